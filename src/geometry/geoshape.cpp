@@ -1,7 +1,9 @@
 // GeoShape: ring storage, containment and the boolean operations.
 #include "geoshape.h"
+#include "boostgeometry_p.h"
+#include "ringalgo_p.h"
 
-#include <QtGlobal>
+#include <QList>
 
 #include <algorithm>
 #include <cmath>
@@ -52,45 +54,91 @@ void GeoShape::translate(const QPointF &v)
         p += v;
 }
 
-// Non-zero winding rule, as QPolygonF::containsPoint(p, Qt::WindingFill).
-static void windingEdge(const QPointF &p1, const QPointF &p2, const QPointF &pt, int *winding)
-{
-    double x1 = p1.x(), y1 = p1.y();
-    double x2 = p2.x(), y2 = p2.y();
-    if (qFuzzyCompare(y1, y2))
-        return;
-    int dir = 1;
-    if (y1 > y2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-        dir = -1;
-    }
-    if (pt.y() >= y1 && pt.y() < y2) {
-        const double x = x1 + ((x2 - x1) / (y2 - y1)) * (pt.y() - y1);
-        if (x <= pt.x())
-            *winding += dir;
-    }
-}
-
 bool GeoShape::containsPoint(const QPointF &p) const
 {
-    if (isEmpty())
-        return false;
-    int winding = 0;
-    QPointF last = at(0);
-    for (int i = 1; i < size(); ++i) {
-        const QPointF &e = at(i);
-        windingEdge(last, e, p, &winding);
-        last = e;
-    }
-    if (last != at(0))
-        windingEdge(last, at(0), p, &winding);
-    return winding != 0;
+    return ringContainsPoint(constData(), size(), p);
+}
+
+void GeoShape::addEllipse(const QPointF &centre, double rx, double ry)
+{
+    ringAppendEllipse(*this, centre, rx, ry);
+}
+
+QPointF GeoShape::pointOn(QPointF p, int *index) const
+{
+    return ringPointOn(constData(), size(), p, index);
 }
 
 QRectF GeoShape::unitRect(const QPointF &p)
 {
     return QRectF(p.x() - 0.5, p.y() - 0.5, 1, 1);
+}
+
+namespace {
+
+enum class Overlay { Union, Intersection, Difference };
+
+bool hasFiniteCoordinates(const GeoShape &ring)
+{
+    for (const QPointF &p : ring) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return false;
+    }
+    return true;
+}
+
+// Runs the overlay on corrected copies of both rings and returns its first
+// result ring; empty when the result has none. Exceptions of the overlay
+// (invalid input) pass through. The overlay's integer rescaling has no
+// defined result for NaN or infinite coordinates, so such rings are refused
+// with the overlay's own invalid-input exception.
+GeoShape firstOverlayRing(const GeoShape &a, const GeoShape &b, Overlay op)
+{
+    if (!hasFiniteCoordinates(a) || !hasFiniteCoordinates(b))
+        BOOST_THROW_EXCEPTION(boost::geometry::overlay_invalid_input_exception());
+    GeoShape ringA(a);
+    GeoShape ringB(b);
+    ringCorrectClockwiseClosed(ringA);
+    ringCorrectClockwiseClosed(ringB);
+    QList<GeoShape> rings;
+    switch (op) {
+    case Overlay::Union:
+        boost::geometry::union_(ringA, ringB, rings);
+        break;
+    case Overlay::Intersection:
+        boost::geometry::intersection(ringA, ringB, rings);
+        break;
+    case Overlay::Difference:
+        boost::geometry::difference(ringA, ringB, rings);
+        break;
+    }
+    return rings.isEmpty() ? GeoShape() : rings.constFirst();
+}
+
+} // namespace
+
+GeoShape &GeoShape::operator|=(const GeoShape &other)
+{
+    *this = firstOverlayRing(*this, other, Overlay::Union);
+    return *this;
+}
+
+GeoShape &GeoShape::operator-=(const GeoShape &other)
+{
+    const GeoShape rest = firstOverlayRing(*this, other, Overlay::Difference);
+    if (!rest.isEmpty())
+        *this = rest;
+    return *this;
+}
+
+GeoShape GeoShape::intersected(const GeoShape &other) const
+{
+    return firstOverlayRing(*this, other, Overlay::Intersection);
+}
+
+GeoShape GeoShape::united(const GeoShape &other) const
+{
+    return firstOverlayRing(*this, other, Overlay::Union);
 }
 
 } // namespace Kavrela

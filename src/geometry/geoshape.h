@@ -34,8 +34,10 @@ public:
     QPointF pointOn(QPointF p, int *index = nullptr) const;
     static QRectF unitRect(const QPointF &p);
 
-    // Boolean operations (Boost.Geometry overlay). An invalid-input exception
-    // of the overlay reaches the caller; this ring is then left unchanged.
+    // Boolean operations (Boost.Geometry overlay) on corrected copies of both
+    // rings; the first result ring is kept. An exception of the overlay (its
+    // invalid-input exception, also raised for NaN or infinite coordinates)
+    // reaches the caller; this ring is then left unchanged.
     GeoShape &operator|=(const GeoShape &other);
     GeoShape &operator-=(const GeoShape &other);
     GeoShape intersected(const GeoShape &other) const;
