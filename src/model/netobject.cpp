@@ -1,0 +1,491 @@
+#include "netobject.h"
+
+#include "customobject.h"
+#include "network.h"
+#include "xmlnames.h"
+#include "xmlreaders.h"
+
+#include "geometry/geopolyline.h"
+#include "geometry/geoshape.h"
+
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QSignalBlocker>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtNumeric>
+
+#include <utility>
+
+namespace Kavrela {
+
+namespace {
+
+const char textProperty[] = "#text";
+
+// Objects whose nested content is being read, innermost last. A custom
+// object found by id is reloaded in place only when that cannot delete one of
+// them in the middle of its read.
+thread_local QVector<NetObject *> contentReads;
+
+struct ContentRead
+{
+    explicit ContentRead(NetObject *obj) { contentReads.append(obj); }
+    ~ContentRead() { contentReads.removeLast(); }
+};
+
+bool mayReloadInPlace(const NetObject *obj)
+{
+    for (const NetObject *reading : qAsConst(contentReads)) {
+        for (const QObject *o = reading; o; o = o->parent()) {
+            if (o == obj)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Depth-first pre-order over the descendants, children in child order.
+NetObject *findDescendant(const QObject *obj, int id)
+{
+    for (QObject *child : obj->children()) {
+        auto *netObj = qobject_cast<NetObject *>(child);
+        if (netObj && netObj->id() == id)
+            return netObj;
+        if (NetObject *found = findDescendant(child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+bool isBlank(const QStringRef &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+NetObject::NetObject(QObject *parent) : QObject(parent)
+{
+    // Every path that renames the object (also QObject::setObjectName through a
+    // base pointer) emits the objectNameChanged(QString) signals of the class.
+    connect(this, &QObject::objectNameChanged, this, &NetObject::relayObjectNameChanged);
+}
+
+NetObject::~NetObject()
+{
+    callBeforeDestroyed();
+}
+
+void NetObject::save(QXmlStreamWriter &writer, bool fullData)
+{
+    const QObjectList kids = children();
+    for (QObject *child : kids) {
+        if (auto *custom = qobject_cast<CustomObject *>(child))
+            custom->save(writer, fullData);
+    }
+    const QString text = extended();
+    if (!text.isEmpty())
+        writer.writeCDATA(text);
+}
+
+void NetObject::load(QXmlStreamReader &, Network *, bool)
+{
+    {
+        const QSignalBlocker blocker(this);
+        QObject::setObjectName(QString());
+    }
+    // The element alone decides which attributes the object keeps, so that an
+    // object read again in place ends as a freshly read one.
+    const QList<QByteArray> names = dynamicPropertyNames();
+    for (const QByteArray &name : names) {
+        if (!name.startsWith("_q_"))
+            setProperty(name.constData(), QVariant());
+    }
+}
+
+QList<NetObject *> NetObject::linkedObjects() const
+{
+    return m_links;
+}
+
+void NetObject::linkObject(NetObject *obj)
+{
+    if (!obj || m_links.contains(obj))
+        return;
+    m_links.append(obj);
+}
+
+void NetObject::unlinkObject(NetObject *obj)
+{
+    m_links.removeOne(obj);
+}
+
+void NetObject::linkedObjectDestroyed(NetObject *) {}
+
+QSet<NetObject *> NetObject::neededToplevelObjects()
+{
+    return {};
+}
+
+const GeoPolyline &NetObject::skeleton()
+{
+    static const GeoPolyline empty;
+    return empty;
+}
+
+const GeoShape &NetObject::shape()
+{
+    static const GeoShape empty;
+    return empty;
+}
+
+const QPointF &NetObject::pos()
+{
+    static const QPointF none(qQNaN(), qQNaN());
+    return none;
+}
+
+int NetObject::changesFlags() const
+{
+    return 0;
+}
+
+bool NetObject::temporary() const
+{
+    return false;
+}
+
+QMap<QString, QVariant> NetObject::toVariantMap(bool onlyChanged, bool updateSnapshot)
+{
+    QMap<QString, QVariant> map;
+    const QString name = property("name").toString();
+    if (name.isEmpty() && !onlyChanged)
+        return map;
+    const bool differs = m_snapshot.value(x_name).toString() != name;
+    if (!onlyChanged || differs) {
+        if (differs && updateSnapshot)
+            m_snapshot.insert(x_name, name);
+        map.insert(x_name, name.isEmpty() ? QVariant() : QVariant(name));
+    }
+    if (updateSnapshot)
+        m_new = false;
+    return map;
+}
+
+QString NetObject::printableName() const
+{
+    const QString name = objectName();
+    return name.isEmpty() ? QString::number(m_id) : name;
+}
+
+NetObject *NetObject::topLevelObject()
+{
+    NetObject *current = this;
+    for (;;) {
+        QObject *parent = current->parent();
+        if (!parent || parent->inherits("Kavrela::Network"))
+            return current;
+        auto *up = qobject_cast<NetObject *>(parent);
+        if (!up)
+            return current;
+        current = up;
+    }
+}
+
+NetObject *NetObject::findObject(int id) const
+{
+    return findDescendant(this, id);
+}
+
+void NetObject::setObjectName(const QString &name)
+{
+    QObject::setObjectName(name);
+}
+
+QString NetObject::extended() const
+{
+    return property(textProperty).toString();
+}
+
+void NetObject::setExtended(const QString &text)
+{
+    setProperty(textProperty, text);
+}
+
+void NetObject::relayObjectNameChanged(const QString &name)
+{
+    // Each class of the chain that declares objectNameChanged(QString) has its
+    // own signal; string-based connections bind to the most derived one.
+    static const QByteArray signature =
+        QMetaObject::normalizedSignature("objectNameChanged(QString)");
+    for (const QMetaObject *mo = metaObject(); mo && mo != &QObject::staticMetaObject;
+         mo = mo->superClass()) {
+        const int index = mo->indexOfSignal(signature.constData());
+        if (index < mo->methodOffset())
+            continue;
+        mo->method(index).invoke(this, Qt::DirectConnection, Q_ARG(QString, name));
+    }
+}
+
+void NetObject::setAttributeProperty(const QString &name, const QString &value)
+{
+    const QByteArray key = name.toLocal8Bit();
+    const QMetaObject *mo = metaObject();
+    const int index = mo->indexOfProperty(key.constData());
+    if (index >= 0) {
+        const QMetaProperty prop = mo->property(index);
+        if (prop.isWritable())
+            prop.write(this, value);
+        return;
+    }
+    setProperty(key.constData(), value);
+}
+
+void NetObject::loadUnknownAttributes(const QXmlStreamAttributes &attributes,
+                                      const QStringList &known)
+{
+    for (const QXmlStreamAttribute &attr : attributes) {
+        const QString name = attr.name().toString();
+        if (name == QLatin1String(textProperty) || known.contains(name))
+            continue;
+        if (name == x_id) {
+            m_id = attr.value().toInt();
+        } else if (name == x_name) {
+            setObjectName(attr.value().toString());
+            keepProperty(x_name, objectName());
+        } else {
+            setAttributeProperty(name, attr.value().toString());
+        }
+    }
+}
+
+void NetObject::loadCustomobjects(QXmlStreamReader &reader, Network *network)
+{
+    QList<QPointer<QObject>> former;
+    const QObjectList kids = children();
+    for (QObject *child : kids)
+        former.append(child);
+
+    // Children read from this element, in document order.
+    QList<QPointer<QObject>> read;
+    const ContentRead reading(this);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const int id = readIdAttribute(reader);
+            CustomObject *custom = nullptr;
+            if (network) {
+                custom = qobject_cast<CustomObject *>(network->findObject(id));
+                if (custom && !mayReloadInPlace(custom))
+                    custom = nullptr;
+            }
+            if (custom)
+                former.removeAll(custom);
+            else
+                custom = new CustomObject(this);
+            if (custom->parent() == this)
+                read.append(custom);
+            custom->load(reader, network, false);
+        } else if (reader.isCharacters()) {
+            if (!isBlank(reader.text()))
+                setExtended(reader.text().toString());
+        } else if (reader.isEndElement()) {
+            break;
+        }
+    }
+    if (reader.hasError())
+        throw QString(xmlPositionPrefix(reader) + reader.errorString());
+
+    for (const QPointer<QObject> &child : qAsConst(former)) {
+        if (child)
+            delete child.data();
+    }
+
+    // Children read again in place keep their former place among the
+    // children; put them into document order, as a fresh read has them.
+    read.removeAll(nullptr);
+    const QObjectList now = children();
+    bool inOrder = now.size() == read.size();
+    for (int i = 0; inOrder && i < now.size(); ++i)
+        inOrder = now.at(i) == read.at(i);
+    if (!inOrder) {
+        for (const QPointer<QObject> &child : qAsConst(read)) {
+            if (child && child->parent() == this) {
+                child->setParent(nullptr);
+                child->setParent(this);
+            }
+        }
+    }
+}
+
+void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
+{
+    const QString name = objectName();
+    if (!name.isEmpty())
+        writer.writeAttribute(x_name, name);
+    writer.writeAttribute(x_id, QString::number(m_id));
+    const QList<QByteArray> names = dynamicPropertyNames();
+    for (const QByteArray &prop : names) {
+        if (prop == textProperty)
+            continue;
+        const QVariant value = property(prop.constData());
+        if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
+            continue;
+        writer.writeAttribute(QString::fromUtf8(prop), value.toString());
+    }
+}
+
+void NetObject::callBeforeDestroyed()
+{
+    if (m_destroying)
+        return;
+    m_destroying = true;
+    emit beforeDestroyed(this);
+    // A linked object may take others with it when it reacts; those are
+    // skipped once they are gone.
+    QList<QPointer<NetObject>> linked;
+    linked.reserve(m_links.size());
+    for (NetObject *obj : qAsConst(m_links))
+        linked.append(obj);
+    for (const QPointer<NetObject> &obj : qAsConst(linked)) {
+        if (obj)
+            obj->linkedObjectDestroyed(this);
+    }
+}
+
+void NetObject::recordChange(NetObject *sender, int bits)
+{
+    const auto it = m_changeIndex.constFind(sender);
+    if (it != m_changeIndex.constEnd() && m_changeRecord.at(*it).sender == sender) {
+        m_changeRecord[*it].bits |= bits;
+        return;
+    }
+    m_changeIndex.insert(sender, m_changeRecord.size());
+    m_changeRecord.append({sender, bits});
+}
+
+NetObject *NetObject::startSetChanged(NetObject *root, int bits)
+{
+    NetObject *r = root ? root : this;
+    r->recordChange(this, bits);
+    ++r->m_batchDepth;
+    return r;
+}
+
+void NetObject::endSetChanged(NetObject *root)
+{
+    if (root) {
+        if (root->m_batchDepth > 0)
+            --root->m_batchDepth;
+        if (root->m_batchDepth > 0 || root != this)
+            return;
+    }
+    if (m_emitting) {
+        qWarning("sndr %s %d endSetChanged - recursive call", metaObject()->className(), m_id);
+        return;
+    }
+    emitRecordedChanges();
+}
+
+void NetObject::emitRecordedChanges()
+{
+    m_emitting = true;
+    const QPointer<NetObject> self(this);
+    // Changes recorded by the receivers while this runs go out in the same
+    // emission.
+    while (!m_changeRecord.isEmpty()) {
+        const QVector<PendingChange> pending = std::exchange(m_changeRecord, {});
+        m_changeIndex.clear();
+        for (const PendingChange &change : pending) {
+            if (change.sender)
+                emit changed(change.sender.data(), change.bits);
+            if (!self)
+                return;
+        }
+    }
+    m_emitting = false;
+}
+
+void NetObject::endPropertiesSnapshot()
+{
+    m_new = false;
+}
+
+void NetObject::resetPropertiesSnapshot()
+{
+    m_new = true;
+    m_snapshot.clear();
+    m_waiting.clear();
+    for (QObject *child : children()) {
+        if (auto *obj = qobject_cast<NetObject *>(child))
+            obj->resetPropertiesSnapshot();
+    }
+}
+
+void NetObject::keepProperty(const QString &key, const QVariant &value)
+{
+    if (m_new)
+        m_snapshot.insert(key, value);
+}
+
+void NetObject::waitSnapshotForProperty(const QString &key)
+{
+    if (m_new)
+        m_waiting.append(key);
+}
+
+bool NetObject::propertyIsWaitingForSnapshot(const QString &key) const
+{
+    return m_waiting.contains(key);
+}
+
+void NetObject::updateWaitingPropertySnapshot(const QString &key, const QVariant &value)
+{
+    if (m_waiting.removeOne(key))
+        m_snapshot.insert(key, value);
+}
+
+bool NetObject::propertyChanged(const QString &key, const QVariant &value) const
+{
+    return m_snapshot.value(key) != value;
+}
+
+void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &value,
+                                           bool onlyChanged, QMap<QString, QVariant> *map,
+                                           bool updateSnapshot)
+{
+    if (!map)
+        return;
+    const bool equal = m_snapshot.value(key) == value;
+    if (onlyChanged && equal)
+        return;
+    if (value.type() == QVariant::Map) {
+        const QVariantMap inner = value.toMap();
+        if (!inner.isEmpty() || onlyChanged)
+            map->insert(key, inner);
+    } else if (value.type() == QVariant::String) {
+        const QString text = value.toString();
+        map->insert(key, text.isEmpty() ? QVariant() : QVariant(text));
+    } else {
+        map->insert(key, value);
+    }
+    if (!equal && updateSnapshot)
+        m_snapshot.insert(key, value);
+}
+
+QMap<QString, QVariant> NetObject::dynamicPropertiesToVariantMap() const
+{
+    QMap<QString, QVariant> map;
+    const QList<QByteArray> names = dynamicPropertyNames();
+    for (const QByteArray &name : names)
+        map.insert(QString::fromUtf8(name), property(name.constData()));
+    return map;
+}
+
+} // namespace Kavrela

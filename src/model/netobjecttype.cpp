@@ -1,0 +1,24 @@
+#include "netobjecttype.h"
+
+namespace Kavrela {
+
+// Each row takes tag(), the meta-object class name and fromStream of its
+// class once the class is part of the library.
+const NetObjectType netObjectTypes[netObjectTypeCount] = {
+    {QStringLiteral("Node"), "Kavrela::Node", nullptr},
+    {QStringLiteral("Edge"), "Kavrela::Edge", nullptr},
+    {QStringLiteral("EdgeGroup"), "Kavrela::EdgeGroup", nullptr},
+    {QStringLiteral("Connection"), "Kavrela::Connection", nullptr},
+    {QStringLiteral("CrossWalk"), "Kavrela::CrossWalk", nullptr},
+    {QStringLiteral("Granule"), "Kavrela::Granule", nullptr},
+    {QStringLiteral("Route"), "Kavrela::Route", nullptr},
+    {QStringLiteral("CompositeDetector"), "Kavrela::CompositeDetector", nullptr},
+    {QStringLiteral("PolygonObject"), "Kavrela::PolygonObject", nullptr},
+    {QStringLiteral("PointObject"), "Kavrela::PointObject", nullptr},
+    {QStringLiteral("WalkingArea"), "Kavrela::WalkingArea", nullptr},
+    {QStringLiteral("Taz"), "Kavrela::Taz", nullptr},
+    {QStringLiteral("OdMatrix"), "Kavrela::OdMatrix", nullptr},
+    {QStringLiteral("TrafficState"), "Kavrela::TrafficState", nullptr},
+};
+
+} // namespace Kavrela

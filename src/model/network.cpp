@@ -1,0 +1,308 @@
+#include "network.h"
+#include "network_p.h"
+
+#include "netobject.h"
+#include "sumo/sumonet.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+namespace Kavrela {
+
+namespace {
+
+// Descendants of obj that inherit className, depth-first pre-order.
+void collectDescendants(const QObject *obj, const char *className, QList<QPointer<QObject>> *found)
+{
+    for (QObject *child : obj->children()) {
+        if (child->inherits(className))
+            found->append(child);
+        collectDescendants(child, className, found);
+    }
+}
+
+QList<QPointer<QObject>> guarded(const QObjectList &objects)
+{
+    QList<QPointer<QObject>> list;
+    list.reserve(objects.size());
+    for (QObject *obj : objects)
+        list.append(obj);
+    return list;
+}
+
+// Deleting one object may take others of the list with it.
+void deleteAll(const QList<QPointer<QObject>> &objects)
+{
+    for (const QPointer<QObject> &obj : objects) {
+        if (obj)
+            delete obj.data();
+    }
+}
+
+} // namespace
+
+NetworkPrivate::NetworkPrivate(Network *network) : q_ptr(network), geoUtil(createGeoUtil()) {}
+
+NetworkPrivate::~NetworkPrivate()
+{
+    destroyGeoUtil(geoUtil);
+}
+
+void NetworkPrivate::forgetRemovedId(const QString &tag, int id)
+{
+    const auto it = removedIds.find(tag);
+    if (it == removedIds.end())
+        return;
+    it->removeAll(id);
+    if (it->isEmpty())
+        removedIds.erase(it);
+}
+
+Network::Network(QObject *parent) : QObject(parent), d_ptr(new NetworkPrivate(this)) {}
+
+Network::~Network()
+{
+    // The objects go with the QObject children, after the connections of the
+    // network are gone: no hook or signal runs for them.
+    delete d_ptr;
+}
+
+void Network::clear()
+{
+    Q_D(Network);
+    QList<QPointer<QObject>> groups;
+    collectDescendants(this, "Kavrela::SignalGroup", &groups);
+    while (!groups.isEmpty()) {
+        const QPointer<QObject> group = groups.takeFirst();
+        if (group)
+            delete group.data();
+    }
+    QList<QPointer<QObject>> nodes;
+    collectDescendants(this, "Kavrela::Node", &nodes);
+    deleteAll(nodes);
+    QList<QPointer<QObject>> granules;
+    collectDescendants(this, "Kavrela::Granule", &granules);
+    deleteAll(granules);
+    deleteAll(guarded(children()));
+
+    if (d->changed) {
+        d->changed = false;
+        emit changed(false);
+    }
+    d->registry.clear();
+    d->removedIds.clear();
+    d->newItemId = -1;
+    setObjectName(QString());
+    d->clearGeoUtil();
+}
+
+void Network::breakLoad()
+{
+    Q_D(Network);
+    if (d->loading)
+        d->breakRequested = true;
+}
+
+void Network::addItem(NetObject *obj, int id)
+{
+    Q_D(Network);
+    if (!obj)
+        return;
+
+    QObject *parent = obj->parent();
+    if (!parent) {
+        obj->setParent(this);
+    } else if (parent != this && parent->inherits(metaObject()->className())) {
+        disconnect(obj, SIGNAL(beforeDestroyed(Kavrela::NetObject *)), parent,
+                   SLOT(beforeObjectRemovedSlot(Kavrela::NetObject *)));
+        obj->setParent(this);
+    }
+
+    const int previousId = obj->m_id;
+    if (id != 0)
+        obj->m_id = id;
+    if (obj->m_id == 0) {
+        do {
+            obj->m_id = d->newItemId--;
+        } while (d->registry.contains(obj->m_id));
+    } else if (obj->m_id <= d->newItemId) {
+        d->newItemId = obj->m_id - 1;
+    }
+    // An object registered again under another id leaves its former entry.
+    if (previousId != obj->m_id) {
+        const auto former = d->registry.find(previousId);
+        if (former != d->registry.end() && former.value() == obj)
+            d->registry.erase(former);
+    }
+
+    NetObject *holder = d->registry.value(obj->m_id);
+    if (holder != obj) {
+        if (holder) {
+            if (d->warnDuplicateIds)
+                emit warning(tr("item with id %1 already exist in network").arg(obj->m_id));
+            do {
+                obj->m_id = d->newItemId--;
+            } while (d->registry.contains(obj->m_id));
+        }
+        d->registry.insert(obj->m_id, obj);
+        connect(obj, SIGNAL(beforeDestroyed(Kavrela::NetObject *)), this,
+                SLOT(beforeObjectRemovedSlot(Kavrela::NetObject *)), Qt::UniqueConnection);
+        if (!d->loading) {
+            connectChanges(obj);
+            if (d->trackRemovedObjects)
+                d->forgetRemovedId(obj->jsonTag(), obj->m_id);
+            afterObjectAdded(obj);
+            emit objectAdded(obj);
+        }
+    }
+
+    const QPointer<NetObject> self(obj);
+    const QList<QPointer<QObject>> kids = guarded(obj->children());
+    for (const QPointer<QObject> &child : kids) {
+        if (!self)
+            break;
+        if (child && child->parent() == obj)
+            addItem(qobject_cast<NetObject *>(child.data()), 0);
+    }
+}
+
+void Network::connectChanges(QObject *obj)
+{
+    if (obj->metaObject()->indexOfSignal("changed(NetObject*,int)") >= 0) {
+        connect(obj, SIGNAL(changed(NetObject *, int)), this,
+                SLOT(onObjectChanged(NetObject *, int)), Qt::UniqueConnection);
+    }
+    for (QObject *child : obj->children())
+        connectChanges(child);
+}
+
+NetObject *Network::findObject(int id) const
+{
+    Q_D(const Network);
+    return d->registry.value(id);
+}
+
+QString Network::errorString() const
+{
+    Q_D(const Network);
+    return d->errorString;
+}
+
+bool Network::isChanged() const
+{
+    Q_D(const Network);
+    return d->changed;
+}
+
+void Network::setChanged(bool value)
+{
+    Q_D(Network);
+    if (d->changed == value)
+        return;
+    d->changed = value;
+    emit changed(value);
+}
+
+int Network::version() const
+{
+    Q_D(const Network);
+    return d->version;
+}
+
+bool Network::needCoordTransform() const
+{
+    Q_D(const Network);
+    return d->sourceProjectionDiffers || d->version == 10;
+}
+
+GeoUtil *Network::geoUtil() const
+{
+    Q_D(const Network);
+    return d->geoUtil;
+}
+
+void Network::setTrackRemovedObjects(bool track)
+{
+    Q_D(Network);
+    d->trackRemovedObjects = track;
+}
+
+void Network::setRemoveEmptyEdges(bool remove)
+{
+    Q_D(Network);
+    d->removeEmptyEdges = remove;
+}
+
+void Network::allowSaveIncompleteData(bool allow)
+{
+    Q_D(Network);
+    d->allowSaveIncompleteData = allow;
+}
+
+QSharedPointer<SUMONet> Network::toSUMO()
+{
+    Q_D(Network);
+    QSharedPointer<SUMONet> model(new SUMONet(this));
+    d->errorString = model->errorString();
+    if (!d->errorString.isEmpty())
+        return {};
+    return model;
+}
+
+void Network::loadTranslations(const QString &path)
+{
+    const bool isDirectory = !path.isEmpty() && QFileInfo(path).isDir();
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    bool loaded = false;
+    if (!path.isEmpty() && !isDirectory) {
+        loaded = translator->load(path);
+    } else {
+        const QString directory = isDirectory ? path : QCoreApplication::applicationDirPath();
+        loaded = translator->load(QLocale::system(), QStringLiteral("qt5qkavrela"),
+                                  QStringLiteral("_"), directory);
+    }
+    if (!loaded || !QCoreApplication::installTranslator(translator))
+        delete translator;
+}
+
+void Network::afterObjectAdded(NetObject *) {}
+
+void Network::afterLoad() {}
+
+void Network::objectChanged(NetObject *, int) {}
+
+void Network::onRemoveObject(NetObject *) {}
+
+void Network::onObjectChanged(NetObject *obj, int flags)
+{
+    Q_D(Network);
+    objectChanged(obj, flags);
+    if (!d->changed) {
+        d->changed = true;
+        emit changed(true);
+    }
+}
+
+void Network::beforeObjectRemovedSlot(NetObject *obj)
+{
+    Q_D(Network);
+    const int id = obj->id();
+    const auto entry = d->registry.find(id);
+    if (entry != d->registry.end() && entry.value() == obj)
+        d->registry.erase(entry);
+    emit objectRemoved(obj);
+    if (!d->changed) {
+        d->changed = true;
+        emit changed(true);
+    }
+    // An object whose class did not announce its destruction itself is down to
+    // the base class here and has no tag to record it under.
+    if (d->trackRemovedObjects && obj->metaObject() != &NetObject::staticMetaObject)
+        d->removedIds[obj->jsonTag()].append(id);
+    onRemoveObject(obj);
+}
+
+} // namespace Kavrela

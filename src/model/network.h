@@ -1,0 +1,96 @@
+// Container of one road network: owns the network objects, keeps the id
+// registry, learns of every change and removal of its objects and tells a
+// subclass about them through the hooks below.
+#pragma once
+
+#include "kavrela_export.h"
+#include "netobject.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+namespace Kavrela {
+
+class GeoUtil;
+class NetworkPrivate;
+class SUMONet;
+
+// Order of the hooks and signals:
+// - addItem, per object, parent before children: afterObjectAdded, then
+//   objectAdded (not while a plain document load runs);
+// - a change of a registered object: objectChanged, then changed(true) when
+//   the network was unchanged;
+// - a removal: objectRemoved, changed(true) when the network was unchanged,
+//   then onRemoveObject, all while the object is still whole.
+class KAVRELA_EXPORT Network : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Network(QObject *parent = nullptr);
+    ~Network() override;
+
+    // Deletes every object (signal groups, then nodes, then granules, then
+    // the rest), then resets the changed flag, the registry, the removed ids,
+    // the id counter, the name and the projection service.
+    virtual void clear();
+    // Asks a running document load to stop.
+    virtual void breakLoad();
+
+    // Registers an object and its network-object children. A non-zero id is
+    // written into the object; an object without id (or with a taken one)
+    // gets the next new id (-1, -2, ...).
+    void addItem(NetObject *obj, int id);
+    NetObject *findObject(int id) const;
+
+    QString errorString() const;
+    bool isChanged() const;
+    int version() const;
+    bool needCoordTransform() const;
+
+    GeoUtil *geoUtil() const;
+    void setProjectionBasePoint(double lon, double lat);
+
+    void setTrackRemovedObjects(bool track);
+    void setRemoveEmptyEdges(bool remove);
+    void allowSaveIncompleteData(bool allow);
+
+    // The SUMO model of the network; null with the reason in errorString()
+    // when the model reports an error.
+    QSharedPointer<SUMONet> toSUMO();
+
+    // Installs the translation of this library: the file qt5qkavrela_<lang>.qm
+    // of the system locale from the directory path (the application directory
+    // when path is empty), or the translation file that path names.
+    static void loadTranslations(const QString &path);
+
+signals:
+    void objectAdded(Kavrela::NetObject *obj);
+    void objectRemoved(Kavrela::NetObject *obj);
+    void loadProgress(qlonglong char_offset, int object_updated, int total_objects);
+    void changed(bool changed);
+    void warning(QString msg);
+
+protected:
+    virtual void afterObjectAdded(NetObject *obj);
+    virtual void afterLoad();
+    virtual void objectChanged(NetObject *obj, int flags);
+    virtual void onRemoveObject(NetObject *obj);
+
+    void setChanged(bool value);
+
+    NetworkPrivate *const d_ptr;
+
+private slots:
+    void onObjectChanged(NetObject *obj, int flags);
+    void beforeObjectRemovedSlot(Kavrela::NetObject *obj);
+
+private:
+    Q_DECLARE_PRIVATE(Network)
+    Q_DISABLE_COPY(Network)
+
+    void connectChanges(QObject *obj);
+};
+
+} // namespace Kavrela

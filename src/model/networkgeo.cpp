@@ -1,0 +1,53 @@
+// The projection service owned by a network: the only place that creates,
+// clears and frees it, and that forwards the network's base point to it.
+#include "network.h"
+#include "network_p.h"
+
+#if __has_include("geometry/geoutil.h")
+
+#include "geometry/geoutil.h"
+
+namespace Kavrela {
+
+GeoUtil *NetworkPrivate::createGeoUtil()
+{
+    return new GeoUtil;
+}
+
+void NetworkPrivate::destroyGeoUtil(GeoUtil *util)
+{
+    delete util;
+}
+
+void NetworkPrivate::clearGeoUtil()
+{
+    geoUtil->clear();
+}
+
+void Network::setProjectionBasePoint(double lon, double lat)
+{
+    Q_D(Network);
+    d->geoUtil->setProjectionBasePoint(lon, lat);
+}
+
+} // namespace Kavrela
+
+#else
+
+// Built without the projection service: the network has none.
+namespace Kavrela {
+
+GeoUtil *NetworkPrivate::createGeoUtil()
+{
+    return nullptr;
+}
+
+void NetworkPrivate::destroyGeoUtil(GeoUtil *) {}
+
+void NetworkPrivate::clearGeoUtil() {}
+
+void Network::setProjectionBasePoint(double, double) {}
+
+} // namespace Kavrela
+
+#endif

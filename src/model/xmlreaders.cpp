@@ -1,0 +1,113 @@
+#include "xmlreaders.h"
+
+#include "network.h"
+
+#include <QtNumeric>
+
+namespace Kavrela {
+
+const QString msgAttributeInvalid = QStringLiteral("'%1' attribute is invalid");
+const QString msgAttributeNotDefined = QStringLiteral("'%1' attribute not defined");
+const QString msgAttributeNotDefinedOrInvalid =
+    QStringLiteral("'%1' attribute not defined or has invalid format");
+
+namespace {
+
+[[noreturn]] void raise(QXmlStreamReader &reader, const QString &message, const QString &name)
+{
+    throw QString(xmlPositionPrefix(reader) + message.arg(name));
+}
+
+// The attribute text, recording the name as known. Returns false when the
+// attribute is absent or empty; throws for a required one.
+bool attributeText(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes,
+                   QStringList &known, const QString &name, bool required, QString *text)
+{
+    known.append(name);
+    *text = attributes.value(name).toString();
+    if (!text->isEmpty())
+        return true;
+    if (required)
+        raise(reader, msgAttributeNotDefined, name);
+    return false;
+}
+
+} // namespace
+
+QString xmlPositionPrefix(QXmlStreamReader &reader)
+{
+    return Network::tr("%1 (row %2, column %3): ")
+        .arg(reader.name().toString())
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber());
+}
+
+int readIdAttribute(QXmlStreamReader &reader)
+{
+    return reader.attributes().value(QLatin1String("id")).toInt();
+}
+
+bool readBoolAttribute(QXmlStreamReader &, const QXmlStreamAttributes &attributes,
+                       QStringList &known, const QString &name, bool defaultValue)
+{
+    known.append(name);
+    if (!attributes.hasAttribute(name))
+        return defaultValue;
+    return attributes.value(name) == QLatin1String("true");
+}
+
+int readIntAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes,
+                     QStringList &known, const QString &name, bool required, int defaultValue)
+{
+    QString text;
+    if (!attributeText(reader, attributes, known, name, required, &text))
+        return defaultValue;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        raise(reader, msgAttributeInvalid, name);
+    return value;
+}
+
+double readDoubleAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes,
+                           QStringList &known, const QString &name, bool required)
+{
+    QString text;
+    if (!attributeText(reader, attributes, known, name, required, &text))
+        return qQNaN();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        raise(reader, msgAttributeInvalid, name);
+    return value;
+}
+
+QPointF readPointAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes,
+                           QStringList &known, const QString &name, bool required)
+{
+    QString text;
+    if (!attributeText(reader, attributes, known, name, required, &text))
+        return QPointF(qQNaN(), qQNaN());
+    const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        raise(reader, msgAttributeInvalid, name);
+    bool okX = false;
+    bool okY = false;
+    const double x = parts.at(0).toDouble(&okX);
+    const double y = parts.at(1).toDouble(&okY);
+    if (!okX || !okY)
+        raise(reader, msgAttributeInvalid, name);
+    return QPointF(x, y);
+}
+
+QString readStringAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes,
+                            QStringList &known, const QString &name, bool required,
+                            const QString &defaultValue)
+{
+    QString text;
+    if (!attributeText(reader, attributes, known, name, required, &text))
+        return defaultValue;
+    return text;
+}
+
+} // namespace Kavrela

@@ -1,0 +1,59 @@
+// Typed readers of element attributes and the position prefix of reading
+// errors.
+//
+// The typed readers append the attribute name to the element's list of known
+// names (attributes left unknown are kept on the object as dynamic
+// properties) and throw a QString on bad input: the position prefix followed
+// by one of the messages below with the attribute name for %1.
+#pragma once
+
+#include "kavrela_export.h"
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+
+namespace Kavrela {
+
+// "'%1' attribute is invalid"
+KAVRELA_EXPORT extern const QString msgAttributeInvalid;
+// "'%1' attribute not defined"
+KAVRELA_EXPORT extern const QString msgAttributeNotDefined;
+// "'%1' attribute not defined or has invalid format"
+KAVRELA_EXPORT extern const QString msgAttributeNotDefinedOrInvalid;
+
+// "<element> (row <line>, column <column>): " for the reader's current element.
+KAVRELA_EXPORT QString xmlPositionPrefix(QXmlStreamReader &reader);
+
+// The "id" attribute of the current element; 0 when it is absent or not a
+// number. Never throws and records nothing.
+KAVRELA_EXPORT int readIdAttribute(QXmlStreamReader &reader);
+
+// True exactly for the text "true"; the default only when the attribute is
+// absent. Never throws.
+KAVRELA_EXPORT bool readBoolAttribute(QXmlStreamReader &reader,
+                                      const QXmlStreamAttributes &attributes, QStringList &known,
+                                      const QString &name, bool defaultValue);
+
+KAVRELA_EXPORT int readIntAttribute(QXmlStreamReader &reader,
+                                    const QXmlStreamAttributes &attributes, QStringList &known,
+                                    const QString &name, bool required, int defaultValue);
+
+// NaN when the attribute is optional and empty.
+KAVRELA_EXPORT double readDoubleAttribute(QXmlStreamReader &reader,
+                                          const QXmlStreamAttributes &attributes,
+                                          QStringList &known, const QString &name, bool required);
+
+// Text form "x,y"; (NaN, NaN) when the attribute is optional and empty.
+KAVRELA_EXPORT QPointF readPointAttribute(QXmlStreamReader &reader,
+                                          const QXmlStreamAttributes &attributes,
+                                          QStringList &known, const QString &name, bool required);
+
+KAVRELA_EXPORT QString readStringAttribute(QXmlStreamReader &reader,
+                                           const QXmlStreamAttributes &attributes,
+                                           QStringList &known, const QString &name, bool required,
+                                           const QString &defaultValue);
+
+} // namespace Kavrela
