@@ -3,8 +3,6 @@
 #include "network.h"
 #include "network_p.h"
 
-#if __has_include("geometry/geoutil.h")
-
 #include "geometry/geoutil.h"
 
 namespace Kavrela {
@@ -31,23 +29,3 @@ void Network::setProjectionBasePoint(double lon, double lat)
 }
 
 } // namespace Kavrela
-
-#else
-
-// Built without the projection service: the network has none.
-namespace Kavrela {
-
-GeoUtil *NetworkPrivate::createGeoUtil()
-{
-    return nullptr;
-}
-
-void NetworkPrivate::destroyGeoUtil(GeoUtil *) {}
-
-void NetworkPrivate::clearGeoUtil() {}
-
-void Network::setProjectionBasePoint(double, double) {}
-
-} // namespace Kavrela
-
-#endif

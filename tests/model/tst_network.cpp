@@ -6,9 +6,7 @@
 
 #include <QtTest>
 
-#if __has_include("geometry/geoutil.h")
 #include "geometry/geoutil.h"
-#endif
 
 using namespace Kavrela;
 using KavTest::RecordingNetwork;
@@ -249,7 +247,6 @@ private slots:
         QVERIFY(net.priv()->breakRequested);
     }
 
-#if __has_include("geometry/geoutil.h")
     void ownsProjectionService()
     {
         Network net;
@@ -260,7 +257,6 @@ private slots:
         net.clear();
         QVERIFY(!net.geoUtil()->isInit());
     }
-#endif
 };
 
 class TestNetworkHooks : public QObject
