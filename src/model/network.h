@@ -12,6 +12,7 @@
 
 namespace Kavrela {
 
+class GeoIndex;
 class GeoUtil;
 class NetworkPrivate;
 class SUMONet;
@@ -59,6 +60,11 @@ public:
     // The SUMO model of the network; null with the reason in errorString()
     // when the model reports an error.
     QSharedPointer<SUMONet> toSUMO();
+
+    // A spatial index of every network object (descendants in depth-first
+    // pre-order) with their geometry as it is now; it does not follow later
+    // changes.
+    QSharedPointer<GeoIndex> buildIndex();
 
     // Installs the translation of this library: the file qt5qkavrela_<lang>.qm
     // of the system locale from the directory path (the application directory
