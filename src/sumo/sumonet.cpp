@@ -1,9 +1,82 @@
 #include "sumonet.h"
 #include "sumonet_p.h"
 
+#include "model/network.h"
+#include "sumobusstop.h"
+#include "sumoconnection.h"
+#include "sumocustomshape.h"
+#include "sumodetector.h"
+#include "sumoedge.h"
+#include "sumojunction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtGlobal>
+
 namespace Kavrela {
 
-SUMONetPrivate::SUMONetPrivate(Network *) {}
+namespace {
+
+// Program names of the system: SUMO and the simulator build are ".exe" files
+// on Windows.
+QString programName(const char *name)
+{
+#ifdef Q_OS_WIN
+    return QLatin1String(name) + QLatin1String(".exe");
+#else
+    return QLatin1String(name);
+#endif
+}
+
+// The directories of PATH in order; an empty entry stands for the current
+// directory.
+QList<QDir> pathDirectories()
+{
+    QList<QDir> dirs;
+    const QByteArray path = qgetenv("PATH");
+    const QList<QByteArray> entries = path.split(QDir::listSeparator().toLatin1());
+    for (const QByteArray &entry : entries)
+        dirs << QDir(QString::fromUtf8(entry));
+    return dirs;
+}
+
+// The first directory that holds name (or bin/name when withBin is set);
+// the bare name when none does.
+QString findProgram(const QList<QDir> &candidates, const QString &name, bool withBin)
+{
+    const QString inBin = QStringLiteral("bin/") + name;
+    for (const QDir &dir : candidates) {
+        if (dir.exists(name))
+            return QDir::cleanPath(dir.absoluteFilePath(name));
+        if (withBin && dir.exists(inBin))
+            return QDir::cleanPath(dir.absoluteFilePath(inBin));
+    }
+    return name;
+}
+
+} // namespace
+
+SUMONetPrivate::SUMONetPrivate(Network *network) : network(network) {}
+
+SUMONetPrivate::~SUMONetPrivate()
+{
+    qDeleteAll(internalConnections);
+    qDeleteAll(connections);
+    qDeleteAll(edges);
+    qDeleteAll(internalEdges);
+    qDeleteAll(internalJunctions);
+    qDeleteAll(junctions);
+    qDeleteAll(detectors);
+    qDeleteAll(customShapes);
+    qDeleteAll(busStops);
+}
+
+QString SUMONetPrivate::netName() const
+{
+    const QString name = network ? network->objectName() : QString();
+    return name.isEmpty() ? QStringLiteral("net") : name;
+}
 
 SUMONet::SUMONet(Network *network) : d(new SUMONetPrivate(network)) {}
 
@@ -15,6 +88,213 @@ SUMONet::~SUMONet()
 QString SUMONet::errorString() const
 {
     return d->errorString;
+}
+
+void SUMONet::setTRACIPort(int port)
+{
+    d->traciPort = port;
+}
+
+int SUMONet::TRACIPort() const
+{
+    return d->traciPort;
+}
+
+void SUMONet::setExperimentTime(int seconds)
+{
+    d->experimentTime = seconds;
+}
+
+void SUMONet::setGuiSettings(const QString &scheme, int delay)
+{
+    d->guiScheme = scheme;
+    d->guiDelay = qBound(0, delay, 1000);
+}
+
+void SUMONet::setViewport(const QRectF &viewport)
+{
+    d->viewport = viewport;
+}
+
+void SUMONet::setUserRouteFiles(const QString &files)
+{
+    d->userRouteFiles = files;
+}
+
+QString SUMONet::userRouteFiles() const
+{
+    return d->userRouteFiles;
+}
+
+void SUMONet::addUserAdditionalFile(const QString &file)
+{
+    if (!d->userAdditionalFiles.contains(file))
+        d->userAdditionalFiles.append(file);
+}
+
+QStringList SUMONet::userAdditionalFiles() const
+{
+    return d->userAdditionalFiles;
+}
+
+void SUMONet::allowSaveMesDataToRoute(bool allow)
+{
+    d->saveMesDataToRoute = allow;
+}
+
+void SUMONet::allowCreateMultiDetector(bool allow)
+{
+    d->createMultiDetector = allow;
+}
+
+void SUMONet::setMultidetectorsForGranules(bool value)
+{
+    d->multidetectorsForGranules = value;
+}
+
+QString SUMONet::netFileName() const
+{
+    return d->netName() + QLatin1String(".net.xml");
+}
+
+QString SUMONet::nodeFileName() const
+{
+    return d->netName() + QLatin1String(".nod.xml");
+}
+
+QString SUMONet::edgeFileName() const
+{
+    return d->netName() + QLatin1String(".edg.xml");
+}
+
+QString SUMONet::connectionFileName() const
+{
+    return d->netName() + QLatin1String(".con.xml");
+}
+
+QString SUMONet::routeFileName() const
+{
+    return d->netName() + QLatin1String(".rou.xml");
+}
+
+QString SUMONet::detectorFileName() const
+{
+    return d->netName() + QLatin1String(".dt.xml");
+}
+
+QString SUMONet::tazFileName() const
+{
+    return d->netName() + QLatin1String(".taz.xml");
+}
+
+QString SUMONet::tlDefFileName() const
+{
+    return d->netName() + QLatin1String(".tldef.xml");
+}
+
+QString SUMONet::busStopsFileName() const
+{
+    return d->netName() + QLatin1String(".busstops.xml");
+}
+
+QString SUMONet::turnsFileName() const
+{
+    return d->netName() + QLatin1String(".turn.xml");
+}
+
+QString SUMONet::projectFileName() const
+{
+    return d->netName() + QLatin1String(".sumocfg");
+}
+
+QString SUMONet::settingsFileName() const
+{
+    return d->netName() + QLatin1String(".settings.xml");
+}
+
+QString SUMONet::nodeGraphFileName() const
+{
+    return d->netName() + QLatin1String(".nod.dot");
+}
+
+QChar SUMONet::fileNameDelim()
+{
+    return isSumoVersionV1() ? QLatin1Char(',') : QLatin1Char(' ');
+}
+
+int SUMONet::junctionCount() const
+{
+    return d->junctions.size();
+}
+
+SUMOJunction *SUMONet::junction(int index) const
+{
+    return d->junctions.at(index);
+}
+
+const QList<SUMODetector *> &SUMONet::detectors() const
+{
+    return d->detectors;
+}
+
+QString SUMONet::lane2tazName(Lane *lane) const
+{
+    return d->laneTazNames.value(lane);
+}
+
+QString SUMONet::sumo_exe(bool gui)
+{
+    QList<QDir> candidates;
+    const QString home = qEnvironmentVariable("SUMO_HOME");
+    if (!home.isEmpty())
+        candidates << QDir(home);
+    candidates << pathDirectories();
+    return findProgram(candidates, programName(gui ? "sumo-gui" : "sumo"), true);
+}
+
+QString SUMONet::sumo_tool_path(const QString &tool)
+{
+    QString name = tool;
+#ifdef Q_OS_WIN
+    if (QFileInfo(tool).suffix().isEmpty())
+        name += QLatin1String(".exe");
+#endif
+    const QFileInfo sumo(sumo_exe(false));
+    if (sumo.exists()) {
+        QDir dir = sumo.absoluteDir();
+        if (dir.exists(name))
+            return dir.absoluteFilePath(name);
+        if (dir.cd(QStringLiteral("../tools")) && dir.exists(name))
+            return dir.absoluteFilePath(name);
+    }
+    return name;
+}
+
+QString SUMONet::dorudedave_exe()
+{
+    const QString name = programName(isSumoVersionV1() ? "dovazododere" : "dorudedave");
+    QList<QDir> candidates;
+    if (QCoreApplication::instance())
+        candidates << QDir(QCoreApplication::applicationDirPath());
+    candidates << pathDirectories();
+    return findProgram(candidates, name, false);
+}
+
+bool SUMONet::isSumoVersionV1()
+{
+    QProcess sumo;
+    sumo.start(sumo_exe(false), QStringList(), QIODevice::ReadOnly);
+    if (!sumo.waitForStarted(10000))
+        return false;
+    if (!sumo.waitForFinished(1000)) {
+        sumo.kill();
+        sumo.waitForFinished();
+        return false;
+    }
+    // "Eclipse SUMO sumo Version 1.15.0": the version ends the first line.
+    const QString firstLine = QString::fromLocal8Bit(sumo.readLine()).trimmed();
+    const QString version = firstLine.split(QLatin1Char(' ')).constLast();
+    return !version.startsWith(QLatin1String("0."));
 }
 
 } // namespace Kavrela

@@ -1,17 +1,26 @@
-// SUMO model of one network, shared by reference count for one export.
+// SUMO model of one network, shared by reference count for one export, with
+// the export settings, the file names of the SUMO file set and the lookup of
+// SUMO's programs.
 #pragma once
 
 #include "kavrela_export.h"
 
+#include <QChar>
 #include <QCoreApplication>
+#include <QList>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 
 namespace Kavrela {
 
+class Lane;
 class Network;
+class SUMODetector;
+class SUMOJunction;
 class SUMONetPrivate;
 
-// Created only by Network::toSUMO().
+// Created only by Network::toSUMO(), which builds the whole model at once.
 class KAVRELA_EXPORT SUMONet
 {
     Q_DECLARE_TR_FUNCTIONS(SUMONet)
@@ -19,8 +28,69 @@ class KAVRELA_EXPORT SUMONet
 public:
     ~SUMONet();
 
-    // The error text of the model; empty while no operation of it failed.
+    // The error text of the last failed write; empty while none failed.
     QString errorString() const;
+
+    // Export settings; the setters only store their value.
+    // Port of SUMO's remote control (TraCI); negative: none.
+    void setTRACIPort(int port);
+    int TRACIPort() const;
+    // Simulated time in seconds.
+    void setExperimentTime(int seconds);
+    // Colour scheme of SUMO's GUI (empty: "real world") and its delay in ms,
+    // kept within 0..1000.
+    void setGuiSettings(const QString &scheme, int delay);
+    // The part of the network SUMO's GUI shows first, in network coordinates.
+    void setViewport(const QRectF &viewport);
+    // Route files of the user, added to the configuration's route files.
+    void setUserRouteFiles(const QString &files);
+    QString userRouteFiles() const;
+    // An additional file of the user, added once.
+    void addUserAdditionalFile(const QString &file);
+    QStringList userAdditionalFiles() const;
+    void allowSaveMesDataToRoute(bool allow);
+    void allowCreateMultiDetector(bool allow);
+    void setMultidetectorsForGranules(bool value);
+
+    // Names of the export's files: the network's name (or "net") with the
+    // file's extension, without directory.
+    QString netFileName() const;
+    QString nodeFileName() const;
+    QString edgeFileName() const;
+    QString connectionFileName() const;
+    QString routeFileName() const;
+    QString detectorFileName() const;
+    QString tazFileName() const;
+    QString tlDefFileName() const;
+    QString busStopsFileName() const;
+    QString turnsFileName() const;
+    QString projectFileName() const;
+    QString settingsFileName() const;
+    QString nodeGraphFileName() const;
+    // Separator of file lists in SUMO's configuration: ',' from SUMO 1 on,
+    // ' ' before. Runs the version probe.
+    static QChar fileNameDelim();
+
+    // The junctions made from nodes, in build order; the index must be valid.
+    int junctionCount() const;
+    SUMOJunction *junction(int index) const;
+    const QList<SUMODetector *> &detectors() const;
+    // The zone recorded for a lane; empty when none.
+    QString lane2tazName(Lane *lane) const;
+
+    // Path of SUMO's simulator or of its GUI, looked up in SUMO_HOME (and its
+    // bin directory), then in PATH; the bare program name when not found.
+    static QString sumo_exe(bool gui);
+    // Path of a SUMO tool beside the simulator or in SUMO's tools directory;
+    // the bare name when not found.
+    static QString sumo_tool_path(const QString &tool);
+    // Path of the companion simulator build, looked up in the application's
+    // directory, then in PATH; the bare program name when not found.
+    static QString dorudedave_exe();
+    // Whether the installed SUMO is of version 1 or later: runs the simulator
+    // and reads the version at the end of its first output line. False when
+    // it does not start within 10 s or does not end 1 s later.
+    static bool isSumoVersionV1();
 
 private:
     friend class Network;

@@ -1,0 +1,31 @@
+#include "sumobusstop.h"
+#include "sumoitems_p.h"
+#include "sumolane.h"
+
+#include <QXmlStreamWriter>
+
+namespace Kavrela {
+
+SUMOBusStop::SUMOBusStop() : d(new SUMOBusStopPrivate) {}
+
+SUMOBusStop::~SUMOBusStop()
+{
+    delete d;
+}
+
+double SUMOBusStop::lanePos() const
+{
+    return d->lanePos;
+}
+
+void SUMOBusStop::save(QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(QStringLiteral("busStop"));
+    writer.writeAttribute(QStringLiteral("id"), d->id);
+    writer.writeAttribute(QStringLiteral("lane"), d->lane ? d->lane->id() : QString());
+    writer.writeAttribute(QStringLiteral("startPos"), sumoNumber(d->startPos));
+    writer.writeAttribute(QStringLiteral("endPos"), sumoNumber(d->endPos));
+    writer.writeEndElement();
+}
+
+} // namespace Kavrela

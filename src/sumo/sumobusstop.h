@@ -1,0 +1,37 @@
+// A public-transport stop of the SUMO model.
+#pragma once
+
+#include "sumoitem.h"
+
+#include <QSharedPointer>
+
+namespace Kavrela {
+
+class SUMOBusStopPrivate;
+class SUMOLane;
+
+// Made by the model builder from a model stop: centred where the stop's
+// position projects onto the lane, and moved back when it would end beyond
+// the lane.
+class KAVRELA_EXPORT SUMOBusStop : public SUMOItem
+{
+public:
+    ~SUMOBusStop();
+
+    // Position of the stop's centre along the lane.
+    double lanePos() const;
+
+    // The element "busStop".
+    void save(QXmlStreamWriter &writer);
+
+protected:
+    // A stop on no lane, filled from a model stop.
+    SUMOBusStop();
+
+    SUMOBusStopPrivate *const d;
+
+private:
+    Q_DISABLE_COPY(SUMOBusStop)
+};
+
+} // namespace Kavrela

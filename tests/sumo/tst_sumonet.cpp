@@ -1,0 +1,283 @@
+// The SUMO export facade: settings, file names, the lookup of SUMO's programs
+// and the version probe, the latter two on stand-in programs.
+#include "testregistry.h"
+
+#include "model/network.h"
+#include "sumo/sumonet.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Kavrela::Network;
+using Kavrela::SUMONet;
+
+namespace {
+
+// Restores PATH and SUMO_HOME when it goes.
+class EnvironmentGuard
+{
+public:
+    EnvironmentGuard()
+        : m_path(qgetenv("PATH")), m_home(qgetenv("SUMO_HOME")),
+          m_hadHome(qEnvironmentVariableIsSet("SUMO_HOME"))
+    {
+    }
+    ~EnvironmentGuard()
+    {
+        qputenv("PATH", m_path);
+        if (m_hadHome)
+            qputenv("SUMO_HOME", m_home);
+        else
+            qunsetenv("SUMO_HOME");
+    }
+    EnvironmentGuard(const EnvironmentGuard &) = delete;
+    EnvironmentGuard &operator=(const EnvironmentGuard &) = delete;
+
+    static void set(const QString &path, const QString &home)
+    {
+        qputenv("PATH", QFile::encodeName(path));
+        if (home.isNull())
+            qunsetenv("SUMO_HOME");
+        else
+            qputenv("SUMO_HOME", QFile::encodeName(home));
+    }
+
+private:
+    QByteArray m_path;
+    QByteArray m_home;
+    bool m_hadHome;
+};
+
+// A shell script that stands in for a program.
+bool writeProgram(const QString &path, const QByteArray &body)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("#!/bin/sh\n" + body + '\n');
+    file.close();
+    return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+QByteArray printing(const QByteArray &firstLine)
+{
+    return "echo '" + firstLine + "'\necho ' Build features: none'";
+}
+
+#ifdef Q_OS_WIN
+const QString exe = QStringLiteral(".exe");
+#else
+const QString exe;
+#endif
+
+} // namespace
+
+class TestSUMONetFacade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("networkName");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("unnamed") << QString() << "net";
+        QTest::newRow("named") << "town" << "town";
+    }
+    void fileNames()
+    {
+        QFETCH(QString, networkName);
+        QFETCH(QString, base);
+        Network network;
+        network.setObjectName(networkName);
+        const QSharedPointer<SUMONet> sumo = network.toSUMO();
+        QVERIFY(sumo);
+        const QStringList names{
+            sumo->netFileName(),      sumo->nodeFileName(),      sumo->edgeFileName(),
+            sumo->connectionFileName(), sumo->routeFileName(),   sumo->detectorFileName(),
+            sumo->tazFileName(),      sumo->tlDefFileName(),     sumo->busStopsFileName(),
+            sumo->turnsFileName(),    sumo->projectFileName(),   sumo->settingsFileName(),
+            sumo->nodeGraphFileName()};
+        const QStringList extensions{".net.xml", ".nod.xml",  ".edg.xml",      ".con.xml",
+                                     ".rou.xml", ".dt.xml",   ".taz.xml",      ".tldef.xml",
+                                     ".busstops.xml", ".turn.xml", ".sumocfg", ".settings.xml",
+                                     ".nod.dot"};
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(names.at(i), base + extensions.at(i));
+        // The name is read when asked for.
+        network.setObjectName(QStringLiteral("later"));
+        QCOMPARE(sumo->netFileName(), QStringLiteral("later.net.xml"));
+    }
+
+    void emptyNetworkModel()
+    {
+        Network network;
+        const QSharedPointer<SUMONet> sumo = network.toSUMO();
+        QVERIFY(sumo);
+        QCOMPARE(sumo->errorString(), QString());
+        QCOMPARE(network.errorString(), QString());
+        QCOMPARE(sumo->junctionCount(), 0);
+        QVERIFY(sumo->detectors().isEmpty());
+        QCOMPARE(sumo->lane2tazName(nullptr), QString());
+    }
+
+    void settingsReadBack()
+    {
+        Network network;
+        const QSharedPointer<SUMONet> sumo = network.toSUMO();
+        QCOMPARE(sumo->TRACIPort(), -1);
+        QCOMPARE(sumo->userRouteFiles(), QString());
+        QVERIFY(sumo->userAdditionalFiles().isEmpty());
+        sumo->setTRACIPort(8813);
+        QCOMPARE(sumo->TRACIPort(), 8813);
+        sumo->setUserRouteFiles(QStringLiteral("a.rou.xml,b.rou.xml"));
+        QCOMPARE(sumo->userRouteFiles(), QStringLiteral("a.rou.xml,b.rou.xml"));
+        sumo->addUserAdditionalFile(QStringLiteral("ped.trips.xml"));
+        sumo->addUserAdditionalFile(QStringLiteral("extra.add.xml"));
+        sumo->addUserAdditionalFile(QStringLiteral("ped.trips.xml"));
+        sumo->addUserAdditionalFile(QStringLiteral("PED.trips.xml"));
+        QCOMPARE(sumo->userAdditionalFiles(),
+                 QStringList({"ped.trips.xml", "extra.add.xml", "PED.trips.xml"}));
+    }
+};
+
+class TestSUMOPrograms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sumoHomeBeforePath()
+    {
+        EnvironmentGuard guard;
+        QTemporaryDir home;
+        QTemporaryDir other;
+        QVERIFY(writeProgram(home.filePath("bin/sumo" + exe), printing("SUMO Version 1.2.0")));
+        QVERIFY(writeProgram(home.filePath("bin/sumo-gui" + exe), ""));
+        QVERIFY(writeProgram(other.filePath("sumo" + exe), ""));
+        QVERIFY(writeProgram(other.filePath("sumo-gui" + exe), ""));
+        EnvironmentGuard::set(other.path(), home.path() + "/./");
+        QCOMPARE(SUMONet::sumo_exe(false), QDir::cleanPath(home.filePath("bin/sumo" + exe)));
+        QCOMPARE(SUMONet::sumo_exe(true), QDir::cleanPath(home.filePath("bin/sumo-gui" + exe)));
+        // A program directly in SUMO_HOME wins over its bin directory.
+        QVERIFY(writeProgram(home.filePath("sumo" + exe), ""));
+        QCOMPARE(SUMONet::sumo_exe(false), QDir::cleanPath(home.filePath("sumo" + exe)));
+    }
+
+    void pathInOrder()
+    {
+        EnvironmentGuard guard;
+        QTemporaryDir first;
+        QTemporaryDir second;
+        QVERIFY(writeProgram(first.filePath("sumo-gui" + exe), ""));
+        QVERIFY(writeProgram(second.filePath("sumo" + exe), ""));
+        QVERIFY(writeProgram(second.filePath("sumo-gui" + exe), ""));
+        const QString path = first.filePath("missing") + QDir::listSeparator() + first.path()
+                             + QDir::listSeparator() + second.path();
+        EnvironmentGuard::set(path, QString(""));
+        QCOMPARE(SUMONet::sumo_exe(false), second.filePath("sumo" + exe));
+        QCOMPARE(SUMONet::sumo_exe(true), first.filePath("sumo-gui" + exe));
+        // A bin directory below a PATH entry counts as well.
+        QTemporaryDir third;
+        QVERIFY(writeProgram(third.filePath("bin/sumo" + exe), ""));
+        EnvironmentGuard::set(third.path() + QDir::listSeparator() + second.path(), QString());
+        QCOMPARE(SUMONet::sumo_exe(false), third.filePath("bin/sumo" + exe));
+    }
+
+    void nothingFound()
+    {
+        EnvironmentGuard guard;
+        QTemporaryDir empty;
+        EnvironmentGuard::set(empty.path(), QString());
+        QCOMPARE(SUMONet::sumo_exe(true), "sumo-gui" + exe);
+        QCOMPARE(SUMONet::sumo_exe(false), "sumo" + exe);
+        QCOMPARE(SUMONet::sumo_tool_path(QStringLiteral("netconvert")), "netconvert" + exe);
+        QVERIFY(!SUMONet::isSumoVersionV1());
+        QCOMPARE(SUMONet::fileNameDelim(), QChar(' '));
+        QCOMPARE(SUMONet::dorudedave_exe(), "dorudedave" + exe);
+    }
+
+    void versionProbe_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("v1");
+        QTest::newRow("0.32.0") << printing("Eclipse SUMO sumo Version 0.32.0") << false;
+        QTest::newRow("1.8.0") << printing("Eclipse SUMO sumo Version 1.8.0") << true;
+        QTest::newRow("trailing blanks") << printing("SUMO Version 0.25.0   ") << false;
+        QTest::newRow("empty first line") << printing("") << true;
+        QTest::newRow("version on the second line")
+            << QByteArray("echo\necho 'SUMO Version 0.32.0'") << true;
+        QTest::newRow("failing run") << printing("Version 1.0.0") + "\nexit 3" << true;
+    }
+    void versionProbe()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, v1);
+        EnvironmentGuard guard;
+        QTemporaryDir home;
+        QVERIFY(writeProgram(home.filePath("bin/sumo" + exe), script));
+        EnvironmentGuard::set(QString(), home.path());
+        QCOMPARE(SUMONet::isSumoVersionV1(), v1);
+        QCOMPARE(SUMONet::fileNameDelim(), v1 ? QChar(',') : QChar(' '));
+    }
+
+    void slowSumoIsNotV1()
+    {
+        EnvironmentGuard guard;
+        QTemporaryDir home;
+        QVERIFY(writeProgram(home.filePath("bin/sumo" + exe),
+                             "echo 'SUMO Version 1.8.0'\nexec /bin/sleep 20"));
+        EnvironmentGuard::set(QString(), home.path());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!SUMONet::isSumoVersionV1());
+        QVERIFY(timer.elapsed() < 10000);
+    }
+
+    void toolPath()
+    {
+        EnvironmentGuard guard;
+        QTemporaryDir home;
+        QVERIFY(writeProgram(home.filePath("bin/sumo" + exe), ""));
+        QVERIFY(writeProgram(home.filePath("bin/netconvert" + exe), ""));
+        QVERIFY(writeProgram(home.filePath("tools/randomTrips.py"), ""));
+        QVERIFY(writeProgram(home.filePath("tools/od2trips" + exe), ""));
+        EnvironmentGuard::set(QString(), home.path());
+        QCOMPARE(SUMONet::sumo_tool_path(QStringLiteral("netconvert")),
+                 home.filePath("bin/netconvert" + exe));
+        QCOMPARE(SUMONet::sumo_tool_path(QStringLiteral("randomTrips.py")),
+                 home.filePath("tools/randomTrips.py"));
+        QCOMPARE(SUMONet::sumo_tool_path(QStringLiteral("od2trips")),
+                 home.filePath("tools/od2trips" + exe));
+        QCOMPARE(SUMONet::sumo_tool_path(QStringLiteral("duarouter")), "duarouter" + exe);
+    }
+
+    void companionBuildByVersion_data()
+    {
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("SUMO 1") << QByteArray("1.15.0") << "dovazododere";
+        QTest::newRow("SUMO 0") << QByteArray("0.32.0") << "dorudedave";
+    }
+    void companionBuildByVersion()
+    {
+        QFETCH(QByteArray, version);
+        QFETCH(QString, program);
+        EnvironmentGuard guard;
+        QTemporaryDir home;
+        QTemporaryDir bin;
+        QVERIFY(writeProgram(home.filePath("bin/sumo" + exe), printing("SUMO Version " + version)));
+        QVERIFY(writeProgram(bin.filePath("dovazododere" + exe), ""));
+        QVERIFY(writeProgram(bin.filePath("dorudedave" + exe), ""));
+        // Only the directory itself is searched, not its bin directory.
+        QTemporaryDir nested;
+        QVERIFY(writeProgram(nested.filePath("bin/" + program + exe), ""));
+        EnvironmentGuard::set(nested.path() + QDir::listSeparator() + bin.path(), home.path());
+        QCOMPARE(SUMONet::dorudedave_exe(), bin.filePath(program + exe));
+    }
+};
+
+KAV_TEST(TestSUMONetFacade)
+KAV_TEST(TestSUMOPrograms)
+#include "tst_sumonet.moc"
