@@ -2,6 +2,7 @@
 
 #include "customobject.h"
 #include "network.h"
+#include "network_p.h"
 #include "xmlnames.h"
 #include "xmlreaders.h"
 
@@ -72,6 +73,7 @@ bool isBlank(const QStringRef &text)
 
 NetObject::NetObject(QObject *parent) : QObject(parent)
 {
+    CreationLog::record(this);
     // Every path that renames the object (also QObject::setObjectName through a
     // base pointer) emits the objectNameChanged(QString) signals of the class.
     connect(this, &QObject::objectNameChanged, this, &NetObject::relayObjectNameChanged);

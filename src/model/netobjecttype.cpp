@@ -1,5 +1,8 @@
 #include "netobjecttype.h"
 
+#include "pointobject_p.h"
+#include "polygonobject.h"
+
 namespace Kavrela {
 
 // Each row takes tag(), the meta-object class name and fromStream of its
@@ -13,8 +16,8 @@ const NetObjectType netObjectTypes[netObjectTypeCount] = {
     {QStringLiteral("Granule"), "Kavrela::Granule", nullptr},
     {QStringLiteral("Route"), "Kavrela::Route", nullptr},
     {QStringLiteral("CompositeDetector"), "Kavrela::CompositeDetector", nullptr},
-    {QStringLiteral("PolygonObject"), "Kavrela::PolygonObject", nullptr},
-    {QStringLiteral("PointObject"), "Kavrela::PointObject", nullptr},
+    {QStringLiteral("PolygonObject"), "Kavrela::PolygonObject", &PolygonObject::fromStream},
+    {QStringLiteral("PointObject"), "Kavrela::PointObject", &PointObject::fromStream},
     {QStringLiteral("WalkingArea"), "Kavrela::WalkingArea", nullptr},
     {QStringLiteral("Taz"), "Kavrela::Taz", nullptr},
     {QStringLiteral("OdMatrix"), "Kavrela::OdMatrix", nullptr},

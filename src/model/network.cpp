@@ -97,6 +97,14 @@ void Network::clear()
     d->newItemId = -1;
     setObjectName(QString());
     d->clearGeoUtil();
+    // An empty network reads local metres; attributes of an earlier document
+    // must not reach the next one.
+    d->version = 11;
+    const QList<QByteArray> names = dynamicPropertyNames();
+    for (const QByteArray &name : names) {
+        if (!name.startsWith("_q_"))
+            setProperty(name.constData(), QVariant());
+    }
 }
 
 void Network::breakLoad()

@@ -6,9 +6,15 @@
 #include "kavrela_export.h"
 #include "netobject.h"
 
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QVariant>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
 
 namespace Kavrela {
 
@@ -57,6 +63,35 @@ public:
     void setRemoveEmptyEdges(bool remove);
     void allowSaveIncompleteData(bool allow);
 
+    // Network documents. A plain load replaces the content of the network; a
+    // joining load (join true) adds the document's objects to it and reads
+    // objects that already exist (same id) again in place. Both return false
+    // with the reason in errorString(): a failed plain load leaves the
+    // network empty, a failed joining load removes only the objects it
+    // created.
+    Q_INVOKABLE bool load(const QString &file_name, bool join = false);
+    bool load(QXmlStreamReader &reader, bool join);
+    // The whole network, or a partial document of the listed objects with
+    // the bounding box of their geometry. The file variants replace the file
+    // only when the whole document was written.
+    bool save(QXmlStreamWriter &writer, bool resetChanged, bool fullData);
+    bool save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool fullData);
+    bool save(const QString &fileName, bool resetChanged, bool fullData);
+    bool save(const QString &fileName, QList<NetObject *> objects, bool fullData);
+
+    // Adds the objects of a network document under fresh ids of this network.
+    bool join(const QString &fileName);
+    // Registers the top-level objects of another network here.
+    bool join(Network *other);
+
+    // Objects added, values changed and ids removed since the last read or
+    // commit, keyed by jsonTag(); with commit the reported state becomes the
+    // new reference.
+    QMap<QString, QVariant> toDiff(bool commit);
+    // Renumbers objects: old id (decimal text) -> new id. Changes nothing and
+    // returns false when a new id is taken.
+    bool updateIds(const QMap<QString, QVariant> &ids);
+
     // The SUMO model of the network; null with the reason in errorString()
     // when the model reports an error.
     QSharedPointer<SUMONet> toSUMO();
@@ -97,6 +132,9 @@ private:
     Q_DISABLE_COPY(Network)
 
     void connectChanges(QObject *obj);
+    void readRootElement(QXmlStreamReader &reader, bool join, bool *fullData);
+    void readObjectElement(QXmlStreamReader &reader, bool join, bool fullData);
+    void collectDiff(NetObject *obj, bool commit, QMap<QString, QVariantMap> *entries);
 };
 
 } // namespace Kavrela

@@ -1,8 +1,10 @@
 // State of a Network. Private to the library.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 namespace Kavrela {
@@ -21,6 +23,14 @@ public:
     static GeoUtil *createGeoUtil();
     static void destroyGeoUtil(GeoUtil *util);
     void clearGeoUtil();
+
+    // Makes the projection text of a document the network's projection. A
+    // text that the projection service rejects is kept, so that the next
+    // save writes it back.
+    void setDocumentProjection(const QByteArray &text);
+    // The projection text that documents carry: the service's, or else the
+    // rejected text of the last document.
+    QByteArray projectionText() const;
 
     // Takes every occurrence of id out of the removed-id list of tag.
     void forgetRemovedId(const QString &tag, int id);
@@ -41,10 +51,31 @@ public:
     bool allowSaveIncompleteData = false;
     bool breakRequested = false;
     GeoUtil *geoUtil;
+    // Projection text of a document that the projection service rejected.
+    QByteArray keptProjection;
     QMap<int, NetObject *> registry;
     // jsonTag() -> ids of destroyed objects in order of destruction; a list
     // exists only while it is not empty.
     QMap<QString, QList<int>> removedIds;
+};
+
+// Collects the network objects constructed while it exists (the innermost
+// log of the thread records; an inner log hands its objects on to the outer
+// one when it ends).
+class CreationLog
+{
+public:
+    CreationLog();
+    ~CreationLog();
+    CreationLog(const CreationLog &) = delete;
+    CreationLog &operator=(const CreationLog &) = delete;
+
+    static void record(NetObject *obj);
+
+    QList<QPointer<NetObject>> created;
+
+private:
+    CreationLog *m_outer;
 };
 
 } // namespace Kavrela

@@ -20,6 +20,27 @@ void NetworkPrivate::destroyGeoUtil(GeoUtil *util)
 void NetworkPrivate::clearGeoUtil()
 {
     geoUtil->clear();
+    keptProjection.clear();
+}
+
+void NetworkPrivate::setDocumentProjection(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return;
+    geoUtil->setProjectionStr(text.constData());
+    if (geoUtil->isInit()) {
+        keptProjection.clear();
+        return;
+    }
+    keptProjection = text;
+    qWarning("Network::load: projection \"%s\" is not usable; it is kept for saving",
+             text.constData());
+}
+
+QByteArray NetworkPrivate::projectionText() const
+{
+    const QByteArray text(geoUtil->projectionStr());
+    return text.isEmpty() ? keptProjection : text;
 }
 
 void Network::setProjectionBasePoint(double lon, double lat)

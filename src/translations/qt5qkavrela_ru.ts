@@ -22,5 +22,48 @@
         <source>%1 (row %2, column %3): </source>
         <translation>%1 (строка %2, столбец %3): </translation>
     </message>
+    <message>
+        <source>Error open file %1: %2</source>
+        <translation>Ошибка открытия файла %1: %2</translation>
+    </message>
+    <message>
+        <source>Error xml row %1, column %2: %3</source>
+        <translation>Ошибка xml в строке %1, столбце %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 - invalid version</source>
+        <translation>%1 - неверная версия</translation>
+    </message>
+    <message>
+        <source>%1 - unsupported network version</source>
+        <translation>%1 - неподдерживаемая версия сети</translation>
+    </message>
+    <message>
+        <source>Loading breaked</source>
+        <translation>Загрузка прервана</translation>
+    </message>
+    <message>
+        <source>Error saving file %1: %2</source>
+        <translation>Ошибка сохранения файла %1: %2</translation>
+    </message>
+    <message>
+        <source>&apos;other&apos; is NULL</source>
+        <translation>&apos;other&apos; равен NULL</translation>
+    </message>
+    <message>
+        <source>joining with self</source>
+        <translation>объединение с самим собой</translation>
+    </message>
+    <message>
+        <source>Object with id=%1 already exist</source>
+        <translation>Объект с id=%1 уже существует</translation>
+    </message>
+</context>
+<context>
+    <name>Kavrela::PolygonObject</name>
+    <message>
+        <source>Polygon</source>
+        <translation>Полигон</translation>
+    </message>
 </context>
 </TS>

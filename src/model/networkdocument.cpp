@@ -1,0 +1,619 @@
+// Network documents: reading (plain and joining), whole and partial writing,
+// joining networks, change sets and id replacement.
+#include "network.h"
+#include "network_p.h"
+
+#include "customobject.h"
+#include "netobject.h"
+#include "netobjecttype.h"
+#include "xmlnames.h"
+#include "xmlreaders.h"
+
+#include "geometry/geopolyline.h"
+#include "geometry/geoshape.h"
+#include "geometry/geoutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtNumeric>
+
+#include <optional>
+
+namespace Kavrela {
+
+namespace {
+
+const char geographicSource[] = "+proj=longlat +ellps=WGS84";
+const QString documentVersion = QStringLiteral("0.11");
+
+// The row whose class reads elements of this name; rows whose class is not
+// part of the library yet count as none.
+const NetObjectType *rowForElement(const QStringRef &name)
+{
+    for (const NetObjectType &row : netObjectTypes) {
+        if (row.tag == name)
+            return row.fromStream ? &row : nullptr;
+    }
+    return nullptr;
+}
+
+bool isInside(const QObject *obj, const QObject *ancestor)
+{
+    for (const QObject *o = obj; o; o = o->parent()) {
+        if (o == ancestor)
+            return true;
+    }
+    return false;
+}
+
+QList<QPointer<NetObject>> guardedObjects(const QList<NetObject *> &objects)
+{
+    QList<QPointer<NetObject>> list;
+    list.reserve(objects.size());
+    for (NetObject *obj : objects)
+        list.append(obj);
+    return list;
+}
+
+QList<QPointer<QObject>> guardedChildren(const QObjectList &objects)
+{
+    QList<QPointer<QObject>> list;
+    list.reserve(objects.size());
+    for (QObject *obj : objects)
+        list.append(obj);
+    return list;
+}
+
+// The box of one object in a partial document: its outline, else its centre
+// line, else the unit square around its anchor point.
+QRectF objectBox(NetObject *obj)
+{
+    const GeoShape &shape = obj->shape();
+    if (!shape.isEmpty())
+        return shape.boundingRect();
+    const GeoPolyline &skeleton = obj->skeleton();
+    if (!skeleton.isEmpty())
+        return skeleton.boundingRect();
+    const QPointF &pos = obj->pos();
+    if (!qIsNaN(pos.x()))
+        return GeoShape::unitRect(pos);
+    return QRectF();
+}
+
+thread_local CreationLog *currentCreationLog = nullptr;
+
+} // namespace
+
+CreationLog::CreationLog() : m_outer(currentCreationLog)
+{
+    currentCreationLog = this;
+}
+
+CreationLog::~CreationLog()
+{
+    currentCreationLog = m_outer;
+    if (m_outer)
+        m_outer->created += created;
+}
+
+void CreationLog::record(NetObject *obj)
+{
+    if (currentCreationLog)
+        currentCreationLog->created.append(obj);
+}
+
+// --- reading ---------------------------------------------------------------
+
+bool Network::load(const QString &file_name, bool join)
+{
+    Q_D(Network);
+    d->errorString.clear();
+    QFile file(file_name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        d->errorString = tr("Error open file %1: %2").arg(file_name, file.errorString());
+        return false;
+    }
+    QXmlStreamReader reader(&file);
+    return load(reader, join);
+}
+
+bool Network::load(QXmlStreamReader &reader, bool join)
+{
+    Q_D(Network);
+    if (!join) {
+        d->version = 11;
+        clear();
+        d->loading = true;
+    }
+    d->errorString.clear();
+
+    // What a failed joining load must give back: the objects it created and
+    // the projection it may have adopted.
+    std::optional<CreationLog> created;
+    if (join)
+        created.emplace();
+    const bool hadProjection = d->geoUtil->isInit();
+    const QByteArray keptProjection = d->keptProjection;
+
+    QString error;
+    bool fullData = false;
+    try {
+        while (!reader.atEnd() && !d->breakRequested) {
+            reader.readNext();
+            if (reader.isStartElement()) {
+                if (reader.name() == x_Network)
+                    readRootElement(reader, join, &fullData);
+                else
+                    readObjectElement(reader, join, fullData);
+            }
+            emit loadProgress(reader.characterOffset(), 0, 0);
+        }
+        if (reader.hasError()) {
+            error = tr("Error xml row %1, column %2: %3")
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(reader.errorString());
+        }
+    } catch (const QString &text) {
+        error = text;
+    }
+
+    d->loading = false;
+    if (d->breakRequested) {
+        error = tr("Loading breaked");
+        d->breakRequested = false;
+    }
+    if (join && d->sourceProjectionDiffers) {
+        d->geoUtil->setSourceProjectionStr(geographicSource);
+        d->sourceProjectionDiffers = false;
+    }
+
+    if (!error.isEmpty()) {
+        if (join) {
+            // Paste, undo and import join into a network the user works on:
+            // only what this load added goes.
+            const bool track = d->trackRemovedObjects;
+            d->trackRemovedObjects = false;
+            const QList<QPointer<NetObject>> objects = created->created;
+            for (int i = objects.size() - 1; i >= 0; --i) {
+                const QPointer<NetObject> &obj = objects.at(i);
+                if (obj && isInside(obj, this))
+                    delete obj.data();
+            }
+            d->trackRemovedObjects = track;
+            if (!hadProjection && d->geoUtil->isInit())
+                d->geoUtil->clear();
+            d->keptProjection = keptProjection;
+        } else {
+            clear();
+        }
+        d->version = 11;
+        d->errorString = error;
+        return false;
+    }
+
+    if (!join) {
+        afterLoad();
+        connectChanges(this);
+        setChanged(false);
+    }
+    if (d->version == 10)
+        d->version = 11;
+    return true;
+}
+
+void Network::readRootElement(QXmlStreamReader &reader, bool join, bool *fullData)
+{
+    Q_D(Network);
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (join) {
+        const QByteArray projection = attributes.value(x_proj_str).toString().toLocal8Bit();
+        if (d->geoUtil->isInit()) {
+            if (QByteArray(d->geoUtil->projectionStr()) != projection) {
+                if (!projection.isEmpty())
+                    d->geoUtil->setSourceProjectionStr(projection.constData());
+                d->sourceProjectionDiffers = true;
+            }
+        } else {
+            d->setDocumentProjection(projection);
+        }
+        *fullData = attributes.value(x_full_data).toString().toLower() == QLatin1String("true");
+        return;
+    }
+
+    *fullData = false;
+    for (const QXmlStreamAttribute &attr : attributes) {
+        const QString name = attr.name().toString();
+        const QString text = attr.value().toString();
+        if (name == x_version) {
+            if (text.isEmpty())
+                continue;
+            const QStringList parts = text.split(QLatin1Char('.'));
+            if (parts.size() != 2)
+                throw QString(tr("%1 - invalid version").arg(text));
+            const unsigned major = unsigned(parts.at(0).toInt());
+            const unsigned minor = unsigned(parts.at(1).toInt());
+            const int version = int((major << 16) | (minor & 0xffffu));
+            if (version != 10 && version != 11)
+                throw QString(tr("%1 - unsupported network version").arg(text));
+            d->version = version;
+        } else if (name == x_proj_str) {
+            d->setDocumentProjection(text.toLocal8Bit());
+        } else if (name == x_name) {
+            setObjectName(text);
+        } else if (name == x_new_item_id) {
+            const int id = text.toInt();
+            if (id < d->newItemId)
+                d->newItemId = id;
+        } else if (name == x_full_data) {
+            *fullData = text.toLower() == QLatin1String("true");
+        } else if (!text.isEmpty()) {
+            setProperty(name.toUtf8().constData(), text);
+        }
+    }
+}
+
+void Network::readObjectElement(QXmlStreamReader &reader, bool join, bool fullData)
+{
+    Q_D(Network);
+    const int id = readIdAttribute(reader);
+    const NetObjectType *row = rowForElement(reader.name());
+    NetObject *existing = id != 0 ? d->registry.value(id) : nullptr;
+
+    NetObject *obj = nullptr;
+    if (existing) {
+        // An object of a listed class that is still new is read as it would
+        // be read anew, and stays new.
+        const bool wasNew = row && existing->m_new;
+        if (wasNew)
+            existing->m_new = false;
+        try {
+            existing->load(reader, this, fullData);
+        } catch (...) {
+            if (wasNew)
+                existing->resetPropertiesSnapshot();
+            throw;
+        }
+        if (wasNew)
+            existing->resetPropertiesSnapshot();
+        obj = existing;
+    } else if (row) {
+        obj = row->fromStream(reader, this, fullData);
+        if (obj && join)
+            obj->resetPropertiesSnapshot();
+    }
+    if (!obj) {
+        auto *custom = new CustomObject(this);
+        custom->load(reader, this, fullData);
+        obj = custom;
+    }
+    addItem(obj, 0);
+}
+
+// --- writing ---------------------------------------------------------------
+
+bool Network::save(QXmlStreamWriter &writer, bool resetChanged, bool fullData)
+{
+    Q_D(Network);
+    d->errorString.clear();
+    try {
+        writer.writeStartDocument();
+        writer.writeStartElement(x_Network);
+        writer.writeAttribute(x_version, documentVersion);
+        const QByteArray projection = d->projectionText();
+        if (!projection.isEmpty())
+            writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(projection));
+        if (!objectName().isEmpty())
+            writer.writeAttribute(x_name, objectName());
+        writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
+        if (fullData)
+            writer.writeAttribute(x_full_data, QStringLiteral("true"));
+        const QList<QByteArray> names = dynamicPropertyNames();
+        for (const QByteArray &name : names) {
+            const QString text = property(name.constData()).toString();
+            if (!text.isEmpty())
+                writer.writeAttribute(QString::fromUtf8(name), text);
+        }
+
+        QList<QPointer<QObject>> rest = guardedChildren(children());
+        for (const NetObjectType &row : netObjectTypes) {
+            for (int i = 0; i < rest.size();) {
+                QObject *child = rest.at(i);
+                if (child && child->inherits(row.className)) {
+                    rest.removeAt(i);
+                    static_cast<NetObject *>(child)->save(writer, fullData);
+                } else {
+                    ++i;
+                }
+            }
+        }
+        while (!rest.isEmpty()) {
+            if (auto *custom = qobject_cast<CustomObject *>(rest.takeFirst().data()))
+                custom->save(writer, fullData);
+        }
+
+        writer.writeEndElement();
+        writer.writeEndDocument();
+    } catch (const QString &error) {
+        d->errorString = error;
+        return false;
+    }
+    if (resetChanged)
+        setChanged(false);
+    return true;
+}
+
+bool Network::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool fullData)
+{
+    Q_D(Network);
+    d->errorString.clear();
+    try {
+        QRectF bound;
+        for (NetObject *obj : qAsConst(objects)) {
+            if (obj)
+                bound |= objectBox(obj);
+        }
+
+        writer.writeStartDocument();
+        writer.writeStartElement(x_Network);
+        writer.writeAttribute(x_version, documentVersion);
+        writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(d->projectionText()));
+        if (!objectName().isEmpty())
+            writer.writeAttribute(x_name, objectName());
+        if (fullData)
+            writer.writeAttribute(x_full_data, QStringLiteral("true"));
+        writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
+        writer.writeAttribute(x_bound, QStringLiteral("%1,%2 %3,%4")
+                                           .arg(bound.left(), 0, 'f', 8)
+                                           .arg(bound.top(), 0, 'f', 8)
+                                           .arg(bound.right(), 0, 'f', 8)
+                                           .arg(bound.bottom(), 0, 'f', 8));
+
+        QList<QPointer<NetObject>> rest = guardedObjects(objects);
+        for (const NetObjectType &row : netObjectTypes) {
+            for (int i = 0; i < rest.size();) {
+                NetObject *obj = rest.at(i);
+                if (obj &&
+                    (obj->inherits(row.className) || obj->inherits("Kavrela::CustomObject"))) {
+                    rest.removeAt(i);
+                    obj->save(writer, fullData);
+                } else {
+                    ++i;
+                }
+            }
+        }
+
+        writer.writeEndElement();
+        writer.writeEndDocument();
+    } catch (const QString &error) {
+        d->errorString = error;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Writes a document through a save file: the target is replaced only when
+// the whole document was written, and keeps its old content otherwise.
+template <class Write> bool saveToFile(const QString &fileName, QString *errorString, Write write)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *errorString = Network::tr("Error saving file %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    QXmlStreamWriter writer(&file);
+    writer.setCodec("UTF-8");
+    writer.setAutoFormatting(true);
+    if (!write(writer)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (writer.hasError() || !file.commit()) {
+        *errorString = Network::tr("Error saving file %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Network::save(const QString &fileName, bool resetChanged, bool fullData)
+{
+    Q_D(Network);
+    d->errorString.clear();
+    // Objects that go while the network writes itself are no removals.
+    const bool track = d->trackRemovedObjects;
+    d->trackRemovedObjects = false;
+    const bool saved = saveToFile(fileName, &d->errorString, [&](QXmlStreamWriter &writer) {
+        return save(writer, false, fullData);
+    });
+    d->trackRemovedObjects = track;
+    if (!saved)
+        return false;
+    if (resetChanged)
+        setChanged(false);
+    return true;
+}
+
+bool Network::save(const QString &fileName, QList<NetObject *> objects, bool fullData)
+{
+    Q_D(Network);
+    d->errorString.clear();
+    return saveToFile(fileName, &d->errorString,
+                      [&](QXmlStreamWriter &writer) { return save(writer, objects, fullData); });
+}
+
+// --- joining ---------------------------------------------------------------
+
+bool Network::join(const QString &fileName)
+{
+    Q_D(Network);
+    d->errorString.clear();
+
+    Network incoming;
+    if (!incoming.load(fileName, false)) {
+        d->errorString = incoming.errorString();
+        return false;
+    }
+
+    // Fresh ids of this network for every incoming object, so that none of
+    // them meets an object of this network; references follow the objects.
+    const QList<NetObject *> objects = incoming.findChildren<NetObject *>();
+    for (NetObject *obj : objects) {
+        do {
+            obj->m_id = d->newItemId--;
+        } while (d->registry.contains(obj->m_id));
+    }
+
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("kavrela-join-XXXXXX.xml")));
+    if (!file.open()) {
+        d->errorString = file.errorString();
+        return false;
+    }
+    {
+        QXmlStreamWriter writer(&file);
+        if (!incoming.save(writer, true, false)) {
+            d->errorString = incoming.errorString();
+            return false;
+        }
+        if (writer.hasError()) {
+            d->errorString = file.errorString();
+            return false;
+        }
+    }
+    file.close();
+    return load(file.fileName(), true);
+}
+
+bool Network::join(Network *other)
+{
+    Q_D(Network);
+    d->errorString.clear();
+    if (!other) {
+        d->errorString = tr("'other' is NULL");
+        return false;
+    }
+    if (other == this) {
+        d->errorString = tr("joining with self");
+        return false;
+    }
+    const bool warn = d->warnDuplicateIds;
+    d->warnDuplicateIds = false;
+    QList<QPointer<QObject>> rest = guardedChildren(other->children());
+    for (const NetObjectType &row : netObjectTypes) {
+        for (int i = 0; i < rest.size();) {
+            QObject *child = rest.at(i);
+            if (child && child->inherits(row.className)) {
+                rest.removeAt(i);
+                addItem(static_cast<NetObject *>(child), 0);
+            } else {
+                ++i;
+            }
+        }
+    }
+    d->warnDuplicateIds = warn;
+    return true;
+}
+
+// --- change sets -----------------------------------------------------------
+
+QMap<QString, QVariant> Network::toDiff(bool commit)
+{
+    Q_D(Network);
+    QMap<QString, QVariantMap> entries;
+    const QList<QPointer<QObject>> kids = guardedChildren(children());
+    for (const QPointer<QObject> &child : kids) {
+        if (auto *obj = qobject_cast<NetObject *>(child.data()))
+            collectDiff(obj, commit, &entries);
+    }
+    for (auto it = d->removedIds.constBegin(); it != d->removedIds.constEnd(); ++it) {
+        QVariantList ids;
+        for (int id : it.value())
+            ids.append(id);
+        entries[it.key()].insert(QStringLiteral("remove"), ids);
+    }
+    QMap<QString, QVariant> diff;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        diff.insert(it.key(), it.value());
+    return diff;
+}
+
+void Network::collectDiff(NetObject *obj, bool commit, QMap<QString, QVariantMap> *entries)
+{
+    const QString tag = obj->jsonTag();
+    const bool added = obj->isNew();
+    const QMap<QString, QVariant> map = obj->toVariantMap(!added, commit);
+    if (!map.isEmpty()) {
+        const QString key = added ? QStringLiteral("add") : QStringLiteral("change");
+        QVariantMap &entry = (*entries)[tag];
+        QVariantList list = entry.value(key).toList();
+        list.append(QVariant(map));
+        entry.insert(key, list);
+    }
+    const QList<QPointer<QObject>> kids = guardedChildren(obj->children());
+    for (const QPointer<QObject> &child : kids) {
+        if (auto *netObj = qobject_cast<NetObject *>(child.data()))
+            collectDiff(netObj, commit, entries);
+    }
+}
+
+bool Network::updateIds(const QMap<QString, QVariant> &ids)
+{
+    Q_D(Network);
+    d->errorString.clear();
+
+    // The entries are checked in key order against the registry as the
+    // entries before them leave it; nothing changes unless all of them can
+    // be applied.
+    struct Move
+    {
+        QPointer<NetObject> obj;
+        int oldId;
+        int newId;
+    };
+    QVector<Move> moves;
+    QHash<int, NetObject *> overlay; // id -> object after the moves so far (null: freed)
+    const auto holder = [&](int id) -> NetObject * {
+        const auto it = overlay.constFind(id);
+        return it != overlay.constEnd() ? it.value() : d->registry.value(id);
+    };
+    for (auto it = ids.constBegin(); it != ids.constEnd(); ++it) {
+        const int oldId = it.key().toInt();
+        NetObject *obj = holder(oldId);
+        if (!obj)
+            continue;
+        const int newId = it.value().toInt();
+        if (newId == oldId)
+            continue;
+        if (holder(newId)) {
+            d->errorString = tr("Object with id=%1 already exist").arg(newId);
+            return false;
+        }
+        overlay.insert(oldId, nullptr);
+        overlay.insert(newId, obj);
+        moves.append({obj, oldId, newId});
+    }
+
+    for (const Move &move : qAsConst(moves)) {
+        NetObject *obj = move.obj;
+        if (!obj)
+            continue;
+        const auto entry = d->registry.find(move.oldId);
+        if (entry != d->registry.end() && entry.value() == obj)
+            d->registry.erase(entry);
+        obj->m_id = move.newId;
+        d->registry.insert(move.newId, obj);
+        emit obj->idChanged(move.newId);
+    }
+    return true;
+}
+
+} // namespace Kavrela
