@@ -11,8 +11,8 @@ class SUMOBusStopPrivate;
 class SUMOLane;
 
 // Made by the model builder from a model stop: centred where the stop's
-// position projects onto the lane, and moved back when it would end beyond
-// the lane.
+// position projects onto the lane, moved back when it would end beyond the
+// lane, and kept within the lane.
 class KAVRELA_EXPORT SUMOBusStop : public SUMOItem
 {
 public:

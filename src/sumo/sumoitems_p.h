@@ -175,16 +175,22 @@ public:
     double lanePos = 0;
 
     // A stop of the given length centred at lanePos, moved back so that it
-    // does not end beyond its lane.
+    // does not end beyond its lane, and cut to the lane where it is longer
+    // than the lane or begins before it.
     void place(double stopLength)
     {
         startPos = lanePos - stopLength / 2;
         endPos = startPos + stopLength;
-        const double overshoot = lane ? endPos - lane->length() : 0.0;
+        if (!lane)
+            return;
+        const double laneLength = qMax(0.0, lane->length());
+        const double overshoot = endPos - laneLength;
         if (overshoot > 0) {
             startPos -= overshoot;
             endPos -= overshoot;
         }
+        startPos = qBound(0.0, startPos, laneLength);
+        endPos = qBound(0.0, endPos, laneLength);
     }
 
     // A stop made from a model stop (pos, objectName, id, length) on the

@@ -239,11 +239,23 @@ void SUMOJunction::sortConnections()
         sorted.at(i)->setTlIndex(i);
 }
 
+QString SUMOJunction::writtenType() const
+{
+    // SUMO builds the right-of-way logic of a priority or signalised junction
+    // from its requests, one per link, and refuses such a junction without
+    // any; one that no link passes is written as a dead end, as SUMO's own
+    // converter does.
+    if (d->requests.isEmpty()
+        && (d->type == QLatin1String("priority") || d->type == QLatin1String("traffic_light")))
+        return QStringLiteral("dead_end");
+    return d->type;
+}
+
 void SUMOJunction::save(QXmlStreamWriter &writer)
 {
     writer.writeStartElement(QStringLiteral("junction"));
     writer.writeAttribute(QStringLiteral("id"), d->id);
-    writer.writeAttribute(QStringLiteral("type"), d->type);
+    writer.writeAttribute(QStringLiteral("type"), writtenType());
     saveXY(writer, d->pos);
     if (!d->incomingLanes.isEmpty())
         writer.writeAttribute(QStringLiteral("incLanes"), laneIds(d->incomingLanes));
@@ -265,7 +277,9 @@ void SUMOJunction::save(QXmlStreamWriter &writer)
 
 void SUMOJunction::saveTlLogic(QXmlStreamWriter &writer)
 {
-    if (d->type != QLatin1String("traffic_light"))
+    // A phase needs one state letter per link: a junction without links
+    // gets no program.
+    if (d->type != QLatin1String("traffic_light") || d->requests.isEmpty())
         return;
     writer.writeStartElement(QStringLiteral("tlLogic"));
     writer.writeAttribute(QStringLiteral("id"), d->id);

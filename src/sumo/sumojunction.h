@@ -65,10 +65,12 @@ public:
     // the links into the remaining internal lanes; numbers the links.
     void sortConnections();
 
-    // The element "junction" with its requests.
+    // The element "junction" with its requests. A priority or traffic-light
+    // junction without requests (no link passes it) is written as a
+    // "dead_end", which SUMO loads without a right-of-way logic.
     void save(QXmlStreamWriter &writer);
-    // The placeholder "tlLogic" of a traffic-light junction; nothing for
-    // other junctions.
+    // The placeholder "tlLogic" of a traffic-light junction with requests;
+    // nothing for other junctions.
     void saveTlLogic(QXmlStreamWriter &writer);
 
 protected:
@@ -78,6 +80,9 @@ protected:
     SUMOJunctionPrivate *const d;
 
 private:
+    // The type written to the network file.
+    QString writtenType() const;
+
     Q_DISABLE_COPY(SUMOJunction)
 };
 

@@ -2,6 +2,7 @@
 #include "sumonet_p.h"
 
 #include "model/network.h"
+#include "platform.h"
 #include "sumobusstop.h"
 #include "sumoconnection.h"
 #include "sumocustomshape.h"
@@ -12,32 +13,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QtGlobal>
 
 namespace Kavrela {
 
 namespace {
 
-// Program names of the system: SUMO and the simulator build are ".exe" files
-// on Windows.
-QString programName(const char *name)
-{
-#ifdef Q_OS_WIN
-    return QLatin1String(name) + QLatin1String(".exe");
-#else
-    return QLatin1String(name);
-#endif
-}
-
-// The directories of PATH in order; an empty entry stands for the current
-// directory.
+// The directories of PATH that the lookup may use.
 QList<QDir> pathDirectories()
 {
     QList<QDir> dirs;
-    const QByteArray path = qgetenv("PATH");
-    const QList<QByteArray> entries = path.split(QDir::listSeparator().toLatin1());
-    for (const QByteArray &entry : entries)
-        dirs << QDir(QString::fromUtf8(entry));
+    const QStringList entries = Platform::searchPath();
+    for (const QString &entry : entries)
+        dirs << QDir(entry);
     return dirs;
 }
 
@@ -74,7 +61,11 @@ SUMONetPrivate::~SUMONetPrivate()
 
 QString SUMONetPrivate::netName() const
 {
-    const QString name = network ? network->objectName() : QString();
+    // The name comes from the document: made one file name, so that the
+    // export's files (which replace files of the same name) stay inside the
+    // directory they are written to.
+    const QString name =
+        Platform::fileNameComponent(network ? network->objectName() : QString());
     return name.isEmpty() ? QStringLiteral("net") : name;
 }
 
@@ -249,18 +240,20 @@ QString SUMONet::sumo_exe(bool gui)
     if (!home.isEmpty())
         candidates << QDir(home);
     candidates << pathDirectories();
-    return findProgram(candidates, programName(gui ? "sumo-gui" : "sumo"), true);
+    const QString name = Platform::programName(gui ? QStringLiteral("sumo-gui")
+                                                   : QStringLiteral("sumo"));
+    return findProgram(candidates, name, true);
 }
 
 QString SUMONet::sumo_tool_path(const QString &tool)
 {
     QString name = tool;
-#ifdef Q_OS_WIN
     if (QFileInfo(tool).suffix().isEmpty())
-        name += QLatin1String(".exe");
-#endif
+        name += Platform::executableSuffix();
+    // Only a simulator that was found counts: the bare name it falls back
+    // to would name a file of the current directory.
     const QFileInfo sumo(sumo_exe(false));
-    if (sumo.exists()) {
+    if (sumo.isAbsolute() && sumo.exists()) {
         QDir dir = sumo.absoluteDir();
         if (dir.exists(name))
             return dir.absoluteFilePath(name);
@@ -272,7 +265,8 @@ QString SUMONet::sumo_tool_path(const QString &tool)
 
 QString SUMONet::dorudedave_exe()
 {
-    const QString name = programName(isSumoVersionV1() ? "dovazododere" : "dorudedave");
+    const QString name = Platform::programName(
+        isSumoVersionV1() ? QStringLiteral("dovazododere") : QStringLiteral("dorudedave"));
     QList<QDir> candidates;
     if (QCoreApplication::instance())
         candidates << QDir(QCoreApplication::applicationDirPath());
@@ -283,8 +277,8 @@ QString SUMONet::dorudedave_exe()
 bool SUMONet::isSumoVersionV1()
 {
     QProcess sumo;
-    sumo.start(sumo_exe(false), QStringList(), QIODevice::ReadOnly);
-    if (!sumo.waitForStarted(10000))
+    if (!Platform::startProgram(sumo, sumo_exe(false), QStringList(), QIODevice::ReadOnly)
+        || !sumo.waitForStarted(10000))
         return false;
     if (!sumo.waitForFinished(1000)) {
         sumo.kill();

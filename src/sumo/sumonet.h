@@ -52,8 +52,9 @@ public:
     void allowCreateMultiDetector(bool allow);
     void setMultidetectorsForGranules(bool value);
 
-    // Names of the export's files: the network's name (or "net") with the
-    // file's extension, without directory.
+    // Names of the export's files: the network's name with the file's
+    // extension, without directory. The name is made one file name (see
+    // Platform::fileNameComponent); "net" stands for an empty one.
     QString netFileName() const;
     QString nodeFileName() const;
     QString edgeFileName() const;
@@ -79,17 +80,19 @@ public:
     QString lane2tazName(Lane *lane) const;
 
     // Path of SUMO's simulator or of its GUI, looked up in SUMO_HOME (and its
-    // bin directory), then in PATH; the bare program name when not found.
+    // bin directory), then in the absolute directories of PATH (and their bin
+    // directories); the bare program name when not found.
     static QString sumo_exe(bool gui);
     // Path of a SUMO tool beside the simulator or in SUMO's tools directory;
     // the bare name when not found.
     static QString sumo_tool_path(const QString &tool);
     // Path of the companion simulator build, looked up in the application's
-    // directory, then in PATH; the bare program name when not found.
+    // directory, then in the absolute directories of PATH; the bare program
+    // name when not found.
     static QString dorudedave_exe();
     // Whether the installed SUMO is of version 1 or later: runs the simulator
     // and reads the version at the end of its first output line. False when
-    // it does not start within 10 s or does not end 1 s later.
+    // it is not found, does not start within 10 s or does not end 1 s later.
     static bool isSumoVersionV1();
 
 private:

@@ -25,7 +25,8 @@ public:
     explicit SUMONetPrivate(Network *network);
     ~SUMONetPrivate();
 
-    // The base name of every export file: the network's name, or "net".
+    // The base name of every export file: the network's name made one file
+    // name, or "net" when it is empty.
     QString netName() const;
 
     QString errorString;

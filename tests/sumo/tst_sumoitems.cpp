@@ -479,7 +479,13 @@ private slots:
         QTest::newRow("middle") << 50.0 << 10.0 << 50.0 << "45.0" << "55.0";
         QTest::newRow("3 m before the end") << 97.0 << 10.0 << 97.0 << "90.0" << "100.0";
         QTest::newRow("beyond the end") << 130.0 << 20.0 << 100.0 << "80.0" << "100.0";
-        QTest::newRow("near the start") << 2.0 << 10.0 << 2.0 << "-3.0" << "7.0";
+        // Kept within the lane: SUMO takes a negative position as counted
+        // from the lane's end.
+        QTest::newRow("near the start") << 2.0 << 10.0 << 2.0 << "0.0" << "7.0";
+        QTest::newRow("at the start") << -4.0 << 10.0 << 0.0 << "0.0" << "5.0";
+        QTest::newRow("longer than the lane") << 50.0 << 130.0 << 50.0 << "0.0" << "100.0";
+        QTest::newRow("longer, beyond the end") << 120.0 << 250.0 << 100.0 << "0.0" << "100.0";
+        QTest::newRow("as long as the lane") << 50.0 << 100.0 << 50.0 << "0.0" << "100.0";
     }
     void placement()
     {

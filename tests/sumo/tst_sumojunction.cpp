@@ -418,8 +418,8 @@ private slots:
     {
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("state");
+        QTest::newRow("one link") << 1 << "O";
         QTest::newRow("four links") << 4 << "OOOO";
-        QTest::newRow("no requests") << 0 << "";
     }
     void tlLogicPlaceholder()
     {
@@ -444,6 +444,37 @@ private slots:
         QCOMPARE(phase.value("state"), state);
         const Element j = writtenOne([&](QXmlStreamWriter &w) { junction.save(w); });
         QCOMPARE(j.children.size(), requests);
+    }
+
+    // SUMO rejects a phase with an empty state and a priority or signalised
+    // junction without right-of-way logic: a junction that no link passes
+    // writes no program and is written as a dead end.
+    void withoutLinks_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("writtenType");
+        QTest::newRow("traffic light") << "traffic_light" << "dead_end";
+        QTest::newRow("priority") << "priority" << "dead_end";
+        QTest::newRow("unregulated") << "unregulated" << "unregulated";
+        QTest::newRow("internal") << "internal" << "internal";
+        QTest::newRow("dead end") << "dead_end" << "dead_end";
+    }
+    void withoutLinks()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, writtenType);
+        TypedJunction junction(QStringLiteral("11"), type, QPointF(1, 2));
+        QCOMPARE(junction.type(), type);
+        QVERIFY(written([&](QXmlStreamWriter &w) { junction.saveTlLogic(w); }).isEmpty());
+        Element j = writtenOne([&](QXmlStreamWriter &w) { junction.save(w); });
+        QCOMPARE(j.value("type"), writtenType);
+        QVERIFY(j.children.isEmpty());
+        // With a link it is written as it is.
+        junction.addRequest(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
+        j = writtenOne([&](QXmlStreamWriter &w) { junction.save(w); });
+        QCOMPARE(j.value("type"), type);
+        QCOMPARE(written([&](QXmlStreamWriter &w) { junction.saveTlLogic(w); }).size(),
+                 type == QLatin1String("traffic_light") ? 1 : 0);
     }
 
     void onlyTrafficLightsWriteTlLogic_data()

@@ -2,77 +2,27 @@
 // and the version probe, the latter two on stand-in programs.
 #include "testregistry.h"
 
+#include "sumotestenv.h"
+
 #include "model/network.h"
 #include "sumo/sumonet.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using Kavrela::Network;
 using Kavrela::SUMONet;
+using SumoTest::EnvironmentGuard;
+using SumoTest::printing;
+using SumoTest::writeProgram;
 
 namespace {
 
-// Restores PATH and SUMO_HOME when it goes.
-class EnvironmentGuard
-{
-public:
-    EnvironmentGuard()
-        : m_path(qgetenv("PATH")), m_home(qgetenv("SUMO_HOME")),
-          m_hadHome(qEnvironmentVariableIsSet("SUMO_HOME"))
-    {
-    }
-    ~EnvironmentGuard()
-    {
-        qputenv("PATH", m_path);
-        if (m_hadHome)
-            qputenv("SUMO_HOME", m_home);
-        else
-            qunsetenv("SUMO_HOME");
-    }
-    EnvironmentGuard(const EnvironmentGuard &) = delete;
-    EnvironmentGuard &operator=(const EnvironmentGuard &) = delete;
-
-    static void set(const QString &path, const QString &home)
-    {
-        qputenv("PATH", QFile::encodeName(path));
-        if (home.isNull())
-            qunsetenv("SUMO_HOME");
-        else
-            qputenv("SUMO_HOME", QFile::encodeName(home));
-    }
-
-private:
-    QByteArray m_path;
-    QByteArray m_home;
-    bool m_hadHome;
-};
-
-// A shell script that stands in for a program.
-bool writeProgram(const QString &path, const QByteArray &body)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("#!/bin/sh\n" + body + '\n');
-    file.close();
-    return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-}
-
-QByteArray printing(const QByteArray &firstLine)
-{
-    return "echo '" + firstLine + "'\necho ' Build features: none'";
-}
-
-#ifdef Q_OS_WIN
-const QString exe = QStringLiteral(".exe");
-#else
-const QString exe;
-#endif
+const QString exe = Kavrela::Platform::executableSuffix();
 
 } // namespace
 
@@ -86,6 +36,19 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::newRow("unnamed") << QString() << "net";
         QTest::newRow("named") << "town" << "town";
+        QTest::newRow("blanks and dots inside") << "Old town v1.2" << "Old town v1.2";
+        const QString nonAscii = QString::fromUtf8("Łódź – centrum");
+        QTest::newRow("non-ASCII") << nonAscii << nonAscii;
+        // Names from a document never lead out of the export directory, nor
+        // make hidden files.
+        QTest::newRow("parent directories") << "../../x" << "_._.._x";
+        QTest::newRow("parent directory") << ".." << "_.";
+        QTest::newRow("current directory") << "." << "_";
+        QTest::newRow("absolute path") << "/etc/cron.d/job" << "_etc_cron.d_job";
+        QTest::newRow("root") << "/" << "_";
+        QTest::newRow("backslashes") << "..\\..\\x" << "_._.._x";
+        QTest::newRow("hidden") << ".hidden" << "_hidden";
+        QTest::newRow("control characters") << "a\nb\tc\x7f\x1b" << "a_b_c__";
     }
     void fileNames()
     {
@@ -105,8 +68,14 @@ private slots:
                                      ".rou.xml", ".dt.xml",   ".taz.xml",      ".tldef.xml",
                                      ".busstops.xml", ".turn.xml", ".sumocfg", ".settings.xml",
                                      ".nod.dot"};
-        for (int i = 0; i < names.size(); ++i)
+        const QDir exportDir(QStringLiteral("/export/dir"));
+        for (int i = 0; i < names.size(); ++i) {
             QCOMPARE(names.at(i), base + extensions.at(i));
+            const QFileInfo file(QDir::cleanPath(exportDir.absoluteFilePath(names.at(i))));
+            QCOMPARE(file.path(), exportDir.path());
+            QCOMPARE(file.fileName(), names.at(i));
+            QVERIFY(!file.fileName().startsWith(QLatin1Char('.')));
+        }
         // The name is read when asked for.
         network.setObjectName(QStringLiteral("later"));
         QCOMPARE(sumo->netFileName(), QStringLiteral("later.net.xml"));
@@ -183,6 +152,38 @@ private slots:
         QVERIFY(writeProgram(third.filePath("bin/sumo" + exe), ""));
         EnvironmentGuard::set(third.path() + QDir::listSeparator() + second.path(), QString());
         QCOMPARE(SUMONet::sumo_exe(false), third.filePath("bin/sumo" + exe));
+    }
+
+    // Empty and relative PATH entries would name the current directory (or
+    // one below it): the lookup and the version probe skip them.
+    void relativePathEntriesSkipped()
+    {
+        EnvironmentGuard guard;
+        QTemporaryDir work;
+        QVERIFY(QDir::setCurrent(work.path()));
+        for (const char *dir : {"", "rel/", "rel/bin/"}) {
+            QVERIFY(writeProgram(work.filePath(dir + QStringLiteral("sumo") + exe),
+                                 printing("SUMO Version 1.8.0")));
+            QVERIFY(writeProgram(work.filePath(dir + QStringLiteral("sumo-gui") + exe), ""));
+            QVERIFY(writeProgram(work.filePath(dir + QStringLiteral("dorudedave") + exe), ""));
+            QVERIFY(writeProgram(work.filePath(dir + QStringLiteral("netconvert") + exe), ""));
+        }
+        QTemporaryDir empty;
+        const QChar sep = QDir::listSeparator();
+        const QString relative = QString() + sep + "rel" + sep + "." + sep + "./rel" + sep
+                                 + empty.path() + sep + "rel/..";
+        EnvironmentGuard::set(relative, QString());
+        QCOMPARE(SUMONet::sumo_exe(false), "sumo" + exe);
+        QCOMPARE(SUMONet::sumo_exe(true), "sumo-gui" + exe);
+        QCOMPARE(SUMONet::sumo_tool_path(QStringLiteral("netconvert")), "netconvert" + exe);
+        // The bare name is not run from the current directory either.
+        QVERIFY(!SUMONet::isSumoVersionV1());
+        QCOMPARE(SUMONet::dorudedave_exe(), "dorudedave" + exe);
+
+        // The same directory named absolutely is searched.
+        EnvironmentGuard::set(relative + sep + work.path(), QString());
+        QCOMPARE(SUMONet::sumo_exe(false), work.filePath("sumo" + exe));
+        QVERIFY(SUMONet::isSumoVersionV1());
     }
 
     void nothingFound()

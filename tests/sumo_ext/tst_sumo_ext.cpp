@@ -1,8 +1,10 @@
 // The elements of the SUMO model items and the lookup of SUMO's programs,
 // judged by the installed SUMO.
+#include "sumotestenv.h"
 #include "sumotestitems.h"
 #include "testregistry.h"
 
+#include "sumo/platform.h"
 #include "sumo/sumodetector.h"
 #include "sumo/sumonet.h"
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,6 +36,21 @@ bool writeFile(const QString &path, const std::function<void(QXmlStreamWriter &)
     write(writer);
     writer.writeEndDocument();
     return !writer.hasError();
+}
+
+// Runs SUMO on the files in dir with the arguments; its error output, or a
+// note when it did not run or failed.
+QByteArray runSumo(const QString &sumo, const QString &dir, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    if (!Kavrela::Platform::startProgram(process, sumo, arguments)
+        || !process.waitForStarted(10000) || !process.waitForFinished(60000))
+        return "SUMO did not run";
+    const QByteArray err = process.readAllStandardError();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return "SUMO failed: " + err;
+    return err;
 }
 
 } // namespace
@@ -132,16 +150,13 @@ private slots:
             w.writeEndElement();
         }));
 
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(sumo, {QStringLiteral("-n"), netFile, QStringLiteral("-a"), addFile,
-                             QStringLiteral("-r"), routeFile, QStringLiteral("--end"),
-                             QStringLiteral("200"), QStringLiteral("--no-step-log"),
-                             QStringLiteral("--tripinfo-output"), QStringLiteral("trips.xml")});
-        QVERIFY(process.waitForStarted(10000));
-        QVERIFY(process.waitForFinished(60000));
-        const QByteArray err = process.readAllStandardError();
-        QVERIFY2(process.exitCode() == 0, err.constData());
+        const QByteArray err =
+            runSumo(sumo, dir.path(),
+                    {QStringLiteral("-n"), netFile, QStringLiteral("-a"), addFile,
+                     QStringLiteral("-r"), routeFile, QStringLiteral("--end"),
+                     QStringLiteral("200"), QStringLiteral("--no-step-log"),
+                     QStringLiteral("--tripinfo-output"), QStringLiteral("trips.xml")});
+        QVERIFY2(!err.startsWith("SUMO "), err.constData());
         QVERIFY2(!err.contains("Error"), err.constData());
 
         QFile trips(dir.filePath(QStringLiteral("trips.xml")));
@@ -161,6 +176,66 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("NUL"))));
     }
 
+    // A signalised junction that no link passes, and bus stops longer than
+    // their lane or reaching before its start: SUMO loads them.
+    void sumoLoadsJunctionWithoutLinksAndLongStops()
+    {
+        const QString sumo = SUMONet::sumo_exe(false);
+        if (!QFileInfo(sumo).isExecutable())
+            QSKIP("SUMO is not installed");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        NormalEdge road(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("11"),
+                        line({{0, 0}, {10, 0}}));
+        const LanePtr lane = road.addLane(50, 3.2, line({{0, -1.6}, {10, -1.6}}), vcAll, false);
+        TypedJunction start(QStringLiteral("10"), QStringLiteral("dead_end"), QPointF(0, 0));
+        TypedJunction signal(
+            QStringLiteral("11"), QStringLiteral("traffic_light"), QPointF(11, 0),
+            GeoShape(QVector<QPointF>{{10, 0}, {12, 0}, {12, -3.2}, {10, -3.2}, {10, 0}}));
+        signal.addIncomingLanes(&road);
+        signal.sortConnections();
+        QCOMPARE(signal.connectionsCount(), 0);
+
+        const QString netFile = dir.filePath(QStringLiteral("e.net.xml"));
+        QVERIFY(writeFile(netFile, [&](QXmlStreamWriter &w) {
+            w.writeStartElement(QStringLiteral("net"));
+            w.writeAttribute(QStringLiteral("version"), QStringLiteral("0.13"));
+            road.save(w);
+            for (SUMOJunction *j : {&start, &signal}) {
+                j->saveTlLogic(w);
+                j->save(w);
+            }
+            w.writeEndElement();
+        }));
+
+        FakeStop longStop;
+        longStop.m_name = QStringLiteral("long");
+        longStop.m_pos = QPointF(5, -5);
+        longStop.m_length = 30;
+        FakeStop earlyStop;
+        earlyStop.m_name = QStringLiteral("early");
+        earlyStop.m_pos = QPointF(1, -5);
+        earlyStop.m_length = 8;
+        ModelBusStop longBusStop(&longStop, lane);
+        ModelBusStop earlyBusStop(&earlyStop, lane);
+        const QString addFile = dir.filePath(QStringLiteral("e.add.xml"));
+        QVERIFY(writeFile(addFile, [&](QXmlStreamWriter &w) {
+            w.writeStartElement(QStringLiteral("additional"));
+            longBusStop.save(w);
+            earlyBusStop.save(w);
+            w.writeEndElement();
+        }));
+
+        const QByteArray err =
+            runSumo(sumo, dir.path(),
+                    {QStringLiteral("-n"), netFile, QStringLiteral("-a"), addFile,
+                     QStringLiteral("--end"), QStringLiteral("10"),
+                     QStringLiteral("--no-step-log")});
+        QVERIFY2(!err.startsWith("SUMO "), err.constData());
+        QVERIFY2(!err.contains("Error"), err.constData());
+    }
+
 private:
     struct Links
     {
@@ -174,17 +249,40 @@ class TestSUMOProgramsInstalled : public QObject
 {
     Q_OBJECT
 private slots:
+    // The installed SUMO is found through SUMO_HOME and through PATH alone,
+    // and answers version 1.
+    void installedSumo_data()
+    {
+        QTest::addColumn<bool>("withHome");
+        QTest::newRow("SUMO_HOME") << true;
+        QTest::newRow("PATH") << false;
+    }
     void installedSumo()
     {
-        const QString sumo = SUMONet::sumo_exe(false);
-        if (!QFileInfo(sumo).isExecutable())
+        QFETCH(bool, withHome);
+        const QString installed = QStandardPaths::findExecutable(QStringLiteral("sumo"));
+        if (installed.isEmpty())
             QSKIP("SUMO is not installed");
+        const QString home = qEnvironmentVariable("SUMO_HOME");
+        if (withHome && home.isEmpty())
+            QSKIP("SUMO_HOME is not set");
+        EnvironmentGuard guard;
+        EnvironmentGuard::set(qEnvironmentVariable("PATH"), withHome ? home : QString());
+
+        const QString sumo = SUMONet::sumo_exe(false);
         QVERIFY(QFileInfo(sumo).isAbsolute());
+        QVERIFY(QFileInfo(sumo).isExecutable());
+        QCOMPARE(QFileInfo(sumo).canonicalFilePath(), QFileInfo(installed).canonicalFilePath());
+        if (withHome)
+            QVERIFY(sumo.startsWith(QDir::cleanPath(home) + QLatin1Char('/')));
+        QVERIFY(QFileInfo(SUMONet::sumo_exe(true)).isExecutable());
         QVERIFY(SUMONet::isSumoVersionV1());
         QCOMPARE(SUMONet::fileNameDelim(), QChar(','));
-        const QFileInfo netconvert(SUMONet::sumo_tool_path(QStringLiteral("netconvert")));
-        QVERIFY(netconvert.isExecutable());
-        QCOMPARE(netconvert.absolutePath(), QFileInfo(sumo).absolutePath());
+        for (const char *tool : {"netconvert", "od2trips"}) {
+            const QFileInfo path(SUMONet::sumo_tool_path(QLatin1String(tool)));
+            QVERIFY2(path.isExecutable(), tool);
+            QCOMPARE(path.absolutePath(), QFileInfo(sumo).absolutePath());
+        }
     }
 
     void toolsDirectoryOfTheInstallation()

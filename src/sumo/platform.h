@@ -1,0 +1,53 @@
+// What differs between the systems the library runs on when it names, finds
+// and starts outside programs, and when it makes file names from texts of a
+// document. Every program the library looks up or starts goes through here.
+#pragma once
+
+#include "kavrela_export.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+namespace Kavrela {
+namespace Platform {
+
+// The suffix of program files: ".exe" on Windows, empty elsewhere.
+KAVRELA_EXPORT QString executableSuffix();
+
+// The file name of the program called name: name with the executable suffix.
+KAVRELA_EXPORT QString programName(const QString &name);
+
+// The directories of PATH in order, split at the system's list separator.
+// Empty and relative entries are left out: they would name the current
+// directory, or directories below it.
+KAVRELA_EXPORT QStringList searchPath();
+
+// The absolute path of the executable file called program in the first
+// directory of searchPath() that holds one; empty when none does.
+KAVRELA_EXPORT QString findInSearchPath(const QString &program);
+
+// Starts program with the arguments, each handed over as it is, never
+// joined into a command line. A program given without directory is looked up
+// with findInSearchPath(); when it is not found there, nothing is started and
+// the answer is false. Otherwise the process is started and the answer is
+// true; the caller waits for the start as usual.
+KAVRELA_EXPORT bool startProgram(QProcess &process, const QString &program,
+                                 const QStringList &arguments,
+                                 QIODevice::OpenMode mode = QIODevice::ReadWrite);
+
+// Starts program detached from the caller, looked up as by startProgram(),
+// in the working directory when it is not empty. False when the program is
+// not found or does not start.
+KAVRELA_EXPORT bool startDetached(const QString &program, const QStringList &arguments,
+                                  const QString &workingDirectory = QString());
+
+// text made one file name that stays inside any directory it is put in:
+// path separators (and, on Windows, the drive separator ':') and control
+// characters become '_', and so does a leading dot. Empty text stays empty.
+KAVRELA_EXPORT QString fileNameComponent(const QString &text);
+
+} // namespace Platform
+} // namespace Kavrela
