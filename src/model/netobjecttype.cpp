@@ -2,16 +2,19 @@
 
 #include "pointobject_p.h"
 #include "polygonobject.h"
+#include "road/connection.h"
+#include "road/edge.h"
+#include "road/node.h"
 
 namespace Kavrela {
 
 // Each row takes tag(), the meta-object class name and fromStream of its
 // class once the class is part of the library.
 const NetObjectType netObjectTypes[netObjectTypeCount] = {
-    {QStringLiteral("Node"), "Kavrela::Node", nullptr},
-    {QStringLiteral("Edge"), "Kavrela::Edge", nullptr},
+    {QStringLiteral("Node"), "Kavrela::Node", &Node::fromStream},
+    {QStringLiteral("Edge"), "Kavrela::Edge", &Edge::fromStream},
     {QStringLiteral("EdgeGroup"), "Kavrela::EdgeGroup", nullptr},
-    {QStringLiteral("Connection"), "Kavrela::Connection", nullptr},
+    {QStringLiteral("Connection"), "Kavrela::Connection", &Connection::fromStream},
     {QStringLiteral("CrossWalk"), "Kavrela::CrossWalk", nullptr},
     {QStringLiteral("Granule"), "Kavrela::Granule", nullptr},
     {QStringLiteral("Route"), "Kavrela::Route", nullptr},

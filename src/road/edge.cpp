@@ -1,0 +1,805 @@
+#include "edge.h"
+
+#include "connection.h"
+#include "lane.h"
+#include "node.h"
+#include "road_p.h"
+#include "stopline.h"
+
+#include "geometry/geopolyline.h"
+#include "geometry/geoutil.h"
+#include "model/network.h"
+#include "model/xmlnames.h"
+#include "model/xmlreaders.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <limits>
+
+namespace Kavrela {
+
+class EdgePrivate
+{
+public:
+    int dirty = 0;
+    double lanesOffset = 0;
+    Node *start = nullptr;
+    Node *end = nullptr;
+    QList<Lane *> lanes;
+    QHash<Lane *, GeoPolyline> laneSkeletons;
+    GeoPolyline skeleton;
+    int slope = 0;
+    double length = 0;
+    double width = 0;
+    GeoPolyline carriageway;
+    bool allowSkeletonEndpointsOffset = true;
+    QPointF startOffset;
+    QPointF endOffset;
+    bool autoSkeleton = true;
+};
+
+namespace {
+
+bool isDescendant(const QObject *obj, const QObject *ancestor)
+{
+    for (const QObject *o = obj ? obj->parent() : nullptr; o; o = o->parent()) {
+        if (o == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Edge::Edge(QObject *parent) : NetObject(parent), d(new EdgePrivate) {}
+
+Edge::~Edge()
+{
+    callBeforeDestroyed();
+    // Lanes that insertLane brought here from another edge stay with their
+    // own edge; they no longer are on this list.
+    for (Lane *lane : qAsConst(d->lanes)) {
+        if (lane->listEdge() == this && !isDescendant(lane, this))
+            lane->setListEdge(nullptr);
+    }
+    const QList<Lane *> own = findChildren<Lane *>();
+    QList<QPointer<QObject>> doomed;
+    for (Lane *lane : own)
+        doomed.append(lane);
+    Road::deleteObjects(doomed);
+    d->laneSkeletons.clear();
+    for (Node *node : {d->start, d->end}) {
+        if (!node)
+            continue;
+        node->unlinkObject(this);
+        node->setChanged(nullptr, Node::dfOwnGeometry);
+    }
+    delete d;
+    d = nullptr;
+}
+
+const QString &Edge::tag()
+{
+    static const QString name = QStringLiteral("Edge");
+    return name;
+}
+
+NetObject *Edge::fromStream(QXmlStreamReader &reader, Network *network, bool fullData)
+{
+    if (reader.name() != tag())
+        return nullptr;
+    auto *edge = new Edge(network);
+    try {
+        edge->load(reader, network, fullData);
+    } catch (...) {
+        delete edge;
+        throw;
+    }
+    return edge;
+}
+
+QString Edge::jsonTag() const
+{
+    static const QString name = QStringLiteral("edge");
+    return name;
+}
+
+QString Edge::className() const
+{
+    return tr("Edge");
+}
+
+void Edge::linkedObjectDestroyed(NetObject *obj)
+{
+    if (obj && (obj == d->start || obj == d->end))
+        delete this;
+}
+
+void Edge::linkObject(NetObject *obj)
+{
+    NetObject::linkObject(obj);
+}
+
+QSet<NetObject *> Edge::neededToplevelObjects()
+{
+    QSet<NetObject *> needed;
+    if (d->start)
+        needed.insert(d->start);
+    if (d->end)
+        needed.insert(d->end);
+    return needed;
+}
+
+int Edge::changesFlags() const
+{
+    return d->dirty;
+}
+
+Node *Edge::start() const
+{
+    return d->start;
+}
+
+Node *Edge::end() const
+{
+    return d->end;
+}
+
+void Edge::setStart(Node *node)
+{
+    setEndNode(node, true);
+}
+
+void Edge::setEnd(Node *node)
+{
+    setEndNode(node, false);
+}
+
+void Edge::setEndNode(Node *node, bool atStart)
+{
+    Node *&current = atStart ? d->start : d->end;
+    QPointF &offset = atStart ? d->startOffset : d->endOffset;
+    if (node == current)
+        return;
+    if (Node *old = current) {
+        old->unlinkObject(this);
+        if (old->type() != Node::DeadEnd)
+            old->setChanged(nullptr, Node::dfOwnGeometry);
+        offset = QPointF(0, 0);
+        if (!d->autoSkeleton && !d->skeleton.isEmpty() && node) {
+            const QPointF end = atStart ? d->skeleton.constFirst() : d->skeleton.constLast();
+            offset = end - node->pos();
+        }
+    }
+    current = node;
+    if (node) {
+        node->linkObject(this);
+        if (d->autoSkeleton) {
+            if (atStart) {
+                if (d->skeleton.isEmpty())
+                    d->skeleton.append(node->pos());
+                else
+                    d->skeleton.setPoint(0, node->pos());
+            } else {
+                if (d->skeleton.count() >= 2)
+                    d->skeleton.setPoint(d->skeleton.count() - 1, node->pos());
+                else
+                    d->skeleton.append(node->pos());
+            }
+        }
+        if (node->type() != Node::DeadEnd)
+            node->setChanged(nullptr, Node::dfDefaultStoplineOffset);
+    }
+    ChangesFlags bits = dfOwnGeometry;
+    if (!d->lanes.isEmpty())
+        bits |= dfLanes;
+    setChanged(nullptr, bits);
+}
+
+const QList<Lane *> &Edge::lanes() const
+{
+    return d->lanes;
+}
+
+int Edge::lanesCount() const
+{
+    return d->lanes.size();
+}
+
+Lane *Edge::lane(int i) const
+{
+    return d->lanes.value(i, nullptr);
+}
+
+Lane *Edge::lane(const QString &name) const
+{
+    for (Lane *lane : qAsConst(d->lanes)) {
+        if (lane->printableName() == name)
+            return lane;
+    }
+    return nullptr;
+}
+
+int Edge::laneIndex(Lane *lane) const
+{
+    return d->lanes.indexOf(lane);
+}
+
+void Edge::insertLane(int i, Lane *lane)
+{
+    if (!lane)
+        return;
+    const int current = d->lanes.indexOf(lane);
+    if (current >= 0) {
+        if (current == i)
+            return;
+        d->lanes.removeAt(current);
+    } else if (Edge *other = lane->listEdge()) {
+        if (other != this && other->d->lanes.removeOne(lane)) {
+            other->d->laneSkeletons.remove(lane);
+            other->setChanged(nullptr, dfLanes);
+        }
+    }
+    d->lanes.insert(qBound(0, i, d->lanes.size()), lane);
+    lane->setListEdge(this);
+    d->dirty &= ~dfLanes;
+    setChanged(nullptr, dfOwnGeometry | dfLanes | dfNodes);
+}
+
+void Edge::removeLane(Lane *lane)
+{
+    if (d->lanes.removeOne(lane)) {
+        d->laneSkeletons.remove(lane);
+        if (lane->listEdge() == this)
+            lane->setListEdge(nullptr);
+    }
+    setChanged(nullptr, dfLanes);
+}
+
+void Edge::setLanesCount(int count)
+{
+    if (count < 0 || count == d->lanes.size())
+        return;
+    if (count < d->lanes.size()) {
+        while (d->lanes.size() > count) {
+            Lane *lane = d->lanes.takeLast();
+            d->laneSkeletons.remove(lane);
+            lane->setListEdge(nullptr);
+            delete lane;
+        }
+    } else {
+        // New lanes take the manual line distances of the last lane.
+        double startDistance = qQNaN();
+        double stopDistance = qQNaN();
+        if (Lane *last = d->lanes.isEmpty() ? nullptr : d->lanes.constLast()) {
+            if (last->startline() && !last->startline()->autoDistance())
+                startDistance = last->startline()->distance();
+            if (last->stopline() && !last->stopline()->autoDistance())
+                stopDistance = last->stopline()->distance();
+        }
+        auto *network = qobject_cast<Network *>(parent());
+        while (d->lanes.size() < count) {
+            auto *lane = new Lane(this);
+            insertLane(d->lanes.size(), lane);
+            if (network)
+                network->addItem(lane, 0);
+            lane->startline()->setDistance(startDistance);
+            lane->stopline()->setDistance(stopDistance);
+            lane->setChanged(nullptr, Lane::dfOwnGeometry);
+        }
+    }
+    emit lanesCountChanged(QVariant(count));
+    setChanged(nullptr, dfLanes);
+}
+
+GeoPolyline Edge::laneSkeleton(Lane *lane)
+{
+    if (d->dirty & (dfOwnGeometry | dfLanes))
+        updateGeometry(false);
+    return d->laneSkeletons.value(lane);
+}
+
+void Edge::setLaneSkeleton(Lane *lane, const GeoPolyline &skeleton)
+{
+    if (d->lanes.contains(lane))
+        d->laneSkeletons.insert(lane, skeleton);
+}
+
+GeoPolyline Edge::routeSkeleton(Lane::VehicleClasses classes)
+{
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < d->lanes.size(); ++i) {
+        if (d->lanes.at(i)->allowed() & classes) {
+            if (first < 0)
+                first = i;
+            last = i;
+        } else if (first >= 0) {
+            break;
+        }
+    }
+    if (first < 0)
+        return GeoPolyline();
+    double shift = 0;
+    for (int i = first; i < last; ++i)
+        shift += d->lanes.at(i)->width();
+    return d->lanes.at(first)->skeleton().parallel(shift * 0.5, true);
+}
+
+const GeoPolyline &Edge::skeleton()
+{
+    updateGeometry(true);
+    return d->skeleton;
+}
+
+double Edge::length()
+{
+    updateGeometry(true);
+    return d->length;
+}
+
+double Edge::width()
+{
+    if (d->dirty & dfLanes) {
+        const int pending = d->dirty & ~dfLanes;
+        d->dirty = dfLanes;
+        updateGeometry(false);
+        d->dirty |= pending;
+    }
+    return d->width;
+}
+
+const GeoPolyline &Edge::carriagewaySkeleton()
+{
+    if (d->dirty & dfCarriageWay)
+        updateGeometry(true);
+    return d->carriageway;
+}
+
+void Edge::updateGeometry(bool carriageway)
+{
+    bool lanesDue = false;
+    if (d->dirty & dfLanes) {
+        d->dirty &= ~dfLanes;
+        double width = 0;
+        for (Lane *lane : qAsConst(d->lanes))
+            width += lane->width();
+        d->width = width;
+        lanesDue = true;
+    }
+    if (d->dirty & dfOwnGeometry) {
+        d->dirty &= ~dfOwnGeometry;
+        updateSkeleton();
+        lanesDue = true;
+    }
+    if (lanesDue)
+        updateLaneSkeletons();
+    if (carriageway && (d->dirty & dfCarriageWay)) {
+        d->dirty &= ~dfCarriageWay;
+        updateCarriageway();
+    }
+}
+
+void Edge::updateSkeleton()
+{
+    if (!d->start || !d->end) {
+        qWarning("Edge::updateGeometry: edge %s lacks its %s node", qPrintable(printableName()),
+                 d->start ? "end" : "start");
+        d->skeleton.clear();
+    } else if (d->autoSkeleton) {
+        // An edge of a group would take its course from the group.
+        if (d->skeleton.count() == 2) {
+            d->skeleton.setPoint(0, d->start->pos());
+            d->skeleton.setPoint(1, d->end->pos());
+        } else {
+            d->skeleton.clear();
+            d->skeleton.append(d->start->pos());
+            d->skeleton.append(d->end->pos());
+        }
+    } else if (d->allowSkeletonEndpointsOffset && d->skeleton.count() >= 2) {
+        if (d->start->changesFlags() != 0)
+            d->skeleton.setPoint(0, d->start->pos() + d->startOffset);
+        if (d->end->changesFlags() != 0)
+            d->skeleton.setPoint(d->skeleton.count() - 1, d->end->pos() + d->endOffset);
+    }
+
+    const double length = d->skeleton.length();
+    if (!qFuzzyCompare(length, d->length)) {
+        d->length = length;
+        emit lengthChanged(QVariant(d->length));
+    }
+    if (propertyIsWaitingForSnapshot(x_length))
+        updateWaitingPropertySnapshot(x_length, d->length);
+
+    if (d->skeleton.count() < 2 && d->start && d->end) {
+        d->skeleton.clear();
+        d->skeleton.append(d->start->pos());
+        d->skeleton.append(d->end->pos());
+    }
+    if (propertyIsWaitingForSnapshot(x_skeleton))
+        updateWaitingPropertySnapshot(x_skeleton, d->skeleton.toWKT2(2));
+}
+
+void Edge::updateLaneSkeletons()
+{
+    if (d->lanes.isEmpty())
+        return;
+    // The lane block is centred on the skeleton, lane 0 on the right; a
+    // positive offset moves the block to the right.
+    double shift = (d->width - d->lanes.constFirst()->width()) * 0.5 + d->lanesOffset;
+    for (int i = 0; i < d->lanes.size(); ++i) {
+        Lane *lane = d->lanes.at(i);
+        const double half = lane->width() * 0.5;
+        if (i > 0)
+            shift -= half;
+        d->laneSkeletons.insert(lane, d->skeleton.parallel(-shift, true));
+        shift -= half;
+    }
+}
+
+void Edge::updateCarriageway()
+{
+    d->carriageway.clear();
+    double from = std::numeric_limits<double>::infinity();
+    double to = -std::numeric_limits<double>::infinity();
+    bool found = false;
+    const QList<Lane *> lanes = d->lanes;
+    for (Lane *lane : lanes) {
+        const GeoPolyline laneSkeleton = lane->skeleton();
+        if (laneSkeleton.isEmpty())
+            continue;
+        double a = 0;
+        double b = 0;
+        d->skeleton.pointOn(laneSkeleton.constFirst(), &a, true);
+        d->skeleton.pointOn(laneSkeleton.constLast(), &b, true);
+        from = std::min(from, a);
+        to = std::max(to, b);
+        found = true;
+    }
+    if (found)
+        d->carriageway = d->skeleton.part(from, to, true);
+    if (d->carriageway.isEmpty() && !d->skeleton.isEmpty())
+        d->carriageway = d->skeleton;
+    if (propertyIsWaitingForSnapshot(x_carriageway_skeleton))
+        updateWaitingPropertySnapshot(x_carriageway_skeleton, d->carriageway.toWKT2(2));
+}
+
+bool Edge::setSkeleton(const GeoPolyline &skeleton)
+{
+    const bool differs = skeleton != d->skeleton;
+    if (differs) {
+        if (propertyIsWaitingForSnapshot(x_skeleton))
+            updateWaitingPropertySnapshot(x_skeleton, this->skeleton().toWKT2(2));
+        d->skeleton = skeleton;
+    }
+    setAutoSkeleton(false);
+    if (skeleton.count() >= 2) {
+        // An end without node keeps its offset.
+        if (d->start)
+            d->startOffset = skeleton.constFirst() - d->start->pos();
+        if (d->end)
+            d->endOffset = skeleton.constLast() - d->end->pos();
+    }
+    if (differs) {
+        ChangesFlags bits = dfOwnGeometry;
+        if (!d->lanes.isEmpty())
+            bits |= dfLanes;
+        setChanged(nullptr, bits);
+    }
+    return true;
+}
+
+bool Edge::autoSkeleton() const
+{
+    return d->autoSkeleton;
+}
+
+void Edge::setAutoSkeleton(bool on)
+{
+    if (on == d->autoSkeleton)
+        return;
+    d->autoSkeleton = on;
+    emit autoSkeletonChanged(QVariant(on));
+    if (on) {
+        ChangesFlags bits = dfOwnGeometry;
+        if (!d->lanes.isEmpty())
+            bits |= dfLanes;
+        setChanged(nullptr, bits);
+    }
+}
+
+bool Edge::allowSkeletonEndpointsOffset() const
+{
+    return d->allowSkeletonEndpointsOffset;
+}
+
+void Edge::setAllowSkeletonEndpointsOffset(bool allow)
+{
+    d->allowSkeletonEndpointsOffset = allow;
+}
+
+double Edge::lanesOffset() const
+{
+    return d->lanesOffset;
+}
+
+void Edge::setLanesOffset(double offset)
+{
+    if (Road::sameValue(offset, d->lanesOffset))
+        return;
+    d->lanesOffset = offset;
+    emit lanesOffsetChanged(QVariant(offset));
+    ChangesFlags bits = dfNodes;
+    if (!d->lanes.isEmpty())
+        bits |= dfLanes;
+    setChanged(nullptr, bits);
+}
+
+int Edge::slope() const
+{
+    return d->slope;
+}
+
+void Edge::setSlope(int slope)
+{
+    if (slope == d->slope)
+        return;
+    d->slope = slope;
+    emit slopeChanged(QVariant(slope));
+}
+
+void Edge::translate(const QPointF &delta)
+{
+    if (d->skeleton.isEmpty())
+        return;
+    d->skeleton.translate(delta);
+    setAutoSkeleton(false);
+    setChanged(nullptr, dfOwnGeometry);
+}
+
+EdgeGroup *Edge::group() const
+{
+    return nullptr;
+}
+
+QObject *Edge::groupObject() const
+{
+    return nullptr;
+}
+
+QList<Edge *> Edge::opposite() const
+{
+    return {};
+}
+
+QList<Granule *> Edge::granules() const
+{
+    return {};
+}
+
+double Edge::weight(Edge *next, Lane::VehicleClasses classes)
+{
+    const double none = std::numeric_limits<double>::infinity();
+    if (!next || !d->end || next->start() != d->end)
+        return none;
+    const QList<Lane *> lanes = d->lanes;
+    for (Lane *lane : lanes) {
+        if (!lane->hasStopline(nullptr) || lane->endNode() != d->end)
+            continue;
+        const QList<Connection *> connections = lane->stopline()->connections();
+        for (Connection *connection : connections) {
+            Lane *target = connection->endLane();
+            if (!target)
+                continue;
+            if (classes && (!(classes & lane->allowed()) || !(classes & target->allowed())))
+                continue;
+            if (next->laneIndex(target) >= 0)
+                return length();
+        }
+    }
+    return none;
+}
+
+void Edge::setChanged(NetObject *sender, ChangesFlags flags)
+{
+    int bits = int(flags);
+    if (bits & dfLanes)
+        bits |= dfCarriageWay;
+    const int newBits = bits & ~d->dirty;
+    if (!newBits)
+        return;
+    d->dirty |= bits;
+    NetObject *target = startSetChanged(sender, newBits);
+    // Zones and routes over the edge follow its geometry once they exist.
+    if (newBits & dfLanes) {
+        const QList<Lane *> lanes = d->lanes;
+        for (int i = lanes.size() - 1; i >= 0; --i)
+            lanes.at(i)->setChanged(target, Lane::dfOwnGeometry);
+        for (Node *node : {d->start, d->end}) {
+            if (node && node->type() != Node::DeadEnd)
+                node->setChanged(target, Node::dfDefaultStoplineOffset);
+        }
+    }
+    if (newBits & dfNodes) {
+        for (Node *node : {d->start, d->end}) {
+            if (node && node->type() != Node::DeadEnd)
+                node->setChanged(target, Node::dfOwnGeometry);
+        }
+        d->dirty &= ~dfNodes;
+    }
+    endSetChanged(target);
+}
+
+void Edge::save(QXmlStreamWriter &writer, bool fullData)
+{
+    writer.writeStartElement(tag());
+    saveDynamicProperties(writer);
+    if (fullData)
+        updateGeometry(true);
+    if (d->start)
+        writer.writeAttribute(x_from, QString::number(d->start->id()));
+    if (d->end)
+        writer.writeAttribute(x_to, QString::number(d->end->id()));
+    if (!d->autoSkeleton || fullData) {
+        writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
+        writer.writeAttribute(x_auto_skeleton,
+                              d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    if (qAbs(d->lanesOffset) > 1e-12)
+        writer.writeAttribute(x_lanes_offset, Road::fixed(d->lanesOffset, 3));
+    if (d->slope != 0)
+        writer.writeAttribute(x_slope, QString::number(d->slope));
+    if (fullData) {
+        writer.writeAttribute(x_width, Road::fixed(d->width, 2));
+        writer.writeAttribute(x_length, Road::fixed(d->length, 2));
+        writer.writeAttribute(x_carriageway_skeleton, d->carriageway.toString(false));
+    }
+    const QList<Lane *> lanes = d->lanes;
+    for (Lane *lane : lanes)
+        lane->save(writer, fullData);
+    NetObject::save(writer, fullData);
+    writer.writeEndElement();
+}
+
+void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
+{
+    d->dirty = dfAll;
+    NetObject::load(reader, network, fullData);
+    const QXmlStreamAttributes attributes = reader.attributes();
+    QStringList known;
+
+    auto readNode = [&](const QString &name, const QString &key) {
+        const int nodeId = readIntAttribute(reader, attributes, known, name, false, 0);
+        if (nodeId == 0)
+            throw QString(xmlPositionPrefix(reader) + msgAttributeNotDefined.arg(name));
+        keepProperty(key, nodeId);
+        Node *node = network ? qobject_cast<Node *>(network->findObject(nodeId)) : nullptr;
+        if (!node)
+            throw QString(xmlPositionPrefix(reader) + tr("node '%1' not exist").arg(nodeId));
+        return node;
+    };
+    setStart(readNode(x_from, x_start_node));
+    setEnd(readNode(x_to, x_end_node));
+
+    const double offset = readDoubleAttribute(reader, attributes, known, x_lanes_offset, false);
+    if (qIsNaN(offset))
+        d->lanesOffset = 0;
+    else
+        setLanesOffset(offset);
+    keepProperty(x_lanes_offset, d->lanesOffset);
+
+    GeoUtil *converter = Road::coordinateConverter(network);
+    const GeoPolyline skeleton = GeoPolyline::fromGeoString(
+        readStringAttribute(reader, attributes, known, x_skeleton, false, QString()), converter);
+    if (!skeleton.isEmpty()) {
+        setSkeleton(skeleton);
+        keepProperty(x_skeleton, skeleton.toWKT2(2));
+    } else {
+        // As a new edge has it: the line between its nodes.
+        d->skeleton.clear();
+        d->skeleton.append(d->start->pos());
+        d->skeleton.append(d->end->pos());
+        d->startOffset = QPointF(0, 0);
+        d->endOffset = QPointF(0, 0);
+        waitSnapshotForProperty(x_skeleton);
+    }
+    setAutoSkeleton(readBoolAttribute(reader, attributes, known, x_auto_skeleton, true));
+    keepProperty(x_auto_skeleton, d->autoSkeleton);
+
+    d->carriageway = GeoPolyline::fromGeoString(
+        readStringAttribute(reader, attributes, known, x_carriageway_skeleton, false, QString()),
+        converter);
+    if (!d->carriageway.isEmpty())
+        keepProperty(x_carriageway_skeleton, d->carriageway.toWKT2(2));
+    else
+        waitSnapshotForProperty(x_carriageway_skeleton);
+
+    QList<QPointer<QObject>> former = Road::guardedChildren(this);
+    int insertAt = 0;
+    Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
+        if (r.name() != Lane::tag())
+            return false;
+        Lane *lane =
+            network ? qobject_cast<Lane *>(network->findObject(readIdAttribute(r))) : nullptr;
+        if (lane && lane->edge() != this)
+            lane = nullptr;
+        if (lane)
+            former.removeAll(lane);
+        else
+            lane = new Lane(this);
+        // The lanes take the order of the element. They are placed without
+        // marking the others: the edge reports its lanes once it is read.
+        Edge *listed = lane->listEdge();
+        if (listed && listed != this) {
+            listed->d->lanes.removeOne(lane);
+            listed->d->laneSkeletons.remove(lane);
+            listed->setChanged(nullptr, dfLanes);
+        }
+        d->lanes.removeOne(lane);
+        d->lanes.insert(qMin(insertAt++, d->lanes.size()), lane);
+        lane->setListEdge(this);
+        lane->load(r, network, fullData);
+        return true;
+    });
+    Road::deleteObjects(former);
+
+    const double width = readDoubleAttribute(reader, attributes, known, x_width, false);
+    if (qIsNaN(width)) {
+        d->width = 0;
+        for (Lane *lane : qAsConst(d->lanes))
+            d->width += lane->width();
+    } else {
+        d->width = width;
+    }
+    keepProperty(x_width, d->width);
+    d->length = readDoubleAttribute(reader, attributes, known, x_length, false);
+    if (qIsNaN(d->length))
+        waitSnapshotForProperty(x_length);
+    else
+        keepProperty(x_length, d->length);
+    d->slope = readIntAttribute(reader, attributes, known, x_slope, false, 0);
+    keepProperty(x_slope, d->slope);
+    loadUnknownAttributes(attributes, known);
+    for (Lane *lane : qAsConst(d->lanes))
+        lane->edgeIdKnown();
+
+    d->dirty = 0;
+    if (fullData)
+        emit changed(this, dfAll);
+    else
+        setChanged(nullptr, dfAll);
+
+    waitSnapshotForProperty(x_group);
+    waitSnapshotForProperty(x_num);
+    keepProperty(x_props, dynamicPropertiesToVariantMap());
+    endPropertiesSnapshot();
+}
+
+QMap<QString, QVariant> Edge::toVariantMap(bool onlyChanged, bool updateSnapshot)
+{
+    QMap<QString, QVariant> map = NetObject::toVariantMap(onlyChanged, updateSnapshot);
+    if (d->start)
+        updateMapIfPropertyChanged(x_start_node, d->start->id(), onlyChanged, &map, updateSnapshot);
+    if (d->end)
+        updateMapIfPropertyChanged(x_end_node, d->end->id(), onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_lanes_offset, d->lanesOffset, onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_skeleton, skeleton().toWKT2(2), onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_carriageway_skeleton, carriagewaySkeleton().toWKT2(2), onlyChanged,
+                               &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_auto_skeleton, d->autoSkeleton, onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_width, width(), onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_length, length(), onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_slope, d->slope, onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_props, dynamicPropertiesToVariantMap(), onlyChanged, &map,
+                               updateSnapshot);
+    if (!onlyChanged || !map.isEmpty())
+        map.insert(x_id, id());
+    if (updateSnapshot)
+        endPropertiesSnapshot();
+    return map;
+}
+
+} // namespace Kavrela

@@ -1,0 +1,642 @@
+#include "lane.h"
+
+#include "connection.h"
+#include "edge.h"
+#include "node.h"
+#include "road_p.h"
+#include "stopline.h"
+
+#include "geometry/geopolyline.h"
+#include "geometry/geoshape.h"
+#include "model/network.h"
+#include "model/xmlnames.h"
+#include "model/xmlreaders.h"
+
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace Kavrela {
+
+namespace {
+
+const double defaultWidth = 3.75;
+const double defaultMaxSpeed = 60;
+const QString stoplineTag = QStringLiteral("Stopline");
+const QString startlineTag = QStringLiteral("Startline");
+
+QMetaEnum vehicleClassesEnum(bool *found)
+{
+    const QMetaObject &mo = Lane::staticMetaObject;
+    const int index = mo.indexOfEnumerator("VehicleClasses");
+    *found = index >= 0;
+    return *found ? mo.enumerator(index) : QMetaEnum();
+}
+
+} // namespace
+
+class LanePrivate
+{
+public:
+    int dirty = 0;
+    GeoPolyline skeleton;
+    GeoShape shape;
+    double width = defaultWidth;
+    double fullLength = 0;
+    double length = 0;
+    Lane::VehicleClasses allowed = Lane::VehicleClasses(Lane::defaultAllowed);
+    double maxSpeed = defaultMaxSpeed;
+    Stopline *stopline = nullptr;
+    Stopline *startline = nullptr;
+    Edge *edge = nullptr;
+    Edge *listEdge = nullptr;
+    bool giveWay = false;
+};
+
+Lane::Lane(Edge *edge) : NetObject(edge), d(new LanePrivate)
+{
+    d->edge = edge;
+    d->stopline = new Stopline(this);
+    d->stopline->setStopline(true);
+    d->startline = new Stopline(this);
+    d->startline->setStopline(false);
+}
+
+Lane::~Lane()
+{
+    callBeforeDestroyed();
+    for (Stopline **line : {&d->startline, &d->stopline}) {
+        Stopline *doomed = *line;
+        if (!doomed)
+            continue;
+        deleteLineConnections(doomed);
+        *line = nullptr;
+        delete doomed;
+    }
+    Edge *edge = d->edge ? d->edge : qobject_cast<Edge *>(parent());
+    if (d->listEdge && d->listEdge != edge)
+        d->listEdge->removeLane(this);
+    if (edge)
+        edge->removeLane(this);
+    d->dirty = 0;
+    delete d;
+    d = nullptr;
+}
+
+const QString &Lane::tag()
+{
+    static const QString name = QStringLiteral("Lane");
+    return name;
+}
+
+QString Lane::jsonTag() const
+{
+    static const QString name = QStringLiteral("lane");
+    return name;
+}
+
+QString Lane::className() const
+{
+    return tr("Lane");
+}
+
+QString Lane::VehicleClasses2String(VehicleClasses classes)
+{
+    bool found = false;
+    const QMetaEnum meta = vehicleClassesEnum(&found);
+    if (!found)
+        return QString();
+    const int set = int(classes);
+    if (set == vcAll)
+        return QStringLiteral("vcAll");
+    QStringList keys;
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        const int value = meta.value(i);
+        if (value == vcAll)
+            continue;
+        if ((set & value) == value && (value != 0 || set == 0))
+            keys.append(QString::fromLatin1(meta.key(i)));
+    }
+    return keys.join(QLatin1Char(' '));
+}
+
+Lane::VehicleClasses Lane::String2VehicleClasses(const QString &text)
+{
+    bool found = false;
+    const QMetaEnum meta = vehicleClassesEnum(&found);
+    if (!found)
+        return VehicleClasses();
+    static const QRegularExpression separator(QStringLiteral("[ |]"));
+    int set = 0;
+    const QStringList names = text.split(separator, Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        bool ok = false;
+        const int value = meta.keyToValue(name.toLocal8Bit().constData(), &ok);
+        if (!ok) {
+            qWarning("Lane::String2VehicleClasses: '%s' is no vehicle class",
+                     name.toLocal8Bit().constData());
+            continue;
+        }
+        set |= value;
+    }
+    return VehicleClasses(set);
+}
+
+QStringList Lane::VehicleClassesStringList()
+{
+    bool found = false;
+    const QMetaEnum meta = vehicleClassesEnum(&found);
+    QStringList keys;
+    if (!found)
+        return keys;
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        const int value = meta.value(i);
+        if (value != 0 && value != vcAll)
+            keys.append(QString::fromLatin1(meta.key(i)));
+    }
+    return keys;
+}
+
+Edge *Lane::edge() const
+{
+    return d->edge;
+}
+
+Edge *Lane::listEdge() const
+{
+    return d->listEdge;
+}
+
+void Lane::setListEdge(Edge *edge)
+{
+    d->listEdge = edge;
+}
+
+void Lane::edgeIdKnown()
+{
+    if (d->edge && d->edge->id() != 0 && propertyIsWaitingForSnapshot(x_edge))
+        updateWaitingPropertySnapshot(x_edge, d->edge->id());
+}
+
+Node *Lane::startNode() const
+{
+    return d->edge ? d->edge->start() : nullptr;
+}
+
+Node *Lane::endNode() const
+{
+    return d->edge ? d->edge->end() : nullptr;
+}
+
+Stopline *Lane::stopline() const
+{
+    return d->stopline;
+}
+
+Stopline *Lane::startline() const
+{
+    return d->startline;
+}
+
+bool Lane::hasStopline(Node *node) const
+{
+    Node *end = endNode();
+    return end && end->type() != Node::DeadEnd && (!node || node == end);
+}
+
+bool Lane::hasStartline(Node *node) const
+{
+    Node *start = startNode();
+    return start && start->type() != Node::DeadEnd && (!node || node == start);
+}
+
+Lane *Lane::left(bool any) const
+{
+    if (!d->edge)
+        return nullptr;
+    const int index = d->edge->laneIndex(const_cast<Lane *>(this));
+    Lane *other = index >= 0 ? d->edge->lane(index + 1) : nullptr;
+    if (!other || any)
+        return other;
+    return (int(d->allowed) & ~int(other->allowed()) & vcAll) == 0 ? other : nullptr;
+}
+
+Lane *Lane::right(bool any) const
+{
+    if (!d->edge)
+        return nullptr;
+    const int index = d->edge->laneIndex(const_cast<Lane *>(this));
+    Lane *other = index > 0 ? d->edge->lane(index - 1) : nullptr;
+    if (!other || any)
+        return other;
+    return (int(d->allowed) & ~int(other->allowed()) & vcAll) == 0 ? other : nullptr;
+}
+
+bool Lane::isRightFrom(Lane *other) const
+{
+    if (!d->edge)
+        return false;
+    return d->edge->laneIndex(const_cast<Lane *>(this)) < d->edge->laneIndex(other);
+}
+
+QList<CrossWalk *> Lane::crosswalks() const
+{
+    return {};
+}
+
+int Lane::crosswalkCount() const
+{
+    return crosswalks().size();
+}
+
+CrossWalk *Lane::crosswalk(int i) const
+{
+    return crosswalks().value(i, nullptr);
+}
+
+double Lane::width() const
+{
+    return d->width;
+}
+
+void Lane::setWidth(double width)
+{
+    if (!(width > 0) || Road::fuzzyEqual(width, d->width))
+        return;
+    d->width = width;
+    emit widthChanged(QVariant(width));
+    setChanged(nullptr, dfOwnGeometry);
+}
+
+double Lane::maxSpeed() const
+{
+    return d->maxSpeed;
+}
+
+void Lane::setMaxSpeed(double speed)
+{
+    if (Road::sameValue(speed, d->maxSpeed))
+        return;
+    d->maxSpeed = speed;
+    emit maxSpeedChanged(speed);
+}
+
+bool Lane::giveWay() const
+{
+    return d->giveWay;
+}
+
+void Lane::setGiveWay(bool giveWay)
+{
+    if (giveWay == d->giveWay)
+        return;
+    d->giveWay = giveWay;
+    emit giveWayChanged(QVariant(giveWay));
+}
+
+Lane::VehicleClasses Lane::allowed() const
+{
+    return d->allowed;
+}
+
+void Lane::setAllowed(VehicleClasses classes)
+{
+    if (classes == d->allowed)
+        return;
+    d->allowed = classes;
+    emit allowedChanged(QVariant(int(classes)));
+    emit disallowedChanged(QVariant(~int(classes) & vcAll));
+    // A line out of a junction keeps no connections.
+    if (!hasStopline(nullptr) && d->stopline)
+        deleteLineConnections(d->stopline);
+    if (!hasStartline(nullptr) && d->startline)
+        deleteLineConnections(d->startline);
+    setChanged(nullptr, dfVehClass);
+}
+
+Lane::VehicleClasses Lane::disallowed() const
+{
+    return VehicleClasses(~int(d->allowed) & vcAll);
+}
+
+void Lane::setDisallowed(VehicleClasses classes)
+{
+    setAllowed(VehicleClasses(~int(classes) & vcAll));
+}
+
+void Lane::deleteLineConnections(Stopline *line)
+{
+    while (Connection *connection = line->connection(0)) {
+        line->removeConnection(connection);
+        delete connection;
+    }
+}
+
+QList<NetObject *> Lane::linkedObjects() const
+{
+    QList<NetObject *> list;
+    if (d->startline)
+        list.append(d->startline);
+    if (d->stopline)
+        list.append(d->stopline);
+    list.append(NetObject::linkedObjects());
+    return list;
+}
+
+QSet<NetObject *> Lane::neededToplevelObjects()
+{
+    QSet<NetObject *> needed;
+    if (!d->edge)
+        return needed;
+    needed.insert(d->edge);
+    needed.unite(d->edge->neededToplevelObjects());
+    return needed;
+}
+
+int Lane::changesFlags() const
+{
+    return d->dirty;
+}
+
+GeoPolyline Lane::fullSkeleton() const
+{
+    return d->edge ? d->edge->laneSkeleton(const_cast<Lane *>(this)) : d->skeleton;
+}
+
+double Lane::fullLength()
+{
+    updateGeometry();
+    return d->fullLength;
+}
+
+double Lane::length()
+{
+    updateGeometry();
+    return d->length;
+}
+
+const GeoPolyline &Lane::skeleton()
+{
+    updateGeometry();
+    return d->skeleton;
+}
+
+const GeoShape &Lane::shape()
+{
+    updateGeometry();
+    return d->shape;
+}
+
+void Lane::updateGeometry()
+{
+    if (!(d->dirty & dfOwnGeometry))
+        return;
+    d->dirty &= ~dfOwnGeometry;
+    Edge *edge = d->edge;
+    if (!edge)
+        return;
+    if (propertyIsWaitingForSnapshot(x_edge) && edge->id() != 0)
+        updateWaitingPropertySnapshot(x_edge, edge->id());
+    if (propertyIsWaitingForSnapshot(x_num))
+        updateWaitingPropertySnapshot(x_num, edge->laneIndex(this));
+
+    const GeoPolyline full = edge->laneSkeleton(this);
+    if (propertyIsWaitingForSnapshot(x_full_skeleton))
+        updateWaitingPropertySnapshot(x_full_skeleton, full.toWKT2(2));
+    if (full.isEmpty())
+        return;
+    d->fullLength = full.length();
+    if (propertyIsWaitingForSnapshot(x_full_length))
+        updateWaitingPropertySnapshot(x_full_length, d->fullLength);
+
+    double from = 0;
+    Node *start = edge->start();
+    if (start && start->type() != Node::DeadEnd)
+        from = d->startline->distance();
+    double to = d->fullLength;
+    Node *end = edge->end();
+    if (end && end->type() != Node::DeadEnd)
+        to = d->fullLength - d->stopline->distance();
+    if (from > to) {
+        // The lines overlap on a short lane: both go to the middle.
+        const double middle = (from + to) * 0.5;
+        from = std::max(0.0, middle - 1);
+        d->startline->setDistance(from);
+        to = std::min(d->fullLength, middle + 1);
+        d->stopline->setDistance(d->fullLength - to);
+    }
+
+    d->skeleton = full.part(from, to, true);
+    if (propertyIsWaitingForSnapshot(x_skeleton))
+        updateWaitingPropertySnapshot(x_skeleton, d->skeleton.toWKT2(2));
+    d->length = d->skeleton.length();
+    if (propertyIsWaitingForSnapshot(x_length))
+        updateWaitingPropertySnapshot(x_length, d->length);
+    if (d->skeleton.count() > 1) {
+        d->shape = d->skeleton.stroke(d->width);
+        if (propertyIsWaitingForSnapshot(x_shape))
+            updateWaitingPropertySnapshot(x_shape, d->shape.toWKT2(2));
+    }
+}
+
+void Lane::setChanged(NetObject *sender, ChangesFlags flags)
+{
+    const int newBits = int(flags) & ~d->dirty;
+    if (!newBits)
+        return;
+    d->dirty |= int(flags);
+    NetObject *target = startSetChanged(sender, newBits);
+    if (newBits & dfOwnGeometry) {
+        if (d->stopline)
+            d->stopline->setChanged(target, Stopline::dfPosition);
+        if (d->startline)
+            d->startline->setChanged(target, Stopline::dfPosition);
+        // Detectors, stops and crosswalks on the lane follow once they exist.
+        if (d->edge)
+            d->edge->setChanged(target, Edge::dfLanes | Edge::dfNodes);
+    }
+    if (newBits & dfVehClass) {
+        d->dirty &= ~dfVehClass;
+        for (Stopline *line : {d->stopline, d->startline}) {
+            if (!line)
+                continue;
+            const QList<Connection *> connections = line->connections();
+            for (Connection *connection : connections)
+                connection->setChanged(target, Connection::dfLaneVehClass);
+        }
+    }
+    endSetChanged(target);
+}
+
+void Lane::save(QXmlStreamWriter &writer, bool fullData)
+{
+    writer.writeStartElement(tag());
+    saveDynamicProperties(writer);
+    if (!Road::sameValue(d->width, defaultWidth) || fullData)
+        writer.writeAttribute(x_width, Road::fixed(d->width, 3));
+    if (fullData) {
+        updateGeometry();
+        writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
+        writer.writeAttribute(x_full_skeleton, fullSkeleton().toString(false));
+    }
+    if (d->giveWay || fullData)
+        writer.writeAttribute(x_give_way,
+                              d->giveWay ? QStringLiteral("true") : QStringLiteral("false"));
+    if (fullData) {
+        writer.writeAttribute(x_length, Road::fixed(d->length, 2));
+        writer.writeAttribute(x_full_length, Road::fixed(d->fullLength, 2));
+        writer.writeAttribute(x_shape, d->shape.toString(false));
+    }
+    if (!Road::sameValue(d->maxSpeed, defaultMaxSpeed) || fullData)
+        writer.writeAttribute(x_max_speed, Road::fixed(d->maxSpeed, 3));
+    if (int(d->allowed) != defaultAllowed || fullData)
+        writer.writeAttribute(x_allowed, QString::number(int(d->allowed)));
+    d->stopline->save(writer, fullData);
+    d->startline->save(writer, fullData);
+    NetObject::save(writer, fullData);
+    writer.writeEndElement();
+}
+
+void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
+{
+    d->dirty = dfAll;
+    NetObject::load(reader, network, fullData);
+    const QXmlStreamAttributes attributes = reader.attributes();
+    QStringList known;
+    GeoUtil *converter = Road::coordinateConverter(network);
+
+    const double width = readDoubleAttribute(reader, attributes, known, x_width, false);
+    setWidth(width > 0 ? width : defaultWidth);
+
+    d->skeleton = GeoPolyline::fromGeoString(
+        readStringAttribute(reader, attributes, known, x_skeleton, false, QString()), converter);
+    const GeoPolyline full = GeoPolyline::fromGeoString(
+        readStringAttribute(reader, attributes, known, x_full_skeleton, false, QString()),
+        converter);
+    if (d->edge && !full.isEmpty())
+        d->edge->setLaneSkeleton(this, full);
+    d->shape = GeoShape::fromGeoString(
+        readStringAttribute(reader, attributes, known, x_shape, false, QString()), converter);
+
+    const bool giveWay = readBoolAttribute(reader, attributes, known, x_give_way, false);
+    if (giveWay != d->giveWay) {
+        d->giveWay = giveWay;
+        emit giveWayChanged(QVariant(giveWay));
+    }
+    double maxSpeed = readDoubleAttribute(reader, attributes, known, x_max_speed, false);
+    if (qIsNaN(maxSpeed))
+        maxSpeed = defaultMaxSpeed;
+    if (!Road::sameValue(maxSpeed, d->maxSpeed)) {
+        d->maxSpeed = maxSpeed;
+        emit maxSpeedChanged(maxSpeed);
+    }
+    const QString allowedText =
+        readStringAttribute(reader, attributes, known, x_allowed, false, QString());
+    int allowed = defaultAllowed;
+    if (!allowedText.isEmpty()) {
+        bool ok = false;
+        allowed = allowedText.toInt(&ok);
+        if (!ok)
+            throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(x_allowed));
+    }
+    setAllowed(VehicleClasses(allowed));
+    d->length = readDoubleAttribute(reader, attributes, known, x_length, false);
+    d->fullLength = readDoubleAttribute(reader, attributes, known, x_full_length, false);
+
+    QList<QPointer<QObject>> former = Road::guardedChildren(this);
+    former.removeAll(d->stopline);
+    former.removeAll(d->startline);
+    Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
+        const bool stop = r.name() == stoplineTag;
+        if (!stop && r.name() != startlineTag)
+            return false;
+        Stopline *&line = stop ? d->stopline : d->startline;
+        auto *found =
+            network ? qobject_cast<Stopline *>(network->findObject(readIdAttribute(r))) : nullptr;
+        if (found && found != line) {
+            Stopline *doomed = line;
+            line = nullptr;
+            delete doomed;
+            line = new Stopline(this);
+        }
+        line->load(r, network, fullData);
+        return true;
+    });
+    loadUnknownAttributes(attributes, known);
+    Road::deleteObjects(former);
+
+    d->dirty = 0;
+    if (fullData)
+        emit changed(this, dfAll);
+    else
+        setChanged(nullptr, dfAll);
+
+    auto keepLength = [this](const QString &key, double value) {
+        if (qIsNaN(value) || qAbs(value) <= 1e-12)
+            waitSnapshotForProperty(key);
+        else
+            keepProperty(key, value);
+    };
+    keepProperty(x_width, d->width);
+    if (d->edge && d->edge->id() != 0)
+        keepProperty(x_edge, d->edge->id());
+    else
+        waitSnapshotForProperty(x_edge);
+    if (d->skeleton.isEmpty())
+        waitSnapshotForProperty(x_skeleton);
+    else
+        keepProperty(x_skeleton, d->skeleton.toWKT2(2));
+    if (!d->edge || full.isEmpty())
+        waitSnapshotForProperty(x_full_skeleton);
+    else
+        keepProperty(x_full_skeleton, full.toWKT2(2));
+    if (d->shape.isEmpty())
+        waitSnapshotForProperty(x_shape);
+    else
+        keepProperty(x_shape, d->shape.toWKT2(2));
+    keepProperty(x_give_way, d->giveWay);
+    keepProperty(x_max_speed, d->maxSpeed);
+    keepProperty(x_allowed, int(d->allowed));
+    keepLength(x_length, d->length);
+    keepLength(x_full_length, d->fullLength);
+    const int index = d->edge ? d->edge->laneIndex(this) : -1;
+    if (index >= 0)
+        keepProperty(x_num, index);
+    else
+        waitSnapshotForProperty(x_num);
+    keepProperty(x_props, dynamicPropertiesToVariantMap());
+    endPropertiesSnapshot();
+}
+
+QMap<QString, QVariant> Lane::toVariantMap(bool onlyChanged, bool updateSnapshot)
+{
+    QMap<QString, QVariant> map = NetObject::toVariantMap(onlyChanged, updateSnapshot);
+    updateMapIfPropertyChanged(x_width, d->width, onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_skeleton, skeleton().toWKT2(2), onlyChanged, &map, updateSnapshot);
+    if (d->edge) {
+        updateMapIfPropertyChanged(x_edge, d->edge->id(), onlyChanged, &map, updateSnapshot);
+        const int index = d->edge->laneIndex(this);
+        if (index >= 0)
+            updateMapIfPropertyChanged(x_num, index, onlyChanged, &map, updateSnapshot);
+    }
+    updateMapIfPropertyChanged(x_full_skeleton, fullSkeleton().toWKT2(2), onlyChanged, &map,
+                               updateSnapshot);
+    updateMapIfPropertyChanged(x_shape, shape().toWKT2(2), onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_give_way, d->giveWay, onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_max_speed, d->maxSpeed, onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_allowed, int(d->allowed), onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_length, d->length, onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_full_length, d->fullLength, onlyChanged, &map, updateSnapshot);
+    updateMapIfPropertyChanged(x_props, dynamicPropertiesToVariantMap(), onlyChanged, &map,
+                               updateSnapshot);
+    if (!onlyChanged || !map.isEmpty())
+        map.insert(x_id, id());
+    if (updateSnapshot)
+        endPropertiesSnapshot();
+    return map;
+}
+
+} // namespace Kavrela
