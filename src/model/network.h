@@ -101,6 +101,10 @@ public:
     // changes.
     QSharedPointer<GeoIndex> buildIndex();
 
+    // Writes the node-edge graph in the DOT language to the file; false with
+    // the reason in errorString() when the file cannot be written.
+    bool exportToDOT(const QString &fileName);
+
     // Installs the translation of this library: the file qt5qkavrela_<lang>.qm
     // of the system locale from the directory path (the application directory
     // when path is empty), or the translation file that path names.
