@@ -6,6 +6,11 @@
 #include "road/edge.h"
 #include "road/node.h"
 
+#include "control/odmatrix.h"
+#include "control/route.h"
+#include "control/taz.h"
+#include "control/trafficstate.h"
+
 namespace Kavrela {
 
 // Each row takes tag(), the meta-object class name and fromStream of its
@@ -17,14 +22,14 @@ const NetObjectType netObjectTypes[netObjectTypeCount] = {
     {QStringLiteral("Connection"), "Kavrela::Connection", &Connection::fromStream},
     {QStringLiteral("CrossWalk"), "Kavrela::CrossWalk", nullptr},
     {QStringLiteral("Granule"), "Kavrela::Granule", nullptr},
-    {QStringLiteral("Route"), "Kavrela::Route", nullptr},
+    {QStringLiteral("Route"), "Kavrela::Route", &Route::fromStream},
     {QStringLiteral("CompositeDetector"), "Kavrela::CompositeDetector", nullptr},
     {QStringLiteral("PolygonObject"), "Kavrela::PolygonObject", &PolygonObject::fromStream},
     {QStringLiteral("PointObject"), "Kavrela::PointObject", &PointObject::fromStream},
     {QStringLiteral("WalkingArea"), "Kavrela::WalkingArea", nullptr},
-    {QStringLiteral("Taz"), "Kavrela::Taz", nullptr},
-    {QStringLiteral("OdMatrix"), "Kavrela::OdMatrix", nullptr},
-    {QStringLiteral("TrafficState"), "Kavrela::TrafficState", nullptr},
+    {QStringLiteral("Taz"), "Kavrela::Taz", &Taz::fromStream},
+    {QStringLiteral("OdMatrix"), "Kavrela::OdMatrix", &OdMatrix::fromStream},
+    {QStringLiteral("TrafficState"), "Kavrela::TrafficState", &TrafficState::fromStream},
 };
 
 } // namespace Kavrela

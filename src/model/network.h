@@ -5,7 +5,9 @@
 
 #include "kavrela_export.h"
 #include "netobject.h"
+#include "road/lane.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -22,6 +24,8 @@ class GeoIndex;
 class GeoUtil;
 class NetworkPrivate;
 class SUMONet;
+class Edge;
+class TrafficState;
 
 // Order of the hooks and signals:
 // - addItem, per object, parent before children: afterObjectAdded, then
@@ -104,6 +108,21 @@ public:
     // Writes the node-edge graph in the DOT language to the file; false with
     // the reason in errorString() when the file cannot be written.
     bool exportToDOT(const QString &fileName);
+
+    // The edges a vehicle of the classes (any class when empty) drives over
+    // from the first control edge through every further one in order: for
+    // each pair of consecutive control edges the cheapest chain of edges
+    // joined by lane connections. A leg without route ends the search: the
+    // result stops at the last edge reached, found (when given) becomes
+    // false and a warning is logged. Fewer than two control edges are
+    // returned as they are.
+    QList<Edge *> findRoute2(const QList<Edge *> &controlEdges, Lane::VehicleClasses classes,
+                             bool *found);
+    QList<Edge *> findRoute(const QList<Edge *> &controlEdges, Lane::VehicleClasses classes);
+
+    // The flow on every edge that the input flows of the state's zones reach
+    // through the turns at the edge ends.
+    QHash<Edge *, int> makeFlow(TrafficState *state);
 
     // Installs the translation of this library: the file qt5qkavrela_<lang>.qm
     // of the system locale from the directory path (the application directory

@@ -6,6 +6,9 @@
 #include "road_p.h"
 #include "stopline.h"
 
+#include "control/route.h"
+#include "control/taz.h"
+
 #include "geometry/geopolyline.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
@@ -613,7 +616,13 @@ void Edge::setChanged(NetObject *sender, ChangesFlags flags)
         return;
     d->dirty |= bits;
     NetObject *target = startSetChanged(sender, newBits);
-    // Zones and routes over the edge follow its geometry once they exist.
+    if (newBits & dfOwnGeometry) {
+        const QList<NetObject *> linked = linkedObjects();
+        for (NetObject *obj : linked) {
+            if (auto *zone = qobject_cast<Taz *>(obj))
+                zone->setChanged(target, Taz::dfEdgeLinks);
+        }
+    }
     if (newBits & dfLanes) {
         const QList<Lane *> lanes = d->lanes;
         for (int i = lanes.size() - 1; i >= 0; --i)
@@ -621,6 +630,11 @@ void Edge::setChanged(NetObject *sender, ChangesFlags flags)
         for (Node *node : {d->start, d->end}) {
             if (node && node->type() != Node::DeadEnd)
                 node->setChanged(target, Node::dfDefaultStoplineOffset);
+        }
+        const QList<NetObject *> linked = linkedObjects();
+        for (NetObject *obj : linked) {
+            if (auto *route = qobject_cast<Route *>(obj))
+                route->setChanged(target, Route::dfOwnGeometry);
         }
     }
     if (newBits & dfNodes) {
