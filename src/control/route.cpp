@@ -1,5 +1,8 @@
 #include "route.h"
 
+#include "control_p.h"
+#include "detector.h"
+
 #include "geometry/geopolyline.h"
 #include "model/network.h"
 #include "model/xmlnames.h"
@@ -256,10 +259,12 @@ void Route::setChanged(NetObject *root, ChangesFlags flags)
         newBits |= dfOwnGeometry;
     }
     NetObject *target = startSetChanged(root, newBits);
-    // Detectors: the detectors on the route are placed along its path and
-    // are to be told dfOwnGeometry here under target. They are kept as
-    // custom children, without geometry of their own, until the detector
-    // class is part of the library.
+    // The detectors on the route are placed along its path.
+    if (newBits & dfOwnGeometry) {
+        const QList<Detector *> detectors = findChildren<Detector *>(QString(), Qt::FindDirectChildrenOnly);
+        for (Detector *detector : detectors)
+            detector->setChanged(target, Detector::dfOwnGeometry);
+    }
     endSetChanged(target);
 }
 
@@ -368,9 +373,9 @@ void Route::save(QXmlStreamWriter &writer, bool fullData)
                 writer.writeAttribute(x_all_edges, idsText(d->routeEdges));
         }
     }
-    // Detectors: the detector children are written here, before the custom
-    // children, once the detector class is part of the library; until then
-    // they are custom children and NetObject::save writes them.
+    const QList<Detector *> detectors = findChildren<Detector *>(QString(), Qt::FindDirectChildrenOnly);
+    for (Detector *detector : detectors)
+        detector->save(writer, fullData);
     NetObject::save(writer, fullData);
     writer.writeEndElement();
 }
@@ -454,13 +459,27 @@ void Route::load(QXmlStreamReader &reader, Network *network, bool fullData)
     d->valid = readBoolAttribute(reader, attributes, known, x_valid, true);
 
     QList<QPointer<QObject>> former = Road::guardedChildren(this);
-    // Detectors: "Detector" elements are to be read here into Detector
-    // children (an existing detector of the network with the element's id
-    // again in place). Until the detector class is part of the library they
-    // are read as custom children.
-    Road::readNestedElements(reader, network, this, &former, nullptr);
+    // "Detector" elements become detector children; a detector of this route
+    // with the element's id is read again in place.
+    QList<QPointer<QObject>> placed;
+    Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
+        if (r.name() != Detector::tag())
+            return false;
+        auto *detector =
+            network ? qobject_cast<Detector *>(network->findObject(readIdAttribute(r))) : nullptr;
+        if (detector && detector->parent() != this)
+            detector = nullptr;
+        if (detector)
+            former.removeAll(detector);
+        else
+            detector = new Detector(this);
+        placed.append(detector);
+        detector->load(r, network, fullData);
+        return true;
+    });
     loadUnknownAttributes(attributes, known);
     Road::deleteObjects(former);
+    Control::keepDocumentOrder(this, placed);
 
     d->dirty = 0;
     if (fullData)

@@ -1,5 +1,7 @@
 #include "netobjecttype.h"
 
+#include "control/granule.h"
+
 #include "pointobject_p.h"
 #include "polygonobject.h"
 #include "road/connection.h"
@@ -21,7 +23,7 @@ const NetObjectType netObjectTypes[netObjectTypeCount] = {
     {QStringLiteral("EdgeGroup"), "Kavrela::EdgeGroup", nullptr},
     {QStringLiteral("Connection"), "Kavrela::Connection", &Connection::fromStream},
     {QStringLiteral("CrossWalk"), "Kavrela::CrossWalk", nullptr},
-    {QStringLiteral("Granule"), "Kavrela::Granule", nullptr},
+    {QStringLiteral("Granule"), "Kavrela::Granule", &Granule::fromStream},
     {QStringLiteral("Route"), "Kavrela::Route", &Route::fromStream},
     {QStringLiteral("CompositeDetector"), "Kavrela::CompositeDetector", nullptr},
     {QStringLiteral("PolygonObject"), "Kavrela::PolygonObject", &PolygonObject::fromStream},

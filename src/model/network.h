@@ -20,9 +20,11 @@ class QXmlStreamWriter;
 
 namespace Kavrela {
 
+class ConflictMatrix;
 class GeoIndex;
 class GeoUtil;
 class NetworkPrivate;
+class SignalGroup;
 class SUMONet;
 class Edge;
 class TrafficState;
@@ -123,6 +125,17 @@ public:
     // The flow on every edge that the input flows of the state's zones reach
     // through the turns at the edge ends.
     QHash<Edge *, int> makeFlow(TrafficState *state);
+
+    // Clearance times between the signal groups from the geometry of their
+    // connections and crosswalks: for each ordered pair (E, S) how long after
+    // the end of S's green E's movements may enter. With withoutCrosswalks
+    // crosswalks take no part; with straightOnly a connection meets
+    // crosswalks only when it runs straight on. A selection matrix limits
+    // the computation to the pairs for which it holds a clearance time. Null
+    // with the reason in errorString() for an empty list.
+    QSharedPointer<ConflictMatrix> findConflictMatrix(const QList<SignalGroup *> &groups,
+                                                      bool withoutCrosswalks, bool straightOnly,
+                                                      QSharedPointer<ConflictMatrix> selection);
 
     // Installs the translation of this library: the file qt5qkavrela_<lang>.qm
     // of the system locale from the directory path (the application directory

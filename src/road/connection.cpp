@@ -5,6 +5,10 @@
 #include "road_p.h"
 #include "stopline.h"
 
+#include "control/control_p.h"
+#include "control/detector.h"
+#include "control/granule.h"
+#include "control/signalgroup.h"
 #include "geometry/flatgeometry.h"
 #include "geometry/geopolyline.h"
 #include "model/network.h"
@@ -81,6 +85,9 @@ Connection::~Connection()
         d->from->removeConnection(this);
     if (d->to)
         d->to->removeConnection(this);
+    const QList<SignalGroup *> groups = signalGroups();
+    for (SignalGroup *group : groups)
+        group->removeConnection(this);
     delete d;
     d = nullptr;
 }
@@ -271,17 +278,31 @@ void Connection::setMaxSpeed(double speed)
 
 QList<SignalGroup *> Connection::signalGroups() const
 {
-    return {};
+    QList<SignalGroup *> list;
+    const QList<NetObject *> linked = linkedObjects();
+    for (NetObject *obj : linked) {
+        if (auto *group = qobject_cast<SignalGroup *>(obj))
+            list.append(group);
+    }
+    return list;
 }
 
 QStringList Connection::signalGroupsNames() const
 {
-    return {};
+    QStringList names;
+    const QList<SignalGroup *> groups = signalGroups();
+    for (SignalGroup *group : groups)
+        names.append(group->printableName());
+    return names;
 }
 
 QStringList Connection::signalGroupsTlId() const
 {
-    return {};
+    QStringList ids;
+    const QList<SignalGroup *> groups = signalGroups();
+    for (SignalGroup *group : groups)
+        ids.append(QString::number(group->tlId()));
+    return ids;
 }
 
 Granule *Connection::granule() const
@@ -299,7 +320,7 @@ Granule *Connection::granule() const
 
 QObject *Connection::granuleObject() const
 {
-    return nullptr;
+    return granule();
 }
 
 int Connection::changesFlags() const
@@ -382,7 +403,11 @@ void Connection::setChanged(NetObject *sender, ChangesFlags flags)
         return;
     d->dirty |= int(flags);
     NetObject *target = startSetChanged(sender, newBits);
-    // Detectors on the connection follow once they exist.
+    if (newBits & dfOwnGeometry) {
+        const QList<Detector *> detectors = findChildren<Detector *>();
+        for (Detector *detector : detectors)
+            detector->setChanged(target, Detector::dfOwnGeometry);
+    }
     if (newBits & dfLaneVehClass)
         d->dirty &= ~dfLaneVehClass;
     endSetChanged(target);
@@ -412,6 +437,9 @@ void Connection::save(QXmlStreamWriter &writer, bool fullData)
         if (fullData)
             writer.writeAttribute(x_lanes_angle, Road::fixed(d->lanesAngle, 2));
     }
+    const QList<Detector *> detectors = findChildren<Detector *>();
+    for (Detector *detector : detectors)
+        detector->save(writer, fullData);
     NetObject::save(writer, fullData);
     writer.writeEndElement();
 }
@@ -477,8 +505,26 @@ void Connection::load(QXmlStreamReader &reader, Network *network, bool fullData)
     keepProperty(x_end_offset, d->endOffset);
 
     // Nested elements: detectors and custom objects.
-    loadCustomobjects(reader, network);
+    QList<QPointer<QObject>> former = Road::guardedChildren(this);
+    QList<QPointer<QObject>> detectors;
+    Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
+        if (r.name() != Detector::tag())
+            return false;
+        auto *detector =
+            network ? qobject_cast<Detector *>(network->findObject(readIdAttribute(r))) : nullptr;
+        if (detector && detector->parent() != this)
+            detector = nullptr;
+        if (detector)
+            former.removeAll(detector);
+        else
+            detector = new Detector(this);
+        detectors.append(detector);
+        detector->load(r, network, fullData);
+        return true;
+    });
+    Control::keepDocumentOrder(this, detectors);
     loadUnknownAttributes(attributes, known);
+    Road::deleteObjects(former);
 
     d->dirty = 0;
     if (fullData) {

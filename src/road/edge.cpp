@@ -6,6 +6,9 @@
 #include "road_p.h"
 #include "stopline.h"
 
+#include "control/control_p.h"
+#include "control/detectorgroup.h"
+#include "control/granule.h"
 #include "control/route.h"
 #include "control/taz.h"
 
@@ -580,7 +583,13 @@ QList<Edge *> Edge::opposite() const
 
 QList<Granule *> Edge::granules() const
 {
-    return {};
+    QList<Granule *> list;
+    const QList<NetObject *> linked = linkedObjects();
+    for (NetObject *obj : linked) {
+        if (auto *granule = qobject_cast<Granule *>(obj))
+            list.append(granule);
+    }
+    return list;
 }
 
 double Edge::weight(Edge *next, Lane::VehicleClasses classes)
@@ -674,6 +683,9 @@ void Edge::save(QXmlStreamWriter &writer, bool fullData)
     const QList<Lane *> lanes = d->lanes;
     for (Lane *lane : lanes)
         lane->save(writer, fullData);
+    const QList<DetectorGroup *> groups = findChildren<DetectorGroup *>();
+    for (DetectorGroup *group : groups)
+        group->save(writer, fullData);
     NetObject::save(writer, fullData);
     writer.writeEndElement();
 }
@@ -732,8 +744,23 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         waitSnapshotForProperty(x_carriageway_skeleton);
 
     QList<QPointer<QObject>> former = Road::guardedChildren(this);
+    QList<QPointer<QObject>> groups;
     int insertAt = 0;
     Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
+        if (r.name() == DetectorGroup::tag()) {
+            auto *group =
+                network ? qobject_cast<DetectorGroup *>(network->findObject(readIdAttribute(r)))
+                        : nullptr;
+            if (group && group->parent() != this)
+                group = nullptr;
+            if (group)
+                former.removeAll(group);
+            else
+                group = new DetectorGroup(this);
+            groups.append(group);
+            group->load(r, network, fullData);
+            return true;
+        }
         if (r.name() != Lane::tag())
             return false;
         Lane *lane =
@@ -759,6 +786,7 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         return true;
     });
     Road::deleteObjects(former);
+    Control::keepDocumentOrder(this, groups);
 
     const double width = readDoubleAttribute(reader, attributes, known, x_width, false);
     if (qIsNaN(width)) {

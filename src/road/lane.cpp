@@ -6,6 +6,9 @@
 #include "road_p.h"
 #include "stopline.h"
 
+#include "control/control_p.h"
+#include "control/detector.h"
+#include "control/ptstop.h"
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 #include "model/network.h"
@@ -454,7 +457,13 @@ void Lane::setChanged(NetObject *sender, ChangesFlags flags)
             d->stopline->setChanged(target, Stopline::dfPosition);
         if (d->startline)
             d->startline->setChanged(target, Stopline::dfPosition);
-        // Detectors, stops and crosswalks on the lane follow once they exist.
+        const QList<Detector *> detectors = findChildren<Detector *>();
+        for (Detector *detector : detectors)
+            detector->setChanged(target, Detector::dfOwnGeometry);
+        const QList<PtStop *> stops = findChildren<PtStop *>();
+        for (PtStop *stop : stops)
+            stop->setChanged(target, PtStop::dfOwnGeometry);
+        // Crosswalks on the lane follow once they exist.
         if (d->edge)
             d->edge->setChanged(target, Edge::dfLanes | Edge::dfNodes);
     }
@@ -496,6 +505,12 @@ void Lane::save(QXmlStreamWriter &writer, bool fullData)
         writer.writeAttribute(x_allowed, QString::number(int(d->allowed)));
     d->stopline->save(writer, fullData);
     d->startline->save(writer, fullData);
+    const QList<Detector *> detectors = findChildren<Detector *>();
+    for (Detector *detector : detectors)
+        detector->save(writer, fullData);
+    const QList<PtStop *> stops = findChildren<PtStop *>();
+    for (PtStop *stop : stops)
+        stop->save(writer, fullData);
     NetObject::save(writer, fullData);
     writer.writeEndElement();
 }
@@ -549,7 +564,35 @@ void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
     QList<QPointer<QObject>> former = Road::guardedChildren(this);
     former.removeAll(d->stopline);
     former.removeAll(d->startline);
+    QList<QPointer<QObject>> placed;
     Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
+        if (r.name() == Detector::tag()) {
+            auto *detector = network
+                                 ? qobject_cast<Detector *>(network->findObject(readIdAttribute(r)))
+                                 : nullptr;
+            if (detector && detector->parent() != this)
+                detector = nullptr;
+            if (detector)
+                former.removeAll(detector);
+            else
+                detector = new Detector(this);
+            placed.append(detector);
+            detector->load(r, network, fullData);
+            return true;
+        }
+        if (r.name() == PtStop::tag()) {
+            auto *stop =
+                network ? qobject_cast<PtStop *>(network->findObject(readIdAttribute(r))) : nullptr;
+            if (stop && stop->parent() != this)
+                stop = nullptr;
+            if (stop)
+                former.removeAll(stop);
+            else
+                stop = new PtStop(this);
+            placed.append(stop);
+            stop->load(r, network, fullData);
+            return true;
+        }
         const bool stop = r.name() == stoplineTag;
         if (!stop && r.name() != startlineTag)
             return false;
@@ -567,6 +610,7 @@ void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
     });
     loadUnknownAttributes(attributes, known);
     Road::deleteObjects(former);
+    Control::keepDocumentOrder(this, placed);
 
     d->dirty = 0;
     if (fullData)

@@ -6,6 +6,9 @@
 #include "road_p.h"
 #include "stopline.h"
 
+#include "control/control_p.h"
+#include "control/emergencydetector.h"
+#include "control/granule.h"
 #include "geometry/flatgeometry.h"
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
@@ -343,17 +346,28 @@ double Node::weight(Node *other) const
 
 Granule *Node::granule() const
 {
-    return nullptr;
+    Granule *found = nullptr;
+    const QList<NetObject *> linked = linkedObjects();
+    for (NetObject *obj : linked) {
+        if ((found = qobject_cast<Granule *>(obj)))
+            break;
+    }
+    if (found && found->id() != 0 && propertyIsWaitingForSnapshot(x_granule))
+        const_cast<Node *>(this)->updateWaitingPropertySnapshot(x_granule, found->id());
+    return found;
 }
 
 QObject *Node::granuleObject() const
 {
-    return nullptr;
+    return granule();
 }
 
 void Node::linkObject(NetObject *obj)
 {
     NetObject::linkObject(obj);
+    auto *granule = qobject_cast<Granule *>(obj);
+    if (granule && granule->id() != 0 && propertyIsWaitingForSnapshot(x_granule))
+        updateWaitingPropertySnapshot(x_granule, granule->id());
 }
 
 void Node::unlinkObject(NetObject *obj)
@@ -402,6 +416,9 @@ void Node::save(QXmlStreamWriter &writer, bool fullData)
         writer.writeAttribute(x_auto_shape,
                               d->autoShape ? QStringLiteral("true") : QStringLiteral("false"));
     }
+    const QList<EmergencyDetector *> detectors = findChildren<EmergencyDetector *>();
+    for (EmergencyDetector *detector : detectors)
+        detector->save(writer, fullData);
     NetObject::save(writer, fullData);
     writer.writeEndElement();
 }
@@ -448,8 +465,27 @@ void Node::load(QXmlStreamReader &reader, Network *network, bool fullData)
         waitSnapshotForProperty(x_shape);
 
     // Nested elements: emergency detectors and custom objects.
-    loadCustomobjects(reader, network);
+    QList<QPointer<QObject>> former = Road::guardedChildren(this);
+    QList<QPointer<QObject>> detectors;
+    Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
+        if (r.name() != EmergencyDetector::tag())
+            return false;
+        auto *detector =
+            network ? qobject_cast<EmergencyDetector *>(network->findObject(readIdAttribute(r)))
+                    : nullptr;
+        if (detector && detector->parent() != this)
+            detector = nullptr;
+        if (detector)
+            former.removeAll(detector);
+        else
+            detector = new EmergencyDetector(this);
+        detectors.append(detector);
+        detector->load(r, network, fullData);
+        return true;
+    });
+    Control::keepDocumentOrder(this, detectors);
     loadUnknownAttributes(attributes, known);
+    Road::deleteObjects(former);
 
     d->dirty = 0;
     if (fullData)
@@ -472,6 +508,9 @@ QMap<QString, QVariant> Node::toVariantMap(bool onlyChanged, bool updateSnapshot
     updateMapIfPropertyChanged(x_auto_shape, d->autoShape, onlyChanged, &map, updateSnapshot);
     updateMapIfPropertyChanged(x_props, dynamicPropertiesToVariantMap(), onlyChanged, &map,
                                updateSnapshot);
+    Granule *granule = this->granule();
+    if (granule && granule->id() != 0)
+        updateMapIfPropertyChanged(x_granule, granule->id(), onlyChanged, &map, updateSnapshot);
     if (!onlyChanged || !map.isEmpty())
         map.insert(x_id, id());
     if (updateSnapshot)

@@ -4,6 +4,8 @@
 
 #include "demandfixtures.h"
 
+#include "control/detector.h"
+
 #include <QSignalSpy>
 
 using namespace Kavrela;
@@ -535,29 +537,35 @@ private slots:
     {
         Network net;
         Chain chain = buildChain(&net, 2);
-        const QByteArray body = QStringLiteral("<Route id=\"70\" edges=\"%1 %2\">"
-                                               "<Detector id=\"71\" distance=\"20\"/></Route>\n")
-                                    .arg(chain.edges.at(0)->id())
-                                    .arg(chain.edges.at(1)->id())
-                                    .toUtf8();
-        QVERIFY(loadNetwork(net, document(body), true));
+        auto body = [&](const QString &detectors) {
+            return QStringLiteral("<Route id=\"70\" edges=\"%1 %2\">%3</Route>\n")
+                .arg(chain.edges.at(0)->id())
+                .arg(chain.edges.at(1)->id())
+                .arg(detectors)
+                .toUtf8();
+        };
+        QVERIFY(loadNetwork(net, document(body("<Detector id=\"71\" dist=\"20\"/>"
+                                               "<Detector id=\"72\" dist=\"5\"/>")),
+                            true));
         auto *route = qobject_cast<Route *>(net.findObject(70));
         QVERIFY(route);
-        auto check = [&] {
-            QCOMPARE(route->children().size(), 1);
-            auto *detector = qobject_cast<CustomObject *>(route->children().at(0));
-            QVERIFY(detector);
-            QCOMPARE(detector->objectName(), QString("Detector"));
-            QCOMPARE(detector->property("distance").toString(), QString("20"));
-        };
-        check();
+        auto *first = qobject_cast<Detector *>(net.findObject(71));
+        QVERIFY(first);
+        QCOMPARE(first->parent(), route);
+        QCOMPARE(first->distance(), 20.0);
         const QByteArray text = elementText(route);
-        QVERIFY(text.contains("<Detector id="));
-        QVERIFY(text.contains("distance=\"20\"/></Route>"));
-        // Read again in place: still one child.
-        QVERIFY(loadNetwork(net, document(body), true));
+        QVERIFY2(text.contains("<Detector id=\"71\" dist=\"20\"/><Detector id=\"72\" "
+                               "dist=\"5\"/></Route>"),
+                 text.constData());
+        // Read again in place: the listed detector is the same object, the
+        // unlisted one goes.
+        QPointer<QObject> second = net.findObject(72);
+        QVERIFY(loadNetwork(net, document(body("<Detector id=\"71\" dist=\"30\"/>")), true));
         QCOMPARE(net.findObject(70), route);
-        check();
+        QCOMPARE(net.findObject(71), first);
+        QCOMPARE(first->distance(), 30.0);
+        QVERIFY(!second);
+        QCOMPARE(route->findChildren<Detector *>().size(), 1);
     }
 
     void variantMap()
