@@ -3,8 +3,11 @@
 #include "pointobject_p.h"
 #include "polygonobject.h"
 #include "road/connection.h"
+#include "road/crosswalk.h"
 #include "road/edge.h"
+#include "road/edgegroup.h"
 #include "road/node.h"
+#include "road/walkingarea.h"
 
 namespace Kavrela {
 
@@ -13,15 +16,15 @@ namespace Kavrela {
 const NetObjectType netObjectTypes[netObjectTypeCount] = {
     {QStringLiteral("Node"), "Kavrela::Node", &Node::fromStream},
     {QStringLiteral("Edge"), "Kavrela::Edge", &Edge::fromStream},
-    {QStringLiteral("EdgeGroup"), "Kavrela::EdgeGroup", nullptr},
+    {QStringLiteral("EdgeGroup"), "Kavrela::EdgeGroup", &EdgeGroup::fromStream},
     {QStringLiteral("Connection"), "Kavrela::Connection", &Connection::fromStream},
-    {QStringLiteral("CrossWalk"), "Kavrela::CrossWalk", nullptr},
+    {QStringLiteral("CrossWalk"), "Kavrela::CrossWalk", &CrossWalk::fromStream},
     {QStringLiteral("Granule"), "Kavrela::Granule", nullptr},
     {QStringLiteral("Route"), "Kavrela::Route", nullptr},
     {QStringLiteral("CompositeDetector"), "Kavrela::CompositeDetector", nullptr},
     {QStringLiteral("PolygonObject"), "Kavrela::PolygonObject", &PolygonObject::fromStream},
     {QStringLiteral("PointObject"), "Kavrela::PointObject", &PointObject::fromStream},
-    {QStringLiteral("WalkingArea"), "Kavrela::WalkingArea", nullptr},
+    {QStringLiteral("WalkingArea"), "Kavrela::WalkingArea", &WalkingArea::fromStream},
     {QStringLiteral("Taz"), "Kavrela::Taz", nullptr},
     {QStringLiteral("OdMatrix"), "Kavrela::OdMatrix", nullptr},
     {QStringLiteral("TrafficState"), "Kavrela::TrafficState", nullptr},
