@@ -5,8 +5,11 @@
 #include "pointobject_p.h"
 #include "polygonobject.h"
 #include "road/connection.h"
+#include "road/crosswalk.h"
 #include "road/edge.h"
+#include "road/edgegroup.h"
 #include "road/node.h"
+#include "road/walkingarea.h"
 
 #include "control/odmatrix.h"
 #include "control/route.h"
@@ -20,15 +23,15 @@ namespace Kavrela {
 const NetObjectType netObjectTypes[netObjectTypeCount] = {
     {QStringLiteral("Node"), "Kavrela::Node", &Node::fromStream},
     {QStringLiteral("Edge"), "Kavrela::Edge", &Edge::fromStream},
-    {QStringLiteral("EdgeGroup"), "Kavrela::EdgeGroup", nullptr},
+    {QStringLiteral("EdgeGroup"), "Kavrela::EdgeGroup", &EdgeGroup::fromStream},
     {QStringLiteral("Connection"), "Kavrela::Connection", &Connection::fromStream},
-    {QStringLiteral("CrossWalk"), "Kavrela::CrossWalk", nullptr},
+    {QStringLiteral("CrossWalk"), "Kavrela::CrossWalk", &CrossWalk::fromStream},
     {QStringLiteral("Granule"), "Kavrela::Granule", &Granule::fromStream},
     {QStringLiteral("Route"), "Kavrela::Route", &Route::fromStream},
     {QStringLiteral("CompositeDetector"), "Kavrela::CompositeDetector", nullptr},
     {QStringLiteral("PolygonObject"), "Kavrela::PolygonObject", &PolygonObject::fromStream},
     {QStringLiteral("PointObject"), "Kavrela::PointObject", &PointObject::fromStream},
-    {QStringLiteral("WalkingArea"), "Kavrela::WalkingArea", nullptr},
+    {QStringLiteral("WalkingArea"), "Kavrela::WalkingArea", &WalkingArea::fromStream},
     {QStringLiteral("Taz"), "Kavrela::Taz", &Taz::fromStream},
     {QStringLiteral("OdMatrix"), "Kavrela::OdMatrix", &OdMatrix::fromStream},
     {QStringLiteral("TrafficState"), "Kavrela::TrafficState", &TrafficState::fromStream},

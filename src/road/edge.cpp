@@ -1,6 +1,7 @@
 #include "edge.h"
 
 #include "connection.h"
+#include "edgegroup.h"
 #include "lane.h"
 #include "node.h"
 #include "road_p.h"
@@ -127,6 +128,13 @@ void Edge::linkedObjectDestroyed(NetObject *obj)
 void Edge::linkObject(NetObject *obj)
 {
     NetObject::linkObject(obj);
+    auto *group = qobject_cast<EdgeGroup *>(obj);
+    if (group && group->id() != 0) {
+        if (propertyIsWaitingForSnapshot(x_group))
+            updateWaitingPropertySnapshot(x_group, group->id());
+        if (propertyIsWaitingForSnapshot(x_num))
+            updateWaitingPropertySnapshot(x_num, group->edges().indexOf(this));
+    }
 }
 
 QSet<NetObject *> Edge::neededToplevelObjects()
@@ -136,6 +144,13 @@ QSet<NetObject *> Edge::neededToplevelObjects()
         needed.insert(d->start);
     if (d->end)
         needed.insert(d->end);
+    if (EdgeGroup *group = this->group()) {
+        needed.insert(group);
+        for (Edge *edge : group->edges()) {
+            if (edge != this)
+                needed.insert(edge);
+        }
+    }
     return needed;
 }
 
@@ -170,6 +185,10 @@ void Edge::setEndNode(Node *node, bool atStart)
     QPointF &offset = atStart ? d->startOffset : d->endOffset;
     if (node == current)
         return;
+    // The group places the edge again by its new node.
+    EdgeGroup *group = this->group();
+    if (group)
+        group->removeEdge(this);
     if (Node *old = current) {
         old->unlinkObject(this);
         if (old->type() != Node::DeadEnd)
@@ -196,6 +215,10 @@ void Edge::setEndNode(Node *node, bool atStart)
                     d->skeleton.append(node->pos());
             }
         }
+    }
+    if (group)
+        group->addEdge(this);
+    if (node) {
         if (node->type() != Node::DeadEnd)
             node->setChanged(nullptr, Node::dfDefaultStoplineOffset);
     }
@@ -387,6 +410,14 @@ void Edge::updateGeometry(bool carriageway)
         d->dirty &= ~dfCarriageWay;
         updateCarriageway();
     }
+    if (propertyIsWaitingForSnapshot(x_group)) {
+        EdgeGroup *group = this->group();
+        if (group && group->id() != 0) {
+            updateWaitingPropertySnapshot(x_group, group->id());
+            if (propertyIsWaitingForSnapshot(x_num))
+                updateWaitingPropertySnapshot(x_num, group->edges().indexOf(this));
+        }
+    }
 }
 
 void Edge::updateSkeleton()
@@ -395,8 +426,14 @@ void Edge::updateSkeleton()
         qWarning("Edge::updateGeometry: edge %s lacks its %s node", qPrintable(printableName()),
                  d->start ? "end" : "start");
         d->skeleton.clear();
+    } else if (d->autoSkeleton && group()) {
+        // An edge of a group takes its course from the group.
+        d->skeleton = group()->edgeSkeleton(this, true);
+        if (!d->skeleton.isEmpty()) {
+            d->startOffset = d->skeleton.constFirst() - d->start->pos();
+            d->endOffset = d->skeleton.constLast() - d->end->pos();
+        }
     } else if (d->autoSkeleton) {
-        // An edge of a group would take its course from the group.
         if (d->skeleton.count() == 2) {
             d->skeleton.setPoint(0, d->start->pos());
             d->skeleton.setPoint(1, d->end->pos());
@@ -568,17 +605,23 @@ void Edge::translate(const QPointF &delta)
 
 EdgeGroup *Edge::group() const
 {
+    const QList<NetObject *> linked = linkedObjects();
+    for (NetObject *obj : linked) {
+        if (auto *group = qobject_cast<EdgeGroup *>(obj))
+            return group;
+    }
     return nullptr;
 }
 
 QObject *Edge::groupObject() const
 {
-    return nullptr;
+    return group();
 }
 
 QList<Edge *> Edge::opposite() const
 {
-    return {};
+    EdgeGroup *group = this->group();
+    return group ? group->opposite(const_cast<Edge *>(this)) : QList<Edge *>();
 }
 
 QList<Granule *> Edge::granules() const
@@ -601,8 +644,8 @@ double Edge::weight(Edge *next, Lane::VehicleClasses classes)
     for (Lane *lane : lanes) {
         if (!lane->hasStopline(nullptr) || lane->endNode() != d->end)
             continue;
-        const QList<Connection *> connections = lane->stopline()->connections();
-        for (Connection *connection : connections) {
+        const QList<Kavrela::Connection *> connections = lane->stopline()->connections();
+        for (Kavrela::Connection *connection : connections) {
             Lane *target = connection->endLane();
             if (!target)
                 continue;
@@ -636,6 +679,8 @@ void Edge::setChanged(NetObject *sender, ChangesFlags flags)
         const QList<Lane *> lanes = d->lanes;
         for (int i = lanes.size() - 1; i >= 0; --i)
             lanes.at(i)->setChanged(target, Lane::dfOwnGeometry);
+        if (EdgeGroup *group = this->group())
+            group->setChanged(target, EdgeGroup::dfEdges);
         for (Node *node : {d->start, d->end}) {
             if (node && node->type() != Node::DeadEnd)
                 node->setChanged(target, Node::dfDefaultStoplineOffset);
@@ -837,6 +882,11 @@ QMap<QString, QVariant> Edge::toVariantMap(bool onlyChanged, bool updateSnapshot
     updateMapIfPropertyChanged(x_slope, d->slope, onlyChanged, &map, updateSnapshot);
     updateMapIfPropertyChanged(x_props, dynamicPropertiesToVariantMap(), onlyChanged, &map,
                                updateSnapshot);
+    if (EdgeGroup *group = this->group()) {
+        updateMapIfPropertyChanged(x_group, group->id(), onlyChanged, &map, updateSnapshot);
+        updateMapIfPropertyChanged(x_num, group->edges().indexOf(this), onlyChanged, &map,
+                                   updateSnapshot);
+    }
     if (!onlyChanged || !map.isEmpty())
         map.insert(x_id, id());
     if (updateSnapshot)

@@ -2,9 +2,12 @@
 // lanes.
 #pragma once
 
+#include "connection.h"
 #include "kavrela_export.h"
 #include "lane.h"
 #include "model/netobject.h"
+
+#include "geometry/geopolyline.h"
 
 #include <QFlags>
 #include <QList>
@@ -16,6 +19,7 @@ class EdgeGroup;
 class EdgePrivate;
 class Granule;
 class Node;
+union TurnPercentage;
 
 // Lane order: index 0 is the rightmost lane in the direction of travel. The
 // lanes are QObject children of the edge. The skeleton (centre line), its
@@ -45,6 +49,41 @@ public:
     };
     Q_ENUM(ChangesFlag)
     Q_DECLARE_FLAGS(ChangesFlags, ChangesFlag)
+
+    // One movement from an edge onto a following edge at a junction: its
+    // turn class, a drawing path, the lane connections that realise it and
+    // the share of the incoming flow that takes it. A plain value; it owns
+    // neither the edges nor the lane connections.
+    class KAVRELA_EXPORT Connection
+    {
+    public:
+        Connection(Edge *from, Edge *to);
+        Connection(const Connection &other) = default;
+        Connection(Connection &&other) = default;
+        Connection &operator=(const Connection &other) = default;
+        Connection &operator=(Connection &&other) = default;
+        ~Connection() = default;
+
+        Kavrela::Connection::Direction type() const { return m_type; }
+        Kavrela::Connection::Direction setType(Kavrela::Connection::Direction type);
+        const GeoPolyline &skeleton() const { return m_skeleton; }
+        Edge *from() const { return m_from; }
+        Edge *to() const { return m_to; }
+        const QList<Kavrela::Connection *> &connections() const { return m_connections; }
+        int flowPercent() const { return m_flowPercent; }
+
+        // Shares the percentages of tp out over the records by their turn
+        // class: the share of a class no record has goes to the others.
+        static void makeFlow(QList<Connection *> &list, const TurnPercentage &tp);
+
+    private:
+        Kavrela::Connection::Direction m_type = Kavrela::Connection::turnaround;
+        GeoPolyline m_skeleton;
+        Edge *m_from = nullptr;
+        Edge *m_to = nullptr;
+        QList<Kavrela::Connection *> m_connections;
+        int m_flowPercent = 0;
+    };
 
     explicit Edge(QObject *parent = nullptr);
     ~Edge() override;
@@ -101,6 +140,9 @@ public:
     QObject *groupObject() const;
     QList<Edge *> opposite() const;
     QList<Granule *> granules() const;
+    // A new record for every edge that a lane connection at the end of this
+    // edge leads onto; the caller deletes them.
+    QList<Connection *> connections();
     // Routing cost towards next for the vehicle classes (any class when
     // empty): the length of this edge when a lane connection leads onto
     // next, else +infinity.

@@ -1,6 +1,7 @@
 #include "lane.h"
 
 #include "connection.h"
+#include "crosswalk.h"
 #include "edge.h"
 #include "node.h"
 #include "road_p.h"
@@ -71,6 +72,11 @@ Lane::Lane(Edge *edge) : NetObject(edge), d(new LanePrivate)
 Lane::~Lane()
 {
     callBeforeDestroyed();
+    QList<QPointer<CrossWalk>> crosswalks;
+    for (CrossWalk *crosswalk : this->crosswalks())
+        crosswalks.append(crosswalk);
+    for (const QPointer<CrossWalk> &crosswalk : qAsConst(crosswalks))
+        delete crosswalk.data();
     for (Stopline **line : {&d->startline, &d->stopline}) {
         Stopline *doomed = *line;
         if (!doomed)
@@ -247,7 +253,13 @@ bool Lane::isRightFrom(Lane *other) const
 
 QList<CrossWalk *> Lane::crosswalks() const
 {
-    return {};
+    QList<CrossWalk *> list;
+    const QList<NetObject *> linked = NetObject::linkedObjects();
+    for (NetObject *obj : linked) {
+        if (auto *crosswalk = qobject_cast<CrossWalk *>(obj))
+            list.append(crosswalk);
+    }
+    return list;
 }
 
 int Lane::crosswalkCount() const
@@ -463,7 +475,9 @@ void Lane::setChanged(NetObject *sender, ChangesFlags flags)
         const QList<PtStop *> stops = findChildren<PtStop *>();
         for (PtStop *stop : stops)
             stop->setChanged(target, PtStop::dfOwnGeometry);
-        // Crosswalks on the lane follow once they exist.
+        const QList<CrossWalk *> crosswalks = this->crosswalks();
+        for (CrossWalk *crosswalk : crosswalks)
+            crosswalk->setChanged(target, CrossWalk::dfOwnGeometry);
         if (d->edge)
             d->edge->setChanged(target, Edge::dfLanes | Edge::dfNodes);
     }

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "edge.h"
+#include "edgegroup.h"
 #include "lane.h"
 #include "road_p.h"
 #include "stopline.h"
@@ -22,7 +23,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <QVector>
+
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Kavrela {
@@ -36,6 +40,8 @@ public:
     bool autoShape = true;
     double defaultStoplineOffset = qQNaN();
     int dirty = 0;
+    // The group on whose course the node lies between its ends.
+    EdgeGroup *attachedGroup = nullptr;
 };
 
 Node::Node(const QPointF &pos, QObject *parent) : NetObject(parent), d(new NodePrivate)
@@ -115,15 +121,15 @@ const QPointF &Node::pos()
 {
     if (d->dirty & dfPos) {
         d->dirty &= ~dfPos;
-        // A node on the course of an edge group is kept on its trajectory
-        // there; no node is attached to a group yet.
+        if (d->attachedGroup)
+            d->position = d->attachedGroup->moveNode(this, d->position);
     }
     return d->position;
 }
 
 void Node::setPos(const QPointF &pos)
 {
-    const QPointF target = pos;
+    const QPointF target = d->attachedGroup ? d->attachedGroup->moveNode(this, pos) : pos;
     if (target == d->position)
         return;
     const QPointF delta = target - d->position;
@@ -215,8 +221,125 @@ const GeoShape &Node::shape()
 
 void Node::updateShape()
 {
-    // The automatic junction outline is not derived yet: the stored polygon
-    // stays as it is.
+    d->shape.clear();
+    const QPointF c = pos();
+    double radius = -std::numeric_limits<double>::infinity();
+
+    // Per edge the line along the middle of its lane block that ends at the
+    // node; edges without lanes give none.
+    const QList<Edge *> list = edges();
+    QVector<QLineF> records(list.size());
+    QVector<bool> hasRecord(list.size(), false);
+    for (int i = 0; i < list.size(); ++i) {
+        Edge *edge = list.at(i);
+        if (edge->lanesCount() == 0 || edge->skeleton().isEmpty())
+            continue;
+        Lane *middle = edge->lane(edge->lanesCount() / 2);
+        GeoPolyline axis = middle->skeleton();
+        if (edge->lanesCount() % 2 == 0)
+            axis = axis.parallel(-0.5 * middle->width(), true);
+        if (axis.count() < 2)
+            continue;
+        records[i] = edge->start() == this ? QLineF(axis.at(1), axis.at(0)) : axis.lastLine();
+        hasRecord[i] = true;
+        radius = std::max(radius, flatDistance(c, records.at(i).p2()));
+    }
+
+    // The line ends of each edge at the node, keyed by the direction (counter-
+    // clockwise degrees) in which the edge leaves the circle through the
+    // farthest record end.
+    QMap<double, GeoPolyline> borders;
+    for (int i = 0; i < list.size(); ++i) {
+        if (!hasRecord.at(i))
+            continue;
+        Edge *edge = list.at(i);
+        const QLineF &record = records.at(i);
+        const double x1 = record.x1();
+        const double y1 = record.y1();
+        const double x2 = record.x2();
+        const double y2 = record.y2();
+        QPointF a;
+        QPointF b;
+        if (qAbs(y2 - y1) <= 1e-12) {
+            const double s = std::sqrt(radius * radius - (y1 - c.y()) * (y1 - c.y()));
+            a = QPointF(c.x() + s, y2);
+            b = QPointF(c.x() - s, y2);
+        } else {
+            const double q = (x2 - x1) / (y2 - y1);
+            const double r = q * y1 - x1 + c.x();
+            const double sum = -2 * (r * q + c.y());
+            const double v = q * q + 1;
+            const double discriminant =
+                sum * sum - 4 * v * (r * r + c.y() * c.y() - radius * radius);
+            if (discriminant < 0)
+                continue;
+            const double ya = (std::sqrt(discriminant) - sum) / (2 * v);
+            const double yb = (-sum - std::sqrt(discriminant)) / (2 * v);
+            a = QPointF((ya - y1) * q + x1, ya);
+            b = QPointF((yb - y1) * q + x1, yb);
+        }
+        const QPointF far = record.p1();
+        const QPointF chosen = flatDistance(a, far) < flatDistance(b, far) ? a : b;
+        const double key = 360 - QLineF(c, chosen).angle();
+        if (qIsNaN(key))
+            continue;
+
+        GeoPolyline &border = borders[key];
+        const QList<Lane *> &lanes = edge->lanes();
+        const bool fromHere = edge->start() == this;
+        for (int k = 0; k < lanes.size(); ++k) {
+            Lane *lane = lanes.at(fromHere ? k : lanes.size() - 1 - k);
+            for (Stopline *line : {lane->stopline(), lane->startline()}) {
+                const bool atNode =
+                    line == lane->stopline() ? lane->hasStopline(this) : lane->hasStartline(this);
+                if (!atNode || line->excludeFromNodeShape())
+                    continue;
+                const QLineF ends = line->line();
+                if (ends.isNull())
+                    continue;
+                if (border.isEmpty() || flatDistance(border.constLast(), ends.p1()) > 0.01)
+                    border.append(ends.p1());
+                border.append(ends.p2());
+            }
+        }
+        if (border.isEmpty())
+            borders.remove(key);
+    }
+
+    // Points that repeat the one before within rounding noise are left out:
+    // they would put zero-length spikes into the ring.
+    auto append = [this](const QPointF &p) {
+        if (d->shape.isEmpty() || flatDistance(d->shape.constLast(), p) > 1e-6)
+            d->shape.append(p);
+    };
+    if (borders.size() == 1) {
+        for (const QPointF &p : borders.first().points())
+            append(p);
+        append(d->position);
+    } else if (!borders.isEmpty()) {
+        // Around the node in ascending key order, each border joined to the
+        // one before by an arc; the first joins the last.
+        for (auto it = borders.constBegin(); it != borders.constEnd(); ++it) {
+            const GeoPolyline &border = it.value();
+            const QLineF previous =
+                d->shape.size() > 1 ? QLineF(d->shape.at(d->shape.size() - 2), d->shape.constLast())
+                                    : borders.last().lastLine();
+            const QPointF dp = previous.p2() - previous.p1();
+            const QLineF guide1(previous.p2() + QPointF(dp.y(), -dp.x()), previous.p2());
+            const QLineF first = border.firstLine();
+            const QPointF de = first.p2() - first.p1();
+            const QLineF guide2(first.p1(), first.p1() + QPointF(de.y(), -de.x()));
+            const GeoPolyline join = flatAestheticJoinLines(guide1, guide2, true, nullptr);
+            for (const QPointF &p : join.points())
+                append(p);
+            for (const QPointF &p : border.points())
+                append(p);
+        }
+    }
+    if (d->shape.size() > 1 && flatDistance(d->shape.constLast(), d->shape.constFirst()) <= 1e-6)
+        d->shape.removeLast();
+    if (!d->shape.isEmpty())
+        d->shape.append(d->shape.constFirst());
 }
 
 int Node::changesFlags() const
@@ -226,7 +349,7 @@ int Node::changesFlags() const
 
 EdgeGroup *Node::attachedEdgeGroup() const
 {
-    return nullptr;
+    return d->attachedGroup;
 }
 
 QList<Edge *> Node::edges() const
@@ -252,7 +375,14 @@ Edge *Node::edge(int i) const
 
 QList<EdgeGroup *> Node::edgeGroups() const
 {
-    return {};
+    QList<EdgeGroup *> list;
+    const QList<NetObject *> linked = linkedObjects();
+    for (NetObject *obj : linked) {
+        auto *group = qobject_cast<EdgeGroup *>(obj);
+        if (group && group != d->attachedGroup)
+            list.append(group);
+    }
+    return list;
 }
 
 QMap<double, Edge *> Node::sortedEdges() const
@@ -323,11 +453,27 @@ double Node::defaultStoplinesOffset()
 {
     if (d->dirty & dfDefaultStoplineOffset) {
         d->dirty &= ~dfDefaultStoplineOffset;
-        // The widest road at the node; an edge group would count once with
-        // its whole width.
+        // The widest road at the node; an edge group counts once with its
+        // whole width.
         double w = 0;
-        for (Edge *edge : edges())
-            w = std::max(w, edge->width());
+        QList<Edge *> handledEdges;
+        QList<EdgeGroup *> handledGroups;
+        for (Edge *edge : edges()) {
+            if (handledEdges.contains(edge))
+                continue;
+            const double edgeWidth = edge->width();
+            EdgeGroup *group = edge->group();
+            if (group && handledGroups.contains(group))
+                continue;
+            if (group) {
+                handledGroups.append(group);
+                handledEdges.append(group->edges());
+                w = std::max(w, group->width());
+            } else {
+                handledEdges.append(edge);
+                w = std::max(w, edgeWidth);
+            }
+        }
         d->defaultStoplineOffset = w;
     }
     return d->defaultStoplineOffset;
@@ -368,11 +514,18 @@ void Node::linkObject(NetObject *obj)
     auto *granule = qobject_cast<Granule *>(obj);
     if (granule && granule->id() != 0 && propertyIsWaitingForSnapshot(x_granule))
         updateWaitingPropertySnapshot(x_granule, granule->id());
+    auto *group = qobject_cast<EdgeGroup *>(obj);
+    if (group && group != d->attachedGroup && group->start() != this && group->end() != this) {
+        d->attachedGroup = group;
+        setPos(d->position);
+    }
 }
 
 void Node::unlinkObject(NetObject *obj)
 {
     NetObject::unlinkObject(obj);
+    if (obj && obj == d->attachedGroup)
+        d->attachedGroup = nullptr;
 }
 
 void Node::setChanged(NetObject *sender, ChangesFlags flags)
@@ -399,7 +552,19 @@ void Node::setChanged(NetObject *sender, ChangesFlags flags)
                 other = edge->start();
             if (other)
                 other->setChanged(target, dfOwnGeometry);
+            if (EdgeGroup *group = edge->group())
+                group->setChanged(target, EdgeGroup::dfOwnGeometry);
         }
+    }
+    const QList<NetObject *> linked = linkedObjects();
+    for (NetObject *obj : linked) {
+        auto *group = qobject_cast<EdgeGroup *>(obj);
+        if (!group)
+            continue;
+        if (group == d->attachedGroup)
+            group->setChanged(target, EdgeGroup::dfEdges);
+        else if (group->edgeCount() == 0)
+            group->setChanged(target, EdgeGroup::dfOwnGeometry);
     }
     endSetChanged(target);
 }

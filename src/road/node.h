@@ -86,6 +86,9 @@ public:
     QMap<double, Edge *> sortedEdges() const;
     // The connections at the stop lines of the lanes that end here.
     QList<Connection *> connections() const;
+    // Gives the junction the lane connections of its turns: existing ones
+    // that link such a pair of lanes stay, all others at the node go.
+    void makeConnections();
     // Width of the widest road at the node; stop and start lines with an
     // automatic distance stand this far back from it. NaN until first
     // computed.

@@ -4,6 +4,7 @@
 #include "lane.h"
 #include "node.h"
 #include "road_p.h"
+#include "walkingarea.h"
 
 #include "geometry/geopolyline.h"
 #include "geometry/geotext.h"
@@ -162,7 +163,13 @@ QList<Connection *> Stopline::connections() const
 
 QList<WalkingArea *> Stopline::walkingAreas() const
 {
-    return {};
+    QList<WalkingArea *> list;
+    const QList<NetObject *> linked = NetObject::linkedObjects();
+    for (NetObject *obj : linked) {
+        if (auto *area = qobject_cast<WalkingArea *>(obj))
+            list.append(area);
+    }
+    return list;
 }
 
 QList<NetObject *> Stopline::linkedObjects() const
@@ -234,7 +241,11 @@ void Stopline::setChanged(NetObject *sender, ChangesFlags flags)
         return;
     d->dirty |= int(flags);
     NetObject *target = startSetChanged(sender, newBits);
-    // Walking areas with an automatic outline follow once they exist.
+    const QList<WalkingArea *> areas = walkingAreas();
+    for (WalkingArea *area : areas) {
+        if (area->autoShape())
+            area->setChanged(target, WalkingArea::dfOwnGeometry);
+    }
     const QList<Connection *> connections = d->connections;
     for (int i = connections.size() - 1; i >= 0; --i)
         connections.at(i)->setChanged(target, Connection::dfOwnGeometry);

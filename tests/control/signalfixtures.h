@@ -20,7 +20,17 @@
 namespace ControlTest {
 
 using namespace Kavrela;
-using namespace RoadTest;
+// The road helpers, but this file's own document reader and writer.
+using RoadTest::addConnection;
+using RoadTest::addCrossWalk;
+using RoadTest::addEdge;
+using RoadTest::addNode;
+using RoadTest::buildGrid;
+using RoadTest::elementText;
+using RoadTest::positionPrefix;
+using RoadTest::reloadElement;
+using RoadTest::startAtFirstChild;
+using RoadTest::Grid;
 
 // Runs the deletions that deleteLater scheduled.
 inline void flushDeferredDeletes()

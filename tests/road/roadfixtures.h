@@ -8,10 +8,13 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/connection.h"
+#include "road/crosswalk.h"
 #include "road/edge.h"
+#include "road/edgegroup.h"
 #include "road/lane.h"
 #include "road/node.h"
 #include "road/stopline.h"
+#include "road/walkingarea.h"
 
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
@@ -52,6 +55,30 @@ inline Edge *addEdge(Network *net, Node *from, Node *to, int lanes = 1, double w
     for (Lane *lane : edge->lanes())
         lane->setWidth(width);
     return edge;
+}
+
+inline EdgeGroup *addGroup(Network *net, Node *start, Node *end, const QList<Edge *> &edges = {})
+{
+    auto *group = new EdgeGroup(net);
+    group->setStart(start);
+    group->setEnd(end);
+    net->addItem(group, 0);
+    for (Edge *edge : edges)
+        group->addEdge(edge);
+    return group;
+}
+
+inline CrossWalk *addCrossWalk(Network *net, Node *junction, Lane *lane1, double offset1,
+                               Lane *lane2, double offset2)
+{
+    auto *crosswalk = new CrossWalk(net);
+    crosswalk->setJunction(junction);
+    crosswalk->setLane1(lane1);
+    crosswalk->setOffset1(offset1);
+    crosswalk->setLane2(lane2);
+    crosswalk->setOffset2(offset2);
+    net->addItem(crosswalk, 0);
+    return crosswalk;
 }
 
 inline Connection *addConnection(Network *net, Lane *from, Lane *to)
@@ -297,6 +324,28 @@ inline QString positionPrefix(const QString &document, const QString &element)
     const int start = document.indexOf(QLatin1Char('<') + element);
     const int column = document.indexOf(QLatin1Char('>'), start) + 1;
     return QStringLiteral("%1 (row 1, column %2): ").arg(element).arg(column);
+}
+
+// The whole network document as Network::save writes it.
+inline QByteArray saveNetwork(Network *net, bool fullData = false)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
+    writer.setAutoFormatting(true);
+    if (!net->save(writer, false, fullData))
+        return QByteArray("error: ") + net->errorString().toUtf8();
+    return data;
+}
+
+// Network::load of a whole document; the error text, empty on success.
+inline QString loadNetwork(Network *net, const QByteArray &data, bool join = false)
+{
+    QXmlStreamReader reader(data);
+    if (net->load(reader, join))
+        return QString();
+    return net->errorString();
 }
 
 } // namespace RoadTest
