@@ -21,7 +21,10 @@ class QXmlStreamWriter;
 namespace Kavrela {
 
 class ConflictMatrix;
+class EdgeGroup;
 class GeoIndex;
+class Granule;
+class Node;
 class GeoUtil;
 class NetworkPrivate;
 class SignalGroup;
@@ -84,6 +87,30 @@ public:
     bool save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool fullData);
     bool save(const QString &fileName, bool resetChanged, bool fullData);
     bool save(const QString &fileName, QList<NetObject *> objects, bool fullData);
+
+    // A partial document of every object the granules need to be read on
+    // their own (objectsForGranules).
+    bool saveGranules(QXmlStreamWriter &writer, QList<Granule *> granules, bool fullData);
+    bool saveGranules(const QString &fileName, QList<Granule *> granules, bool fullData);
+    // The granules' nodes and edges with the nodes at the far ends, the edge
+    // groups with all their edges, detector groups, the composite detectors
+    // of the granules' controllers with their sections, crosswalks, the
+    // granules, and then the lane connections between collected edges at
+    // collected junctions; in the order of collection.
+    QList<NetObject *> objectsForGranules(QList<Granule *> granules);
+
+    // Places a new junction on the edge at distance d from its start; the
+    // part behind it becomes a new edge that takes along what lies on it.
+    // Null with the reason in errorString() when d is not in [0, length).
+    Node *insertNode(Edge *edge, double d);
+    // The same for an edge group at distance d along its skeleton: the edges
+    // over the point are split, those beyond it go to a new group.
+    Node *insertNode(EdgeGroup *group, double d);
+    // Replaces two dead-end stubs (one edge each, ending at junctions) and
+    // their dead ends by one edge between the far junctions. Null with the
+    // reason in errorString() when the nodes do not qualify; nothing changes
+    // then.
+    Edge *joinNodes(Node *n1, Node *n2);
 
     // Adds the objects of a network document under fresh ids of this network.
     bool join(const QString &fileName);

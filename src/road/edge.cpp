@@ -190,7 +190,9 @@ void Edge::setEndNode(Node *node, bool atStart)
     if (group)
         group->removeEdge(this);
     if (Node *old = current) {
-        old->unlinkObject(this);
+        // A node that stays the other end keeps its link.
+        if (old != (atStart ? d->end : d->start))
+            old->unlinkObject(this);
         if (old->type() != Node::DeadEnd)
             old->setChanged(nullptr, Node::dfOwnGeometry);
         offset = QPointF(0, 0);

@@ -445,7 +445,10 @@ GeoPolyline EdgeGroup::edgeSkeleton(Edge *edge, bool cut)
     double a = d->splitLaneWidth * 0.5;
     double b = 0;
     bool found = false;
-    for (Edge *x : edges()) {
+    // Only edges of the same direction stack: an edge of the other direction
+    // that starts at the same intermediate node lies on the other side.
+    const QList<Edge *> &sameDirection = d->forward.contains(edge) ? d->forward : d->reverse;
+    for (Edge *x : sameDirection) {
         if (x->start() == edge->start()) {
             const double w = x->width() * 0.5;
             a += b + w;
@@ -464,9 +467,22 @@ GeoPolyline EdgeGroup::edgeSkeleton(Edge *edge, bool cut)
     if (!cut || (edge->start() == d->start && edge->end() == d->end) ||
         (edge->start() == d->end && edge->end() == d->start))
         return course;
-    const NodeTrajectory *from = d->trajectory(edge->start());
-    const NodeTrajectory *to = d->trajectory(edge->end());
-    return course.part(from ? from->distance : 0, to ? to->distance : course.length(), true);
+    // A trajectory counts its distance along its own line, which runs the
+    // other way for an edge of the other direction: the node's place on it
+    // is measured again along this course.
+    auto along = [&course](const NodeTrajectory *trajectory, double none) {
+        if (!trajectory)
+            return none;
+        if (trajectory->polyline.count() < 2)
+            return trajectory->distance;
+        QPointF place;
+        trajectory->polyline.lineAtDistance(trajectory->distance, true, &place);
+        double distance = trajectory->distance;
+        course.pointOn(place, &distance, true, nullptr, nullptr);
+        return distance;
+    };
+    return course.part(along(d->trajectory(edge->start()), 0),
+                       along(d->trajectory(edge->end()), course.length()), true);
 }
 
 const GeoPolyline &EdgeGroup::nodeTrajectory(Node *node)

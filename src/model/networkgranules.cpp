@@ -1,0 +1,245 @@
+// The objects that a set of granules needs in a partial document, and the
+// granule files written from them.
+#include "network.h"
+#include "network_p.h"
+
+#include "control/control_p.h"
+#include "control/detectorgroup.h"
+#include "control/granule.h"
+#include "control/signalgroup.h"
+#include "road/connection.h"
+#include "road/crosswalk.h"
+#include "road/edge.h"
+#include "road/edgegroup.h"
+#include "road/lane.h"
+#include "road/node.h"
+
+#include <QSet>
+
+namespace Kavrela {
+
+namespace {
+
+// What the collection needs of a composite detector: its controller number,
+// its two detector groups and the edges of its section.
+#if KAVRELA_CONTROL_HAS_COMPOSITE
+int compositeTl(CompositeDetector *composite)
+{
+    return composite->tl();
+}
+
+DetectorGroup *compositeStart(CompositeDetector *composite)
+{
+    return composite->start();
+}
+
+DetectorGroup *compositeEnd(CompositeDetector *composite)
+{
+    return composite->end();
+}
+
+QList<Edge *> compositeEdges(CompositeDetector *composite)
+{
+    return composite->edges();
+}
+
+NetObject *compositeObject(CompositeDetector *composite)
+{
+    return composite;
+}
+#else
+// Without the class no composite detector exists (DetectorGroup finds none).
+int compositeTl(CompositeDetector *)
+{
+    return -1;
+}
+
+DetectorGroup *compositeStart(CompositeDetector *)
+{
+    return nullptr;
+}
+
+DetectorGroup *compositeEnd(CompositeDetector *)
+{
+    return nullptr;
+}
+
+QList<Edge *> compositeEdges(CompositeDetector *)
+{
+    return {};
+}
+
+NetObject *compositeObject(CompositeDetector *)
+{
+    return nullptr;
+}
+#endif
+
+// The result list with a set beside it for the presence checks.
+class Collection
+{
+public:
+    bool contains(NetObject *obj) const { return m_present.contains(obj); }
+
+    // Appends without looking whether the object is there already.
+    void append(NetObject *obj)
+    {
+        m_list.append(obj);
+        m_present.insert(obj);
+    }
+
+    // Appends unless the object is there already.
+    void add(NetObject *obj)
+    {
+        if (obj && !contains(obj))
+            append(obj);
+    }
+
+    void addNodes(Edge *edge)
+    {
+        Node *start = edge->start();
+        if (!start)
+            return;
+        add(start);
+        add(edge->end());
+    }
+
+    // Detector groups below the object, in depth-first child order.
+    void addDetectorGroups(QObject *obj)
+    {
+        const QList<DetectorGroup *> groups = obj->findChildren<DetectorGroup *>();
+        for (DetectorGroup *group : groups)
+            add(group);
+    }
+
+    // The edge group of an edge with every edge of it (their nodes and
+    // detector groups), then the group itself.
+    void addEdgeGroup(Edge *edge)
+    {
+        EdgeGroup *group = edge->group();
+        if (!group || contains(group))
+            return;
+        const QList<Edge *> edges = group->edges();
+        for (Edge *other : edges) {
+            if (contains(other))
+                continue;
+            append(other);
+            addNodes(other);
+            addDetectorGroups(other);
+        }
+        append(group);
+    }
+
+    const QList<NetObject *> &list() const { return m_list; }
+
+private:
+    QList<NetObject *> m_list;
+    QSet<NetObject *> m_present;
+};
+
+} // namespace
+
+QList<NetObject *> Network::objectsForGranules(QList<Granule *> granules)
+{
+    Collection r;
+    for (Granule *granule : qAsConst(granules)) {
+        if (!granule)
+            continue;
+        const QList<Node *> nodes = granule->nodes();
+        for (Node *node : nodes)
+            r.append(node);
+
+        const QList<CrossWalk *> crosswalks = granule->crosswalks();
+        for (CrossWalk *crosswalk : crosswalks)
+            r.add(crosswalk);
+        const QList<SignalGroup *> signalGroups = granule->findChildren<SignalGroup *>();
+        for (SignalGroup *signalGroup : signalGroups) {
+            for (CrossWalk *crosswalk : signalGroup->crossWalks())
+                r.add(crosswalk);
+        }
+
+        const QList<Edge *> edges = granule->edges();
+        for (Edge *edge : edges) {
+            if (r.contains(edge))
+                continue;
+            r.addNodes(edge);
+            r.append(edge);
+            r.addEdgeGroup(edge);
+            r.addDetectorGroups(edge);
+        }
+
+        // The composite detectors of this controller that start or end at a
+        // collected detector group, with their sections.
+        const QList<NetObject *> present = r.list();
+        for (int i = present.size() - 1; i >= 0; --i) {
+            auto *group = qobject_cast<DetectorGroup *>(present.at(i));
+            if (!group)
+                continue;
+            const QList<CompositeDetector *> composites = group->compositeDetectors();
+            for (CompositeDetector *composite : composites) {
+                NetObject *obj = compositeObject(composite);
+                if (!obj || r.contains(obj) || compositeTl(composite) != granule->tlId())
+                    continue;
+                for (DetectorGroup *end : {compositeStart(composite), compositeEnd(composite)}) {
+                    if (!end)
+                        continue;
+                    r.add(end);
+                    Edge *edge = end->edge();
+                    if (!edge || r.contains(edge))
+                        continue;
+                    r.addNodes(edge);
+                    r.append(edge);
+                    r.addEdgeGroup(edge);
+                    r.addDetectorGroups(edge);
+                }
+                const QList<Edge *> sectionEdges = compositeEdges(composite);
+                for (Edge *edge : sectionEdges) {
+                    if (!edge || r.contains(edge))
+                        continue;
+                    r.append(edge);
+                    r.addEdgeGroup(edge);
+                    r.addDetectorGroups(edge);
+                }
+                r.append(obj);
+            }
+        }
+        r.append(granule);
+    }
+    if (r.list().isEmpty())
+        return {};
+
+    // The lane connections between collected edges at collected junctions.
+    QList<NetObject *> result = r.list();
+    const QList<Connection *> connections = findChildren<Connection *>();
+    for (int i = connections.size() - 1; i >= 0; --i) {
+        Connection *connection = connections.at(i);
+        Node *junction = connection->junction();
+        if (!junction || junction->edgesCount() < 2 || !r.contains(junction))
+            continue;
+        Lane *startLane = connection->startLane();
+        Lane *endLane = connection->endLane();
+        if (!startLane || !r.contains(startLane->edge()) || !endLane ||
+            !r.contains(endLane->edge()))
+            continue;
+        result.append(connection);
+    }
+    return result;
+}
+
+bool Network::saveGranules(QXmlStreamWriter &writer, QList<Granule *> granules, bool fullData)
+{
+    Q_D(Network);
+    d->errorString.clear();
+    return save(writer, objectsForGranules(granules), fullData);
+}
+
+bool Network::saveGranules(const QString &fileName, QList<Granule *> granules, bool fullData)
+{
+    Q_D(Network);
+    d->errorString.clear();
+    // The partial file writer replaces the file only when the whole document
+    // was written.
+    return save(fileName, objectsForGranules(granules), fullData);
+}
+
+} // namespace Kavrela
