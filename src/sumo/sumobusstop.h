@@ -7,6 +7,7 @@
 
 namespace Kavrela {
 
+class PtStop;
 class SUMOBusStopPrivate;
 class SUMOLane;
 
@@ -16,6 +17,9 @@ class SUMOLane;
 class KAVRELA_EXPORT SUMOBusStop : public SUMOItem
 {
 public:
+    // The stop of a model stop on lane, which learns of it; its id is the
+    // stop's name, or its id when it has none.
+    SUMOBusStop(PtStop *stop, QSharedPointer<SUMOLane> lane);
     ~SUMOBusStop();
 
     // Position of the stop's centre along the lane.

@@ -2,11 +2,24 @@
 #include "sumoitems_p.h"
 #include "sumolane.h"
 
+#include "road/edge.h"
+#include "road/lane.h"
+#include "road/node.h"
+
 #include <QXmlStreamWriter>
 
 namespace Kavrela {
 
 SUMOEdge::SUMOEdge() : d(new SUMOEdgePrivate) {}
+
+SUMOEdge::SUMOEdge(Edge *edge) : d(new SUMOEdgePrivate)
+{
+    if (edge) {
+        d->fill(this, edge, [](Lane *lane, SUMOEdge *owner, int index) {
+            return QSharedPointer<SUMOLane>(new SUMOLane(lane, owner, index));
+        });
+    }
+}
 
 SUMOEdge::SUMOEdge(const QString &id) : d(new SUMOEdgePrivate)
 {

@@ -9,6 +9,7 @@
 
 namespace Kavrela {
 
+class Edge;
 class GeoPolyline;
 class SUMOEdgePrivate;
 class SUMOJunction;
@@ -17,6 +18,10 @@ class SUMOLane;
 class KAVRELA_EXPORT SUMOEdge : public SUMOItem
 {
 public:
+    // The edge of a model edge: its id, end junctions and one lane per model
+    // lane, all as long as the longest lane; its shape is the piece of the
+    // edge's skeleton between the ends of that lane.
+    explicit SUMOEdge(Edge *edge);
     // An internal edge (function "internal") without lanes; addLane adds them.
     explicit SUMOEdge(const QString &id);
     // A crossing (function "crossing") of the junction over the edges named in

@@ -2,7 +2,8 @@
 //
 // The items made from model objects (edges, lanes, junctions and stops) are
 // filled by the fill() templates below; each works on any class with the
-// accessors of the model class it is written for.
+// accessors of the model class it is written for. They take non-const
+// pointers: the model derives its geometry lazily behind non-const accessors.
 #pragma once
 
 #include "geometry/geopolyline.h"
@@ -61,7 +62,7 @@ public:
     // A lane made from a model lane (maxSpeed, allowed, skeleton, width,
     // giveWay); the caller stores the model lane itself in `lane`.
     template <class ModelLane>
-    void fill(SUMOLane *q, const ModelLane *modelLane, SUMOEdge *owner, int laneIndex)
+    void fill(SUMOLane *q, ModelLane *modelLane, SUMOEdge *owner, int laneIndex)
     {
         edge = owner;
         index = laneIndex;
@@ -96,10 +97,10 @@ public:
     // length of the longest model lane, and the edge's shape is the piece of
     // the edge skeleton between the ends of that lane.
     template <class ModelEdge, class MakeLane>
-    void fill(SUMOEdge *q, const ModelEdge *edge, MakeLane makeLane)
+    void fill(SUMOEdge *q, ModelEdge *edge, MakeLane makeLane)
     {
-        const auto *start = edge->start();
-        const auto *end = edge->end();
+        auto *start = edge->start();
+        auto *end = edge->end();
         using ModelNode = std::remove_cv_t<std::remove_pointer_t<decltype(start)>>;
         id = QString::number(edge->id());
         from = start ? QString::number(start->id()) : QString();
@@ -197,7 +198,7 @@ public:
     // lane, which learns of the stop. The stop's centre is its position
     // projected onto the lane.
     template <class ModelStop>
-    void fill(SUMOBusStop *q, const ModelStop *stop, QSharedPointer<SUMOLane> stopLane)
+    void fill(SUMOBusStop *q, ModelStop *stop, QSharedPointer<SUMOLane> stopLane)
     {
         if (stopLane) {
             lane = stopLane;
@@ -241,7 +242,7 @@ public:
     // type, shape): a dead end when the node has one edge, no connections or
     // is neither a plain nor a signalised junction.
     template <class ModelNode>
-    void fill(const ModelNode *node)
+    void fill(ModelNode *node)
     {
         id = QString::number(node->id());
         pos = node->pos();

@@ -4,6 +4,8 @@
 #include "sumoitems_p.h"
 #include "sumolane.h"
 
+#include "road/node.h"
+
 #include <QLineF>
 #include <QStringList>
 #include <QXmlStreamWriter>
@@ -48,6 +50,12 @@ bool compareEdgesByEndAngle(SUMOEdge *a, SUMOEdge *b)
 }
 
 SUMOJunction::SUMOJunction() : d(new SUMOJunctionPrivate) {}
+
+SUMOJunction::SUMOJunction(Node *node) : d(new SUMOJunctionPrivate)
+{
+    if (node)
+        d->fill(node);
+}
 
 SUMOJunction::SUMOJunction(const QString &id, const QPointF &pos, const GeoShape &shape)
     : d(new SUMOJunctionPrivate)

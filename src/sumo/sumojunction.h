@@ -11,6 +11,7 @@ namespace Kavrela {
 
 class Connection;
 class GeoShape;
+class Node;
 class SUMOConnection;
 class SUMOEdge;
 class SUMOJunctionPrivate;
@@ -25,6 +26,11 @@ KAVRELA_EXPORT bool compareEdgesByEndAngle(SUMOEdge *a, SUMOEdge *b);
 class KAVRELA_EXPORT SUMOJunction : public SUMOItem
 {
 public:
+    // The junction of a model node, with the node's id and position: a
+    // "dead_end" when the node has one edge or no lane connections or is a
+    // dead end, else "priority" for a junction or "traffic_light" for a
+    // signalised one, with the node's junction polygon.
+    explicit SUMOJunction(Node *node);
     // Type "internal" when the id starts with ':', else "unregulated".
     SUMOJunction(const QString &id, const QPointF &pos, const GeoShape &shape);
     ~SUMOJunction();

@@ -2,6 +2,8 @@
 #include "sumoedge.h"
 #include "sumoitems_p.h"
 
+#include "road/lane.h"
+
 #include <QStringList>
 #include <QXmlStreamWriter>
 
@@ -41,6 +43,18 @@ QString sumoAllowedClasses(int allowed)
 } // namespace
 
 SUMOLane::SUMOLane() : d(new SUMOLanePrivate) {}
+
+SUMOLane::SUMOLane(Lane *lane, SUMOEdge *edge, int index) : d(new SUMOLanePrivate)
+{
+    d->lane = lane;
+    if (lane) {
+        d->fill(this, lane, edge, index);
+    } else {
+        d->edge = edge;
+        d->index = index;
+        updateIndex();
+    }
+}
 
 SUMOLane::SUMOLane(SUMOEdge *edge, double speed, double width, const GeoPolyline &shape,
                    int allowed, int index, bool giveWay)

@@ -19,6 +19,9 @@ class SUMOLanePrivate;
 class KAVRELA_EXPORT SUMOLane : public SUMOItem
 {
 public:
+    // The lane of a model lane at index in edge: the model lane's speed,
+    // classes, skeleton, width and give-way flag.
+    SUMOLane(Lane *lane, SUMOEdge *edge, int index);
     // A lane from explicit values, made by no model lane. Its length is the
     // length of the edge's shape, or of its own shape when the edge has none.
     SUMOLane(SUMOEdge *edge, double speed, double width, const GeoPolyline &shape, int allowed,

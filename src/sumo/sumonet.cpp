@@ -44,21 +44,6 @@ QString findProgram(const QList<QDir> &candidates, const QString &name, bool wit
 
 } // namespace
 
-SUMONetPrivate::SUMONetPrivate(Network *network) : network(network) {}
-
-SUMONetPrivate::~SUMONetPrivate()
-{
-    qDeleteAll(internalConnections);
-    qDeleteAll(connections);
-    qDeleteAll(edges);
-    qDeleteAll(internalEdges);
-    qDeleteAll(internalJunctions);
-    qDeleteAll(junctions);
-    qDeleteAll(detectors);
-    qDeleteAll(customShapes);
-    qDeleteAll(busStops);
-}
-
 QString SUMONetPrivate::netName() const
 {
     // The name comes from the document: made one file name, so that the

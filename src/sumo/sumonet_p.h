@@ -2,24 +2,43 @@
 // Private to the library.
 #pragma once
 
+#include "kavrela_export.h"
+
+#include <QDir>
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMultiHash>
 #include <QRectF>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace Kavrela {
 
+class Connection;
+class CrossWalk;
+class Edge;
 class Lane;
 class Network;
+class Node;
+class Stopline;
 class SUMOBusStop;
 class SUMOConnection;
 class SUMOCustomShape;
 class SUMODetector;
 class SUMOEdge;
 class SUMOJunction;
+class SUMOLane;
+class WalkingArea;
 
-class SUMONetPrivate
+// The constructor builds the whole model from the network in one pass; the
+// writers only read it afterwards. The model is a snapshot: later changes of
+// the network do not reach it, and the build changes no network object.
+// Exported for the tests of the model.
+class KAVRELA_EXPORT SUMONetPrivate
 {
 public:
     explicit SUMONetPrivate(Network *network);
@@ -28,6 +47,30 @@ public:
     // The base name of every export file: the network's name made one file
     // name, or "net" when it is empty.
     QString netName() const;
+
+    // The SUMO edge, lanes and bus stops of one network edge; nothing for an
+    // edge without lanes.
+    void createEdges(Edge *edge);
+    // The internal lane or lanes, the links and, for a movement split at a
+    // conflict, the internal junction of one lane connection of node, built
+    // with the direction letter dir ("s", "l" or "r").
+    void createInternalEdges(Node *node, Connection *connection, const QString &dir);
+
+    // The junction with that id, the last of that id among the junctions
+    // made from nodes, else among the internal junctions; null when none.
+    SUMOJunction *findJunction(const QString &id) const;
+    // The last link of `connections` from lane fromLane of the edge named
+    // fromEdgeId (a normal edge before an internal one) to lane toLane of
+    // the edge named toEdgeId; null when none.
+    SUMOConnection *findConnection(const QString &fromEdgeId, const QString &toEdgeId, int fromLane,
+                                   int toLane) const;
+    // Renames edges of `edges` whose id an earlier edge has: a last digit
+    // after "_" counts up, any other id gets "_1"; the lane ids follow.
+    void makeUniqueEdgeIds();
+    // The absolute path of fileName in dir; a file of that name is removed.
+    static QString outputFilePath(const QDir &dir, const QString &fileName);
+    // The registered node with that id; null when the id names no node.
+    static Node *findNodeById(Network *network, int id);
 
     QString errorString;
 
@@ -43,8 +86,30 @@ public:
     QList<SUMODetector *> detectors;
     QList<SUMOCustomShape *> customShapes;
     QList<SUMOBusStop *> busStops;
+    // The SUMO edges of each route, by route id text.
+    QMap<QString, QList<SUMOEdge *>> routeEdges;
     // Zone of a lane, by model lane.
     QMap<Lane *, QString> laneTazNames;
+
+    // Lookups from the network's objects to the model's items.
+    // The SUMO lane of every stop and start line of a lane with a SUMO lane.
+    QHash<Stopline *, QSharedPointer<SUMOLane>> stoplineLanes;
+    QHash<Edge *, SUMOEdge *> edgeMap;
+    // The internal lanes of each lane connection; values() gives the lane
+    // made last first.
+    QMultiHash<Connection *, QSharedPointer<SUMOLane>> connectionLanes;
+    // The first internal edge of a movement split at a conflict.
+    QHash<Connection *, SUMOEdge *> splitEdges;
+    QHash<CrossWalk *, SUMOEdge *> crossingMap;
+    QHash<WalkingArea *, SUMOEdge *> walkingAreaMap;
+    // Network-wide numbers of internal edges, crossings and walking areas.
+    unsigned int internalEdgeCounter = 0;
+    unsigned int crossingCounter = 0;
+    unsigned int walkingAreaCounter = 0;
+    // Links that junctions made but no longer list after putting their links
+    // in order; kept, so that nothing refers to a freed link, and freed with
+    // the model.
+    QList<SUMOConnection *> unlistedConnections;
 
     // Export settings.
     int traciPort = -1;
@@ -61,6 +126,27 @@ public:
     QRectF netBounds;
 
 private:
+    // Lookups made once per build, so that the build grows linearly with the
+    // network.
+    struct BuildIndex;
+    BuildIndex &lookup();
+
+    void build();
+    void junctionPass();
+    void makeMovementBuckets(Node *node);
+    void makeCrossings(Node *node, SUMOJunction *junction);
+    void makeTurnarounds(SUMOJunction *junction, const QList<QSharedPointer<SUMOLane>> &inLanes,
+                         SUMOEdge *out);
+    void makeRoutes();
+    void makeWalkingAreas();
+    void makeMovements();
+    void placeDetectors();
+    void makeRequests(SUMOJunction *junction);
+    void appendInternalEdge(SUMOEdge *edge);
+    void appendInternalJunction(SUMOJunction *junction);
+
+    std::unique_ptr<BuildIndex> m_index;
+
     Q_DISABLE_COPY(SUMONetPrivate)
 };
 

@@ -1,0 +1,959 @@
+// The SUMO model of a network, built in one pass: junctions from nodes,
+// edges and lanes, crossings, routes, walking areas, the movements through
+// the junctions, detectors and the junctions' right-of-way requests.
+#include "sumonet_p.h"
+
+#include "sumobusstop.h"
+#include "sumocomposite_p.h"
+#include "sumoconnection.h"
+#include "sumocustomshape.h"
+#include "sumodetector.h"
+#include "sumoedge.h"
+#include "sumojunction.h"
+#include "sumolane.h"
+
+#include "control/detector.h"
+#include "control/ptstop.h"
+#include "control/route.h"
+#include "model/network.h"
+#include "road/connection.h"
+#include "road/crosswalk.h"
+#include "road/edge.h"
+#include "road/lane.h"
+#include "road/node.h"
+#include "road/stopline.h"
+#include "road/walkingarea.h"
+
+#include "geometry/geopolyline.h"
+#include "geometry/geoshape.h"
+
+#include <QFile>
+#include <QSet>
+#include <QVariant>
+#include <QtNumeric>
+
+#include <limits>
+#include <vector>
+
+#if KAVRELA_CONTROL_HAS_COMPOSITE
+#include "control/compositedetector.h"
+#endif
+
+namespace Kavrela {
+
+namespace {
+
+using LanePtr = QSharedPointer<SUMOLane>;
+
+const double infinity = std::numeric_limits<double>::infinity();
+const int tramClass = Lane::vcTram;
+
+const QString straight = QStringLiteral("s");
+const QString left = QStringLiteral("l");
+const QString right = QStringLiteral("r");
+const QString major = QStringLiteral("M");
+const QString minor = QStringLiteral("m");
+
+// Width and speed of walking-area lanes.
+const double walkingAreaWidth = 6.0;
+const double walkingAreaSpeed = 1.6;
+
+// A link between two internal, crossing or walking-area lanes, outside any
+// junction's link order.
+SUMOConnection *internalLink(const LanePtr &from, const LanePtr &to, const QString &dir,
+                             const QString &state, const LanePtr &via = LanePtr())
+{
+    return new SUMOConnection(from, to, dir, state, via, -1, QString(), 0);
+}
+
+QString walkingAreaId(const QString &nodeId, unsigned int number)
+{
+    return QStringLiteral(":%1_w%2").arg(nodeId, QString::number(number));
+}
+
+bool regulated(const SUMOJunction *junction)
+{
+    const QString type = junction->type();
+    return type == QLatin1String("priority") || type == QLatin1String("traffic_light")
+           || type == QLatin1String("unregulated");
+}
+
+// The distance along line of the foot of p; NaN when line has no segment.
+double distanceAlong(const GeoPolyline &line, const QPointF &p)
+{
+    double distance = qQNaN();
+    line.pointOn(p, &distance);
+    return distance;
+}
+
+} // namespace
+
+struct SUMONetPrivate::BuildIndex
+{
+    // Movements of every junction by direction, before any internal lane is
+    // made: the junctions' nodes in the order their first movement came, and
+    // the movements of each node in edge, lane and connection order.
+    struct Bucket
+    {
+        QList<Node *> nodes;
+        QHash<Node *, QList<Connection *>> movements;
+    };
+
+    QHash<QString, SUMOJunction *> junctionById;
+    QHash<QString, SUMOJunction *> internalJunctionById;
+    // The first internal edge, crossings left out, ending at a junction.
+    QHash<QString, SUMOEdge *> firstInternalByTo;
+    // The network's crosswalks of each junction node, in network order.
+    QHash<Node *, QList<CrossWalk *>> crosswalksByNode;
+    // The lane connections a left turn at a node may cross, in the order
+    // they are tried.
+    QHash<Node *, QList<Connection *>> conflictCandidates;
+    Bucket buckets[3]; // straight, left, right
+    // Crosswalks with a crossing that no walking area enters at its first
+    // end yet, with the crossing's junction, in the order they were made.
+    QList<CrossWalk *> pendingOrder;
+    QHash<CrossWalk *, SUMOJunction *> pending;
+    // Links made by junctions, and those the request step put into the
+    // model's link lists.
+    QList<SUMOConnection *> junctionLinks;
+    QSet<SUMOConnection *> listedLinks;
+
+    const QList<Connection *> &candidatesAt(Node *node)
+    {
+        auto it = conflictCandidates.find(node);
+        if (it != conflictCandidates.end())
+            return *it;
+        QList<Connection *> list;
+        for (int i = node->edgesCount() - 1; i >= 0; --i) {
+            Edge *edge = node->edge(i);
+            if (!edge)
+                continue;
+            for (int l = edge->lanesCount() - 1; l >= 0; --l) {
+                Lane *lane = edge->lane(l);
+                if (!lane || !lane->hasStopline(nullptr) || !lane->stopline())
+                    continue;
+                Stopline *line = lane->stopline();
+                for (int k = line->connectionCount() - 1; k >= 0; --k) {
+                    if (Connection *connection = line->connection(k))
+                        list.append(connection);
+                }
+            }
+        }
+        return *conflictCandidates.insert(node, list);
+    }
+};
+
+SUMONetPrivate::SUMONetPrivate(Network *network) : network(network)
+{
+    if (network)
+        build();
+    m_index.reset();
+}
+
+SUMONetPrivate::~SUMONetPrivate()
+{
+    qDeleteAll(internalConnections);
+    qDeleteAll(connections);
+    qDeleteAll(unlistedConnections);
+    qDeleteAll(edges);
+    qDeleteAll(internalEdges);
+    qDeleteAll(internalJunctions);
+    qDeleteAll(junctions);
+    routeEdges.clear();
+    qDeleteAll(detectors);
+    qDeleteAll(customShapes);
+    qDeleteAll(busStops);
+    walkingAreaMap.clear();
+    crossingMap.clear();
+}
+
+SUMONetPrivate::BuildIndex &SUMONetPrivate::lookup()
+{
+    if (m_index)
+        return *m_index;
+    m_index.reset(new BuildIndex);
+    for (SUMOJunction *junction : qAsConst(junctions))
+        m_index->junctionById.insert(junction->id(), junction);
+    for (SUMOJunction *junction : qAsConst(internalJunctions))
+        m_index->internalJunctionById.insert(junction->id(), junction);
+    for (SUMOEdge *edge : qAsConst(internalEdges)) {
+        if (!edge->isCrossing() && !m_index->firstInternalByTo.contains(edge->to()))
+            m_index->firstInternalByTo.insert(edge->to(), edge);
+    }
+    if (network) {
+        const QList<CrossWalk *> crosswalks = network->findChildren<CrossWalk *>();
+        for (CrossWalk *crosswalk : crosswalks) {
+            if (Node *node = crosswalk->junction())
+                m_index->crosswalksByNode[node].append(crosswalk);
+        }
+    }
+    return *m_index;
+}
+
+void SUMONetPrivate::appendInternalEdge(SUMOEdge *edge)
+{
+    internalEdges.append(edge);
+    BuildIndex &index = lookup();
+    if (!edge->isCrossing() && !index.firstInternalByTo.contains(edge->to()))
+        index.firstInternalByTo.insert(edge->to(), edge);
+}
+
+void SUMONetPrivate::appendInternalJunction(SUMOJunction *junction)
+{
+    internalJunctions.append(junction);
+    lookup().internalJunctionById.insert(junction->id(), junction);
+}
+
+void SUMONetPrivate::build()
+{
+    const QList<Node *> nodes = network->findChildren<Node *>();
+    if (nodes.isEmpty())
+        return;
+    for (Node *node : nodes) {
+        if (node->edgesCount() != 0)
+            junctions.append(new SUMOJunction(node));
+    }
+    lookup();
+
+    const QList<Edge *> networkEdges = network->findChildren<Edge *>();
+    for (Edge *edge : networkEdges)
+        createEdges(edge);
+
+    junctionPass();
+    makeRoutes();
+    makeWalkingAreas();
+    makeMovements();
+    placeDetectors();
+    for (SUMOJunction *junction : qAsConst(junctions))
+        makeRequests(junction);
+
+    // Links a junction dropped while ordering its links, or listed beyond
+    // its internal lanes, stay with the model until it goes.
+    BuildIndex &index = lookup();
+    for (SUMOConnection *link : qAsConst(index.junctionLinks)) {
+        if (!index.listedLinks.contains(link))
+            unlistedConnections.append(link);
+    }
+}
+
+void SUMONetPrivate::createEdges(Edge *edge)
+{
+    if (!edge || edge->lanesCount() == 0)
+        return;
+    auto *sumoEdge = new SUMOEdge(edge);
+    edgeMap.insert(edge, sumoEdge);
+    edges.append(sumoEdge);
+    const QList<LanePtr> lanes = sumoEdge->lanes();
+    for (const LanePtr &sumoLane : lanes) {
+        Lane *lane = sumoLane->lane();
+        if (!lane)
+            continue;
+        if (lane->hasStopline(nullptr) && lane->stopline())
+            stoplineLanes.insert(lane->stopline(), sumoLane);
+        if (lane->hasStartline(nullptr) && lane->startline())
+            stoplineLanes.insert(lane->startline(), sumoLane);
+        const QList<PtStop *> stops = lane->findChildren<PtStop *>();
+        for (PtStop *stop : stops)
+            busStops.append(new SUMOBusStop(stop, sumoLane));
+    }
+}
+
+void SUMONetPrivate::junctionPass()
+{
+    // The normal edges ending at each junction, and the first one starting
+    // there, in edge order.
+    QHash<QString, QList<SUMOEdge *>> edgesByTo;
+    QHash<QString, SUMOEdge *> firstEdgeByFrom;
+    for (SUMOEdge *edge : qAsConst(edges)) {
+        if (!edge->isCrossing())
+            edgesByTo[edge->to()].append(edge);
+        if (!firstEdgeByFrom.contains(edge->from()))
+            firstEdgeByFrom.insert(edge->from(), edge);
+    }
+
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        if (!regulated(junction))
+            continue;
+        QList<LanePtr> lastIncoming;
+        const QList<SUMOEdge *> incoming = edgesByTo.value(junction->id());
+        for (SUMOEdge *edge : incoming) {
+            junction->addIncomingLanes(edge);
+            lastIncoming = edge->lanes();
+        }
+        if (SUMOEdge *internal = lookup().firstInternalByTo.value(junction->id()))
+            junction->addIncomingLanes(internal);
+
+        if (Node *node = findNodeById(network, junction->id().toInt())) {
+            makeMovementBuckets(node);
+            makeCrossings(node, junction);
+        } else if (SUMOEdge *out = firstEdgeByFrom.value(junction->id())) {
+            makeTurnarounds(junction, lastIncoming, out);
+        }
+    }
+}
+
+void SUMONetPrivate::makeMovementBuckets(Node *node)
+{
+    BuildIndex &index = lookup();
+    for (int i = node->edgesCount() - 1; i >= 0; --i) {
+        Edge *edge = node->edge(i);
+        if (!edge)
+            continue;
+        for (int l = edge->lanesCount() - 1; l >= 0; --l) {
+            Lane *lane = edge->lane(l);
+            if (!lane || !lane->hasStopline(nullptr) || lane->endNode() != node)
+                continue;
+            Stopline *line = lane->stopline();
+            if (!stoplineLanes.contains(line))
+                continue;
+            for (int k = line->connectionCount() - 1; k >= 0; --k) {
+                Connection *connection = line->connection(k);
+                if (!connection || !stoplineLanes.contains(connection->to()))
+                    continue;
+                QString dir = connection->property("sumo_dir").toString();
+                if (dir.isEmpty()) {
+                    dir = straight;
+                    const double angle = connection->lanesAngle();
+                    const int a = qIsFinite(angle) ? int(angle) : 0;
+                    if (a >= 181 && a <= 309)
+                        dir = left;
+                    else if (a >= 31 && a <= 180)
+                        dir = right;
+                }
+                BuildIndex::Bucket &bucket =
+                    index.buckets[dir == left ? 1 : (dir == right ? 2 : 0)];
+                auto it = bucket.movements.find(node);
+                if (it == bucket.movements.end()) {
+                    bucket.nodes.append(node);
+                    it = bucket.movements.insert(node, QList<Connection *>());
+                }
+                // Visited from the last to the first: each goes in front.
+                if (!it->contains(connection))
+                    it->prepend(connection);
+            }
+        }
+    }
+}
+
+void SUMONetPrivate::makeCrossings(Node *node, SUMOJunction *junction)
+{
+    BuildIndex &index = lookup();
+    const QList<CrossWalk *> crosswalks = index.crosswalksByNode.value(node);
+    for (CrossWalk *crosswalk : crosswalks) {
+        if (crossingMap.contains(crosswalk))
+            continue;
+        Lane *lane1 = crosswalk->lane1();
+        Lane *lane2 = crosswalk->lane2();
+        if (!lane1 || !lane2)
+            continue;
+        Stopline *line1 = node == lane1->endNode() ? lane1->stopline() : lane1->startline();
+        Stopline *line2 = node == lane2->endNode() ? lane2->stopline() : lane2->startline();
+        const LanePtr sumo1 = stoplineLanes.value(line1);
+        const LanePtr sumo2 = stoplineLanes.value(line2);
+        if (!sumo1 || !sumo2 || !sumo1->edge() || !sumo2->edge())
+            continue;
+        const QString crossed = sumo1->edge()->id() + QLatin1Char(' ') + sumo2->edge()->id();
+        auto *crossing = new SUMOEdge(
+            QStringLiteral(":%1_c%2").arg(junction->id(), QString::number(crossingCounter++)),
+            crossed, crosswalk->width(), crosswalk->maxSpeed(), junction, crosswalk->skeleton());
+        appendInternalEdge(crossing);
+        crossingMap.insert(crosswalk, crossing);
+        index.pendingOrder.append(crosswalk);
+        index.pending.insert(crosswalk, junction);
+        junction->addInternalLane(crossing->firstLane(), nullptr);
+    }
+}
+
+void SUMONetPrivate::makeTurnarounds(SUMOJunction *junction, const QList<LanePtr> &inLanes,
+                                     SUMOEdge *out)
+{
+    const QList<LanePtr> outLanes = out->lanes();
+    for (int i = 0; i < inLanes.size(); ++i) {
+        const LanePtr &in = inLanes.at(i);
+        const GeoPolyline inShape = in->shape();
+        for (int j = 0; j < outLanes.size(); ++j) {
+            const LanePtr &outLane = outLanes.at(j);
+            const GeoPolyline outShape = outLane->shape();
+            if (!(in->allowed() & outLane->allowed()) || inShape.count() < 2 || outShape.isEmpty())
+                continue;
+            const QLineF g = inShape.lastLine();
+            const QLineF c(g.p2(), outShape.constFirst());
+            const double a = g.angleTo(c);
+            const bool turnaround = a < 1 || qAbs(360 - a) < 1 || qAbs(180 - a) < 1
+                                    || (i == 0 && j == 0)
+                                    || (i == inLanes.size() - 1 && j == outLanes.size() - 1);
+            if (!turnaround)
+                continue;
+            auto *edge = new SUMOEdge(QStringLiteral(":%1_%2").arg(
+                junction->id(), QString::number(internalEdgeCounter++)));
+            const LanePtr lane =
+                edge->addLane(in->maxSpeed(), in->width(), GeoPolyline(c), in->allowed(), false);
+            SUMOConnection *through = internalLink(in, outLane, straight, major, lane);
+            through->setKeepClear(false);
+            internalConnections.append(through);
+            SUMOConnection *onward = internalLink(lane, outLane, straight, major);
+            onward->setKeepClear(false);
+            internalConnections.append(onward);
+            appendInternalEdge(edge);
+        }
+    }
+}
+
+void SUMONetPrivate::makeRoutes()
+{
+    const QList<Route *> routes = network->findChildren<Route *>();
+    for (Route *route : routes) {
+        const QList<Edge *> path = route->routeEdges();
+        QList<SUMOEdge *> list;
+        for (Edge *edge : path) {
+            if (SUMOEdge *sumoEdge = edgeMap.value(edge))
+                list.append(sumoEdge);
+        }
+        routeEdges.insert(QString::number(route->id()), list);
+    }
+}
+
+void SUMONetPrivate::makeWalkingAreas()
+{
+    BuildIndex &index = lookup();
+    const QList<WalkingArea *> areas = network->findChildren<WalkingArea *>();
+    for (WalkingArea *area : areas) {
+        const QList<WalkingArea::Item *> items = area->items();
+        if (items.size() < 2) {
+            qWarning("Invalid WalkingArea %d: items count < 2", area->id());
+            continue;
+        }
+        SUMOEdge *areaEdge = nullptr;
+        auto makeAreaEdge = [&](const QString &nodeId) {
+            if (areaEdge)
+                return;
+            areaEdge = new SUMOEdge(walkingAreaId(nodeId, walkingAreaCounter++), walkingAreaWidth,
+                                    walkingAreaSpeed, GeoPolyline(area->shape()), false);
+            appendInternalEdge(areaEdge);
+            walkingAreaMap.insert(area, areaEdge);
+        };
+        for (WalkingArea::Item *item : items) {
+            if (!item)
+                continue;
+            if (Stopline *line = item->stopline()) {
+                Lane *lane = line->lane();
+                Node *node =
+                    lane ? (line->isStopline() ? lane->endNode() : lane->startNode()) : nullptr;
+                makeAreaEdge(node ? QString::number(node->id()) : QString());
+                const LanePtr sumoLane = stoplineLanes.value(line);
+                if (!sumoLane)
+                    continue;
+                if (line->isStopline())
+                    internalConnections.append(
+                        internalLink(sumoLane, areaEdge->firstLane(), straight, major));
+                else
+                    internalConnections.append(
+                        internalLink(areaEdge->firstLane(), sumoLane, straight, major));
+            } else if (CrossWalk *crosswalk = item->crosswalk()) {
+                SUMOEdge *crossing = crossingMap.value(crosswalk);
+                SUMOJunction *junction = crossing ? crossing->junction() : nullptr;
+                if (!junction)
+                    continue;
+                makeAreaEdge(junction->id());
+                if (item->cwStart()) {
+                    index.junctionLinks.append(
+                        junction->addConnection(areaEdge->firstLane(), crossing->firstLane(),
+                                                straight, major, crosswalk->id(), LanePtr()));
+                    index.pending.remove(crosswalk);
+                } else {
+                    internalConnections.append(internalLink(
+                        crossing->firstLane(), areaEdge->firstLane(), straight, major));
+                }
+                junction->addIncomingLanes(areaEdge);
+            }
+        }
+    }
+
+    // A crossing that no walking area enters at its first end gets a walking
+    // area of its own along the crosswalk.
+    for (CrossWalk *crosswalk : qAsConst(index.pendingOrder)) {
+        SUMOJunction *junction = index.pending.value(crosswalk);
+        SUMOEdge *crossing = crossingMap.value(crosswalk);
+        if (!junction || !crossing)
+            continue;
+        auto *areaEdge =
+            new SUMOEdge(walkingAreaId(junction->id(), walkingAreaCounter++), walkingAreaWidth,
+                         walkingAreaSpeed, crosswalk->skeleton(), false);
+        appendInternalEdge(areaEdge);
+        index.junctionLinks.append(junction->addConnection(areaEdge->firstLane(),
+                                                           crossing->firstLane(), straight, major,
+                                                           crosswalk->id(), LanePtr()));
+        internalConnections.append(
+            internalLink(crossing->firstLane(), areaEdge->firstLane(), straight, major));
+    }
+    index.pendingOrder.clear();
+    index.pending.clear();
+}
+
+void SUMONetPrivate::makeMovements()
+{
+    const QString letters[3] = {straight, left, right};
+    for (int b = 0; b < 3; ++b) {
+        const BuildIndex::Bucket bucket = lookup().buckets[b];
+        for (Node *node : bucket.nodes) {
+            const QList<Connection *> movements = bucket.movements.value(node);
+            for (Connection *connection : movements)
+                createInternalEdges(node, connection, letters[b]);
+        }
+    }
+}
+
+void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, const QString &dir)
+{
+    if (!node || !connection)
+        return;
+    BuildIndex &index = lookup();
+    const QString nodeId = QString::number(node->id());
+    SUMOJunction *junction = index.junctionById.value(nodeId);
+    if (!junction)
+        junction = index.internalJunctionById.value(nodeId);
+    if (!junction)
+        return;
+
+    Stopline *fromLine = connection->from();
+    Stopline *toLine = connection->to();
+    Lane *fromModelLane = fromLine ? fromLine->lane() : nullptr;
+    Lane *toModelLane = toLine ? toLine->lane() : nullptr;
+    const LanePtr fromLane = stoplineLanes.value(fromLine);
+    const LanePtr toLane = stoplineLanes.value(toLine);
+    if (!fromLane || !toLane || !fromModelLane || !toModelLane)
+        return;
+
+    const bool signalised = junction->type() == QLatin1String("traffic_light");
+    const QString baseState = signalised ? QStringLiteral("O") : major;
+    const GeoPolyline path = connection->skeleton();
+    const bool farMode = connection->property("sumo_far_cp").toBool();
+    double nearD = infinity;
+    double farD = -infinity;
+    Connection *conflictingConnection = nullptr;
+    CrossWalk *conflictingCrosswalk = nullptr;
+
+    // A left turn waits before the first (or last) movement it crosses.
+    if (dir == left) {
+        const QList<Connection *> candidates = index.candidatesAt(node);
+        for (Connection *other : candidates) {
+            if (other == connection || other->from() == fromLine)
+                continue;
+            const QVector<QPointF> points = path.intersection(other->skeleton());
+            for (int k = points.size() - 1; k >= 0; --k) {
+                const double d = distanceAlong(path, points.at(k));
+                if (farMode) {
+                    if (d > farD) {
+                        farD = d;
+                        conflictingConnection = other;
+                    }
+                } else if (d < nearD) {
+                    nearD = d;
+                    conflictingConnection = other;
+                }
+            }
+        }
+    }
+
+    // Every movement conflicts with the crossings it passes; turns wait
+    // before them.
+    Edge *fromEdge = fromModelLane->edge();
+    const GeoPolyline toSkeleton = toModelLane->skeleton();
+    QList<SUMOEdge *> crossings;
+    const QList<CrossWalk *> crosswalks = index.crosswalksByNode.value(node);
+    for (CrossWalk *crosswalk : crosswalks) {
+        SUMOEdge *crossing = crossingMap.value(crosswalk);
+        if (!crossing)
+            continue;
+        if (dir != straight
+            && ((crosswalk->lane1() && crosswalk->lane1()->edge() == fromEdge)
+                || (crosswalk->lane2() && crosswalk->lane2()->edge() == fromEdge)))
+            continue;
+        const GeoPolyline outline(crosswalk->shape());
+        QVector<QPointF> points = path.intersection(outline);
+        if (points.isEmpty())
+            points = toSkeleton.intersection(outline);
+        if (points.isEmpty())
+            continue;
+        if (!crossings.contains(crossing))
+            crossings.append(crossing);
+        if (dir == straight)
+            continue;
+        double dc = infinity;
+        for (const QPointF &point : qAsConst(points)) {
+            const double d = distanceAlong(path, point);
+            if (d < dc)
+                dc = d;
+        }
+        conflictingCrosswalk = crosswalk;
+        if (farMode) {
+            if (dc > farD)
+                farD = dc;
+            else
+                conflictingCrosswalk = nullptr;
+        } else {
+            if (dc < nearD)
+                nearD = dc;
+            else
+                conflictingCrosswalk = nullptr;
+        }
+    }
+
+    bool keepClear = true;
+    const QVariant keepClearValue = connection->property("sumo_keepClear");
+    if (keepClearValue.isValid())
+        keepClear = keepClearValue.toBool();
+
+    const double speed = connection->maxSpeed();
+    double splitAt = farMode ? farD : nearD;
+    if (!qIsFinite(splitAt)) {
+        // One internal lane along the whole movement.
+        auto *edge = new SUMOEdge(
+            QStringLiteral(":%1_%2").arg(junction->id(), QString::number(internalEdgeCounter++)));
+        const LanePtr lane = edge->addLane(speed, fromModelLane->width(), path,
+                                           int(fromModelLane->allowed()), fromModelLane->giveWay());
+        appendInternalEdge(edge);
+        SUMOConnection *link =
+            junction->addConnection(fromLane, toLane, dir, baseState, connection->id(), lane);
+        index.junctionLinks.append(link);
+        link->setKeepClear(keepClear);
+        SUMOConnection *onward = internalLink(lane, toLane, straight, baseState);
+        onward->setKeepClear(keepClear);
+        internalConnections.append(onward);
+        junction->addInternalLane(lane, nullptr);
+        connectionLanes.insert(connection, lane);
+        return;
+    }
+
+    // Split at the conflict: the vehicle waits at the end of the first part,
+    // an internal junction.
+    bool isNumber = false;
+    const double extra = connection->property("sumo_ie_offset").toDouble(&isNumber);
+    if (isNumber)
+        splitAt += extra;
+    if (!conflictingCrosswalk && conflictingConnection) {
+        Stopline *otherFrom = conflictingConnection->from();
+        Lane *otherLane = otherFrom ? otherFrom->lane() : nullptr;
+        const double w = otherLane ? otherLane->width() : 0.0;
+        if (qAbs(w) > 1e-12 && splitAt > w)
+            splitAt -= w;
+    }
+    QPointF splitPoint;
+    path.lineAtDistance(splitAt, true, &splitPoint);
+
+    // Turns from one stop line onto one edge share their first internal edge.
+    SUMOEdge *firstEdge = nullptr;
+    const QList<Connection *> siblings = fromLine->connections();
+    for (Connection *sibling : siblings) {
+        if (sibling == connection)
+            continue;
+        SUMOEdge *shared = splitEdges.value(sibling);
+        Lane *siblingEnd = sibling->endLane();
+        if (shared && siblingEnd && siblingEnd->edge() == toModelLane->edge()) {
+            firstEdge = shared;
+            break;
+        }
+    }
+    if (!firstEdge) {
+        firstEdge = new SUMOEdge(
+            QStringLiteral(":%1_%2").arg(nodeId, QString::number(internalEdgeCounter++)));
+        appendInternalEdge(firstEdge);
+        splitEdges.insert(connection, firstEdge);
+    }
+    const LanePtr lane1 =
+        firstEdge->addLane(speed, fromModelLane->width(), path.part(0, splitAt, true),
+                           int(fromModelLane->allowed()), fromLane->giveWay());
+    SUMOConnection *link =
+        junction->addConnection(fromLane, toLane, dir, baseState, connection->id(), lane1);
+    index.junctionLinks.append(link);
+    link->setKeepClear(keepClear);
+    if (dir != left)
+        link->setForceCont(true);
+
+    auto *secondEdge =
+        new SUMOEdge(QStringLiteral(":%1_%2").arg(nodeId, QString::number(internalEdgeCounter++)));
+    for (SUMOEdge *crossing : qAsConst(crossings))
+        crossing->setConflict(secondEdge);
+    const LanePtr lane2 =
+        secondEdge->addLane(speed, toModelLane->width(), path.part(splitAt, path.length(), true),
+                            int(toModelLane->allowed()), fromLane->giveWay());
+    appendInternalEdge(secondEdge);
+
+    SUMOConnection *through = internalLink(lane1, toLane, dir, minor, lane2);
+    through->setKeepClear(keepClear);
+    internalConnections.append(through);
+    SUMOConnection *onward = internalLink(lane2, toLane, straight, major);
+    onward->setKeepClear(keepClear);
+    internalConnections.append(onward);
+
+    connectionLanes.insert(connection, lane1);
+    connectionLanes.insert(connection, lane2);
+    junction->addInternalLane(lane2, connection);
+    lane1->setLinkedLane(lane2);
+
+    auto *internalJunction =
+        new SUMOJunction(dir == left ? lane1->id() : lane1->id() + dir, splitPoint, GeoShape());
+    appendInternalJunction(internalJunction);
+    QList<LanePtr> foes;
+    for (int i = junction->internalLanesCount() - 1; i >= 0; --i) {
+        const LanePtr lane = junction->internalLane(i);
+        if (!lane || (fromLane->edge() && lane->fromEdge() == fromLane->edge()))
+            continue;
+        if (!foes.contains(lane) && path.intersecs(lane->shape()))
+            foes.append(lane);
+    }
+    for (const LanePtr &lane : qAsConst(foes))
+        internalJunction->addInternalLane(lane, nullptr);
+    internalJunction->addIncomingLanes(firstEdge);
+}
+
+void SUMONetPrivate::placeDetectors()
+{
+    const QList<Detector *> networkDetectors = network->findChildren<Detector *>();
+    for (Detector *detector : networkDetectors) {
+        const QPointF p = detector->pos();
+        double best = infinity;
+        LanePtr bestLane;
+        QObject *carrier = detector->parent();
+        if (auto *lane = qobject_cast<Lane *>(carrier)) {
+            // On one of the lanes of the lane's edge, not beside them.
+            if (SUMOEdge *edge = edgeMap.value(lane->edge())) {
+                const QList<LanePtr> lanes = edge->lanes();
+                for (const LanePtr &sumoLane : lanes) {
+                    double d = qQNaN();
+                    double offset = qQNaN();
+                    bool onSegment = false;
+                    sumoLane->shape().pointOn(p, &d, true, &offset, &onSegment);
+                    if (onSegment && qAbs(offset) < 0.1 && d < best) {
+                        best = d;
+                        bestLane = sumoLane;
+                    }
+                }
+            }
+        } else if (auto *connection = qobject_cast<Connection *>(carrier)) {
+            // On the internal lane the detector lies nearest the start of.
+            const QList<LanePtr> lanes = connectionLanes.values(connection);
+            for (const LanePtr &sumoLane : lanes) {
+                double d = qQNaN();
+                bool onSegment = false;
+                sumoLane->shape().pointOn(p, &d, true, nullptr, &onSegment);
+                if (onSegment && d < best) {
+                    best = d;
+                    bestLane = sumoLane;
+                }
+            }
+        }
+        if (!bestLane)
+            continue;
+        // SUMO measures positions on every lane of an edge along lane 0.
+        SUMOEdge *edge = bestLane->edge();
+        if (edge && edge->firstLane() != bestLane) {
+            const double d = distanceAlong(edge->firstLane()->shape(), p);
+            if (!qIsNaN(d))
+                best = d;
+        }
+        if (best > bestLane->length())
+            best = bestLane->length();
+        detectors.append(new SUMODetector(QString::number(detector->id()), bestLane, best));
+    }
+
+#if KAVRELA_CONTROL_HAS_COMPOSITE
+    const QList<CompositeDetector *> composites = network->findChildren<CompositeDetector *>();
+    for (CompositeDetector *composite : composites) {
+        if (SUMODetector *laneArea = makeLaneAreaDetector(composite, stoplineLanes))
+            detectors.append(laneArea);
+    }
+#endif
+}
+
+void SUMONetPrivate::makeRequests(SUMOJunction *junction)
+{
+    if (!findNodeById(network, junction->id().toInt()))
+        return;
+    BuildIndex &index = lookup();
+    const bool priority = junction->type() == QLatin1String("priority");
+    junction->sortConnections();
+
+    // The links of the junction's internal lanes join the model's lists:
+    // those from internal, crossing and walking-area lanes the internal ones.
+    const int n = junction->internalLanesCount();
+    for (int i = 0; i < n; ++i) {
+        SUMOConnection *link = junction->connection(i);
+        if (!link || index.listedLinks.contains(link))
+            continue;
+        index.listedLinks.insert(link);
+        const LanePtr from = link->from();
+        if (from && from->id().startsWith(QLatin1Char(':')))
+            internalConnections.append(link);
+        else
+            connections.append(link);
+    }
+
+    // response[i * n + j]: link i yields to link j; foes: they conflict.
+    std::vector<char> response(size_t(n) * size_t(n), 0);
+    std::vector<char> foes(size_t(n) * size_t(n), 0);
+    auto at = [n](int i, int j) { return size_t(i) * size_t(n) + size_t(j); };
+    if (!priority && n > 0) {
+        QHash<SUMOLane *, SUMOConnection *> linkThrough;
+        for (int k = 0; k < junction->connectionsCount(); ++k) {
+            SUMOConnection *link = junction->connection(k);
+            if (link && link->via() && !linkThrough.contains(link->via().data()))
+                linkThrough.insert(link->via().data(), link);
+        }
+        QVector<LanePtr> lanes(n);
+        QVector<GeoPolyline> paths(n);
+        for (int i = 0; i < n; ++i) {
+            lanes[i] = junction->internalLane(i);
+            Connection *movement = lanes[i] ? junction->internalLaneConnection(lanes[i]) : nullptr;
+            paths[i] =
+                movement ? movement->skeleton() : (lanes[i] ? lanes[i]->shape() : GeoPolyline());
+        }
+        for (int i = 0; i < n; ++i) {
+            for (int j = n - 1; j > i; --j) {
+                const LanePtr &laneI = lanes.at(i);
+                const LanePtr &laneJ = lanes.at(j);
+                if (!laneI || !laneJ)
+                    continue;
+                SUMOEdge *edgeI = laneI->edge();
+                SUMOEdge *edgeJ = laneJ->edge();
+                if (edgeI == edgeJ)
+                    continue;
+                bool side = false;
+                const bool conflict =
+                    (edgeI && edgeJ && (edgeI->hasConflict(edgeJ) || edgeJ->hasConflict(edgeI)))
+                    || paths.at(i).intersecs(paths.at(j), &side);
+                if (!conflict)
+                    continue;
+                foes[at(i, j)] = foes[at(j, i)] = 1;
+                if (edgeI && edgeI->isCrossing()) {
+                    response[at(j, i)] = 1;
+                    continue;
+                }
+                if (edgeJ && edgeJ->isCrossing()) {
+                    response[at(i, j)] = 1;
+                    continue;
+                }
+                const bool tramI = laneI->allowed() & tramClass;
+                const bool tramJ = laneJ->allowed() & tramClass;
+                if (laneI->giveWay() != laneJ->giveWay()) {
+                    response[at(i, j)] = laneI->giveWay();
+                    response[at(j, i)] = laneJ->giveWay();
+                } else if (tramI != tramJ) {
+                    response[at(tramJ ? i : j, tramJ ? j : i)] = 1;
+                } else if (side) {
+                    response[at(i, j)] = 1;
+                } else {
+                    response[at(j, i)] = 1;
+                }
+                const bool iYields = response[at(i, j)];
+                if (SUMOConnection *link = linkThrough.value(laneI.data()))
+                    link->setState(iYields ? minor : major);
+                if (SUMOConnection *link = linkThrough.value(laneJ.data()))
+                    link->setState(iYields ? major : minor);
+            }
+        }
+    }
+
+    // Row j: the last character stands for link 0.
+    for (int j = 0; j < n; ++j) {
+        QString responseText(n, QLatin1Char('0'));
+        QString foesText(n, QLatin1Char('0'));
+        for (int k = 0; k < n; ++k) {
+            if (response[at(j, n - 1 - k)])
+                responseText[k] = QLatin1Char('1');
+            if (foes[at(j, n - 1 - k)])
+                foesText[k] = QLatin1Char('1');
+        }
+        QString cont;
+        if (SUMOConnection *link = junction->connection(j)) {
+            if (NetObject *object = network->findObject(link->netConnectionId()))
+                cont = object->property("sumo_cont").toString();
+            if (cont.isEmpty())
+                cont = (link->forcedCont() || link->dir() == left) ? QStringLiteral("1")
+                                                                   : QStringLiteral("0");
+        }
+        junction->addRequest(responseText, foesText, cont);
+    }
+}
+
+SUMOJunction *SUMONetPrivate::findJunction(const QString &id) const
+{
+    for (int i = junctions.size() - 1; i >= 0; --i) {
+        if (junctions.at(i)->id() == id)
+            return junctions.at(i);
+    }
+    for (int i = internalJunctions.size() - 1; i >= 0; --i) {
+        if (internalJunctions.at(i)->id() == id)
+            return internalJunctions.at(i);
+    }
+    return nullptr;
+}
+
+SUMOConnection *SUMONetPrivate::findConnection(const QString &fromEdgeId, const QString &toEdgeId,
+                                               int fromLane, int toLane) const
+{
+    SUMOEdge *fromEdge = nullptr;
+    for (const QList<SUMOEdge *> *list : {&edges, &internalEdges}) {
+        for (SUMOEdge *edge : *list) {
+            if (edge->id() == fromEdgeId) {
+                fromEdge = edge;
+                break;
+            }
+        }
+        if (fromEdge)
+            break;
+    }
+    if (!fromEdge)
+        return nullptr;
+    for (int i = connections.size() - 1; i >= 0; --i) {
+        SUMOConnection *link = connections.at(i);
+        const LanePtr from = link->from();
+        const LanePtr to = link->to();
+        if (link->fromEdge() != fromEdge || link->toEdge() != toEdgeId || !from || !to)
+            continue;
+        if (fromEdge->laneIndex(from) == fromLane && to->edge()
+            && to->edge()->laneIndex(to) == toLane)
+            return link;
+    }
+    return nullptr;
+}
+
+void SUMONetPrivate::makeUniqueEdgeIds()
+{
+    QSet<QString> taken;
+    for (SUMOEdge *edge : qAsConst(edges)) {
+        const QString original = edge->id();
+        QString id = original;
+        while (taken.contains(id)) {
+            const int size = id.size();
+            const QChar last = size > 0 ? id.at(size - 1) : QChar();
+            if (size > 2 && id.at(size - 2) == QLatin1Char('_') && last >= QLatin1Char('0')
+                && last <= QLatin1Char('8'))
+                id[size - 1] = QChar(last.unicode() + 1);
+            else
+                id += QStringLiteral("_1");
+        }
+        taken.insert(id);
+        if (id != original) {
+            edge->setId(id);
+            const QList<LanePtr> lanes = edge->lanes();
+            for (const LanePtr &lane : lanes)
+                lane->updateIndex();
+        }
+    }
+}
+
+QString SUMONetPrivate::outputFilePath(const QDir &dir, const QString &fileName)
+{
+    const QString path = dir.absoluteFilePath(fileName);
+    if (QFile::exists(path))
+        QFile::remove(path);
+    return path;
+}
+
+Node *SUMONetPrivate::findNodeById(Network *network, int id)
+{
+    return network ? qobject_cast<Node *>(network->findObject(id)) : nullptr;
+}
+
+} // namespace Kavrela
