@@ -300,11 +300,11 @@ void CompositeDetector::updateGeometry()
     const QPointF startPos = d->start->pos();
     const QPointF endPos = d->end->pos();
 
-    // An edge whose link was moved elsewhere (by node insertion) is no
-    // longer looked at: it may be gone.
+    // The links go by the link list: node insertion may have moved one from
+    // an edge of the list to another edge (and the former one may be gone).
     const QList<NetObject *> linked = linkedObjects();
-    for (Edge *edge : qAsConst(d->edges)) {
-        if (linked.contains(edge))
+    for (NetObject *obj : linked) {
+        if (auto *edge = qobject_cast<Edge *>(obj))
             unlinkEdge(edge);
     }
     d->edges.clear();

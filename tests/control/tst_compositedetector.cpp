@@ -8,6 +8,7 @@
 #include "../geometry/warninglog.h"
 
 #include "control/compositedetector.h"
+#include "control/route.h"
 
 #include <QtTest>
 
@@ -410,6 +411,87 @@ private slots:
         QVERIFY(end->compositeDetectors().isEmpty());
         for (NetObject *obj : second->linkedObjects())
             QVERIFY(!qobject_cast<CompositeDetector *>(obj));
+    }
+
+    // An edge in the middle of the section that goes while the section is
+    // brought up to date at once: the search must not take the edge again.
+    void sectionRecalculatedWhileAnEdgeOfItGoes()
+    {
+        class EagerNetwork : public Network
+        {
+        protected:
+            void objectChanged(NetObject *obj, int) override
+            {
+                if (auto *composite = qobject_cast<CompositeDetector *>(obj))
+                    composite->skeleton();
+                if (auto *route = qobject_cast<Route *>(obj))
+                    route->skeleton();
+            }
+        };
+        EagerNetwork net;
+        QList<Node *> nodes;
+        QList<Edge *> edges;
+        for (int i = 0; i <= 3; ++i)
+            nodes.append(addNode(&net, QPointF(i * 100, 0)));
+        for (int i = 0; i < 3; ++i) {
+            edges.append(addEdge(&net, nodes.at(i), nodes.at(i + 1), 1, 3.5));
+            if (i > 0)
+                addConnection(&net, edges.at(i - 1)->lane(0), edges.at(i)->lane(0));
+        }
+        auto *start = new DetectorGroup(edges.at(0));
+        auto *end = new DetectorGroup(edges.at(2));
+        net.addItem(start, 0);
+        net.addItem(end, 0);
+        start->addDetector(addDetector(&net, edges.at(0)->lane(0), 30));
+        end->addDetector(addDetector(&net, edges.at(2)->lane(0), 40));
+        auto *composite = new CompositeDetector(&net);
+        net.addItem(composite, 0);
+        composite->setStart(start);
+        composite->setEnd(end);
+        auto *route = new Route(&net);
+        net.addItem(route, 0);
+        route->addControlEdge(edges.at(0));
+        route->addControlEdge(edges.at(2));
+        QVERIFY(composite->isValid());
+        QVERIFY(route->isValid());
+        QCOMPARE(route->routeEdges(), edges);
+
+        WarningLog log;
+        delete edges.at(1);
+        QVERIFY(!composite->edges().contains(edges.at(1)));
+        QVERIFY(!route->routeEdges().contains(edges.at(1)));
+        start->setAllowed(Lane::VehicleClasses(Lane::vcBus));
+        QVERIFY(!composite->isValid());
+        QVERIFY(!route->isValid());
+        log.take();
+    }
+
+    // Node insertion moves a section's link from an edge of its list to
+    // another edge and marks it: the next recalculation goes by the links,
+    // also when the former edge is gone by then.
+    void linkMovedToAnotherEdge()
+    {
+        Road road(3);
+        DetectorGroup *start = road.group(road.edges.at(0), {0, 1}, 30);
+        DetectorGroup *end = road.group(road.edges.at(2), {0, 1}, 40);
+        CompositeDetector *composite = road.composite(start, end);
+        QVERIFY(composite->isValid());
+        Edge *former = road.edges.at(1);
+        Edge *other = addEdge(&road.net, addNode(&road.net, QPointF(0, 50)),
+                              addNode(&road.net, QPointF(100, 50)), 1, 3.5);
+        former->unlinkObject(composite);
+        composite->unlinkObject(former);
+        other->linkObject(composite);
+        composite->linkObject(other);
+        composite->setChanged(nullptr, CompositeDetector::dfRecalculate);
+        delete former;
+        WarningLog log;
+        QVERIFY(!composite->isValid());
+        QCOMPARE(log.take().size(), 1);
+        QCOMPARE(composite->edges(), QList<Edge *>{road.edges.at(0)});
+        QVERIFY(!linkedEitherWay(other, composite));
+        QVERIFY(!linkedEitherWay(road.edges.at(2), composite));
+        QVERIFY(linkedBothWays(road.edges.at(0), composite));
     }
 
     // The same with the members' lane and carrier connection alone.
