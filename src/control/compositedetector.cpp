@@ -526,8 +526,7 @@ QMap<QString, QVariant> CompositeDetector::toVariantMap(bool onlyChanged, bool u
                                updateSnapshot);
     updateMapIfPropertyChanged(x_vorlex_wo, positiveOrNull(d->vorlexWO), onlyChanged, &map,
                                updateSnapshot);
-    updateMapIfPropertyChanged(x_skeleton, skeleton().toWKT2(2), onlyChanged, &map,
-                               updateSnapshot);
+    updateMapIfPropertyChanged(x_skeleton, skeleton().toWKT2(2), onlyChanged, &map, updateSnapshot);
     updateMapIfPropertyChanged(x_valid, d->valid, onlyChanged, &map, updateSnapshot);
     updateMapIfPropertyChanged(x_props, dynamicPropertiesToVariantMap(), onlyChanged, &map,
                                updateSnapshot);

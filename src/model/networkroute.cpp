@@ -20,11 +20,12 @@ namespace {
 // Shortest chains between edges, with the edges as vertices and the step cost
 // Edge::weight. The candidates are the edges of the network in depth-first
 // child order, without an edge that is being destroyed (objects that hear of
-// its destruction may search again while it still stands between its nodes). Among unvisited candidates of equal cost the one that comes
-// last in that order is settled first, and a cost is only replaced by a
-// strictly smaller one; so the chain found is the one that a search scanning
-// every candidate for the cheapest one finds, at the cost of only the edges
-// that leave each settled edge's end node.
+// its destruction may search again while it still stands between its
+// nodes). Among unvisited candidates of equal cost the one that comes last in
+// that order is settled first, and a cost is only replaced by a strictly
+// smaller one; so the chain found is the one that a search scanning every
+// candidate for the cheapest one finds, at the cost of only the edges that
+// leave each settled edge's end node.
 class LegSearch
 {
 public:

@@ -80,14 +80,12 @@ struct Road
 
 bool linkedBothWays(Edge *edge, CompositeDetector *composite)
 {
-    return edge->linkedObjects().contains(composite) &&
-           composite->linkedObjects().contains(edge);
+    return edge->linkedObjects().contains(composite) && composite->linkedObjects().contains(edge);
 }
 
 bool linkedEitherWay(Edge *edge, CompositeDetector *composite)
 {
-    return edge->linkedObjects().contains(composite) ||
-           composite->linkedObjects().contains(edge);
+    return edge->linkedObjects().contains(composite) || composite->linkedObjects().contains(edge);
 }
 
 // Counts the changes the network hears of, per object.
@@ -173,7 +171,8 @@ private slots:
         QVERIFY(near(line.constFirst(), start->pos()));
         QCOMPARE(line.constLast(), end->pos());
         for (int i = 0; i + 1 < line.count(); ++i)
-            QVERIFY2(qAbs(offsetFrom(centre, line.at(i)) - 1.5) < 1e-6, qPrintable(QString::number(i)));
+            QVERIFY2(qAbs(offsetFrom(centre, line.at(i)) - 1.5) < 1e-6,
+                     qPrintable(QString::number(i)));
         // Along the lane from the one position to the other.
         const GeoPolyline &lane = edge->lane(1)->skeleton();
         double from = 0;
@@ -193,7 +192,8 @@ private slots:
         QTest::addColumn<double>("endY");
         // Groups over both lanes run on the middle of the lanes; a group of
         // one member on its lane.
-        QTest::newRow("groups over both lanes") << QList<int>{0, 1} << QList<int>{0, 1} << 0.0 << 0.0;
+        QTest::newRow("groups over both lanes")
+            << QList<int>{0, 1} << QList<int>{0, 1} << 0.0 << 0.0;
         QTest::newRow("groups of one member") << QList<int>{0} << QList<int>{1} << -1.75 << 1.75;
     }
 
@@ -557,8 +557,7 @@ private slots:
         road.composite(road.group(road.edges.at(0), {0, 1}, 30),
                        road.group(road.edges.at(2), {0}, 40))
             ->skeleton();
-        road.composite(road.group(road.edges.at(1), {1}, 30),
-                       road.group(road.edges.at(1), {1}, 60))
+        road.composite(road.group(road.edges.at(1), {1}, 30), road.group(road.edges.at(1), {1}, 60))
             ->skeleton();
         road.net.clear();
         QVERIFY(road.net.findChildren<NetObject *>().isEmpty());
@@ -628,14 +627,15 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("attributes");
-        QTest::newRow("defaults")
-            << "" << "max_present_time=\"180\" max_unconnected_time=\"30\"";
+        QTest::newRow("defaults") << ""
+                                  << "max_present_time=\"180\" max_unconnected_time=\"30\"";
         QTest::newRow("controller settings")
             << "settings"
             << "tl=\"3\" phase=\"2\" prog=\"5\" vorlexWI=\"4\" vorlexWO=\"6\" "
                "max_present_time=\"90\" max_unconnected_time=\"0\"";
         QTest::newRow("zero and negative numbers are not written")
-            << "negative" << "max_present_time=\"-1\" max_unconnected_time=\"30\"";
+            << "negative"
+            << "max_present_time=\"-1\" max_unconnected_time=\"30\"";
     }
 
     void element()
@@ -713,9 +713,8 @@ private slots:
         // only.
         CompositeDetector *invalid = road.composite(start, end);
         const QByteArray element = "<CompositeDetector id=\"" + QByteArray::number(invalid->id()) +
-                                   "\" start=\"" + QByteArray::number(start->id()) +
-                                   "\" end=\"" + QByteArray::number(end->id()) +
-                                   "\" valid=\"false\"/>";
+                                   "\" start=\"" + QByteArray::number(start->id()) + "\" end=\"" +
+                                   QByteArray::number(end->id()) + "\" valid=\"false\"/>";
         auto *empty = new DetectorGroup(road.edges.at(1));
         road.net.addItem(empty, 0);
         QCOMPARE(reloadElement(invalid, &road.net, element), QString());
@@ -735,18 +734,20 @@ private slots:
     {
         QTest::addColumn<QString>("attributes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no start") << "end=\"E\"" << "'start' attribute not defined";
-        QTest::newRow("start 0") << "start=\"0\" end=\"E\"" << "'start' attribute not defined";
-        QTest::newRow("start not a number")
-            << "start=\"x\" end=\"E\"" << "'start' attribute is invalid";
-        QTest::newRow("start not a group")
-            << "start=\"N\" end=\"E\"" << "'start' attribute is invalid";
-        QTest::newRow("no end") << "start=\"S\"" << "'end' attribute not defined";
-        QTest::newRow("end of no object")
-            << "start=\"S\" end=\"999\"" << "'end' attribute is invalid";
-        QTest::newRow("time not a number")
-            << "start=\"S\" end=\"E\" max_present_time=\"long\""
-            << "'max_present_time' attribute is invalid";
+        QTest::newRow("no start") << "end=\"E\""
+                                  << "'start' attribute not defined";
+        QTest::newRow("start 0") << "start=\"0\" end=\"E\""
+                                 << "'start' attribute not defined";
+        QTest::newRow("start not a number") << "start=\"x\" end=\"E\""
+                                            << "'start' attribute is invalid";
+        QTest::newRow("start not a group") << "start=\"N\" end=\"E\""
+                                           << "'start' attribute is invalid";
+        QTest::newRow("no end") << "start=\"S\""
+                                << "'end' attribute not defined";
+        QTest::newRow("end of no object") << "start=\"S\" end=\"999\""
+                                          << "'end' attribute is invalid";
+        QTest::newRow("time not a number") << "start=\"S\" end=\"E\" max_present_time=\"long\""
+                                           << "'max_present_time' attribute is invalid";
     }
 
     void readingErrors()

@@ -132,14 +132,15 @@ private slots:
         const QList<Connection *> fromWest = c.west->lane(0)->stopline()->connections();
         QCOMPARE(fromWest.size(), 3);
         const QList<QPointer<NetObject>> doomed = {
-            c.west, c.west->lane(0), c.west->lane(0)->stopline(), c.j.westDetector,
-            c.j.westGroup, c.j.connectionDetector, c.section, fromWest.at(0), fromWest.at(1),
+            c.west,           c.west->lane(0), c.west->lane(0)->stopline(),
+            c.j.westDetector, c.j.westGroup,   c.j.connectionDetector,
+            c.section,        fromWest.at(0),  fromWest.at(1),
             fromWest.at(2)};
         const QList<QPointer<NetObject>> later = {c.westZone};
-        const QList<QPointer<NetObject>> kept = {c.east,  c.eastGroup,     c.walk,  c.pedestrians,
-                                                 c.area,  c.route,         c.routeDetector,
-                                                 c.state, c.eastZone,      c.j.stop,
-                                                 c.j.granule, c.j.westEast, c.j.southNorth};
+        const QList<QPointer<NetObject>> kept = {
+            c.east,      c.eastGroup,     c.walk,        c.pedestrians, c.area,
+            c.route,     c.routeDetector, c.state,       c.eastZone,    c.j.stop,
+            c.j.granule, c.j.westEast,    c.j.southNorth};
 
         delete c.west;
         for (const QPointer<NetObject> &obj : doomed)
