@@ -52,8 +52,6 @@ void keepDocumentOrder(QObject *owner, const QList<QPointer<QObject>> &read)
 
 } // namespace Control
 
-#if KAVRELA_CONTROL_HAS_CROSSWALK
-
 namespace CrossWalkAccess {
 
 NetObject *object(CrossWalk *walk)
@@ -94,53 +92,6 @@ double maxSpeed(CrossWalk *walk)
 
 } // namespace CrossWalkAccess
 
-#else
-
-// Without the crosswalk class no crosswalk exists: every object is none.
-namespace CrossWalkAccess {
-
-NetObject *object(CrossWalk *)
-{
-    return nullptr;
-}
-
-CrossWalk *cast(QObject *)
-{
-    return nullptr;
-}
-
-Node *junction(CrossWalk *)
-{
-    return nullptr;
-}
-
-int signalGroupTlId(CrossWalk *)
-{
-    return -1;
-}
-
-const GeoPolyline &skeleton(CrossWalk *)
-{
-    static const GeoPolyline none;
-    return none;
-}
-
-double length(CrossWalk *)
-{
-    return qQNaN();
-}
-
-double maxSpeed(CrossWalk *)
-{
-    return qQNaN();
-}
-
-} // namespace CrossWalkAccess
-
-#endif
-
-#if KAVRELA_CONTROL_HAS_COMPOSITE
-
 namespace CompositeAccess {
 
 CompositeDetector *cast(QObject *obj)
@@ -155,21 +106,5 @@ void markRecalculate(CompositeDetector *detector, NetObject *root)
 }
 
 } // namespace CompositeAccess
-
-#else
-
-// Without the composite-detector class no composite detector exists.
-namespace CompositeAccess {
-
-CompositeDetector *cast(QObject *)
-{
-    return nullptr;
-}
-
-void markRecalculate(CompositeDetector *, NetObject *) {}
-
-} // namespace CompositeAccess
-
-#endif
 
 } // namespace Kavrela

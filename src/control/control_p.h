@@ -1,10 +1,9 @@
 // Helpers shared by the classes of traffic control and detection. Private to
 // the library.
 //
-// Crosswalks and composite detectors are reached through the functions of
-// CrossWalkAccess and CompositeAccess only: the control classes hold them by
-// pointer and ask them for the few values they need, so that everything else
-// here stays independent of those classes.
+// The control classes reach crosswalks and composite detectors through the
+// functions of CrossWalkAccess and CompositeAccess: they hold them by pointer
+// and ask them for the few values they need.
 #pragma once
 
 #include "model/netobject.h"
@@ -15,14 +14,8 @@
 #include <QString>
 #include <QtNumeric>
 
-// The build defines KAVRELA_CONTROL_HAS_CROSSWALK and
-// KAVRELA_CONTROL_HAS_COMPOSITE when the library has those classes.
-#if KAVRELA_CONTROL_HAS_CROSSWALK
-#include "road/crosswalk.h"
-#endif
-#if KAVRELA_CONTROL_HAS_COMPOSITE
 #include "control/compositedetector.h"
-#endif
+#include "road/crosswalk.h"
 
 namespace Kavrela {
 

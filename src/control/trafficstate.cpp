@@ -221,6 +221,29 @@ int TrafficState::turnPercentage(Edge *from, Edge *to, int fallback) const
     return d->turns.value(EdgePair(from, to), fallback);
 }
 
+void TrafficState::setTurnPercentage(Edge::Connection *turn)
+{
+    if (!turn || !turn->from() || !turn->to())
+        return;
+    Edge *from = turn->from();
+    Edge *to = turn->to();
+    const EdgePair pair(from, to);
+    if (!d->turns.contains(pair)) {
+        d->turnsFrom.insert(from, to);
+        d->turnsTo.insert(to, from);
+    }
+    d->turns.insert(pair, turn->flowPercent());
+    from->linkObject(this);
+    to->linkObject(this);
+}
+
+int TrafficState::turnPercentage(Edge::Connection *turn) const
+{
+    if (!turn)
+        return 0;
+    return turnPercentage(turn->from(), turn->to(), turn->flowPercent());
+}
+
 const TrafficState::Turns &TrafficState::turnsData() const
 {
     return d->turns;

@@ -5,6 +5,7 @@
 #include "kavrela_export.h"
 #include "model/netobject.h"
 #include "orderedhash.h"
+#include "road/edge.h"
 #include "road/lane.h"
 #include "turnpercentage.h"
 
@@ -14,7 +15,6 @@
 
 namespace Kavrela {
 
-class Edge;
 class Taz;
 class TrafficStatePrivate;
 
@@ -76,10 +76,11 @@ public:
     // Ignored unless 0 <= percent <= 100.
     void setTurnPercentage(Edge *from, Edge *to, int percent);
     int turnPercentage(Edge *from, Edge *to, int fallback) const;
-    // Turn records (Edge::Connection): setTurnPercentage(turn) stores the
-    // record's share for its two edges, turnPercentage(turn) gives the
-    // state's percentage for them, else the record's share. They are added
-    // together with the turn records of the edges.
+    // Turn records: setTurnPercentage(turn) stores the record's share for
+    // its two edges as it is; turnPercentage(turn) gives the state's
+    // percentage for them, else the record's share (0 for a null record).
+    void setTurnPercentage(Edge::Connection *turn);
+    int turnPercentage(Edge::Connection *turn) const;
     const Turns &turnsData() const;
     // Removes every turn from or into the edge.
     void removeEdge(Edge *edge);

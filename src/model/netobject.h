@@ -76,6 +76,9 @@ public:
 
     int id() const { return m_id; }
     bool isNew() const { return m_new; }
+    // True from the start of callBeforeDestroyed() on: the object is going,
+    // and the objects that react to it must not take it up again.
+    bool isBeingDestroyed() const { return m_destroying; }
     // The name, or the id in decimal when the name is empty.
     QString printableName() const;
     // The ancestor (or this object) whose parent is the network.

@@ -1,5 +1,6 @@
 #include "netobjecttype.h"
 
+#include "control/compositedetector.h"
 #include "control/granule.h"
 
 #include "pointobject_p.h"
@@ -19,7 +20,7 @@
 namespace Kavrela {
 
 // Each row takes tag(), the meta-object class name and fromStream of its
-// class once the class is part of the library.
+// class.
 const NetObjectType netObjectTypes[netObjectTypeCount] = {
     {QStringLiteral("Node"), "Kavrela::Node", &Node::fromStream},
     {QStringLiteral("Edge"), "Kavrela::Edge", &Edge::fromStream},
@@ -28,7 +29,8 @@ const NetObjectType netObjectTypes[netObjectTypeCount] = {
     {QStringLiteral("CrossWalk"), "Kavrela::CrossWalk", &CrossWalk::fromStream},
     {QStringLiteral("Granule"), "Kavrela::Granule", &Granule::fromStream},
     {QStringLiteral("Route"), "Kavrela::Route", &Route::fromStream},
-    {QStringLiteral("CompositeDetector"), "Kavrela::CompositeDetector", nullptr},
+    {QStringLiteral("CompositeDetector"), "Kavrela::CompositeDetector",
+     &CompositeDetector::fromStream},
     {QStringLiteral("PolygonObject"), "Kavrela::PolygonObject", &PolygonObject::fromStream},
     {QStringLiteral("PointObject"), "Kavrela::PointObject", &PointObject::fromStream},
     {QStringLiteral("WalkingArea"), "Kavrela::WalkingArea", &WalkingArea::fromStream},

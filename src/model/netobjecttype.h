@@ -27,8 +27,8 @@ constexpr int netObjectTypeCount = 14;
 
 // Rows in dispatch and writing order: Node, Edge, EdgeGroup, Connection,
 // CrossWalk, Granule, Route, CompositeDetector, PolygonObject, PointObject,
-// WalkingArea, Taz, OdMatrix, TrafficState. A row whose class is not part of
-// the library yet has no factory; its elements are read as custom objects.
+// WalkingArea, Taz, OdMatrix, TrafficState. A row without factory would
+// have its elements read as custom objects.
 KAVRELA_EXPORT extern const NetObjectType netObjectTypes[netObjectTypeCount];
 
 // The factory of a class T with a static tag() and a constructor T(QObject *):

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <QtNumeric>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <queue>
@@ -18,15 +19,17 @@ namespace {
 
 // Shortest chains between edges, with the edges as vertices and the step cost
 // Edge::weight. The candidates are the edges of the network in depth-first
-// child order. Among unvisited candidates of equal cost the one that comes
-// last in that order is settled first, and a cost is only replaced by a
-// strictly smaller one; so the chain found is the one that a search scanning
-// every candidate for the cheapest one finds, at the cost of only the edges
-// that leave each settled edge's end node.
+// child order, without an edge that is being destroyed (objects that hear of
+// its destruction may search again while it still stands between its
+// nodes). Among unvisited candidates of equal cost the one that comes last in
+// that order is settled first, and a cost is only replaced by a strictly
+// smaller one; so the chain found is the one that a search scanning every
+// candidate for the cheapest one finds, at the cost of only the edges that
+// leave each settled edge's end node.
 class LegSearch
 {
 public:
-    explicit LegSearch(Network *network) : m_candidates(network->findChildren<Edge *>())
+    explicit LegSearch(Network *network) : m_candidates(liveEdges(network))
     {
         m_index.reserve(m_candidates.size());
         for (int i = 0; i < m_candidates.size(); ++i)
@@ -84,6 +87,15 @@ public:
     }
 
 private:
+    static QList<Edge *> liveEdges(Network *network)
+    {
+        QList<Edge *> edges = network->findChildren<Edge *>();
+        edges.erase(std::remove_if(edges.begin(), edges.end(),
+                                   [](Edge *edge) { return edge->isBeingDestroyed(); }),
+                    edges.end());
+        return edges;
+    }
+
     struct Entry
     {
         double cost;

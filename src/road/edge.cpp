@@ -66,6 +66,14 @@ Edge::Edge(QObject *parent) : NetObject(parent), d(new EdgePrivate) {}
 Edge::~Edge()
 {
     callBeforeDestroyed();
+    // The detector groups go first, with the composite detectors that use
+    // them, while the edge and its lanes are whole.
+    const QList<DetectorGroup *> groups =
+        findChildren<DetectorGroup *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QPointer<QObject>> doomedGroups;
+    for (DetectorGroup *group : groups)
+        doomedGroups.append(group);
+    Road::deleteObjects(doomedGroups);
     // Lanes that insertLane brought here from another edge stay with their
     // own edge; they no longer are on this list.
     for (Lane *lane : qAsConst(d->lanes)) {

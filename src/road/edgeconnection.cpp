@@ -6,8 +6,8 @@
 #include "node.h"
 #include "road_p.h"
 #include "stopline.h"
-#include "turnpercentage.h"
 
+#include "control/turnpercentage.h"
 #include "geometry/flatgeometry.h"
 
 namespace Kavrela {

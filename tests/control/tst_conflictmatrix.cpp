@@ -8,9 +8,7 @@
 
 #include <cmath>
 
-#if KAVRELA_CONTROL_HAS_CROSSWALK
 #include "road/crosswalk.h"
-#endif
 
 using namespace Kavrela;
 using namespace ControlTest;
@@ -247,7 +245,6 @@ private slots:
 
     void crosswalksOfTheGroups()
     {
-#if KAVRELA_CONTROL_HAS_CROSSWALK
         Crossing c;
         Edge *northOut = c.j.out.value("north");
         Edge *northIn = c.j.in.value("north");
@@ -291,9 +288,6 @@ private slots:
         matrix = c.net.findConflictMatrix({throughGroup, leftGroup, pedestrians}, false, false, {});
         QCOMPARE(matrix->onDistance(pedestrians, leftGroup), 0.0);
         QVERIFY(matrix->releaf(pedestrians, leftGroup) > 0);
-#else
-        QSKIP("no crosswalks in this build");
-#endif
     }
 };
 

@@ -214,11 +214,6 @@ private slots:
     // On a route the outline is a circle whose diameter is the length.
     void routeDetectorIsACircle()
     {
-        bool routes = false;
-        for (const NetObjectType &type : netObjectTypes)
-            routes = routes || (type.tag == QLatin1String("Route") && type.fromStream);
-        if (!routes)
-            QSKIP("no routes in this build");
         Network net;
         const QByteArray document =
             "<Network version=\"0.11\"><Route id=\"5\" partial=\"true\" "

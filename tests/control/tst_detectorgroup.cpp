@@ -6,9 +6,7 @@
 
 #include <QtTest>
 
-#if KAVRELA_CONTROL_HAS_COMPOSITE
 #include "control/compositedetector.h"
-#endif
 
 using namespace Kavrela;
 using namespace ControlTest;
@@ -278,7 +276,6 @@ private slots:
 
     void compositeDetectorsGoWithTheGroup()
     {
-#if KAVRELA_CONTROL_HAS_COMPOSITE
         ThreeLanes f;
         auto *end = new DetectorGroup(f.edge);
         f.net.addItem(end, 0);
@@ -301,9 +298,6 @@ private slots:
         const QPointer<CompositeDetector> guard(composite);
         delete f.edge;
         QVERIFY(guard.isNull());
-#else
-        QSKIP("no composite detectors in this build");
-#endif
     }
 };
 

@@ -6,9 +6,7 @@
 
 #include <QtTest>
 
-#if KAVRELA_CONTROL_HAS_CROSSWALK
 #include "road/crosswalk.h"
-#endif
 
 using namespace Kavrela;
 using namespace ControlTest;
@@ -337,7 +335,6 @@ private slots:
 
     void crosswalkBelongsToOneGroup()
     {
-#if KAVRELA_CONTROL_HAS_CROSSWALK
         Fixture f;
         SignalGroup *a = f.group();
         SignalGroup *b = f.group();
@@ -373,9 +370,6 @@ private slots:
         QVERIFY(b->crossWalks().isEmpty());
         delete walk;
         QVERIFY(a->crossWalks().isEmpty());
-#else
-        QSKIP("no crosswalks in this build");
-#endif
     }
 };
 

@@ -174,6 +174,37 @@ private slots:
         QCOMPARE(QString(elementText(state)).count("<Cell "), 2);
     }
 
+    // Turn records stand for their pair of edges: the state's percentage
+    // when it has one, else the record's share; a record's share is stored
+    // as it is.
+    void turnPercentagesOfTurnRecords()
+    {
+        Network net;
+        const Grid grid = buildGrid(&net, 3);
+        Edge *in = grid.edge(grid.node(0, 1), grid.node(1, 1));
+        QList<Edge::Connection *> records = in->connections();
+        QCOMPARE(records.size(), 3);
+        Edge::Connection::makeFlow(records, TurnPercentage());
+        TrafficState *state = addState(&net);
+        Edge::Connection *first = records.at(0);
+        Edge::Connection *second = records.at(1);
+        QVERIFY(first->flowPercent() > 0);
+        QCOMPARE(state->turnPercentage(first), first->flowPercent());
+        QCOMPARE(state->turnPercentage(static_cast<Edge::Connection *>(nullptr)), 0);
+        state->setTurnPercentage(in, first->to(), 15);
+        QCOMPARE(state->turnPercentage(first), 15);
+        state->setTurnPercentage(second);
+        QCOMPARE(state->turnPercentage(in, second->to(), -1), second->flowPercent());
+        QCOMPARE(state->turnsData().size(), 2);
+        QVERIFY(linked(in, state));
+        QVERIFY(linked(second->to(), state));
+        state->setTurnPercentage(static_cast<Edge::Connection *>(nullptr));
+        Edge::Connection dangling(in, nullptr);
+        state->setTurnPercentage(&dangling);
+        QCOMPARE(state->turnsData().size(), 2);
+        qDeleteAll(records);
+    }
+
     void removingAnEdge()
     {
         Network net;

@@ -23,6 +23,7 @@ private slots:
             QCOMPARE(netObjectTypes[row].tag, tags.at(row));
             QCOMPARE(QString::fromLatin1(netObjectTypes[row].className),
                      "Kavrela::" + tags.at(row));
+            QVERIFY2(netObjectTypes[row].fromStream, qPrintable(tags.at(row)));
         }
     }
 

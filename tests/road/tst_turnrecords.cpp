@@ -3,8 +3,8 @@
 
 #include "roadfixtures.h"
 
+#include "control/turnpercentage.h"
 #include "geometry/flatgeometry.h"
-#include "road/turnpercentage.h"
 
 #include <QtTest>
 
