@@ -22,7 +22,6 @@ namespace {
 
 // What the collection needs of a composite detector: its controller number,
 // its two detector groups and the edges of its section.
-#if KAVRELA_CONTROL_HAS_COMPOSITE
 int compositeTl(CompositeDetector *composite)
 {
     return composite->tl();
@@ -47,33 +46,6 @@ NetObject *compositeObject(CompositeDetector *composite)
 {
     return composite;
 }
-#else
-// Without the class no composite detector exists (DetectorGroup finds none).
-int compositeTl(CompositeDetector *)
-{
-    return -1;
-}
-
-DetectorGroup *compositeStart(CompositeDetector *)
-{
-    return nullptr;
-}
-
-DetectorGroup *compositeEnd(CompositeDetector *)
-{
-    return nullptr;
-}
-
-QList<Edge *> compositeEdges(CompositeDetector *)
-{
-    return {};
-}
-
-NetObject *compositeObject(CompositeDetector *)
-{
-    return nullptr;
-}
-#endif
 
 // The result list with a set beside it for the presence checks.
 class Collection

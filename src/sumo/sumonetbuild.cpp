@@ -35,9 +35,7 @@
 #include <limits>
 #include <vector>
 
-#if KAVRELA_CONTROL_HAS_COMPOSITE
 #include "control/compositedetector.h"
-#endif
 
 namespace Kavrela {
 
@@ -757,13 +755,11 @@ void SUMONetPrivate::placeDetectors()
         detectors.append(new SUMODetector(QString::number(detector->id()), bestLane, best));
     }
 
-#if KAVRELA_CONTROL_HAS_COMPOSITE
     const QList<CompositeDetector *> composites = network->findChildren<CompositeDetector *>();
     for (CompositeDetector *composite : composites) {
         if (SUMODetector *laneArea = makeLaneAreaDetector(composite, stoplineLanes))
             detectors.append(laneArea);
     }
-#endif
 }
 
 void SUMONetPrivate::makeRequests(SUMOJunction *junction)

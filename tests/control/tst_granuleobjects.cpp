@@ -8,9 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#if KAVRELA_CONTROL_HAS_COMPOSITE
 #include "control/compositedetector.h"
-#endif
 
 using namespace Kavrela;
 using namespace ControlTest;
@@ -220,7 +218,6 @@ private slots:
         QCOMPARE(objects.constLast()->inherits("Kavrela::Connection"), true);
     }
 
-#if KAVRELA_CONTROL_HAS_COMPOSITE
     void compositeDetectorsOfTheController()
     {
         // A section from the west group to a group on a road beyond the
@@ -254,7 +251,6 @@ private slots:
         QCOMPARE(at, objects.indexOf(qw) + 1);
         QCOMPARE(objects.indexOf(j.granule), at + 1);
     }
-#endif
 
     void granuleFileReadsAlone_data()
     {

@@ -8,9 +8,7 @@
 #include <QPointer>
 #include <QtTest>
 
-#if KAVRELA_CONTROL_HAS_COMPOSITE
 #include "control/compositedetector.h"
-#endif
 
 using namespace Kavrela;
 
@@ -339,7 +337,6 @@ private slots:
         QVERIFY(!RoadTest::elementText(r.sf).contains("<DetectorGroup"));
     }
 
-#if KAVRELA_CONTROL_HAS_COMPOSITE
     void compositeDetectorFollowsItsGroup()
     {
         Network net;
@@ -365,7 +362,6 @@ private slots:
         QVERIFY(composite->isValid());
         QCOMPARE(composite->edges(), (QList<Edge *>{r.ys, r.sf, second}));
     }
-#endif
 
     void zoneConnectors()
     {
