@@ -6,6 +6,7 @@
 #include "sumotestitems.h"
 
 #include "control/detector.h"
+#include "control/compositedetector.h"
 #include "control/detectorgroup.h"
 #include "control/granule.h"
 #include "control/ptstop.h"
@@ -187,6 +188,7 @@ struct FourArmJunction
     Detector *onRoute = nullptr;
     DetectorGroup *westGroup = nullptr;
     DetectorGroup *eastGroup = nullptr;
+    CompositeDetector *composite = nullptr;
     Route *route = nullptr;
 };
 
@@ -260,8 +262,11 @@ inline FourArmJunction buildFourArmJunction(Network *net)
     f.eastGroup = new DetectorGroup(eastOut);
     f.eastGroup->addDetector(addDetector(net, eastOut->lane(0), 40));
     net->addItem(f.eastGroup, 0);
-    // The composite detector from the west group to the east group joins
-    // here once the model has composite detectors.
+    // A section from the west group to the east group straight across.
+    f.composite = new CompositeDetector(net);
+    f.composite->setStart(f.westGroup);
+    f.composite->setEnd(f.eastGroup);
+    net->addItem(f.composite, 0);
 
     f.route = addRoute(net, {westIn, eastOut});
     f.onRoute = addDetector(net, f.route, 30);

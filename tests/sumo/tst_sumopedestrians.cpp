@@ -316,9 +316,15 @@ private slots:
         // Detectors on routes or other objects get no place.
         QVERIFY(!placed.contains(idOf(f.onRoute)));
         QVERIFY(!placed.contains(idOf(onNode)));
-        QCOMPARE(model.detectors.size(), 5);
-        for (const Element &e : placed)
-            QCOMPARE(e.name, QStringLiteral("inductionLoop"));
+        // Five loops and the composite detector's lane-area detector.
+        QCOMPARE(model.detectors.size(), 6);
+        for (auto it = placed.cbegin(); it != placed.cend(); ++it) {
+            if (it.key() == idOf(f.composite))
+                QCOMPARE(it.value().name, QStringLiteral("laneAreaDetector"));
+            else
+                QCOMPARE(it.value().name, QStringLiteral("inductionLoop"));
+        }
+        QVERIFY(placed.contains(idOf(f.composite)));
 
         // A detector beyond the split lies on the second part.
         const double firstPart = leftLanes.last()->shape().length();
