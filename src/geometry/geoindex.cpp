@@ -38,6 +38,16 @@ bool isFinite(const Box &box)
         && std::isfinite(box.max_corner().x()) && std::isfinite(box.max_corner().y());
 }
 
+// Whether both ends of the segment lie beyond the same side of the box; a
+// NaN coordinate never counts as beyond.
+bool segmentBeside(const QPointF &a, const QPointF &b, const Box &box)
+{
+    const QPointF &lo = box.min_corner();
+    const QPointF &hi = box.max_corner();
+    return (a.x() < lo.x() && b.x() < lo.x()) || (a.x() > hi.x() && b.x() > hi.x())
+        || (a.y() < lo.y() && b.y() < lo.y()) || (a.y() > hi.y() && b.y() > hi.y());
+}
+
 } // namespace
 
 struct GeoIndexTree
@@ -105,7 +115,13 @@ QList<NetObject *> GeoIndex::items(const QRectF &rect) const
             return bg::covered_by(skeleton.constFirst(), box);
         if (!skeleton.isEmpty()) {
             for (int i = 1; i < skeleton.size(); ++i) {
-                if (!bg::disjoint(Segment(skeleton.at(i - 1), skeleton.at(i)), box))
+                const QPointF &a = skeleton.at(i - 1);
+                const QPointF &b = skeleton.at(i);
+                // A segment beside the box on one side misses it: long
+                // lines (routes) are mostly such segments.
+                if (segmentBeside(a, b, box))
+                    continue;
+                if (!bg::disjoint(Segment(a, b), box))
                     return true;
             }
             return false;

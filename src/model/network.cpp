@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QTranslator>
 
@@ -42,6 +43,28 @@ void deleteAll(const QList<QPointer<QObject>> &objects)
     }
 }
 
+// Takes every child off obj, first child first, and returns them in their
+// order. Qt looks an object up in its parent's child list from the front:
+// taken from the front, each is found at once, while an object deleted
+// as a child of a large network - an edge that its node takes along, a
+// connection that its lane takes along - costs a search through the whole
+// list.
+QList<QPointer<QObject>> takeChildren(QObject *obj)
+{
+    const QList<QPointer<QObject>> list = guarded(obj->children());
+    while (!obj->children().isEmpty())
+        obj->children().constFirst()->setParent(nullptr);
+    return list;
+}
+
+// A slot of the network by its normalised signature. The network connects
+// every object through methods looked up once: a connection by signature text
+// normalises and searches the texts each time.
+QMetaMethod networkSlot(const char *signature)
+{
+    return Network::staticMetaObject.method(Network::staticMetaObject.indexOfSlot(signature));
+}
+
 } // namespace
 
 NetworkPrivate::NetworkPrivate(Network *network) : q_ptr(network), geoUtil(createGeoUtil()) {}
@@ -65,8 +88,11 @@ Network::Network(QObject *parent) : QObject(parent), d_ptr(new NetworkPrivate(th
 
 Network::~Network()
 {
-    // The objects go with the QObject children, after the connections of the
-    // network are gone: no hook or signal runs for them.
+    Q_D(Network);
+    // The objects go in the order of the QObject children, taken off the
+    // network first; no hook or signal runs for them.
+    d->destroying = true;
+    deleteAll(takeChildren(this));
     delete d_ptr;
 }
 
@@ -75,18 +101,15 @@ void Network::clear()
     Q_D(Network);
     QList<QPointer<QObject>> groups;
     collectDescendants(this, "Kavrela::SignalGroup", &groups);
-    while (!groups.isEmpty()) {
-        const QPointer<QObject> group = groups.takeFirst();
-        if (group)
-            delete group.data();
-    }
     QList<QPointer<QObject>> nodes;
     collectDescendants(this, "Kavrela::Node", &nodes);
-    deleteAll(nodes);
     QList<QPointer<QObject>> granules;
     collectDescendants(this, "Kavrela::Granule", &granules);
+    const QList<QPointer<QObject>> objects = takeChildren(this);
+    deleteAll(groups);
+    deleteAll(nodes);
     deleteAll(granules);
-    deleteAll(guarded(children()));
+    deleteAll(objects);
 
     if (d->changed) {
         d->changed = false;
@@ -156,8 +179,10 @@ void Network::addItem(NetObject *obj, int id)
             } while (d->registry.contains(obj->m_id));
         }
         d->registry.insert(obj->m_id, obj);
-        connect(obj, SIGNAL(beforeDestroyed(Kavrela::NetObject *)), this,
-                SLOT(beforeObjectRemovedSlot(Kavrela::NetObject *)), Qt::UniqueConnection);
+        static const QMetaMethod destroyedSignal = QMetaMethod::fromSignal(&NetObject::beforeDestroyed);
+        static const QMetaMethod removedSlot =
+            networkSlot("beforeObjectRemovedSlot(Kavrela::NetObject*)");
+        connect(obj, destroyedSignal, this, removedSlot, Qt::UniqueConnection);
         if (!d->loading) {
             connectChanges(obj);
             if (d->trackRemovedObjects)
@@ -179,7 +204,11 @@ void Network::addItem(NetObject *obj, int id)
 
 void Network::connectChanges(QObject *obj)
 {
-    if (obj->metaObject()->indexOfSignal("changed(NetObject*,int)") >= 0) {
+    static const QMetaMethod changedSignal = QMetaMethod::fromSignal(&NetObject::changed);
+    static const QMetaMethod changedSlot = networkSlot("onObjectChanged(NetObject*,int)");
+    if (qobject_cast<NetObject *>(obj)) {
+        connect(obj, changedSignal, this, changedSlot, Qt::UniqueConnection);
+    } else if (obj->metaObject()->indexOfSignal("changed(NetObject*,int)") >= 0) {
         connect(obj, SIGNAL(changed(NetObject *, int)), this,
                 SLOT(onObjectChanged(NetObject *, int)), Qt::UniqueConnection);
     }
@@ -287,6 +316,8 @@ void Network::onRemoveObject(NetObject *) {}
 void Network::onObjectChanged(NetObject *obj, int flags)
 {
     Q_D(Network);
+    if (d->destroying)
+        return;
     objectChanged(obj, flags);
     if (!d->changed) {
         d->changed = true;
@@ -297,6 +328,8 @@ void Network::onObjectChanged(NetObject *obj, int flags)
 void Network::beforeObjectRemovedSlot(NetObject *obj)
 {
     Q_D(Network);
+    if (d->destroying)
+        return;
     const int id = obj->id();
     const auto entry = d->registry.find(id);
     if (entry != d->registry.end() && entry.value() == obj)

@@ -50,6 +50,8 @@ public:
     bool warnDuplicateIds = true;
     bool allowSaveIncompleteData = false;
     bool breakRequested = false;
+    // The network is being destroyed: its objects go without hook or signal.
+    bool destroying = false;
     GeoUtil *geoUtil;
     // Projection text of a document that the projection service rejected.
     QByteArray keptProjection;

@@ -321,20 +321,32 @@ bool Network::save(QXmlStreamWriter &writer, bool resetChanged, bool fullData)
                 writer.writeAttribute(QString::fromUtf8(name), text);
         }
 
-        QList<QPointer<QObject>> rest = guardedChildren(children());
-        for (const NetObjectType &row : netObjectTypes) {
-            for (int i = 0; i < rest.size();) {
-                QObject *child = rest.at(i);
-                if (child && child->inherits(row.className)) {
-                    rest.removeAt(i);
-                    static_cast<NetObject *>(child)->save(writer, fullData);
-                } else {
-                    ++i;
-                }
+        // Each child is written under the first row whose class it inherits,
+        // in child order, the others after all rows. The children are sorted
+        // into the rows in one pass, with the row of each class looked up
+        // once.
+        QVector<QList<QPointer<QObject>>> byRow(netObjectTypeCount + 1);
+        QHash<const QMetaObject *, int> rowOfClass;
+        const QObjectList &kids = children();
+        for (QObject *child : kids) {
+            const QMetaObject *meta = child->metaObject();
+            auto row = rowOfClass.find(meta);
+            if (row == rowOfClass.end()) {
+                int r = 0;
+                while (r < netObjectTypeCount && !child->inherits(netObjectTypes[r].className))
+                    ++r;
+                row = rowOfClass.insert(meta, r);
+            }
+            byRow[row.value()].append(child);
+        }
+        for (int r = 0; r < netObjectTypeCount; ++r) {
+            for (const QPointer<QObject> &child : qAsConst(byRow[r])) {
+                if (child)
+                    static_cast<NetObject *>(child.data())->save(writer, fullData);
             }
         }
-        while (!rest.isEmpty()) {
-            if (auto *custom = qobject_cast<CustomObject *>(rest.takeFirst().data()))
+        for (const QPointer<QObject> &child : qAsConst(byRow[netObjectTypeCount])) {
+            if (auto *custom = qobject_cast<CustomObject *>(child.data()))
                 custom->save(writer, fullData);
         }
 

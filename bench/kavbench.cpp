@@ -1,0 +1,836 @@
+// Model benchmark: builds an N x N grid of signalled junctions through the
+// library's API, writes and reads it back, and measures the document paths,
+// the derived geometry, the route search, the spatial index and the change
+// propagation of one node move. Prints one "name: value" line per figure.
+#include "control/detector.h"
+#include "control/granule.h"
+#include "control/route.h"
+#include "control/signalgroup.h"
+#include "geometry/geoindex.h"
+#include "geometry/geopolyline.h"
+#include "geometry/geoshape.h"
+#include "model/netobject.h"
+#include "model/network.h"
+#include "road/connection.h"
+#include "road/crosswalk.h"
+#include "road/edge.h"
+#include "road/edgegroup.h"
+#include "road/lane.h"
+#include "road/node.h"
+#include "road/stopline.h"
+#include "road/walkingarea.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRectF>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QVector>
+#include <QXmlStreamReader>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace Kavrela;
+
+namespace {
+
+// --- output ------------------------------------------------------------------
+
+void figure(const char *name, const QString &value)
+{
+    std::printf("%s: %s\n", name, qPrintable(value));
+    std::fflush(stdout);
+}
+
+void figure(const char *name, double value, int decimals = 3)
+{
+    figure(name, QString::number(value, 'f', decimals));
+}
+
+void figure(const char *name, qint64 value)
+{
+    figure(name, QString::number(value));
+}
+
+void figure(const char *name, bool value)
+{
+    figure(name, QString::fromLatin1(value ? "yes" : "no"));
+}
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) * 1e-9;
+}
+
+// Library warnings are counted; the first few go to stderr.
+int warningCount = 0;
+
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    if (++warningCount <= 5)
+        std::fprintf(stderr, "warning: %s\n", qPrintable(text));
+}
+
+// Peak resident set size in MB: VmHWM, else the rusage maximum.
+double peakResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("VmHWM:")) {
+                const QList<QByteArray> parts = line.mid(6).simplified().split(' ');
+                return parts.value(0).toDouble() / 1024.0;
+            }
+        }
+    }
+    rusage usage;
+    std::memset(&usage, 0, sizeof usage);
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Heap memory in use now, in MB (the resident size where the C library
+// cannot tell).
+double allocatedMB()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1048576.0;
+#else
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).simplified().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+#endif
+}
+
+// What the machine takes to hand out memory that was never touched: every
+// page of a fresh 64 MB mapping written once, in milliseconds per MB.
+double freshMemoryMsPerMB()
+{
+    const size_t size = size_t(64) << 20;
+    void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    auto *bytes = static_cast<volatile char *>(block);
+    for (size_t i = 0; i < size; i += 4096)
+        bytes[i] = 1;
+    const double ms = double(timer.nsecsElapsed()) * 1e-6;
+    munmap(block, size);
+    return ms / 64;
+}
+
+void flushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// --- the network --------------------------------------------------------------
+
+// Collects what the network reports while recording is on.
+class BenchNetwork : public Network
+{
+public:
+    bool recording = false;
+    int reports = 0;
+    QVector<NetObject *> touched;
+    QSet<NetObject *> touchedSet;
+
+protected:
+    void objectChanged(NetObject *obj, int flags) override
+    {
+        Network::objectChanged(obj, flags);
+        if (!recording)
+            return;
+        ++reports;
+        if (!touchedSet.contains(obj)) {
+            touchedSet.insert(obj);
+            touched.append(obj);
+        }
+    }
+};
+
+constexpr double spacing = 100;
+constexpr double laneWidth = 3.5;
+constexpr int lanesPerDirection = 2;
+
+// Directions of the arms of a junction, counter-clockwise from east.
+const int armDx[4] = {1, 0, -1, 0};
+const int armDy[4] = {0, 1, 0, -1};
+
+struct Grid
+{
+    int size = 0;
+    QVector<Node *> nodes;
+    // Edge from a node towards its neighbour in direction k: outgoing[node * 4 + k].
+    QVector<Edge *> outgoing;
+    QVector<Edge *> incoming;
+
+    int index(int column, int row) const { return row * size + column; }
+    Node *node(int column, int row) const { return nodes.at(index(column, row)); }
+    Edge *out(int column, int row, int k) const { return outgoing.at(index(column, row) * 4 + k); }
+    Edge *in(int column, int row, int k) const { return incoming.at(index(column, row) * 4 + k); }
+};
+
+Edge *newEdge(Network *net, Node *from, Node *to)
+{
+    auto *edge = new Edge(net);
+    edge->setStart(from);
+    edge->setEnd(to);
+    net->addItem(edge, 0);
+    edge->setLanesCount(lanesPerDirection);
+    for (Lane *lane : edge->lanes())
+        lane->setWidth(laneWidth);
+    return edge;
+}
+
+Grid buildGrid(Network *net, int size)
+{
+    Grid g;
+    g.size = size;
+    g.outgoing.fill(nullptr, size * size * 4);
+    g.incoming.fill(nullptr, size * size * 4);
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            auto *node = new Node(QPointF(column * spacing, row * spacing), net);
+            node->setType(Node::Controlled);
+            net->addItem(node, 0);
+            g.nodes.append(node);
+        }
+    }
+
+    // Roads to the east and to the north of every node: an edge group with
+    // one two-lane edge each way.
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            for (int k = 0; k < 2; ++k) {
+                const int c2 = column + armDx[k];
+                const int r2 = row + armDy[k];
+                if (c2 >= size || r2 >= size)
+                    continue;
+                Node *a = g.node(column, row);
+                Node *b = g.node(c2, r2);
+                auto *group = new EdgeGroup(net);
+                group->setStart(a);
+                group->setEnd(b);
+                net->addItem(group, 0);
+                group->setSplitLaneWidth(1);
+                Edge *forward = newEdge(net, a, b);
+                Edge *reverse = newEdge(net, b, a);
+                group->addEdge(forward);
+                group->addEdge(reverse);
+                const int back = (k + 2) % 4;
+                g.outgoing[g.index(column, row) * 4 + k] = forward;
+                g.incoming[g.index(column, row) * 4 + k] = reverse;
+                g.outgoing[g.index(c2, r2) * 4 + back] = reverse;
+                g.incoming[g.index(c2, r2) * 4 + back] = forward;
+            }
+        }
+    }
+
+    for (Node *node : qAsConst(g.nodes))
+        node->makeConnections();
+
+    // A crosswalk over every arm, a walking area at every corner between two
+    // arms, a granule with one signal group per approach and one for the
+    // pedestrians, detectors on the approach lanes.
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            Node *node = g.node(column, row);
+            CrossWalk *crosswalks[4] = {nullptr, nullptr, nullptr, nullptr};
+            for (int k = 0; k < 4; ++k) {
+                Edge *in = g.in(column, row, k);
+                Edge *out = g.out(column, row, k);
+                if (!in || !out)
+                    continue;
+                auto *crosswalk = new CrossWalk(net);
+                crosswalk->setJunction(node);
+                crosswalk->setLane1(in->lane(0));
+                crosswalk->setOffset1(10);
+                crosswalk->setLane2(out->lane(0));
+                crosswalk->setOffset2(10);
+                net->addItem(crosswalk, 0);
+                crosswalks[k] = crosswalk;
+            }
+            for (int k = 0; k < 4; ++k) {
+                const int next = (k + 1) % 4;
+                if (!crosswalks[k] || !crosswalks[next])
+                    continue;
+                auto *area = new WalkingArea(net);
+                net->addItem(area, 0);
+                // The corner between arm k and the next arm counter-clockwise
+                // lies beside the incoming lanes of arm k and the outgoing
+                // lanes of the next arm.
+                area->addCrossWalk(crosswalks[k], g.in(column, row, k)->lane(0), true);
+                area->addCrossWalk(crosswalks[next], g.out(column, row, next)->lane(0), false);
+            }
+
+            auto *granule = new Granule(QList<Node *>{node}, net);
+            granule->setObjectName(QStringLiteral("J%1_%2").arg(column).arg(row));
+            granule->setTlId(g.index(column, row) + 1);
+            net->addItem(granule, 0);
+            int tlId = 0;
+            for (int k = 0; k < 4; ++k) {
+                Edge *in = g.in(column, row, k);
+                if (!in)
+                    continue;
+                auto *group = new SignalGroup(granule);
+                group->setObjectName(QStringLiteral("K%1").arg(++tlId));
+                group->setTlId(tlId);
+                for (Lane *lane : in->lanes()) {
+                    for (Connection *connection : lane->stopline()->connections())
+                        group->addConnection(connection);
+                }
+                net->addItem(group, 0);
+            }
+            auto *pedestrians = new SignalGroup(granule);
+            pedestrians->setObjectName(QStringLiteral("P1"));
+            pedestrians->setTlId(++tlId);
+            for (CrossWalk *crosswalk : crosswalks) {
+                if (crosswalk)
+                    pedestrians->addCrossWalk(crosswalk);
+            }
+            net->addItem(pedestrians, 0);
+        }
+    }
+
+    int detectorId = 0;
+    for (int i = 0; i < g.incoming.size(); ++i) {
+        Edge *in = g.incoming.at(i);
+        if (!in)
+            continue;
+        for (Lane *lane : in->lanes()) {
+            auto *detector = new Detector(lane);
+            detector->setLength(5);
+            detector->setDistance(-30);
+            detector->setTlId(++detectorId);
+            net->addItem(detector, 0);
+        }
+    }
+
+    // Long routes: both diagonals corner to corner, the middle row and the
+    // middle column.
+    if (size >= 2) {
+        const int last = size - 1;
+        const int middle = size / 2;
+        const QList<QPair<Edge *, Edge *>> legs = {
+            {g.out(0, 0, 0), g.in(last, last, 2)},
+            {g.out(0, last, 0), g.in(last, 0, 2)},
+            {g.out(0, middle, 0), g.in(last, middle, 2)},
+            {g.out(middle, 0, 1), g.in(middle, last, 3)},
+        };
+        int n = 0;
+        for (const auto &leg : legs) {
+            auto *route = new Route(net);
+            route->setObjectName(QStringLiteral("R%1").arg(++n));
+            net->addItem(route, 0);
+            route->addControlEdge(leg.first);
+            route->addControlEdge(leg.second);
+        }
+    }
+    return g;
+}
+
+// Computes every derived value the objects keep.
+void computeGeometry(const QList<NetObject *> &objects)
+{
+    for (NetObject *obj : objects) {
+        obj->shape();
+        obj->skeleton();
+        obj->pos();
+        if (auto *edge = qobject_cast<Edge *>(obj)) {
+            edge->length();
+            edge->carriagewaySkeleton();
+        } else if (auto *node = qobject_cast<Node *>(obj)) {
+            node->defaultStoplinesOffset();
+        } else if (auto *lane = qobject_cast<Lane *>(obj)) {
+            lane->length();
+        } else if (auto *line = qobject_cast<Stopline *>(obj)) {
+            line->line();
+        } else if (auto *connection = qobject_cast<Connection *>(obj)) {
+            connection->length();
+        } else if (auto *crosswalk = qobject_cast<CrossWalk *>(obj)) {
+            crosswalk->line1();
+        } else if (auto *group = qobject_cast<EdgeGroup *>(obj)) {
+            group->length();
+        } else if (auto *route = qobject_cast<Route *>(obj)) {
+            route->routeEdges();
+        }
+    }
+}
+
+// --- the linear scan ----------------------------------------------------------
+
+// A closed axis-parallel box.
+struct Box
+{
+    double x0, y0, x1, y1;
+
+    bool meets(const Box &o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+    bool covers(const QPointF &p) const
+    {
+        return p.x() >= x0 && p.x() <= x1 && p.y() >= y0 && p.y() <= y1;
+    }
+};
+
+Box boxOf(const QRectF &rect)
+{
+    const QRectF r = rect.normalized();
+    return Box{r.left(), r.top(), r.right(), r.bottom()};
+}
+
+bool finite(const Box &b)
+{
+    return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+}
+
+// Whether the segment meets the closed box (Liang-Barsky clipping).
+bool segmentMeetsBox(const QPointF &a, const QPointF &b, const Box &box)
+{
+    double t0 = 0;
+    double t1 = 1;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.x0, box.x1 - a.x(), a.y() - box.y0, box.y1 - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    return true;
+}
+
+// Even-odd test of a point against a ring (closed or not).
+bool pointInRing(const QPointF &p, const QVector<QPointF> &ring)
+{
+    bool inside = false;
+    const int n = ring.size();
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const QPointF &a = ring.at(i);
+        const QPointF &b = ring.at(j);
+        if ((a.y() > p.y()) != (b.y() > p.y())
+            && p.x() < (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x())
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool ringMeetsBox(const QVector<QPointF> &ring, const Box &box)
+{
+    const int n = ring.size();
+    for (int i = 0; i < n; ++i) {
+        if (segmentMeetsBox(ring.at(i), ring.at((i + 1) % n), box))
+            return true;
+    }
+    return pointInRing(QPointF(box.x0, box.y0), ring);
+}
+
+// The exact test of a rectangle query: the outline, else the centre line,
+// else the anchor point of the object meets the box.
+bool objectMeetsBox(NetObject *obj, const Box &box)
+{
+    const GeoShape &shape = obj->shape();
+    if (!shape.isEmpty())
+        return ringMeetsBox(shape, box);
+    const QVector<QPointF> &skeleton = obj->skeleton().points();
+    if (skeleton.size() == 1)
+        return box.covers(skeleton.constFirst());
+    if (!skeleton.isEmpty()) {
+        for (int i = 1; i < skeleton.size(); ++i) {
+            if (segmentMeetsBox(skeleton.at(i - 1), skeleton.at(i), box))
+                return true;
+        }
+        return false;
+    }
+    const QPointF &p = obj->pos();
+    return std::isnan(p.x()) || box.covers(p);
+}
+
+// Every object with a place, under the box the index files it under.
+struct ScanEntry
+{
+    Box box;
+    NetObject *obj;
+};
+
+std::vector<ScanEntry> scanEntries(const QList<NetObject *> &objects)
+{
+    std::vector<ScanEntry> entries;
+    entries.reserve(size_t(objects.size()));
+    for (NetObject *obj : objects) {
+        QRectF rect;
+        const GeoShape &shape = obj->shape();
+        if (!shape.isEmpty()) {
+            rect = shape.boundingRect();
+        } else {
+            const GeoPolyline &skeleton = obj->skeleton();
+            if (!skeleton.isEmpty()) {
+                rect = skeleton.boundingRect();
+            } else {
+                const QPointF &p = obj->pos();
+                if (std::isnan(p.x()))
+                    continue;
+                rect = QRectF(p.x() - 0.5, p.y() - 0.5, 1, 1);
+            }
+        }
+        const Box box = boxOf(rect);
+        if (finite(box))
+            entries.push_back(ScanEntry{box, obj});
+    }
+    return entries;
+}
+
+QList<NetObject *> scanQuery(const std::vector<ScanEntry> &entries, const QRectF &rect)
+{
+    const Box box = boxOf(rect);
+    QList<NetObject *> result;
+    for (const ScanEntry &entry : entries) {
+        if (entry.box.meets(box) && objectMeetsBox(entry.obj, box))
+            result.append(entry.obj);
+    }
+    return result;
+}
+
+// The box of the object's geometry; false for an object without place.
+bool geometryBox(NetObject *obj, Box *box)
+{
+    const GeoShape &shape = obj->shape();
+    const GeoPolyline &skeleton = obj->skeleton();
+    QRectF rect;
+    if (!shape.isEmpty()) {
+        rect = shape.boundingRect();
+    } else if (!skeleton.isEmpty()) {
+        rect = skeleton.boundingRect();
+    } else {
+        const QPointF &p = obj->pos();
+        if (std::isnan(p.x()))
+            return false;
+        rect = QRectF(p.x() - 0.5, p.y() - 0.5, 1, 1);
+    }
+    *box = boxOf(rect);
+    return true;
+}
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: kavrela-bench [--size N] [--queries Q]\n"
+                 "  --size N     grid of N x N junctions (default 100)\n"
+                 "  --queries Q  rectangle queries (default 10000)\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(messageHandler);
+
+    int size = 100;
+    int queries = 10000;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        bool ok = false;
+        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
+            size = args.at(++i).toInt(&ok);
+            ok = ok && size >= 2;
+        } else if (args.at(i) == QLatin1String("--queries") && i + 1 < args.size()) {
+            queries = args.at(++i).toInt(&ok);
+            ok = ok && queries >= 1;
+        }
+        if (!ok) {
+            usage();
+            return 2;
+        }
+    }
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary directory\n");
+        return 1;
+    }
+    const QString plainFile = dir.filePath(QStringLiteral("grid.xml"));
+    const QString fullFile = dir.filePath(QStringLiteral("grid-full.xml"));
+    QElapsedTimer timer;
+    QElapsedTimer total;
+    total.start();
+
+    // Build, then write the document with and without full data.
+    auto built = std::make_unique<BenchNetwork>();
+    timer.start();
+    buildGrid(built.get(), size);
+    const double buildSeconds = seconds(timer);
+    const int objects = built->findChildren<NetObject *>().size();
+    figure("grid_size", QStringLiteral("%1x%1").arg(size));
+    figure("objects", qint64(objects));
+    figure("build_s", buildSeconds);
+    figure("fresh_memory_ms_per_mb", freshMemoryMsPerMB(), 2);
+
+    timer.start();
+    if (!built->save(plainFile, false, false)) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(built->errorString()));
+        return 1;
+    }
+    const double saveSeconds = seconds(timer);
+    timer.start();
+    if (!built->save(fullFile, false, true)) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(built->errorString()));
+        return 1;
+    }
+    const double saveFullSeconds = seconds(timer);
+    const double plainMB = double(QFileInfo(plainFile).size()) / 1e6;
+    const double fullMB = double(QFileInfo(fullFile).size()) / 1e6;
+    const double saveRate = plainMB / saveSeconds;
+    figure("document_mb", plainMB);
+    figure("save_s", saveSeconds);
+    figure("save_mb_per_s", saveRate, 1);
+    figure("document_full_mb", fullMB);
+    figure("save_full_s", saveFullSeconds);
+    figure("save_full_mb_per_s", fullMB / saveFullSeconds, 1);
+
+    timer.start();
+    built.reset();
+    flushDeferredDeletes();
+    figure("destroy_s", seconds(timer));
+
+    // The floor: one QXmlStreamReader pass over the document, then the load.
+    auto xmlFloor = [](const QString &fileName, qint64 *elements) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1.0;
+        QElapsedTimer t;
+        t.start();
+        QXmlStreamReader reader(&file);
+        qint64 count = 0;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                ++count;
+        }
+        const double s = seconds(t);
+        *elements = reader.hasError() ? -1 : count;
+        return s;
+    };
+
+    qint64 elements = 0;
+    const double floorSeconds = xmlFloor(plainFile, &elements);
+    auto net = std::make_unique<BenchNetwork>();
+    const double residentBefore = allocatedMB();
+    timer.start();
+    if (!net->load(plainFile)) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(net->errorString()));
+        return 1;
+    }
+    const double loadSeconds = seconds(timer);
+    const double loadedMB = allocatedMB() - residentBefore;
+    const QList<NetObject *> loaded = net->findChildren<NetObject *>();
+    const double loadRatio = loadSeconds / floorSeconds;
+    figure("xml_elements", elements);
+    figure("xml_floor_s", floorSeconds);
+    figure("load_s", loadSeconds);
+    figure("load_ratio_to_xml_floor", loadRatio, 2);
+    figure("loaded_objects", qint64(loaded.size()));
+    figure("loaded_network_mb", loadedMB, 1);
+    figure("loaded_bytes_per_object", loadedMB * 1048576.0 / std::max(1, loaded.size()), 0);
+
+    {
+        qint64 fullElements = 0;
+        const double fullFloor = xmlFloor(fullFile, &fullElements);
+        BenchNetwork full;
+        timer.start();
+        if (!full.load(fullFile)) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(full.errorString()));
+            return 1;
+        }
+        const double fullLoad = seconds(timer);
+        figure("xml_floor_full_s", fullFloor);
+        figure("load_full_s", fullLoad);
+        figure("load_full_ratio_to_xml_floor", fullLoad / fullFloor, 2);
+    }
+    flushDeferredDeletes();
+
+    // Every derived geometry of the plainly loaded network, first and again.
+    timer.start();
+    computeGeometry(loaded);
+    figure("derived_geometry_first_s", seconds(timer));
+    timer.start();
+    computeGeometry(loaded);
+    figure("derived_geometry_cached_s", seconds(timer));
+
+    // Corner to corner.
+    Node *corner = nullptr;
+    Node *opposite = nullptr;
+    for (Node *node : net->findChildren<Node *>()) {
+        if (node->pos() == QPointF(0, 0))
+            corner = node;
+        else if (node->pos() == QPointF((size - 1) * spacing, (size - 1) * spacing))
+            opposite = node;
+    }
+    Edge *first = nullptr;
+    Edge *lastEdge = nullptr;
+    for (Edge *edge : corner->edges()) {
+        if (edge->start() == corner && edge->end()->pos().y() == 0)
+            first = edge;
+    }
+    for (Edge *edge : opposite->edges()) {
+        if (edge->end() == opposite && edge->start()->pos().y() == opposite->pos().y())
+            lastEdge = edge;
+    }
+    // The search takes its candidates from a walk over every object.
+    timer.start();
+    const int edgeCount = net->findChildren<Edge *>().size();
+    const double candidatesMs = seconds(timer) * 1e3;
+    bool found = false;
+    timer.start();
+    const QList<Edge *> route = net->findRoute2({first, lastEdge}, Lane::VehicleClasses(), &found);
+    const double routeMs = seconds(timer) * 1e3;
+    timer.start();
+    net->findRoute2({first, lastEdge}, Lane::VehicleClasses(), nullptr);
+    const double routeAgainMs = seconds(timer) * 1e3;
+    figure("route_found", found);
+    figure("route_edges", qint64(route.size()));
+    figure("route_ms", routeMs, 2);
+    figure("route_again_ms", routeAgainMs, 2);
+    figure("route_candidate_edges", qint64(edgeCount));
+    figure("route_candidate_walk_ms", candidatesMs, 2);
+
+    // The spatial index against a linear scan of the same queries.
+    timer.start();
+    const QSharedPointer<GeoIndex> index = net->buildIndex();
+    figure("index_build_s", seconds(timer));
+
+    std::mt19937 random(20240601u);
+    const double lo = -spacing * 0.5;
+    const double hi = (size - 1) * spacing + spacing * 0.5;
+    std::uniform_real_distribution<double> coordinate(lo, hi);
+    // Sides from a pick box of a metre to a block of a road length,
+    // log-uniform.
+    const double minSide = 1;
+    const double maxSide = spacing;
+    std::uniform_real_distribution<double> exponent(std::log(minSide), std::log(maxSide));
+    QVector<QRectF> rects;
+    rects.reserve(queries);
+    for (int i = 0; i < queries; ++i) {
+        const double w = std::exp(exponent(random));
+        const double h = std::exp(exponent(random));
+        rects.append(QRectF(coordinate(random) - w / 2, coordinate(random) - h / 2, w, h));
+    }
+
+    QVector<QList<NetObject *>> indexResults(queries);
+    timer.start();
+    for (int i = 0; i < queries; ++i)
+        indexResults[i] = index->items(rects.at(i));
+    const double indexSeconds = seconds(timer);
+
+    const std::vector<ScanEntry> entries = scanEntries(loaded);
+    QVector<QList<NetObject *>> scanResults(queries);
+    timer.start();
+    for (int i = 0; i < queries; ++i)
+        scanResults[i] = scanQuery(entries, rects.at(i));
+    const double scanSeconds = seconds(timer);
+
+    qint64 hits = 0;
+    int mismatches = 0;
+    for (int i = 0; i < queries; ++i) {
+        QList<NetObject *> a = indexResults.at(i);
+        QList<NetObject *> b = scanResults.at(i);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        hits += a.size();
+        if (a != b)
+            ++mismatches;
+    }
+    const double speedup = scanSeconds / indexSeconds;
+    figure("rect_queries", qint64(queries));
+    figure("rect_side_m", QStringLiteral("%1-%2").arg(minSide).arg(maxSide));
+    figure("rect_hits_per_query", double(hits) / queries, 1);
+    figure("rect_query_index_us", indexSeconds / queries * 1e6, 2);
+    figure("rect_query_scan_us", scanSeconds / queries * 1e6, 2);
+    figure("rect_query_speedup", speedup, 1);
+    figure("rect_query_mismatches", qint64(mismatches));
+
+    // One node in the middle moves: what the network hears of, and the time
+    // to bring the geometry of those objects up to date again.
+    Node *moved = nullptr;
+    const QPointF centre((size / 2) * spacing, (size / 2) * spacing);
+    for (Node *node : net->findChildren<Node *>()) {
+        if (node->pos() == centre)
+            moved = node;
+    }
+    net->recording = true;
+    timer.start();
+    moved->setPos(centre + QPointF(3, 2));
+    computeGeometry(QList<NetObject *>(net->touched.begin(), net->touched.end()));
+    const double moveMs = seconds(timer) * 1e3;
+    net->recording = false;
+    // The neighbourhood: the square reaching one and a half road lengths
+    // from the node on every side; an object touched outside it does not
+    // depend on the node.
+    const Box neighbourhood{centre.x() - 1.5 * spacing, centre.y() - 1.5 * spacing,
+                            centre.x() + 1.5 * spacing, centre.y() + 1.5 * spacing};
+    int outside = 0;
+    for (NetObject *obj : qAsConst(net->touched)) {
+        Box box;
+        if (geometryBox(obj, &box) && !box.meets(neighbourhood))
+            ++outside;
+    }
+    figure("node_move_change_reports", qint64(net->reports));
+    figure("node_move_objects_touched", qint64(net->touched.size()));
+    figure("node_move_touched_outside_neighbourhood", qint64(outside));
+    figure("node_move_ms", moveMs, 3);
+
+    figure("peak_rss_mb", peakResidentMB(), 1);
+    figure("library_warnings", qint64(warningCount));
+
+    // The targets, as ratios of this run.
+    figure("target_load_within_3x_floor", loadRatio <= 3);
+    figure("target_save_25_mb_per_s", saveRate >= 25);
+    figure("target_route_under_50_ms", found && routeMs < 50);
+    figure("target_query_100x_faster_than_scan", speedup >= 100 && mismatches == 0);
+    figure("target_node_move_local", outside == 0);
+
+    timer.start();
+    net.reset();
+    flushDeferredDeletes();
+    figure("destroy_loaded_s", seconds(timer));
+    figure("total_s", seconds(total), 1);
+    return 0;
+}

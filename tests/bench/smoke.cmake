@@ -1,0 +1,56 @@
+# Runs the benchmark on a 3 x 3 grid and checks that it ends with exit code 0
+# and prints the grid size and object count first and then every figure, one
+# "name: value" line each.
+if(NOT BENCH)
+  message(FATAL_ERROR "BENCH (the benchmark program) not given")
+endif()
+
+execute_process(COMMAND ${BENCH} --size 3 --queries 200
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "kavrela-bench exited with ${rc}\n${out}\n${err}")
+endif()
+
+if(NOT out MATCHES "^grid_size: 3x3\nobjects: [0-9]+\n")
+  message(FATAL_ERROR "the grid size and object count do not come first:\n${out}")
+endif()
+
+set(names
+  grid_size objects build_s fresh_memory_ms_per_mb
+  document_mb save_s save_mb_per_s document_full_mb save_full_s save_full_mb_per_s
+  destroy_s
+  xml_elements xml_floor_s load_s load_ratio_to_xml_floor loaded_objects
+  loaded_network_mb loaded_bytes_per_object
+  xml_floor_full_s load_full_s load_full_ratio_to_xml_floor
+  derived_geometry_first_s derived_geometry_cached_s
+  route_found route_edges route_ms route_again_ms route_candidate_edges
+  route_candidate_walk_ms
+  index_build_s rect_queries rect_side_m rect_hits_per_query rect_query_index_us
+  rect_query_scan_us rect_query_speedup rect_query_mismatches
+  node_move_change_reports node_move_objects_touched
+  node_move_touched_outside_neighbourhood node_move_ms
+  peak_rss_mb library_warnings
+  target_load_within_3x_floor target_save_25_mb_per_s target_route_under_50_ms
+  target_query_100x_faster_than_scan target_node_move_local
+  destroy_loaded_s total_s)
+foreach(name ${names})
+  if(NOT out MATCHES "(^|\n)${name}: [^\n]+\n")
+    message(FATAL_ERROR "no line \"${name}: ...\" in the output:\n${out}")
+  endif()
+endforeach()
+
+# The tiny grid reads back whole, has its route, and its index answers as
+# the scan does.
+foreach(line "route_found: yes" "rect_query_mismatches: 0")
+  string(FIND "${out}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected \"${line}\" in the output:\n${out}")
+  endif()
+endforeach()
+string(REGEX MATCH "\nobjects: ([0-9]+)" _ "${out}")
+set(built ${CMAKE_MATCH_1})
+string(REGEX MATCH "\nloaded_objects: ([0-9]+)" _ "${out}")
+if(NOT built OR NOT built EQUAL CMAKE_MATCH_1)
+  message(FATAL_ERROR "built ${built} objects, loaded ${CMAKE_MATCH_1}")
+endif()
+message(STATUS "${out}")
