@@ -351,9 +351,12 @@ void SUMONetPrivate::makeCrossings(Node *node, SUMOJunction *junction)
         if (!sumo1 || !sumo2 || !sumo1->edge() || !sumo2->edge())
             continue;
         const QString crossed = sumo1->edge()->id() + QLatin1Char(' ') + sumo2->edge()->id();
+        // Lane speeds are kept in km/h and written in m/s; the crosswalk's
+        // walking speed is in m/s already.
         auto *crossing = new SUMOEdge(
             QStringLiteral(":%1_c%2").arg(junction->id(), QString::number(crossingCounter++)),
-            crossed, crosswalk->width(), crosswalk->maxSpeed(), junction, crosswalk->skeleton());
+            crossed, crosswalk->width(), crosswalk->maxSpeed() * 3.6, junction,
+            crosswalk->skeleton());
         appendInternalEdge(crossing);
         crossingMap.insert(crosswalk, crossing);
         index.pendingOrder.append(crosswalk);

@@ -132,7 +132,11 @@ private slots:
             const QSharedPointer<SUMOLane> lane = crossing->firstLane();
             QCOMPARE(lane->shape(), x.crosswalk->skeleton());
             QCOMPARE(lane->width(), x.crosswalk->width());
-            QCOMPARE(lane->maxSpeed(), x.crosswalk->maxSpeed());
+            // The walking speed (m/s) is written as it is: lanes keep km/h.
+            QCOMPARE(lane->maxSpeed(), x.crosswalk->maxSpeed() * 3.6);
+            const QString written = SumoTest::writtenOne([&](QXmlStreamWriter &w) { lane->save(w); })
+                                        .value(QStringLiteral("speed"));
+            QCOMPARE(written, QStringLiteral("1.3"));
             QCOMPARE(lane->allowed(), pedestrians);
         }
         QCOMPARE(edgesWithFunction(model, "crossing"),
