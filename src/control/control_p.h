@@ -7,6 +7,8 @@
 #pragma once
 
 #include "model/netobject.h"
+#include "model/network.h"
+#include "model/xmlreaders.h"
 
 #include <QList>
 #include <QPointF>
@@ -64,6 +66,26 @@ QString readReferenceText(QXmlStreamReader &reader);
 // that order among the owner's children, as a fresh read creates them:
 // children read again in place keep their former place otherwise.
 void keepDocumentOrder(QObject *owner, const QList<QPointer<QObject>> &read);
+
+// Reads a nested element into a child of type T of owner: a child of owner
+// with the element's id is read again in place (and taken off former, the
+// children not read yet), any other element gets a new child. The child is
+// appended to placed, the children in document order.
+template <class T, class Owner>
+T *readOwnChild(QXmlStreamReader &reader, Network *network, Owner *owner, bool fullData,
+                QList<QPointer<QObject>> *former, QList<QPointer<QObject>> *placed)
+{
+    T *child = network ? qobject_cast<T *>(network->findObject(readIdAttribute(reader))) : nullptr;
+    if (child && child->parent() != owner)
+        child = nullptr;
+    if (child)
+        former->removeAll(child);
+    else
+        child = new T(owner);
+    placed->append(child);
+    child->load(reader, network, fullData);
+    return child;
+}
 
 } // namespace Control
 

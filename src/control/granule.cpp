@@ -332,17 +332,7 @@ void Granule::load(QXmlStreamReader &reader, Network *network, bool fullData)
             return true;
         }
         if (r.name() == SignalGroup::tag()) {
-            auto *group = network
-                              ? qobject_cast<SignalGroup *>(network->findObject(readIdAttribute(r)))
-                              : nullptr;
-            if (group && group->parent() != this)
-                group = nullptr;
-            if (group)
-                former.removeAll(group);
-            else
-                group = new SignalGroup(this);
-            groups.append(group);
-            group->load(r, network, fullData);
+            Control::readOwnChild<SignalGroup>(r, network, this, fullData, &former, &groups);
             return true;
         }
         return false;

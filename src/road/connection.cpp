@@ -510,16 +510,7 @@ void Connection::load(QXmlStreamReader &reader, Network *network, bool fullData)
     Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
         if (r.name() != Detector::tag())
             return false;
-        auto *detector =
-            network ? qobject_cast<Detector *>(network->findObject(readIdAttribute(r))) : nullptr;
-        if (detector && detector->parent() != this)
-            detector = nullptr;
-        if (detector)
-            former.removeAll(detector);
-        else
-            detector = new Detector(this);
-        detectors.append(detector);
-        detector->load(r, network, fullData);
+        Control::readOwnChild<Detector>(r, network, this, fullData, &former, &detectors);
         return true;
     });
     Control::keepDocumentOrder(this, detectors);

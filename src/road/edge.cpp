@@ -803,17 +803,7 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
     int insertAt = 0;
     Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
         if (r.name() == DetectorGroup::tag()) {
-            auto *group =
-                network ? qobject_cast<DetectorGroup *>(network->findObject(readIdAttribute(r)))
-                        : nullptr;
-            if (group && group->parent() != this)
-                group = nullptr;
-            if (group)
-                former.removeAll(group);
-            else
-                group = new DetectorGroup(this);
-            groups.append(group);
-            group->load(r, network, fullData);
+            Control::readOwnChild<DetectorGroup>(r, network, this, fullData, &former, &groups);
             return true;
         }
         if (r.name() != Lane::tag())

@@ -581,30 +581,11 @@ void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
     QList<QPointer<QObject>> placed;
     Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
         if (r.name() == Detector::tag()) {
-            auto *detector = network
-                                 ? qobject_cast<Detector *>(network->findObject(readIdAttribute(r)))
-                                 : nullptr;
-            if (detector && detector->parent() != this)
-                detector = nullptr;
-            if (detector)
-                former.removeAll(detector);
-            else
-                detector = new Detector(this);
-            placed.append(detector);
-            detector->load(r, network, fullData);
+            Control::readOwnChild<Detector>(r, network, this, fullData, &former, &placed);
             return true;
         }
         if (r.name() == PtStop::tag()) {
-            auto *stop =
-                network ? qobject_cast<PtStop *>(network->findObject(readIdAttribute(r))) : nullptr;
-            if (stop && stop->parent() != this)
-                stop = nullptr;
-            if (stop)
-                former.removeAll(stop);
-            else
-                stop = new PtStop(this);
-            placed.append(stop);
-            stop->load(r, network, fullData);
+            Control::readOwnChild<PtStop>(r, network, this, fullData, &former, &placed);
             return true;
         }
         const bool stop = r.name() == stoplineTag;

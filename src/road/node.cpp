@@ -635,17 +635,7 @@ void Node::load(QXmlStreamReader &reader, Network *network, bool fullData)
     Road::readNestedElements(reader, network, this, &former, [&](QXmlStreamReader &r) {
         if (r.name() != EmergencyDetector::tag())
             return false;
-        auto *detector =
-            network ? qobject_cast<EmergencyDetector *>(network->findObject(readIdAttribute(r)))
-                    : nullptr;
-        if (detector && detector->parent() != this)
-            detector = nullptr;
-        if (detector)
-            former.removeAll(detector);
-        else
-            detector = new EmergencyDetector(this);
-        detectors.append(detector);
-        detector->load(r, network, fullData);
+        Control::readOwnChild<EmergencyDetector>(r, network, this, fullData, &former, &detectors);
         return true;
     });
     Control::keepDocumentOrder(this, detectors);
