@@ -28,12 +28,6 @@ class Node;
 
 namespace Control {
 
-// Qt's relative comparison of doubles; a NaN on either side is never equal.
-inline bool fuzzyEqual(double a, double b)
-{
-    return qFuzzyCompare(a, b);
-}
-
 // Qt's fuzzy comparison of points: per coordinate qFuzzyCompare, or
 // qFuzzyIsNull of the difference when one of the two values is 0. A NaN
 // coordinate is never equal.

@@ -106,7 +106,7 @@ double EmergencyDetector::radius()
 
 void EmergencyDetector::setRadius(double radius)
 {
-    if (Control::fuzzyEqual(radius, d->radius))
+    if (Road::fuzzyEqual(radius, d->radius))
         return;
     d->radius = radius;
     d->dirty |= dfOwnGeometry;
@@ -121,7 +121,7 @@ double EmergencyDetector::directionAngle()
 
 void EmergencyDetector::setDirectionAngle(double angle)
 {
-    if (Control::fuzzyEqual(angle, d->directionAngle))
+    if (Road::fuzzyEqual(angle, d->directionAngle))
         return;
     d->directionAngle = angle;
     d->dirty |= dfOwnGeometry;
@@ -136,7 +136,7 @@ double EmergencyDetector::sweepAngle()
 
 void EmergencyDetector::setSweepAngle(double angle)
 {
-    if (Control::fuzzyEqual(angle, d->sweepAngle))
+    if (Road::fuzzyEqual(angle, d->sweepAngle))
         return;
     d->sweepAngle = angle;
     d->dirty |= dfOwnGeometry;
