@@ -2,6 +2,7 @@
 // judged by the installed SUMO.
 #include "sumotestenv.h"
 #include "sumotestitems.h"
+#include "sumorun.h"
 #include "testregistry.h"
 
 #include "sumo/platform.h"
@@ -20,38 +21,11 @@ using Kavrela::SUMOConnection;
 using Kavrela::SUMODetector;
 using Kavrela::SUMONet;
 using namespace SumoTest;
+using namespace SumoRun;
 
 namespace {
 
 const int vcAll = 0x9A2923;
-
-bool writeFile(const QString &path, const std::function<void(QXmlStreamWriter &)> &write)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    write(writer);
-    writer.writeEndDocument();
-    return !writer.hasError();
-}
-
-// Runs SUMO on the files in dir with the arguments; its error output, or a
-// note when it did not run or failed.
-QByteArray runSumo(const QString &sumo, const QString &dir, const QStringList &arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    if (!Kavrela::Platform::startProgram(process, sumo, arguments)
-        || !process.waitForStarted(10000) || !process.waitForFinished(60000))
-        return "SUMO did not run";
-    const QByteArray err = process.readAllStandardError();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return "SUMO failed: " + err;
-    return err;
-}
 
 } // namespace
 

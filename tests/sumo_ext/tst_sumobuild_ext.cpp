@@ -1,6 +1,7 @@
 // The SUMO model of the fixture networks, written as a network file by the
 // items themselves, loaded and driven through by the installed SUMO.
 #include "sumofixtures.h"
+#include "sumorun.h"
 #include "testregistry.h"
 
 #include "sumo/platform.h"
@@ -15,35 +16,9 @@
 #include <functional>
 
 using namespace SumoFixture;
+using namespace SumoRun;
 
 namespace {
-
-bool writeFile(const QString &path, const std::function<void(QXmlStreamWriter &)> &write)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    write(writer);
-    writer.writeEndDocument();
-    return !writer.hasError();
-}
-
-// SUMO's error output, or a note when it did not run or failed.
-QByteArray runSumo(const QString &sumo, const QString &dir, const QStringList &arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    if (!Kavrela::Platform::startProgram(process, sumo, arguments) || !process.waitForStarted(10000)
-        || !process.waitForFinished(60000))
-        return "SUMO did not run";
-    const QByteArray err = process.readAllStandardError();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return "SUMO failed: " + err;
-    return err;
-}
 
 // The ids of the vehicles that arrived, from a trip-info file.
 QStringList arrivals(const QString &path)
