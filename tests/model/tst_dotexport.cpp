@@ -1,4 +1,5 @@
 // The DOT graph export of a network.
+#include "documenttest.h"
 #include "testregistry.h"
 
 #include "model/network.h"
@@ -28,14 +29,6 @@ Edge *addEdge(Network *net, Node *from, Node *to)
     edge->setEnd(to);
     net->addItem(edge, 0);
     return edge;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
 }
 
 } // namespace
@@ -80,7 +73,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("g.dot"));
         QVERIFY(net.exportToDOT(path));
         QVERIFY(net.errorString().isEmpty());
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(KavTest::fileBytes(path), expected);
     }
 
     void originIsFirstNodeAwayFromZero()
@@ -94,7 +87,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("g.dot"));
         QVERIFY(net.exportToDOT(path));
-        QCOMPARE(readAll(path), QByteArray("digraph \"kavrel\"{\n"
+        QCOMPARE(KavTest::fileBytes(path), QByteArray("digraph \"kavrel\"{\n"
                                            "\t\"1\" [label=\"zero\", pos=\"0,0\"];\n"
                                            "\t\"2\" [label=\"b\", pos=\"0,0\"];\n"
                                            "\t\"3\" [label=\"c\", pos=\"2.5,4\"];\n"
@@ -115,7 +108,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("g.dot"));
         QVERIFY(net.exportToDOT(path));
-        QCOMPARE(readAll(path), QByteArray("digraph \"kavrel\"{\n"
+        QCOMPARE(KavTest::fileBytes(path), QByteArray("digraph \"kavrel\"{\n"
                                            "\t\"1\" [label=\"A-1 \\\"north\\\"\", pos=\"0,0\"];\n"
                                            "\t\"2\" [label=\"twin\", pos=\"1,-1\"];\n"
                                            "\t\"3\" [label=\"twin\", pos=\"2,-1\"];\n"
