@@ -20,6 +20,11 @@ SUMOBusStop::~SUMOBusStop()
     delete d;
 }
 
+QString SUMOBusStop::id() const
+{
+    return d->id;
+}
+
 double SUMOBusStop::lanePos() const
 {
     return d->lanePos;

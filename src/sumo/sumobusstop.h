@@ -22,6 +22,7 @@ public:
     SUMOBusStop(PtStop *stop, QSharedPointer<SUMOLane> lane);
     ~SUMOBusStop();
 
+    QString id() const;
     // Position of the stop's centre along the lane.
     double lanePos() const;
 

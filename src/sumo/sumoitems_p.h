@@ -33,6 +33,13 @@ enum SUMOVehicleClass {
     sumoVcAll = 0x9A2923
 };
 
+// The SUMO name of one vehicle-class flag as lanes write it ("custom1" for
+// trolleybuses); empty for combinations and unknown values.
+KAVRELA_EXPORT QString sumoClassName(int flag);
+// The "allow" list of a lane: "all" for every class, "ignoring" for none,
+// otherwise the SUMO names of the classes in flag order separated by spaces.
+KAVRELA_EXPORT QString sumoAllowedClasses(int allowed);
+
 class SUMOLanePrivate
 {
 public:

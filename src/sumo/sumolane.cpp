@@ -24,8 +24,17 @@ const VehicleClassName vehicleClassNames[] = {
     {sumoVcTrolleybus, "custom1"},
 };
 
-// The "allow" list of a lane: "all" for every class, otherwise the SUMO names
-// of the classes in flag order separated by spaces, trolleybuses as "custom1".
+} // namespace
+
+QString sumoClassName(int flag)
+{
+    for (const VehicleClassName &c : vehicleClassNames) {
+        if (c.flag == flag)
+            return QLatin1String(c.name);
+    }
+    return QString();
+}
+
 QString sumoAllowedClasses(int allowed)
 {
     if (allowed == sumoVcAll)
@@ -39,8 +48,6 @@ QString sumoAllowedClasses(int allowed)
     }
     return names.join(QLatin1Char(' '));
 }
-
-} // namespace
 
 SUMOLane::SUMOLane() : d(new SUMOLanePrivate) {}
 

@@ -16,6 +16,8 @@ namespace Kavrela {
 
 class Lane;
 class Network;
+class Route;
+class Taz;
 class SUMODetector;
 class SUMOJunction;
 class SUMONetPrivate;
@@ -71,6 +73,40 @@ public:
     // Separator of file lists in SUMO's configuration: ',' from SUMO 1 on,
     // ' ' before. Runs the version probe.
     static QChar fileNameDelim();
+
+    // Writers of the SUMO file set. Each takes the target directory, clears
+    // the error text first, replaces files of the names it writes, and
+    // answers false with the error text set when a file cannot be written.
+    //
+    // The network file, then the routes, detectors, zones, signal
+    // definitions, bus stops and turn ratios, then the GUI settings and the
+    // configuration. projection is the network's projection definition text
+    // for the signal definitions (null when none). Makes the edge ids unique.
+    bool saveAsProject(const QString &directory, const char *projection);
+    // The GUI settings file, then the configuration naming the network file
+    // and the companion files present in the directory.
+    bool saveProjectFile(const QString &directory);
+    bool saveRouteFile(const QString &directory);
+    bool saveTazFile(const QString &directory);
+    bool saveTurnFile(const QString &directory);
+    // The input of SUMO's network converter (nodes, edges, connections with
+    // crossings and custom shapes) with the routes, detectors, bus stops,
+    // turn ratios and signal definitions.
+    bool saveAsSource(const QString &directory, const char *projection);
+    // Reads the network the converter made in the directory from the source
+    // files, takes over its link indices and the shapes of its crossings and
+    // internal lanes, then writes the source files again. False with an
+    // empty error text when the directory holds no converted network.
+    bool reprocessSource(const QString &directory, const char *projection);
+
+    // Demand for the route file. A flow of vehiclesPerHour vehicles of the
+    // vehicle classes (Lane::VehicleClasses flags) from zone from (nothing
+    // when null) to zone to (any destination when null) from begin on, in
+    // seconds.
+    void addFlow(Taz *from, Taz *to, int begin, int vehiclesPerHour, int vehicleClass);
+    // The routes that pass at least one edge, named "r1", "r2", ... after
+    // their position in the list (the model routes take that name too).
+    void addRoutes(const QList<Route *> &routes);
 
     // The junctions made from nodes, in build order; the index must be valid.
     int junctionCount() const;

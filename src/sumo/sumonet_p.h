@@ -25,6 +25,7 @@ class Lane;
 class Network;
 class Node;
 class Stopline;
+class Taz;
 class SUMOBusStop;
 class SUMOConnection;
 class SUMOCustomShape;
@@ -67,6 +68,21 @@ public:
     // Renames edges of `edges` whose id an earlier edge has: a last digit
     // after "_" counts up, any other id gets "_1"; the lane ids follow.
     void makeUniqueEdgeIds();
+    // Writers of the companion files of an export, each to the absolute path
+    // given. A writer with nothing to write leaves the path alone (the
+    // signal definitions are always written); one that cannot open its file
+    // sets errorString. Each clears errorString first.
+    void saveRoutes(const QString &path);
+    void saveDetectors(const QString &path);
+    void saveTaz(const QString &path);
+    void saveTurns(const QString &path);
+    void saveBusStops(const QString &path);
+    void saveTlDef(const QString &path, const char *projection);
+
+    // The GUI shape of a vehicle of one class flag; "unknown" for
+    // trolleybuses, for combinations and for other values.
+    static QString vClassName(int flag);
+
     // The absolute path of fileName in dir; a file of that name is removed.
     static QString outputFilePath(const QDir &dir, const QString &fileName);
     // The registered node with that id; null when the id names no node.
@@ -110,6 +126,26 @@ public:
     // in order; kept, so that nothing refers to a freed link, and freed with
     // the model.
     QList<SUMOConnection *> unlistedConnections;
+
+    // Demand added by the facade (addFlow, addRoutes) for the route file.
+    struct VehicleTypeRecord
+    {
+        QString id;
+        // The SUMO vehicle class.
+        QString className;
+    };
+    struct FlowRecord
+    {
+        int vehicleClass = 0;
+        int vehiclesPerHour = 0;
+        QString fromTaz;
+        QString toTaz;
+    };
+    // One vehicle type per vehicle-class value.
+    QMap<int, VehicleTypeRecord> vehicleTypes;
+    // By begin time in seconds; of one begin time, the flow added last
+    // comes first.
+    QMultiMap<int, FlowRecord> flows;
 
     // Export settings.
     int traciPort = -1;

@@ -13,6 +13,7 @@
 #include "sumo/sumolane.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QList>
 #include <QPair>
 #include <QPointF>
@@ -167,6 +168,8 @@ struct Element
     QString name;
     QList<QPair<QString, QString>> attributes;
     QList<Element> children;
+    // The element's own text, trimmed.
+    QString text;
 
     QStringList attributeNames() const
     {
@@ -192,9 +195,41 @@ inline Element readElement(QXmlStreamReader &reader)
     e.name = reader.name().toString();
     for (const QXmlStreamAttribute &a : reader.attributes())
         e.attributes.append({a.name().toString(), a.value().toString()});
-    while (reader.readNextStartElement())
-        e.children.append(readElement(reader));
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement())
+            e.children.append(readElement(reader));
+        else if (reader.isCharacters())
+            e.text += reader.text();
+        else if (reader.isEndElement())
+            break;
+    }
+    e.text = e.text.trimmed();
     return e;
+}
+
+// The root element of an XML file; an element without name when the file
+// cannot be read.
+inline Element readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Element();
+    QXmlStreamReader reader(&file);
+    if (!reader.readNextStartElement())
+        return Element();
+    return readElement(reader);
+}
+
+// The children of an element with that name, in order.
+inline QList<Element> childrenNamed(const Element &parent, const QString &name)
+{
+    QList<Element> list;
+    for (const Element &child : parent.children) {
+        if (child.name == name)
+            list.append(child);
+    }
+    return list;
 }
 
 // The elements that write() produces, read back.

@@ -1,0 +1,322 @@
+// The input of SUMO's network converter (netconvert): nodes, edges and
+// connections with crossings and custom shapes, and the rereading of the
+// network the converter made from them.
+#include "sumonet.h"
+#include "sumonet_p.h"
+#include "sumodocument_p.h"
+
+#include "geometry/geopolyline.h"
+#include "geometry/geoshape.h"
+#include "road/lane.h"
+#include "sumoconnection.h"
+#include "sumocustomshape.h"
+#include "sumoedge.h"
+#include "sumoitems_p.h"
+#include "sumojunction.h"
+#include "sumolane.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace Kavrela {
+
+namespace {
+
+using LanePtr = QSharedPointer<SUMOLane>;
+
+// The "allow" list of a lane in the edge file: the key names of its classes
+// without "vc", lower-cased; trolleybuses beside other classes are left out.
+// A lane of trolleybuses alone gets the class name the network file uses,
+// since the converter knows no class "trolleybus".
+QString sourceAllowText(int allowed)
+{
+    QString text = Lane::VehicleClasses2String(Lane::VehicleClasses(QFlag(allowed)));
+    text.remove(QLatin1String("vc"));
+    text = text.toLower();
+    text.remove(QLatin1String(" trolleybus"));
+    if (text == QLatin1String("trolleybus"))
+        text = sumoClassName(sumoVcTrolleybus);
+    return text;
+}
+
+// The "shape" attribute in the network file's form. Written through an item
+// of its own: the model's items keep the bounds of the network file.
+void writeShape(QXmlStreamWriter &writer, const GeoPolyline &shape)
+{
+    SUMOItem().saveShape(writer, shape);
+}
+
+void writeShape(QXmlStreamWriter &writer, const GeoShape &shape)
+{
+    SUMOItem().saveShape(writer, shape);
+}
+
+// What the converted network says, in file order: the crossings (by their
+// crossing-edges text) and the links with a link index.
+struct ConvertedItem
+{
+    bool crossing = false;
+    QString crossingEdges;
+    QString from;
+    QString to;
+    int fromLane = 0;
+    int toLane = 0;
+    int linkIndex = 0;
+    // The converter's id of the crossing's lane or of the link's internal
+    // lane; empty when the file names none.
+    QString laneId;
+};
+
+} // namespace
+
+bool SUMONet::saveAsSource(const QString &directory, const char *projection)
+{
+    d->errorString.clear();
+    const QDir dir(directory);
+    const QString nodePath = SUMONetPrivate::outputFilePath(dir, nodeFileName());
+    const QString edgePath = SUMONetPrivate::outputFilePath(dir, edgeFileName());
+    const QString connectionPath = SUMONetPrivate::outputFilePath(dir, connectionFileName());
+    const QString routePath = SUMONetPrivate::outputFilePath(dir, routeFileName());
+    const QString detectorPath = SUMONetPrivate::outputFilePath(dir, detectorFileName());
+    const QString busStopPath = SUMONetPrivate::outputFilePath(dir, busStopsFileName());
+    const QString turnPath = SUMONetPrivate::outputFilePath(dir, turnsFileName());
+    const QString tlDefPath = SUMONetPrivate::outputFilePath(dir, tlDefFileName());
+
+    {
+        SUMODocument file(nodePath, "SUMONet",
+                          QT_TRANSLATE_NOOP("SUMONet", "Error save node file %1: %2"),
+                          d->errorString);
+        if (!file.isOpen())
+            return false;
+        QXmlStreamWriter &writer = file.writer();
+        d->makeUniqueEdgeIds();
+        writer.writeStartElement(QStringLiteral("nodes"));
+        for (SUMOJunction *junction : qAsConst(d->junctions)) {
+            writer.writeStartElement(QStringLiteral("node"));
+            writer.writeAttribute(QStringLiteral("id"), junction->id());
+            writer.writeAttribute(QStringLiteral("type"), junction->type());
+            const QPointF pos = junction->pos();
+            writer.writeAttribute(QStringLiteral("x"), sumoNumber(pos.x()));
+            writer.writeAttribute(QStringLiteral("y"), sumoNumber(pos.y()));
+            const GeoShape shape = junction->shape();
+            if (!shape.isEmpty())
+                writeShape(writer, shape);
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+        if (!file.finish())
+            return false;
+    }
+
+    {
+        SUMODocument file(edgePath, "SUMONet",
+                          QT_TRANSLATE_NOOP("SUMONet", "Error save edge file %1: %2"),
+                          d->errorString);
+        if (!file.isOpen())
+            return false;
+        QXmlStreamWriter &writer = file.writer();
+        writer.writeStartElement(QStringLiteral("edges"));
+        for (SUMOEdge *edge : qAsConst(d->edges)) {
+            writer.writeStartElement(QStringLiteral("edge"));
+            writer.writeAttribute(QStringLiteral("id"), edge->id());
+            writer.writeAttribute(QStringLiteral("from"), edge->from());
+            writer.writeAttribute(QStringLiteral("to"), edge->to());
+            const GeoPolyline shape = edge->shape();
+            if (!shape.isEmpty())
+                writeShape(writer, shape);
+            const QList<LanePtr> lanes = edge->lanes();
+            writer.writeAttribute(QStringLiteral("numLanes"), QString::number(lanes.size()));
+            for (int k = 0; k < lanes.size(); ++k) {
+                const LanePtr &lane = lanes.at(k);
+                writer.writeStartElement(QStringLiteral("lane"));
+                writer.writeAttribute(QStringLiteral("allow"), sourceAllowText(lane->allowed()));
+                writer.writeAttribute(QStringLiteral("index"), QString::number(k));
+                if (lane->width() > 0)
+                    writer.writeAttribute(QStringLiteral("width"),
+                                          QString::number(lane->width(), 'f', 3));
+                const GeoPolyline laneShape = lane->shape();
+                if (!laneShape.isEmpty())
+                    writeShape(writer, laneShape);
+                writer.writeEndElement();
+            }
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+        if (!file.finish())
+            return false;
+    }
+
+    {
+        SUMODocument file(connectionPath, "SUMONet",
+                          QT_TRANSLATE_NOOP("SUMONet", "Error save connection file %1: %2"),
+                          d->errorString);
+        if (!file.isOpen())
+            return false;
+        QXmlStreamWriter &writer = file.writer();
+        writer.writeStartElement(QStringLiteral("connections"));
+        for (SUMOConnection *link : qAsConst(d->connections)) {
+            const LanePtr from = link->from();
+            const LanePtr to = link->to();
+            SUMOEdge *fromEdge = link->fromEdge();
+            SUMOEdge *toEdge = to ? to->edge() : nullptr;
+            writer.writeStartElement(QStringLiteral("connection"));
+            writer.writeAttribute(QStringLiteral("from"), fromEdge ? fromEdge->id() : QString());
+            writer.writeAttribute(QStringLiteral("to"), link->toEdge());
+            writer.writeAttribute(QStringLiteral("fromLane"),
+                                  QString::number(fromEdge ? fromEdge->laneIndex(from) : -1));
+            writer.writeAttribute(QStringLiteral("toLane"),
+                                  QString::number(toEdge ? toEdge->laneIndex(to) : -1));
+            if (!link->tl().isEmpty())
+                writer.writeAttribute(QStringLiteral("tl"), link->tl());
+            if (link->tlIndex() >= 0)
+                writer.writeAttribute(QStringLiteral("linkIndex"),
+                                      QString::number(link->tlIndex()));
+            writer.writeEndElement();
+        }
+        for (SUMOEdge *edge : qAsConst(d->internalEdges)) {
+            if (!edge->isCrossing())
+                continue;
+            const LanePtr lane = edge->firstLane();
+            writer.writeStartElement(QStringLiteral("crossing"));
+            writer.writeAttribute(QStringLiteral("node"), edge->from());
+            writer.writeAttribute(QStringLiteral("edges"), edge->crossingEdges());
+            writer.writeAttribute(QStringLiteral("width"), sumoNumber(lane ? lane->width() : 0.0));
+            writer.writeAttribute(QStringLiteral("priority"), QStringLiteral("true"));
+            // The signal of the crossing: that of the junction's last link
+            // from or into its lane that has one.
+            SUMOJunction *junction = lane ? d->findJunction(edge->from()) : nullptr;
+            for (int i = junction ? junction->connectionsCount() - 1 : -1; i >= 0; --i) {
+                SUMOConnection *link = junction->connection(i);
+                if (link && (link->from() == lane || link->to() == lane) && link->tlIndex() >= 0) {
+                    writer.writeAttribute(QStringLiteral("linkIndex"),
+                                          QString::number(link->tlIndex()));
+                    break;
+                }
+            }
+            writer.writeEndElement();
+        }
+        for (SUMOCustomShape *shape : qAsConst(d->customShapes))
+            shape->save(writer);
+        writer.writeEndElement();
+        if (!file.finish())
+            return false;
+    }
+
+    d->saveRoutes(routePath);
+    if (!d->errorString.isEmpty())
+        return false;
+    d->saveDetectors(detectorPath);
+    if (!d->errorString.isEmpty())
+        return false;
+    d->saveBusStops(busStopPath);
+    if (!d->errorString.isEmpty())
+        return false;
+    d->saveTurns(turnPath);
+    if (!d->errorString.isEmpty())
+        return false;
+    d->saveTlDef(tlDefPath, projection);
+    return d->errorString.isEmpty();
+}
+
+bool SUMONet::reprocessSource(const QString &directory, const char *projection)
+{
+    d->errorString.clear();
+    const QString path = QDir(directory).absoluteFilePath(netFileName());
+    if (!QFileInfo::exists(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        d->errorString = tr("Error open net file %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+
+    // The whole file is read before the model changes, so that a file the
+    // converter left broken changes nothing.
+    QList<ConvertedItem> items;
+    QXmlStreamReader reader(&file);
+    bool rootSeen = false;
+    // The crossing whose edge element is open, waiting for its first lane.
+    int openCrossing = -1;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement() && reader.name() == QLatin1String("edge"))
+            openCrossing = -1;
+        if (!reader.isStartElement())
+            continue;
+        if (!rootSeen) {
+            rootSeen = true;
+            if (reader.name() != QLatin1String("net")) {
+                reader.raiseError(tr("the file holds no SUMO network"));
+                break;
+            }
+            continue;
+        }
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (reader.name() == QLatin1String("edge")) {
+            const QString crossingEdges =
+                attributes.value(QLatin1String("crossingEdges")).toString();
+            if (attributes.value(QLatin1String("function")) == QLatin1String("crossing")
+                && !crossingEdges.isEmpty()) {
+                ConvertedItem item;
+                item.crossing = true;
+                item.crossingEdges = crossingEdges;
+                openCrossing = items.size();
+                items.append(item);
+            }
+        } else if (reader.name() == QLatin1String("lane")) {
+            if (openCrossing >= 0 && items.at(openCrossing).laneId.isEmpty())
+                items[openCrossing].laneId = attributes.value(QLatin1String("id")).toString();
+        } else if (reader.name() == QLatin1String("connection")
+                   && attributes.hasAttribute(QLatin1String("linkIndex"))) {
+            ConvertedItem item;
+            item.from = attributes.value(QLatin1String("from")).toString();
+            item.to = attributes.value(QLatin1String("to")).toString();
+            item.fromLane = attributes.value(QLatin1String("fromLane")).toInt();
+            item.toLane = attributes.value(QLatin1String("toLane")).toInt();
+            item.linkIndex = attributes.value(QLatin1String("linkIndex")).toInt();
+            item.laneId = attributes.value(QLatin1String("via")).toString();
+            items.append(item);
+        }
+    }
+    if (!reader.hasError() && !rootSeen)
+        reader.raiseError(tr("the file holds no SUMO network"));
+    if (reader.hasError()) {
+        d->errorString = tr("Error read net file %1 (row %2, column %3): %4")
+                             .arg(file.fileName())
+                             .arg(reader.lineNumber())
+                             .arg(reader.columnNumber())
+                             .arg(reader.errorString());
+        return false;
+    }
+    file.close();
+
+    // The shapes go by the converter's lane ids: its internal lanes and
+    // crossings are numbered in its own order, which need not be the model's.
+    for (const ConvertedItem &item : qAsConst(items)) {
+        if (item.crossing) {
+            for (int i = d->internalEdges.size() - 1; i >= 0; --i) {
+                SUMOEdge *edge = d->internalEdges.at(i);
+                const LanePtr lane = edge->firstLane();
+                if (!edge->isCrossing() || !lane || edge->crossingEdges() != item.crossingEdges)
+                    continue;
+                d->customShapes.append(new SUMOCustomShape(
+                    item.laneId.isEmpty() ? lane->id() : item.laneId, lane->shape()));
+            }
+            continue;
+        }
+        SUMOConnection *link = d->findConnection(item.from, item.to, item.fromLane, item.toLane);
+        if (!link)
+            continue;
+        link->setTlIndex(item.linkIndex);
+        if (const LanePtr via = link->via())
+            d->customShapes.append(new SUMOCustomShape(
+                item.laneId.isEmpty() ? via->id() : item.laneId, via->shape()));
+    }
+    return saveAsSource(directory, projection);
+}
+
+} // namespace Kavrela
