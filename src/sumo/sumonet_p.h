@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace Kavrela {
@@ -78,6 +80,10 @@ public:
     void saveTurns(const QString &path);
     void saveBusStops(const QString &path);
     void saveTlDef(const QString &path, const char *projection);
+
+    // Calls the writers in order until one of them sets errorString;
+    // whether none did.
+    bool writeInOrder(std::initializer_list<std::function<void()>> writers);
 
     // The GUI shape of a vehicle of one class flag; "unknown" for
     // trolleybuses, for combinations and for other values.

@@ -90,25 +90,25 @@ bool SUMONet::saveAsProject(const QString &directory, const char *projection)
     if (!file.finish())
         return false;
 
-    d->saveRoutes(routePath);
-    if (!d->errorString.isEmpty())
-        return false;
-    d->saveDetectors(detectorPath);
-    if (!d->errorString.isEmpty())
-        return false;
-    d->saveTaz(tazPath);
-    if (!d->errorString.isEmpty())
-        return false;
-    d->saveTlDef(tlDefPath, projection);
-    if (!d->errorString.isEmpty())
-        return false;
-    d->saveBusStops(busStopsPath);
-    if (!d->errorString.isEmpty())
-        return false;
-    d->saveTurns(turnsPath);
-    if (!d->errorString.isEmpty())
-        return false;
-    return saveProjectFile(directory);
+    const bool written = d->writeInOrder({
+        [&] { d->saveRoutes(routePath); },
+        [&] { d->saveDetectors(detectorPath); },
+        [&] { d->saveTaz(tazPath); },
+        [&] { d->saveTlDef(tlDefPath, projection); },
+        [&] { d->saveBusStops(busStopsPath); },
+        [&] { d->saveTurns(turnsPath); },
+    });
+    return written && saveProjectFile(directory);
+}
+
+bool SUMONetPrivate::writeInOrder(std::initializer_list<std::function<void()>> writers)
+{
+    for (const std::function<void()> &write : writers) {
+        write();
+        if (!errorString.isEmpty())
+            return false;
+    }
+    return true;
 }
 
 bool SUMONet::saveProjectFile(const QString &directory)

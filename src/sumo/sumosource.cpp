@@ -206,20 +206,13 @@ bool SUMONet::saveAsSource(const QString &directory, const char *projection)
             return false;
     }
 
-    d->saveRoutes(routePath);
-    if (!d->errorString.isEmpty())
-        return false;
-    d->saveDetectors(detectorPath);
-    if (!d->errorString.isEmpty())
-        return false;
-    d->saveBusStops(busStopPath);
-    if (!d->errorString.isEmpty())
-        return false;
-    d->saveTurns(turnPath);
-    if (!d->errorString.isEmpty())
-        return false;
-    d->saveTlDef(tlDefPath, projection);
-    return d->errorString.isEmpty();
+    return d->writeInOrder({
+        [&] { d->saveRoutes(routePath); },
+        [&] { d->saveDetectors(detectorPath); },
+        [&] { d->saveBusStops(busStopPath); },
+        [&] { d->saveTurns(turnPath); },
+        [&] { d->saveTlDef(tlDefPath, projection); },
+    });
 }
 
 bool SUMONet::reprocessSource(const QString &directory, const char *projection)
