@@ -67,6 +67,11 @@ public:
     // the edge named toEdgeId; null when none.
     SUMOConnection *findConnection(const QString &fromEdgeId, const QString &toEdgeId, int fromLane,
                                    int toLane) const;
+    // Every link findConnection() can find, under connectionKey() of its
+    // from-edge id, to-edge id and lane positions.
+    QHash<QString, SUMOConnection *> connectionsByLanes() const;
+    static QString connectionKey(const QString &fromEdgeId, const QString &toEdgeId, int fromLane,
+                                 int toLane);
     // Renames edges of `edges` whose id an earlier edge has: a last digit
     // after "_" counts up, any other id gets "_1"; the lane ids follow.
     void makeUniqueEdgeIds();

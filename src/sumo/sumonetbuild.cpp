@@ -917,6 +917,37 @@ SUMOConnection *SUMONetPrivate::findConnection(const QString &fromEdgeId, const 
     return nullptr;
 }
 
+QString SUMONetPrivate::connectionKey(const QString &fromEdgeId, const QString &toEdgeId,
+                                      int fromLane, int toLane)
+{
+    return QStringLiteral("%1\n%2\n%3\n%4").arg(fromEdgeId, toEdgeId).arg(fromLane).arg(toLane);
+}
+
+QHash<QString, SUMOConnection *> SUMONetPrivate::connectionsByLanes() const
+{
+    // findConnection() looks at the first edge of an id only.
+    QHash<QString, SUMOEdge *> firstOfId;
+    for (const QList<SUMOEdge *> *list : {&edges, &internalEdges}) {
+        for (SUMOEdge *edge : *list) {
+            if (!firstOfId.contains(edge->id()))
+                firstOfId.insert(edge->id(), edge);
+        }
+    }
+    QHash<QString, SUMOConnection *> links;
+    // The last link of a key wins, as in findConnection().
+    for (SUMOConnection *link : connections) {
+        SUMOEdge *fromEdge = link->fromEdge();
+        const LanePtr from = link->from();
+        const LanePtr to = link->to();
+        if (!fromEdge || !from || !to || !to->edge() || firstOfId.value(fromEdge->id()) != fromEdge)
+            continue;
+        links.insert(connectionKey(fromEdge->id(), link->toEdge(), fromEdge->laneIndex(from),
+                                   to->edge()->laneIndex(to)),
+                     link);
+    }
+    return links;
+}
+
 void SUMONetPrivate::makeUniqueEdgeIds()
 {
     QSet<QString> taken;

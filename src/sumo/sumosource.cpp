@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -287,21 +288,31 @@ bool SUMONet::reprocessSource(const QString &directory, const char *projection)
     }
     file.close();
 
+    // Looked up once, so that a city's network is read back in linear time:
+    // the crossings by the edges they cross, last first, and the links as
+    // findConnection() finds them.
+    QHash<QString, QList<SUMOEdge *>> crossings;
+    for (int i = d->internalEdges.size() - 1; i >= 0; --i) {
+        SUMOEdge *edge = d->internalEdges.at(i);
+        if (edge->isCrossing() && edge->firstLane())
+            crossings[edge->crossingEdges()].append(edge);
+    }
+    const QHash<QString, SUMOConnection *> links = d->connectionsByLanes();
+
     // The shapes go by the converter's lane ids: its internal lanes and
     // crossings are numbered in its own order, which need not be the model's.
     for (const ConvertedItem &item : qAsConst(items)) {
         if (item.crossing) {
-            for (int i = d->internalEdges.size() - 1; i >= 0; --i) {
-                SUMOEdge *edge = d->internalEdges.at(i);
+            const QList<SUMOEdge *> edges = crossings.value(item.crossingEdges);
+            for (SUMOEdge *edge : edges) {
                 const LanePtr lane = edge->firstLane();
-                if (!edge->isCrossing() || !lane || edge->crossingEdges() != item.crossingEdges)
-                    continue;
                 d->customShapes.append(new SUMOCustomShape(
                     item.laneId.isEmpty() ? lane->id() : item.laneId, lane->shape()));
             }
             continue;
         }
-        SUMOConnection *link = d->findConnection(item.from, item.to, item.fromLane, item.toLane);
+        SUMOConnection *link = links.value(
+            SUMONetPrivate::connectionKey(item.from, item.to, item.fromLane, item.toLane));
         if (!link)
             continue;
         link->setTlIndex(item.linkIndex);

@@ -422,6 +422,42 @@ private slots:
         QVERIFY(!SUMONetPrivate::findNodeById(nullptr, t.centre->id()));
     }
 
+    // The table of links by lanes finds what findConnection() finds, also
+    // where two edges share an id.
+    void linksByLanesAgreeWithTheSearch()
+    {
+        Network net;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Invalid WalkingArea"));
+        buildFourArmJunction(&net);
+        SUMONetPrivate model(&net);
+        // The last edge that links lanes takes the id of the first one.
+        QList<SUMOEdge *> linking;
+        for (SUMOEdge *edge : qAsConst(model.edges)) {
+            for (SUMOConnection *link : qAsConst(model.connections)) {
+                if (link->fromEdge() == edge && !linking.contains(edge))
+                    linking.append(edge);
+            }
+        }
+        QVERIFY(linking.size() > 2);
+        linking.constLast()->setId(linking.constFirst()->id());
+        const QHash<QString, SUMOConnection *> links = model.connectionsByLanes();
+        int found = 0;
+        for (SUMOConnection *link : qAsConst(model.connections)) {
+            SUMOEdge *from = link->fromEdge();
+            SUMOEdge *to = link->to()->edge();
+            const int fromLane = from->laneIndex(link->from());
+            const int toLane = to->laneIndex(link->to());
+            SUMOConnection *searched = model.findConnection(from->id(), to->id(), fromLane, toLane);
+            QCOMPARE(links.value(
+                         SUMONetPrivate::connectionKey(from->id(), to->id(), fromLane, toLane)),
+                     searched);
+            found += searched ? 1 : 0;
+        }
+        QVERIFY2(found > 10 && found < model.connections.size(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(found).arg(model.connections.size())));
+        QVERIFY(!links.contains(SUMONetPrivate::connectionKey("nowhere", "x", 0, 0)));
+    }
+
     void outputFilePathRemovesTheOldFile()
     {
         QTemporaryDir dir;
