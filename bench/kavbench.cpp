@@ -1,7 +1,8 @@
 // Model benchmark: builds an N x N grid of signalled junctions through the
 // library's API, writes and reads it back, and measures the document paths,
-// the derived geometry, the route search, the spatial index and the change
-// propagation of one node move. Prints one "name: value" line per figure.
+// the derived geometry, the route search, the spatial index, the change
+// propagation of one node move and the SUMO export against SUMO's own
+// network converter. Prints one "name: value" line per figure.
 #include "control/detector.h"
 #include "control/granule.h"
 #include "control/route.h"
@@ -9,6 +10,7 @@
 #include "geometry/geoindex.h"
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
+#include "geometry/geoutil.h"
 #include "model/netobject.h"
 #include "model/network.h"
 #include "road/connection.h"
@@ -19,15 +21,21 @@
 #include "road/node.h"
 #include "road/stopline.h"
 #include "road/walkingarea.h"
+#include "sumo/platform.h"
+#include "sumo/sumonet.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QRectF>
 #include <QSet>
+#include <QSharedPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QVector>
@@ -550,6 +558,60 @@ bool geometryBox(NetObject *obj, Box *box)
     return true;
 }
 
+// --- SUMO's network converter ---------------------------------------------------
+
+struct ConverterRun
+{
+    enum Outcome { NotFound, Failed, Done } outcome = NotFound;
+    double seconds = 0;
+    QString message;
+};
+
+// netconvert building a network from the node, edge and connection files in
+// the directory, as the export's converter road runs it.
+ConverterRun runNetconvert(const QString &directory, const SUMONet &sumo)
+{
+    ConverterRun result;
+    const QString program = SUMONet::sumo_tool_path(QStringLiteral("netconvert"));
+    const QStringList arguments = {QStringLiteral("-n"),
+                                   sumo.nodeFileName(),
+                                   QStringLiteral("-e"),
+                                   sumo.edgeFileName(),
+                                   QStringLiteral("-x"),
+                                   sumo.connectionFileName(),
+                                   QStringLiteral("-o"),
+                                   QStringLiteral("converted.net.xml"),
+                                   QStringLiteral("--no-turnarounds"),
+                                   QStringLiteral("true")};
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    if (!Platform::startProgram(process, program, arguments, QIODevice::ReadOnly))
+        return result;
+    result.outcome = ConverterRun::Failed;
+    if (!process.waitForStarted(30000)) {
+        result.message = QStringLiteral("%1 did not start: %2").arg(program, process.errorString());
+        return result;
+    }
+    if (!process.waitForFinished(30 * 60 * 1000)) {
+        process.kill();
+        process.waitForFinished();
+        result.message = QStringLiteral("%1 did not end within 30 minutes").arg(program);
+        return result;
+    }
+    result.seconds = seconds(timer);
+    const QByteArray errors = process.readAllStandardError();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        result.message =
+            QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(errors.left(2000)));
+        return result;
+    }
+    result.outcome = ConverterRun::Done;
+    return result;
+}
+
 void usage()
 {
     std::fprintf(stderr,
@@ -817,6 +879,93 @@ int main(int argc, char **argv)
     figure("node_move_touched_outside_neighbourhood", qint64(outside));
     figure("node_move_ms", moveMs, 3);
 
+    // The SUMO export of the loaded network (its derived geometry computed,
+    // as in the editor): the model, the network file with its companions,
+    // the converter input; then netconvert building a network from that
+    // input. Our share is the model and the network file set.
+    bool exportFailed = false;
+    const QString projectDir = dir.filePath(QStringLiteral("sumo-project"));
+    const QString sourceDir = dir.filePath(QStringLiteral("sumo-source"));
+    QDir().mkpath(projectDir);
+    QDir().mkpath(sourceDir);
+    const QByteArray projection(net->geoUtil()->projectionStr());
+    const char *projectionText = projection.isEmpty() ? nullptr : projection.constData();
+    timer.start();
+    QSharedPointer<SUMONet> sumo = net->toSUMO();
+    const double toSumoSeconds = seconds(timer);
+    double exportSeconds = -1;
+    if (!sumo) {
+        std::fprintf(stderr, "toSUMO failed: %s\n", qPrintable(net->errorString()));
+        figure("to_sumo_s", QStringLiteral("failed"));
+        exportFailed = true;
+    } else {
+        figure("to_sumo_s", toSumoSeconds);
+        timer.start();
+        const bool projectWritten = sumo->saveAsProject(projectDir, projectionText);
+        const double projectSeconds = seconds(timer);
+        if (projectWritten) {
+            figure("save_as_project_s", projectSeconds);
+            figure("sumo_net_mb",
+                   double(QFileInfo(QDir(projectDir).filePath(sumo->netFileName())).size()) / 1e6);
+            exportSeconds = toSumoSeconds + projectSeconds;
+        } else {
+            std::fprintf(stderr, "saveAsProject failed: %s\n", qPrintable(sumo->errorString()));
+            figure("save_as_project_s", QStringLiteral("failed"));
+            figure("sumo_net_mb", QStringLiteral("n/a"));
+            exportFailed = true;
+        }
+        timer.start();
+        const bool sourceWritten = sumo->saveAsSource(sourceDir, projectionText);
+        const double sourceSeconds = seconds(timer);
+        if (sourceWritten) {
+            figure("save_as_source_s", sourceSeconds);
+        } else {
+            std::fprintf(stderr, "saveAsSource failed: %s\n", qPrintable(sumo->errorString()));
+            figure("save_as_source_s", QStringLiteral("failed"));
+            exportFailed = true;
+        }
+        if (exportSeconds >= 0) {
+            figure("export_s", exportSeconds);
+            figure("export_us_per_junction", exportSeconds / (double(size) * size) * 1e6, 1);
+        } else {
+            figure("export_s", QStringLiteral("n/a"));
+            figure("export_us_per_junction", QStringLiteral("n/a"));
+        }
+        ConverterRun converter;
+        if (sourceWritten)
+            converter = runNetconvert(sourceDir, *sumo);
+        else
+            converter.outcome = ConverterRun::Failed;
+        double exportRatio = -1;
+        switch (converter.outcome) {
+        case ConverterRun::NotFound:
+            figure("netconvert_s", QStringLiteral("not found"));
+            figure("export_ratio_to_netconvert", QStringLiteral("n/a (netconvert not found)"));
+            break;
+        case ConverterRun::Failed:
+            if (!converter.message.isEmpty())
+                std::fprintf(stderr, "%s\n", qPrintable(converter.message));
+            figure("netconvert_s", QStringLiteral("failed"));
+            figure("export_ratio_to_netconvert", QStringLiteral("n/a (netconvert failed)"));
+            break;
+        case ConverterRun::Done:
+            figure("netconvert_s", converter.seconds);
+            if (exportSeconds >= 0) {
+                exportRatio = exportSeconds / converter.seconds;
+                figure("export_ratio_to_netconvert", exportRatio, 3);
+            } else {
+                figure("export_ratio_to_netconvert", QStringLiteral("n/a (export failed)"));
+            }
+            break;
+        }
+        figure("target_export_within_half_of_netconvert",
+               exportRatio < 0 ? QStringLiteral("n/a")
+                               : QString::fromLatin1(exportRatio <= 0.5 ? "yes" : "no"));
+        timer.start();
+        sumo.reset();
+        figure("sumo_model_destroy_s", seconds(timer));
+    }
+
     figure("peak_rss_mb", peakResidentMB(), 1);
     figure("library_warnings", qint64(warningCount));
 
@@ -832,5 +981,5 @@ int main(int argc, char **argv)
     flushDeferredDeletes();
     figure("destroy_loaded_s", seconds(timer));
     figure("total_s", seconds(total), 1);
-    return 0;
+    return exportFailed ? 1 : 0;
 }

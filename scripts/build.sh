@@ -14,6 +14,11 @@ cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$PREFIX" -DKAV_BUILD_TESTS=OFF
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 cmake --install "$BUILD_DIR"
+# The example host on its sample document: the SUMO file set goes to
+# $BUILD_DIR/kavrela-demo-sumo, then SUMO simulates ten minutes of it.
 if [ -x "$BUILD_DIR/examples/kavrela-demo" ]; then
-  "$BUILD_DIR/examples/kavrela-demo"
+  if [ -z "${SUMO_HOME:-}" ] && [ -d /usr/share/sumo ]; then
+    export SUMO_HOME=/usr/share/sumo
+  fi
+  "$BUILD_DIR/examples/kavrela-demo" -o "$BUILD_DIR/kavrela-demo-sumo" --time 600
 fi

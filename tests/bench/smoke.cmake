@@ -1,6 +1,7 @@
 # Runs the benchmark on a 3 x 3 grid and checks that it ends with exit code 0
 # and prints the grid size and object count first and then every figure, one
-# "name: value" line each.
+# "name: value" line each. A second run without SUMO's programs says so in
+# the lines of netconvert and still ends with 0.
 if(NOT BENCH)
   message(FATAL_ERROR "BENCH (the benchmark program) not given")
 endif()
@@ -29,6 +30,9 @@ set(names
   rect_query_scan_us rect_query_speedup rect_query_mismatches
   node_move_change_reports node_move_objects_touched
   node_move_touched_outside_neighbourhood node_move_ms
+  to_sumo_s save_as_project_s sumo_net_mb save_as_source_s export_s export_us_per_junction
+  netconvert_s export_ratio_to_netconvert target_export_within_half_of_netconvert
+  sumo_model_destroy_s
   peak_rss_mb library_warnings
   target_load_within_3x_floor target_save_25_mb_per_s target_route_under_50_ms
   target_query_100x_faster_than_scan target_node_move_local
@@ -53,4 +57,33 @@ string(REGEX MATCH "\nloaded_objects: ([0-9]+)" _ "${out}")
 if(NOT built OR NOT built EQUAL CMAKE_MATCH_1)
   message(FATAL_ERROR "built ${built} objects, loaded ${CMAKE_MATCH_1}")
 endif()
+
+# The export wrote its files and timed each step.
+foreach(name to_sumo_s save_as_project_s save_as_source_s export_s)
+  if(NOT out MATCHES "\n${name}: [0-9]+\\.[0-9]+\n")
+    message(FATAL_ERROR "no time in the line \"${name}: ...\":\n${out}")
+  endif()
+endforeach()
+
+# netconvert, where installed, builds a network from the converter input.
+if(NOT out MATCHES "\nnetconvert_s: ([0-9]+\\.[0-9]+|not found)\n")
+  message(FATAL_ERROR "netconvert failed on the converter input:\n${out}\n${err}")
+endif()
+
+# Without SUMO: no netconvert to compare with.
+set(nowhere ${CMAKE_CURRENT_BINARY_DIR}/no-sumo-here)
+file(MAKE_DIRECTORY ${nowhere})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PATH=${nowhere} SUMO_HOME=${nowhere}
+                        ${BENCH} --size 3 --queries 200
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out2 ERROR_VARIABLE err2)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "kavrela-bench without SUMO exited with ${rc}\n${out2}\n${err2}")
+endif()
+foreach(line "netconvert_s: not found" "export_ratio_to_netconvert: n/a (netconvert not found)"
+             "target_export_within_half_of_netconvert: n/a")
+  string(FIND "${out2}" "\n${line}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected \"${line}\" without SUMO:\n${out2}")
+  endif()
+endforeach()
 message(STATUS "${out}")

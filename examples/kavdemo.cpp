@@ -1,0 +1,411 @@
+// Example host of the model library: the export road without the editor.
+//
+// Loads a network document, asks the network for its SUMO model, writes the
+// SUMO file set into a directory and lets SUMO simulate it. With --netconvert
+// it also hands the network to SUMO's converter through the converter's
+// input files, the way the editor's export does, and simulates the network
+// the converter built. Every outside program is looked up with SUMONet's
+// program lookup and started through Platform::startProgram with a list of
+// arguments.
+#include "control/taz.h"
+#include "geometry/geoutil.h"
+#include "model/network.h"
+#include "model/xmlnames.h"
+#include "road/lane.h"
+#include "sumo/platform.h"
+#include "sumo/sumonet.h"
+
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QProcess>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+
+using namespace Kavrela;
+
+namespace {
+
+const char sampleName[] = "four-arm-junction.xml";
+
+// Exit codes.
+enum { Success = 0, Failure = 1, UsageError = 2 };
+
+void error(const QString &text)
+{
+    std::fprintf(stderr, "kavrela-demo: %s\n", qPrintable(text));
+}
+
+void print(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// Library warnings go to stderr with the program's name.
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    std::fprintf(stderr, "kavrela-demo: warning: %s\n", qPrintable(text));
+}
+
+// The sample document shipped with the example: beside the program in the
+// build tree, under the data directory of an installation.
+QString defaultDocument()
+{
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    const QStringList candidates = {
+        appDir.filePath(QLatin1String(sampleName)),
+        appDir.filePath(QStringLiteral(KAV_DEMO_DATADIR_FROM_BINDIR "/") +
+                        QLatin1String(sampleName)),
+    };
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    }
+    return QDir::cleanPath(candidates.constFirst());
+}
+
+// The program that startProgram() would start: a path with a directory when
+// it is an executable file, a bare name as found in PATH; empty when neither.
+QString resolveProgram(const QString &program)
+{
+    const QFileInfo file(program);
+    if (file.fileName() != program)
+        return file.isFile() && file.isExecutable() ? program : QString();
+    return Platform::findInSearchPath(program);
+}
+
+// Runs the program in the directory and waits for its end. Its standard
+// output goes to *output; a failure (not started, crashed, non-zero exit
+// code) is reported on stderr with the program's error output.
+bool run(const QString &program, const QStringList &arguments, const QString &directory,
+         QByteArray *output)
+{
+    const QString name = QFileInfo(program).fileName();
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    if (!Platform::startProgram(process, program, arguments) || !process.waitForStarted(30000)) {
+        error(QStringLiteral("cannot start %1: %2").arg(program, process.errorString()));
+        return false;
+    }
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    *output = process.readAllStandardOutput();
+    const QByteArray errors = process.readAllStandardError();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (process.exitStatus() != QProcess::NormalExit)
+            error(QStringLiteral("%1 crashed").arg(name));
+        else
+            error(QStringLiteral("%1 failed with exit code %2").arg(name).arg(process.exitCode()));
+        std::fprintf(stderr, "%s", errors.constData());
+        return false;
+    }
+    // Warnings of a run that succeeded: how many, and the first few.
+    const QList<QByteArray> lines = errors.split('\n');
+    int warnings = 0;
+    for (const QByteArray &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (++warnings <= 5)
+            std::fprintf(stderr, "  %s: %s\n", qPrintable(name), line.constData());
+    }
+    if (warnings > 5)
+        std::fprintf(stderr, "  %s: ... %d more lines\n", qPrintable(name), warnings - 5);
+    return true;
+}
+
+// The files of the directory with their sizes, by name.
+void listFiles(const QString &directory)
+{
+    const QFileInfoList files =
+        QDir(directory).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    print(QStringLiteral("wrote %1 files to %2:").arg(QString::number(files.size()), directory));
+    for (const QFileInfo &file : files)
+        print(QStringLiteral("  %1  %2 bytes")
+                  .arg(file.fileName().leftJustified(28), QString::number(file.size())));
+}
+
+// The network reads the object elements of any root element; a document
+// whose root is not a network's is refused here. Empty when the root is a
+// network's or when the reader finds no root (the load then says why).
+QString rootProblem(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader reader(&file);
+    if (!reader.readNextStartElement() || reader.name() == x_Network)
+        return QString();
+    return QStringLiteral("its root element is <%1>, not <%2>")
+        .arg(reader.name().toString(), x_Network);
+}
+
+struct Options
+{
+    QString document;
+    QString directory;
+    int seconds = 600;
+    int vehiclesPerHour = 600;
+    bool netconvert = false;
+    bool simulate = true;
+};
+
+// The export settings and the demand: a passenger car flow from every zone
+// with source edges to every zone with sink edges.
+void configure(SUMONet *sumo, Network *net, const Options &options)
+{
+    sumo->setExperimentTime(options.seconds);
+    const QList<Taz *> zones = net->findChildren<Taz *>();
+    for (Taz *from : zones) {
+        if (!from->hasSourceEdges())
+            continue;
+        for (Taz *to : zones) {
+            if (to->hasSinkEdges())
+                sumo->addFlow(from, to, 0, options.vehiclesPerHour, Lane::vcPassenger);
+        }
+    }
+}
+
+// netconvert on the converter input of the directory: a network file from
+// the node, edge and connection files.
+bool convert(const QString &netconvert, const SUMONet &sumo, const QString &directory)
+{
+    QByteArray output;
+    return run(netconvert,
+               {QStringLiteral("-n"), sumo.nodeFileName(), QStringLiteral("-e"),
+                sumo.edgeFileName(), QStringLiteral("-x"), sumo.connectionFileName(),
+                QStringLiteral("-o"), sumo.netFileName(), QStringLiteral("--no-turnarounds"),
+                QStringLiteral("true")},
+               directory, &output);
+}
+
+// SUMO on the project of the directory; prints its summary.
+bool simulate(const QString &sumoProgram, const SUMONet &sumo, const QString &directory)
+{
+    print(QStringLiteral("running %1 on %2")
+              .arg(sumoProgram, QDir(directory).filePath(sumo.projectFileName())));
+    QByteArray output;
+    if (!run(sumoProgram,
+             {QStringLiteral("-c"), sumo.projectFileName(), QStringLiteral("--no-step-log"),
+              QStringLiteral("true"), QStringLiteral("--duration-log.statistics"),
+              QStringLiteral("true")},
+             directory, &output))
+        return false;
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray &line : lines) {
+        const QString text = QString::fromLocal8Bit(line);
+        int end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        if (end > 0)
+            print(QStringLiteral("  ") + text.left(end));
+    }
+    return true;
+}
+
+bool makeDirectory(const QString &directory)
+{
+    const QFileInfo info(directory);
+    if (info.exists() && !info.isDir()) {
+        error(QStringLiteral("cannot write to %1: it is not a directory").arg(directory));
+        return false;
+    }
+    if (!QDir().mkpath(directory)) {
+        error(QStringLiteral("cannot create the directory %1").arg(directory));
+        return false;
+    }
+    return true;
+}
+
+int parseOptions(QCoreApplication &app, Options *options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes the SUMO file set of a network document and runs SUMO on it."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(
+        QStringLiteral("document"),
+        QStringLiteral("Network document (default: the sample %1).").arg(defaultDocument()),
+        QStringLiteral("[document]"));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Directory of the SUMO files (default: kavrela-demo-sumo)."),
+        QStringLiteral("directory"), QStringLiteral("kavrela-demo-sumo"));
+    const QCommandLineOption time({QStringLiteral("t"), QStringLiteral("time")},
+                                  QStringLiteral("Simulated time in seconds (default: 600)."),
+                                  QStringLiteral("seconds"), QStringLiteral("600"));
+    const QCommandLineOption flow(
+        QStringLiteral("flow"),
+        QStringLiteral("Cars per hour from each zone to each zone (default: 600)."),
+        QStringLiteral("vehicles"), QStringLiteral("600"));
+    const QCommandLineOption netconvert(
+        QStringLiteral("netconvert"),
+        QStringLiteral("Also let netconvert build the network from the converter input "
+                       "(written to <directory>/netconvert) and simulate that network too."));
+    const QCommandLineOption noSumo(QStringLiteral("no-sumo"),
+                                    QStringLiteral("Write the files only; do not run SUMO."));
+    parser.addOptions({output, time, flow, netconvert, noSumo});
+    if (!parser.parse(app.arguments())) {
+        error(parser.errorText());
+        return UsageError;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return Success;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        error(QStringLiteral("one document at most, not %1").arg(positional.size()));
+        return UsageError;
+    }
+    bool ok = false;
+    options->seconds = parser.value(time).toInt(&ok);
+    if (!ok || options->seconds < 1) {
+        error(QStringLiteral("--time needs a whole number of seconds above 0, not \"%1\"")
+                  .arg(parser.value(time)));
+        return UsageError;
+    }
+    options->vehiclesPerHour = parser.value(flow).toInt(&ok);
+    if (!ok || options->vehiclesPerHour < 0) {
+        error(QStringLiteral("--flow needs a whole number of vehicles, not \"%1\"")
+                  .arg(parser.value(flow)));
+        return UsageError;
+    }
+    options->document = positional.isEmpty() ? defaultDocument() : positional.constFirst();
+    options->directory = parser.value(output);
+    if (options->directory.isEmpty()) {
+        error(QStringLiteral("--output needs a directory"));
+        return UsageError;
+    }
+    options->netconvert = parser.isSet(netconvert);
+    options->simulate = !parser.isSet(noSumo);
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kavrela-demo"));
+    qInstallMessageHandler(messageHandler);
+
+    Options options;
+    const int parsed = parseOptions(app, &options);
+    if (parsed >= 0)
+        return parsed;
+
+    // The outside programs first: nothing is written when one is missing.
+    QString sumoProgram;
+    if (options.simulate) {
+        sumoProgram = resolveProgram(SUMONet::sumo_exe(false));
+        if (sumoProgram.isEmpty()) {
+            error(QStringLiteral("SUMO's simulator %1 was not found in SUMO_HOME or PATH; "
+                                 "install SUMO or use --no-sumo")
+                      .arg(Platform::programName(QStringLiteral("sumo"))));
+            return Failure;
+        }
+    }
+    QString netconvertProgram;
+    if (options.netconvert) {
+        netconvertProgram = resolveProgram(SUMONet::sumo_tool_path(QStringLiteral("netconvert")));
+        if (netconvertProgram.isEmpty()) {
+            error(QStringLiteral("SUMO's converter %1 was not found beside SUMO or in PATH")
+                      .arg(Platform::programName(QStringLiteral("netconvert"))));
+            return Failure;
+        }
+    }
+
+    const QFileInfo document(options.document);
+    if (!document.isFile()) {
+        error(QStringLiteral("no network document %1").arg(options.document));
+        return Failure;
+    }
+    Network net;
+    const QString problem = rootProblem(document.absoluteFilePath());
+    if (!problem.isEmpty() || !net.load(document.absoluteFilePath())) {
+        error(QStringLiteral("cannot read the network document %1: %2")
+                  .arg(options.document, problem.isEmpty() ? net.errorString() : problem));
+        return Failure;
+    }
+    print(QStringLiteral("loaded %1 (%2 objects)")
+              .arg(options.document, QString::number(net.findChildren<NetObject *>().size())));
+    const QByteArray projection = QByteArray(net.geoUtil()->projectionStr());
+    const char *projectionText = projection.isEmpty() ? nullptr : projection.constData();
+
+    // SUMO's own network, written by the library.
+    const QString directory = QDir::cleanPath(QDir(options.directory).absolutePath());
+    if (!makeDirectory(directory))
+        return Failure;
+    const QSharedPointer<SUMONet> sumo = net.toSUMO();
+    if (!sumo) {
+        error(QStringLiteral("no SUMO model of %1: %2").arg(options.document, net.errorString()));
+        return Failure;
+    }
+    configure(sumo.data(), &net, options);
+    if (!sumo->saveAsProject(directory, projectionText)) {
+        error(QStringLiteral("cannot write the SUMO files to %1: %2")
+                  .arg(directory, sumo->errorString()));
+        return Failure;
+    }
+    listFiles(directory);
+
+    // The converter's network: its input files, a first run, the link
+    // indices and shapes it reports taken over, the input written again and a
+    // second run; then the zones and the project around it.
+    QString converted;
+    QSharedPointer<SUMONet> source;
+    if (options.netconvert) {
+        converted = QDir(directory).filePath(QStringLiteral("netconvert"));
+        if (!makeDirectory(converted))
+            return Failure;
+        source = net.toSUMO();
+        if (!source) {
+            error(
+                QStringLiteral("no SUMO model of %1: %2").arg(options.document, net.errorString()));
+            return Failure;
+        }
+        configure(source.data(), &net, options);
+        if (!source->saveAsSource(converted, projectionText)) {
+            error(QStringLiteral("cannot write the converter input to %1: %2")
+                      .arg(converted, source->errorString()));
+            return Failure;
+        }
+        if (!convert(netconvertProgram, *source, converted))
+            return Failure;
+        if (!source->reprocessSource(converted, projectionText)) {
+            error(QStringLiteral("cannot take over the network netconvert built in %1: %2")
+                      .arg(converted, source->errorString().isEmpty()
+                                          ? QStringLiteral("no network file")
+                                          : source->errorString()));
+            return Failure;
+        }
+        if (!convert(netconvertProgram, *source, converted))
+            return Failure;
+        if (!source->saveTazFile(converted) || !source->saveProjectFile(converted)) {
+            error(QStringLiteral("cannot write the SUMO project to %1: %2")
+                      .arg(converted, source->errorString()));
+            return Failure;
+        }
+        listFiles(converted);
+    }
+
+    if (!options.simulate)
+        return Success;
+    if (!simulate(sumoProgram, *sumo, directory))
+        return Failure;
+    if (source && !simulate(sumoProgram, *source, converted))
+        return Failure;
+    return Success;
+}

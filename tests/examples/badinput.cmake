@@ -1,0 +1,82 @@
+# The example on bad input: each case ends with its exit code (1 for a
+# failure, 2 for a wrong command line) and a message on stderr that names
+# the problem; none crashes or trips a sanitizer, and none creates its
+# output directory out-<case>.
+foreach(var DEMO SAMPLE WORK)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} not given")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# Inputs: the sample cut off in the middle of an element, a well-formed XML
+# file that is no network document, a regular file where a directory should
+# be, a directory whose network file is taken by a directory, and a SUMO
+# installation that holds the simulator (never started here) but no
+# netconvert.
+file(READ ${SAMPLE} sample)
+string(LENGTH "${sample}" length)
+math(EXPR half "${length} / 2")
+string(SUBSTRING "${sample}" 0 ${half} truncated)
+file(WRITE ${WORK}/truncated.xml "${truncated}")
+file(WRITE ${WORK}/other.xml "<?xml version=\"1.0\"?>\n<html><body/></html>\n")
+file(WRITE ${WORK}/empty.xml "")
+file(WRITE ${WORK}/a-file "")
+file(MAKE_DIRECTORY ${WORK}/taken/fourarm.net.xml)
+file(WRITE ${WORK}/stub/sumo "#!/bin/sh\nexit 1\n")
+file(MAKE_DIRECTORY ${WORK}/fakesumo/bin)
+file(COPY ${WORK}/stub/sumo DESTINATION ${WORK}/fakesumo/bin
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(MAKE_DIRECTORY ${WORK}/nosumo)
+
+# case(<name> <exit code> <stderr regex> [ENV <var=value>...] ARGS <arguments>...)
+function(case name code pattern)
+  cmake_parse_arguments(C "" "" "ENV;ARGS" ${ARGN})
+  set(out ${WORK}/out-${name})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${C_ENV} ${DEMO} ${C_ARGS}
+    WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+  set(report "case ${name}: kavrela-demo ${C_ARGS}\nexit: ${rc}\nstdout:\n${stdout}\nstderr:\n${stderr}")
+  if(NOT rc STREQUAL code)
+    message(FATAL_ERROR "expected exit code ${code}\n${report}")
+  endif()
+  if(NOT stderr MATCHES "^kavrela-demo: ${pattern}")
+    message(FATAL_ERROR "expected a message matching \"${pattern}\"\n${report}")
+  endif()
+  if(stderr MATCHES "(AddressSanitizer|LeakSanitizer|runtime error)")
+    message(FATAL_ERROR "sanitizer report\n${report}")
+  endif()
+  if(EXISTS ${out})
+    message(FATAL_ERROR "${out} was created\n${report}")
+  endif()
+endfunction()
+
+case(missing 1 "no network document .*/nothing-here\\.xml"
+  ARGS --no-sumo -o ${WORK}/out-missing ${WORK}/nothing-here.xml)
+case(truncated 1 "cannot read the network document .*truncated\\.xml: ."
+  ARGS --no-sumo -o ${WORK}/out-truncated ${WORK}/truncated.xml)
+case(not-a-network 1 "cannot read the network document .*other\\.xml: its root element is <html>, not <Network>"
+  ARGS --no-sumo -o ${WORK}/out-not-a-network ${WORK}/other.xml)
+case(empty 1 "cannot read the network document .*empty\\.xml: ."
+  ARGS --no-sumo -o ${WORK}/out-empty ${WORK}/empty.xml)
+case(directory-is-document 1 "no network document"
+  ARGS --no-sumo -o ${WORK}/out-directory-is-document ${WORK})
+case(below-a-file 1 "cannot create the directory .*a-file/out"
+  ARGS --no-sumo -o ${WORK}/a-file/out ${SAMPLE})
+case(output-is-a-file 1 "cannot write to .*a-file: it is not a directory"
+  ARGS --no-sumo -o ${WORK}/a-file ${SAMPLE})
+case(network-file-taken 1 "cannot write the SUMO files to .*taken: .*fourarm\\.net\\.xml"
+  ARGS --no-sumo -o ${WORK}/taken ${SAMPLE})
+case(no-sumo 1 "SUMO's simulator sumo was not found"
+  ENV PATH=${WORK}/nosumo SUMO_HOME=${WORK}/nosumo
+  ARGS -o ${WORK}/out-no-sumo ${SAMPLE})
+case(no-netconvert 1 "SUMO's converter netconvert was not found"
+  ENV PATH=${WORK}/nosumo SUMO_HOME=${WORK}/fakesumo
+  ARGS --netconvert -o ${WORK}/out-no-netconvert ${SAMPLE})
+case(bad-time 2 "--time needs a whole number of seconds above 0, not \"soon\""
+  ARGS --time soon -o ${WORK}/out-bad-time ${SAMPLE})
+case(two-documents 2 "one document at most"
+  ARGS -o ${WORK}/out-two-documents ${SAMPLE} ${SAMPLE})
+case(unknown-option 2 "Unknown option 'fast'"
+  ARGS --fast -o ${WORK}/out-unknown-option ${SAMPLE})

@@ -1,0 +1,61 @@
+# Installs this build into a fresh prefix, builds examples/ on its own against
+# the installed package (find_package(Kavrela), Kavrela::qt5qkavrela) and
+# checks that the example links the installed library. The installed example
+# finds its installed sample document.
+foreach(var BUILD_DIR EXAMPLES_DIR WORK CMAKE_GENERATOR)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} not given")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+set(prefix ${WORK}/prefix)
+
+function(step what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
+  endif()
+  set(step_output "${out}" PARENT_SCOPE)
+endfunction()
+
+step("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+file(GLOB_RECURSE config ${prefix}/*/KavrelaConfig.cmake)
+list(LENGTH config count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "no single KavrelaConfig.cmake under ${prefix}: ${config}")
+endif()
+get_filename_component(package_dir ${config} DIRECTORY)
+
+set(configure ${CMAKE_COMMAND} -S ${EXAMPLES_DIR} -B ${WORK}/build -G ${CMAKE_GENERATOR}
+  -DKavrela_DIR=${package_dir} -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON)
+foreach(setting BUILD_TYPE:CMAKE_BUILD_TYPE CXX:CMAKE_CXX_COMPILER
+                LAUNCHER:CMAKE_CXX_COMPILER_LAUNCHER)
+  string(REPLACE ":" ";" pair ${setting})
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  if(${from})
+    list(APPEND configure -D${to}=${${from}})
+  endif()
+endforeach()
+if(FLAGS)
+  list(APPEND configure "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+endif()
+step("configuring examples/ against ${prefix}" ${configure})
+step("building examples/" ${CMAKE_COMMAND} --build ${WORK}/build)
+
+# The example runs with the installed library, not with the build tree's.
+set(demo ${WORK}/build/kavrela-demo)
+step("listing the libraries of the example" ldd ${demo})
+string(REGEX MATCH "libqt5qkavrela[^\n]*" linked "${step_output}")
+if(NOT linked MATCHES "=> ${prefix}/")
+  message(FATAL_ERROR "${demo} does not use the library under ${prefix}: ${linked}")
+endif()
+
+# The installed example finds the installed sample and exports it.
+set(installed ${prefix}/bin/kavrela-demo)
+step("running the installed example" ${installed} --no-sumo -o ${WORK}/installed-out)
+if(NOT step_output MATCHES "loaded ${prefix}/share/kavrela/examples/four-arm-junction\\.xml"
+   OR NOT EXISTS ${WORK}/installed-out/fourarm.net.xml)
+  message(FATAL_ERROR "the installed example did not export the installed sample:\n${step_output}")
+endif()
+message(STATUS "${linked}\n${step_output}")
