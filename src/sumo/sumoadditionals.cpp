@@ -191,6 +191,7 @@ void SUMONetPrivate::saveTurns(const QString &path)
                 writer.writeEndElement();
             }
             qDeleteAll(turns);
+            file.spill();
         }
         writer.writeEndElement();
     }
@@ -239,8 +240,10 @@ void SUMONetPrivate::saveDetectors(const QString &path)
         return;
     QXmlStreamWriter &writer = file.writer();
     writer.writeStartElement(QStringLiteral("additional"));
-    for (SUMODetector *detector : qAsConst(detectors))
+    for (SUMODetector *detector : qAsConst(detectors)) {
         detector->save(writer);
+        file.spill();
+    }
     if (multiDetector) {
         // One detector over all traffic that enters the network on the
         // zones' source edges and leaves it on their sink edges.

@@ -6,22 +6,39 @@ namespace Kavrela {
 
 SUMODocument::SUMODocument(const QString &path, const char *context, const char *message,
                            QString &errorString)
-    : m_file(path), m_context(context), m_message(message), m_errorString(errorString)
+    : m_file(path), m_writer(&m_text), m_context(context), m_message(message),
+      m_errorString(errorString)
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         fail(m_file.errorString());
         return;
     }
-    m_writer.setDevice(&m_file);
-    m_writer.setCodec("UTF-8");
+    m_text.reserve(spillSize + spillSize / 4);
     m_writer.setAutoFormatting(true);
+    // A writer into text declares no encoding: the declaration names the
+    // one the text is written in.
     m_writer.writeStartDocument();
+    static const QString plain = QStringLiteral("<?xml version=\"1.0\"?>");
+    if (m_text.startsWith(plain))
+        m_text.replace(0, plain.size(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+void SUMODocument::writeText()
+{
+    if (m_failed || m_text.isEmpty())
+        return;
+    const QByteArray bytes = m_text.toUtf8();
+    m_text.clear();
+    if (m_file.write(bytes) != bytes.size())
+        m_failed = true;
 }
 
 bool SUMODocument::finish()
 {
     m_writer.writeEndDocument();
-    const bool written = !m_writer.hasError() && m_file.flush();
+    writeText();
+    // A full disk shows only when the buffered data is handed over.
+    const bool written = !m_failed && !m_writer.hasError() && m_file.flush();
     const QString reason = m_file.errorString();
     m_file.close();
     if (!written)

@@ -7,11 +7,55 @@
 #include <QStringList>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace Kavrela {
+
+namespace {
+
+// Appends value with one decimal, as QString::number(value, 'f', 1) writes
+// it. Files of a city's network hold millions of numbers: the common case is
+// formatted here from the value rounded to tenths, and what lies within
+// reach of a rounding tie, near zero (the sign of a negative zero) or beyond
+// exact integers is left to Qt.
+void appendNumber(QString &text, double value)
+{
+    const double scaled = value * 10.0;
+    const double magnitude = std::fabs(scaled);
+    if (!(magnitude >= 1.0 && magnitude < 1e15)) {
+        text += QString::number(value, 'f', 1);
+        return;
+    }
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) {
+        text += QString::number(value, 'f', 1);
+        return;
+    }
+    const long long tenths = static_cast<long long>(fraction > 0.5 ? whole + 1 : whole);
+    QChar digits[24];
+    int begin = 24;
+    unsigned long long rest =
+        tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
+    digits[--begin] = QLatin1Char(char('0' + rest % 10));
+    digits[--begin] = QLatin1Char('.');
+    rest /= 10;
+    do {
+        digits[--begin] = QLatin1Char(char('0' + rest % 10));
+        rest /= 10;
+    } while (rest);
+    if (tenths < 0)
+        digits[--begin] = QLatin1Char('-');
+    text.append(digits + begin, 24 - begin);
+}
+
+} // namespace
 
 QString sumoNumber(double value)
 {
-    return QString::number(value, 'f', 1);
+    QString text;
+    appendNumber(text, value);
+    return text;
 }
 
 void SUMOItem::saveShape(QXmlStreamWriter &writer, const GeoPolyline &shape)
@@ -26,15 +70,19 @@ void SUMOItem::saveShape(QXmlStreamWriter &writer, const GeoShape &shape)
 
 void SUMOItem::saveShapePoints(QXmlStreamWriter &writer, const QVector<QPointF> &points)
 {
-    QStringList pairs;
-    pairs.reserve(points.size() == 1 ? 2 : points.size());
+    QString text;
+    text.reserve(points.size() * 16);
     for (const QPointF &p : points) {
-        pairs << sumoNumber(p.x()) + QLatin1Char(',') + sumoNumber(p.y());
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        appendNumber(text, p.x());
+        text += QLatin1Char(',');
+        appendNumber(text, p.y());
         updateBound(p);
     }
-    if (pairs.size() == 1)
-        pairs << pairs.constFirst();
-    writer.writeAttribute(QStringLiteral("shape"), pairs.join(QLatin1Char(' ')));
+    if (points.size() == 1)
+        text += QLatin1Char(' ') + text;
+    writer.writeAttribute(QStringLiteral("shape"), text);
 }
 
 void SUMOItem::saveXY(QXmlStreamWriter &writer, const QPointF &p)

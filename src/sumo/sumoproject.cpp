@@ -68,24 +68,30 @@ bool SUMONet::saveAsProject(const QString &directory, const char *projection)
     for (SUMOEdge *edge : qAsConst(d->internalEdges)) {
         edge->save(writer);
         d->netBounds |= edge->boundingRect();
+        file.spill();
     }
     for (SUMOEdge *edge : qAsConst(d->edges)) {
         edge->save(writer);
         d->netBounds |= edge->boundingRect();
+        file.spill();
     }
     for (SUMOJunction *junction : qAsConst(d->junctions)) {
         junction->saveTlLogic(writer);
         junction->save(writer);
         d->netBounds |= junction->boundingRect();
+        file.spill();
     }
     for (SUMOJunction *junction : qAsConst(d->internalJunctions)) {
         junction->save(writer);
         d->netBounds |= junction->boundingRect();
+        file.spill();
     }
-    for (SUMOConnection *link : qAsConst(d->connections))
-        link->save(writer);
-    for (SUMOConnection *link : qAsConst(d->internalConnections))
-        link->save(writer);
+    for (const QList<SUMOConnection *> *links : {&d->connections, &d->internalConnections}) {
+        for (SUMOConnection *link : *links) {
+            link->save(writer);
+            file.spill();
+        }
+    }
     writer.writeEndElement();
     if (!file.finish())
         return false;

@@ -136,6 +136,7 @@ void SUMONetPrivate::saveRoutes(const QString &path)
             writer.writeEndElement();
         }
         writer.writeEndElement();
+        file.spill();
     }
 
     writer.writeStartElement(QStringLiteral("vehicles"));

@@ -107,6 +107,7 @@ bool SUMONet::saveAsSource(const QString &directory, const char *projection)
             if (!shape.isEmpty())
                 writeShape(writer, shape);
             writer.writeEndElement();
+            file.spill();
         }
         writer.writeEndElement();
         if (!file.finish())
@@ -145,6 +146,7 @@ bool SUMONet::saveAsSource(const QString &directory, const char *projection)
                 writer.writeEndElement();
             }
             writer.writeEndElement();
+            file.spill();
         }
         writer.writeEndElement();
         if (!file.finish())
@@ -177,6 +179,7 @@ bool SUMONet::saveAsSource(const QString &directory, const char *projection)
                 writer.writeAttribute(QStringLiteral("linkIndex"),
                                       QString::number(link->tlIndex()));
             writer.writeEndElement();
+            file.spill();
         }
         for (SUMOEdge *edge : qAsConst(d->internalEdges)) {
             if (!edge->isCrossing())
@@ -199,9 +202,12 @@ bool SUMONet::saveAsSource(const QString &directory, const char *projection)
                 }
             }
             writer.writeEndElement();
+            file.spill();
         }
-        for (SUMOCustomShape *shape : qAsConst(d->customShapes))
+        for (SUMOCustomShape *shape : qAsConst(d->customShapes)) {
             shape->save(writer);
+            file.spill();
+        }
         writer.writeEndElement();
         if (!file.finish())
             return false;

@@ -338,8 +338,10 @@ void SUMONetPrivate::saveTlDef(const QString &path, const char *projection)
     if (network) {
         const TlDefIndex index = makeIndex(*this);
         const QList<Granule *> granules = network->findChildren<Granule *>();
-        for (Granule *granule : granules)
+        for (Granule *granule : granules) {
             writeGranule(writer, *this, index, granule);
+            file.spill();
+        }
     }
 
     writer.writeEndElement();

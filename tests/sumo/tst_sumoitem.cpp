@@ -4,7 +4,11 @@
 
 #include "sumo/sumoitem.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 using Kavrela::SUMOItem;
 using namespace SumoTest;
@@ -46,6 +50,42 @@ private slots:
         });
         QCOMPARE(p.value(QStringLiteral("shape")), text);
         QCOMPARE(polygonItem.boundingRect(), polylineItem.boundingRect());
+    }
+
+    // Numbers are written as Qt writes them with one decimal, rounding ties
+    // included, however they are produced.
+    void numbersAsQtWritesThem_data()
+    {
+        QTest::addColumn<double>("value");
+        for (double v : {0.0, -0.0, 0.04, -0.04, 0.05, -0.05, 0.15, 0.25, -0.25, 0.35, 1.25, 2.75,
+                         -3.25, 3.45, 99.95, 999999.95, 1e14 + 0.25, 1e15, -1e16, 123456789.05,
+                         std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::denorm_min(), 4503599627370495.5})
+            QTest::newRow(qPrintable(QString::number(v, 'g', 17))) << v;
+    }
+    void numbersAsQtWritesThem()
+    {
+        QFETCH(double, value);
+        QCOMPARE(Kavrela::sumoNumber(value), QString::number(value, 'f', 1));
+    }
+    void randomNumbersAsQtWritesThem()
+    {
+        QRandomGenerator random(20261214);
+        for (int i = 0; i < 300000; ++i) {
+            double value = random.bounded(40000.0) - 20000.0;
+            // Values on and next to the hundredths and quarters, where ties lie.
+            if (i % 3 == 1)
+                value = std::round(value * 100) / 100;
+            else if (i % 3 == 2)
+                value = std::round(value * 4) / 4 + (i % 7 - 3) * 1e-9;
+            const QString expected = QString::number(value, 'f', 1);
+            if (Kavrela::sumoNumber(value) != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 gives %2, Qt %3")
+                                     .arg(value, 0, 'g', 17)
+                                     .arg(Kavrela::sumoNumber(value), expected)));
+        }
     }
 
     void saveXYWritesBothAndGrows()
