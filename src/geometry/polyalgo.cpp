@@ -43,6 +43,42 @@ inline bool bounded(const QLineF &s, const QLineF &t, QPointF *x)
     return s.intersects(t, x) == QLineF::BoundedIntersection;
 }
 
+// The box of points, for passing over segments that cannot meet before the
+// exact test. Its margin keeps every meeting the exact test finds, rounding
+// included.
+struct SegmentBox
+{
+    static constexpr double margin = 1e-6;
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+
+    SegmentBox(const QPointF &a, const QPointF &b)
+        : left(qMin(a.x(), b.x())), right(qMax(a.x(), b.x())), top(qMin(a.y(), b.y())),
+          bottom(qMax(a.y(), b.y()))
+    {
+    }
+    // Of a point sequence with at least one point.
+    explicit SegmentBox(const QVector<QPointF> &pts) : SegmentBox(pts.constFirst(), pts.constFirst())
+    {
+        for (const QPointF &p : pts) {
+            left = qMin(left, p.x());
+            right = qMax(right, p.x());
+            top = qMin(top, p.y());
+            bottom = qMax(bottom, p.y());
+        }
+    }
+    // The segment from a to b lies wholly beyond one side of the box.
+    bool apart(const QPointF &a, const QPointF &b) const
+    {
+        return (a.x() < left - margin && b.x() < left - margin)
+               || (a.x() > right + margin && b.x() > right + margin)
+               || (a.y() < top - margin && b.y() < top - margin)
+               || (a.y() > bottom + margin && b.y() > bottom + margin);
+    }
+};
+
 } // namespace
 
 SegmentFrame::SegmentFrame(const QPointF &a, const QPointF &b)
@@ -530,13 +566,21 @@ bool firstIntersection(const QVector<QPointF> &pts, const QVector<QPointF> &othe
                        QPointF *point)
 {
     const bool details = side || point;
+    if (pts.size() < 2)
+        return false;
+    const SegmentBox all(pts);
     for (int i = 1; i < other.size(); ++i) {
+        if (all.apart(other.at(i - 1), other.at(i)))
+            continue;
         const QLineF so(other.at(i - 1), other.at(i));
+        const SegmentBox box(so.p1(), so.p2());
         bool found = false;
         double best = std::numeric_limits<double>::infinity();
         QPointF bestPoint;
         QLineF bestSegment;
         for (int j = 1; j < pts.size(); ++j) {
+            if (box.apart(pts.at(j - 1), pts.at(j)))
+                continue;
             const QLineF s(pts.at(j - 1), pts.at(j));
             QPointF x;
             if (!bounded(s, so, &x))
@@ -565,9 +609,19 @@ bool firstIntersection(const QVector<QPointF> &pts, const QVector<QPointF> &othe
 QVector<QPointF> intersections(const QVector<QPointF> &pts, const QVector<QPointF> &other)
 {
     QVector<QPointF> result;
+    if (pts.size() < 2 || other.size() < 2)
+        return result;
+    const SegmentBox all(other);
     for (int j = 1; j < pts.size(); ++j) {
-        const QLineF s(pts.at(j - 1), pts.at(j));
+        const QPointF &a = pts.at(j - 1);
+        const QPointF &b = pts.at(j);
+        if (all.apart(a, b))
+            continue;
+        const SegmentBox box(a, b);
+        const QLineF s(a, b);
         for (int i = 1; i < other.size(); ++i) {
+            if (box.apart(other.at(i - 1), other.at(i)))
+                continue;
             QPointF x;
             if (bounded(s, QLineF(other.at(i - 1), other.at(i)), &x))
                 result.append(x);

@@ -9,6 +9,7 @@
 #include "geometry/geoshape.h"
 
 #include <QPolygonF>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <algorithm>
@@ -300,6 +301,69 @@ private slots:
         if (b.size() == 2)
             KAV_COMPARE_NEAR(GeoPolyline(a).intersection(QLineF(b.at(0), b.at(1))), expected,
                              1e-12);
+    }
+
+    // The meetings of two polylines are those of every pair of their
+    // segments, in order, also where segments only touch at their ends.
+    void intersectionsOfEverySegmentPair()
+    {
+        QRandomGenerator random(7);
+        auto polyline = [&](int count, bool onGrid) {
+            Pts points;
+            for (int i = 0; i < count; ++i) {
+                if (onGrid)
+                    points << QPointF(random.bounded(6), random.bounded(6));
+                else
+                    points << QPointF(random.bounded(100.0), random.bounded(100.0));
+            }
+            return points;
+        };
+        for (int round = 0; round < 2000; ++round) {
+            const bool onGrid = round % 2 == 1;
+            const Pts a = polyline(1 + random.bounded(8), onGrid);
+            const Pts b = polyline(1 + random.bounded(8), onGrid);
+            Pts expected;
+            for (int j = 1; j < a.size(); ++j) {
+                for (int i = 1; i < b.size(); ++i) {
+                    QPointF x;
+                    if (QLineF(a.at(j - 1), a.at(j)).intersects(QLineF(b.at(i - 1), b.at(i)), &x)
+                        == QLineF::BoundedIntersection)
+                        expected << x;
+                }
+            }
+            QCOMPARE(GeoPolyline(a).intersection(GeoPolyline(b)), expected);
+
+            // The first meeting along b: on its first segment that meets a,
+            // the meeting nearest that segment's start (the earlier of
+            // equals), and the side of a's segment b's segment starts on.
+            bool found = false;
+            QPointF first;
+            QLineF firstOnA;
+            for (int i = 1; i < b.size() && !found; ++i) {
+                const QLineF so(b.at(i - 1), b.at(i));
+                double best = std::numeric_limits<double>::infinity();
+                for (int j = 1; j < a.size(); ++j) {
+                    const QLineF s(a.at(j - 1), a.at(j));
+                    QPointF x;
+                    if (s.intersects(so, &x) == QLineF::BoundedIntersection
+                        && QLineF(x, so.p1()).length() < best) {
+                        best = QLineF(x, so.p1()).length();
+                        first = x;
+                        firstOnA = s;
+                        found = true;
+                    }
+                }
+                if (found) {
+                    bool side = false;
+                    QCOMPARE(GeoPolyline(a).intersection(GeoPolyline(b), &side), first);
+                    const QLineF toStart(firstOnA.p1(), so.p1());
+                    const double cross = (firstOnA.dx() * toStart.dy() - firstOnA.dy() * toStart.dx());
+                    if (qAbs(cross) > 1e-9)
+                        QCOMPARE(side, cross <= 0);
+                }
+            }
+            QCOMPARE(GeoPolyline(a).intersecs(GeoPolyline(b)), found);
+        }
     }
 
     void lineIntersections()
