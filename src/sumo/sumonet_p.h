@@ -13,6 +13,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <initializer_list>
@@ -89,6 +90,11 @@ public:
     // Calls the writers in order until one of them sets errorString;
     // whether none did.
     bool writeInOrder(std::initializer_list<std::function<void()>> writers);
+
+    // A property that users add to objects by name, such as "sumo_signal":
+    // what QObject::property() gives for a name no class declares, without
+    // searching the class's own properties first.
+    static QVariant dynamicProperty(const QObject *object, const char *name);
 
     // The GUI shape of a vehicle of one class flag; "unknown" for
     // trolleybuses, for combinations and for other values.

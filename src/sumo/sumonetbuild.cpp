@@ -308,7 +308,7 @@ void SUMONetPrivate::makeMovementBuckets(Node *node)
                 Connection *connection = line->connection(k);
                 if (!connection || !stoplineLanes.contains(connection->to()))
                     continue;
-                QString dir = connection->property("sumo_dir").toString();
+                QString dir = dynamicProperty(connection, "sumo_dir").toString();
                 if (dir.isEmpty()) {
                     dir = straight;
                     const double angle = connection->lanesAngle();
@@ -528,7 +528,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     const bool signalised = junction->type() == QLatin1String("traffic_light");
     const QString baseState = signalised ? QStringLiteral("O") : major;
     const GeoPolyline path = connection->skeleton();
-    const bool farMode = connection->property("sumo_far_cp").toBool();
+    const bool farMode = dynamicProperty(connection, "sumo_far_cp").toBool();
     double nearD = infinity;
     double farD = -infinity;
     Connection *conflictingConnection = nullptr;
@@ -601,7 +601,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     }
 
     bool keepClear = true;
-    const QVariant keepClearValue = connection->property("sumo_keepClear");
+    const QVariant keepClearValue = dynamicProperty(connection, "sumo_keepClear");
     if (keepClearValue.isValid())
         keepClear = keepClearValue.toBool();
 
@@ -629,7 +629,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     // Split at the conflict: the vehicle waits at the end of the first part,
     // an internal junction.
     bool isNumber = false;
-    const double extra = connection->property("sumo_ie_offset").toDouble(&isNumber);
+    const double extra = dynamicProperty(connection, "sumo_ie_offset").toDouble(&isNumber);
     if (isNumber)
         splitAt += extra;
     if (!conflictingCrosswalk && conflictingConnection) {
@@ -866,7 +866,7 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
         QString cont;
         if (SUMOConnection *link = junction->connection(j)) {
             if (NetObject *object = network->findObject(link->netConnectionId()))
-                cont = object->property("sumo_cont").toString();
+                cont = dynamicProperty(object, "sumo_cont").toString();
             if (cont.isEmpty())
                 cont = (link->forcedCont() || link->dir() == left) ? QStringLiteral("1")
                                                                    : QStringLiteral("0");
@@ -915,6 +915,14 @@ SUMOConnection *SUMONetPrivate::findConnection(const QString &fromEdgeId, const 
             return link;
     }
     return nullptr;
+}
+
+QVariant SUMONetPrivate::dynamicProperty(const QObject *object, const char *name)
+{
+    // Most objects carry no property of their own.
+    if (!object || object->dynamicPropertyNames().isEmpty())
+        return QVariant();
+    return object->property(name);
 }
 
 QString SUMONetPrivate::connectionKey(const QString &fromEdgeId, const QString &toEdgeId,

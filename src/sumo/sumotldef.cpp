@@ -32,6 +32,9 @@
 #include <QVariant>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace Kavrela {
@@ -58,11 +61,54 @@ struct TlDefIndex
     // The named composite detectors with a SUMO detector, in the order of
     // the model's detectors, with the SUMO detector's id.
     QList<QPair<CompositeDetector *, QString>> composites;
+    // The network's detectors under each edge and under each lane
+    // connection, in child order: one walk through the network instead of
+    // one through each edge's objects for each of its junctions.
+    // Sorted by carrier; the detectors of one carrier keep their order.
+    std::vector<std::pair<QObject *, Detector *>> detectorsUnder;
+
+    QList<Detector *> detectorsOf(QObject *carrier) const
+    {
+        const auto range = std::equal_range(
+            detectorsUnder.begin(), detectorsUnder.end(), std::make_pair(carrier, nullptr),
+            [](const std::pair<QObject *, Detector *> &a, const std::pair<QObject *, Detector *> &b) {
+                return std::less<QObject *>()(a.first, b.first);
+            });
+        QList<Detector *> list;
+        for (auto it = range.first; it != range.second; ++it)
+            list.append(it->second);
+        return list;
+    }
 };
 
 TlDefIndex makeIndex(const SUMONetPrivate &model)
 {
     TlDefIndex index;
+    index.detectorById.reserve(model.detectors.size());
+    if (model.network) {
+        // A detector counts for the nearest edge and the nearest lane
+        // connection it lies below, as a search below those would find it.
+        const QList<Detector *> all = model.network->findChildren<Detector *>();
+        for (Detector *detector : all) {
+            bool edgeSeen = false;
+            bool connectionSeen = false;
+            for (QObject *up = detector->parent(); up && !(edgeSeen && connectionSeen);
+                 up = up->parent()) {
+                if (!edgeSeen && qobject_cast<Edge *>(up)) {
+                    index.detectorsUnder.emplace_back(up, detector);
+                    edgeSeen = true;
+                } else if (!connectionSeen && qobject_cast<Connection *>(up)) {
+                    index.detectorsUnder.emplace_back(up, detector);
+                    connectionSeen = true;
+                }
+            }
+        }
+        std::stable_sort(
+            index.detectorsUnder.begin(), index.detectorsUnder.end(),
+            [](const std::pair<QObject *, Detector *> &a, const std::pair<QObject *, Detector *> &b) {
+                return std::less<QObject *>()(a.first, b.first);
+            });
+    }
     for (SUMOJunction *junction : model.junctions) {
         if (!junction)
             continue;
@@ -118,7 +164,7 @@ QList<SignalGroup *> linkGroups(Network *network, SUMOConnection *link, QChar *s
     } else {
         return groups;
     }
-    const QString signal = object->property("sumo_signal").toString();
+    const QString signal = SUMONetPrivate::dynamicProperty(object, "sumo_signal").toString();
     if (!signal.isEmpty())
         *state = signal.at(0);
     return groups;
@@ -187,7 +233,8 @@ void writeJunction(QXmlStreamWriter &writer, const SUMONetPrivate &model, SUMOJu
     for (const GroupLinks &entry : qAsConst(groups)) {
         writer.writeStartElement(QStringLiteral("sg"));
         writer.writeAttribute(QStringLiteral("id"), QString::number(entry.group->tlId()));
-        const QString green = entry.group->property("sumo_green").toString();
+        const QString green =
+            SUMONetPrivate::dynamicProperty(entry.group, "sumo_green").toString();
         if (!green.isEmpty())
             writer.writeAttribute(QStringLiteral("sumo_green"), green);
         writer.writeCharacters(entry.indices.join(QLatin1Char(',')));
@@ -201,7 +248,7 @@ void writeJunction(QXmlStreamWriter &writer, const SUMONetPrivate &model, SUMOJu
 // edges, the last edge first, each edge's followed by those on the lane
 // connections leaving the edge's stop lines at the node. Each detector is
 // taken once.
-QList<Detector *> nodeDetectors(Node *node)
+QList<Detector *> nodeDetectors(const TlDefIndex &index, Node *node)
 {
     QList<Detector *> list;
     QSet<Detector *> taken;
@@ -216,7 +263,7 @@ QList<Detector *> nodeDetectors(Node *node)
         Edge *edge = edges.at(i);
         if (!edge)
             continue;
-        const QList<Detector *> onEdge = edge->findChildren<Detector *>();
+        const QList<Detector *> onEdge = index.detectorsOf(edge);
         for (Detector *detector : onEdge)
             take(detector);
         for (Lane *lane : edge->lanes()) {
@@ -225,7 +272,7 @@ QList<Detector *> nodeDetectors(Node *node)
             for (Connection *connection : lane->stopline()->connections()) {
                 if (!connection)
                     continue;
-                const QList<Detector *> onConnection = connection->findChildren<Detector *>();
+                const QList<Detector *> onConnection = index.detectorsOf(connection);
                 for (Detector *detector : onConnection)
                     take(detector);
             }
@@ -278,7 +325,7 @@ QList<Detector *> withoutDuplicateInputs(Node *node, const QList<Detector *> &de
 
 void writeDetectorInputs(QXmlStreamWriter &writer, const TlDefIndex &index, Node *node)
 {
-    const QList<Detector *> inputs = withoutDuplicateInputs(node, nodeDetectors(node));
+    const QList<Detector *> inputs = withoutDuplicateInputs(node, nodeDetectors(index, node));
     for (Detector *detector : inputs) {
         SUMODetector *sumoDetector = index.detectorById.value(QString::number(detector->id()));
         if (!sumoDetector)
