@@ -209,7 +209,7 @@ inline Element readElement(QXmlStreamReader &reader)
 }
 
 // The root element of an XML file; an element without name when the file
-// cannot be read.
+// is missing or no well-formed XML.
 inline Element readFile(const QString &path)
 {
     QFile file(path);
@@ -218,7 +218,8 @@ inline Element readFile(const QString &path)
     QXmlStreamReader reader(&file);
     if (!reader.readNextStartElement())
         return Element();
-    return readElement(reader);
+    const Element root = readElement(reader);
+    return reader.hasError() ? Element() : root;
 }
 
 // The children of an element with that name, in order.

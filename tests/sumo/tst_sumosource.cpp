@@ -59,20 +59,6 @@ bool writeText(const QString &path, const QByteArray &text)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-// The root element of an XML file; an element without name when the file
-// is missing or no XML.
-Element readXml(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Element();
-    QXmlStreamReader reader(&file);
-    if (!reader.readNextStartElement())
-        return Element();
-    const Element root = SumoTest::readElement(reader);
-    return reader.hasError() ? Element() : root;
-}
-
 QList<Element> elementsNamed(const Element &parent, const QString &name)
 {
     QList<Element> list;
@@ -240,7 +226,7 @@ private slots:
 
         const QByteArray text = contents(dir.filePath(sumo->nodeFileName()));
         QVERIFY(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nodes>\n    <node "));
-        const Element root = readXml(dir.filePath(sumo->nodeFileName()));
+        const Element root = SumoTest::readFile(dir.filePath(sumo->nodeFileName()));
         QCOMPARE(root.name, QStringLiteral("nodes"));
         QCOMPARE(root.children.size(), model.junctions.size());
         QCOMPARE(text.count('\n'), model.junctions.size() + 3);
@@ -286,7 +272,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(sumo->saveAsSource(dir.path(), nullptr));
 
-        const Element root = readXml(dir.filePath(sumo->edgeFileName()));
+        const Element root = SumoTest::readFile(dir.filePath(sumo->edgeFileName()));
         QCOMPARE(root.name, QStringLiteral("edges"));
         QCOMPARE(root.children.size(), model.edges.size());
         for (int i = 0; i < model.edges.size(); ++i) {
@@ -351,7 +337,7 @@ private slots:
         const QSharedPointer<SUMONet> sumo = net.toSUMO();
         QTemporaryDir dir;
         QVERIFY(sumo->saveAsSource(dir.path(), nullptr));
-        const Element root = readXml(dir.filePath(sumo->edgeFileName()));
+        const Element root = SumoTest::readFile(dir.filePath(sumo->edgeFileName()));
         QCOMPARE(root.children.size(), 2);
         const Element eastbound = root.children.constFirst();
         QCOMPARE(eastbound.value("id"), idOf(road.eastbound));
@@ -380,7 +366,7 @@ private slots:
         const QSharedPointer<SUMONet> sumo = net.toSUMO();
         QTemporaryDir dir;
         QVERIFY(sumo->saveAsSource(dir.path(), nullptr));
-        const Element root = readXml(dir.filePath(sumo->edgeFileName()));
+        const Element root = SumoTest::readFile(dir.filePath(sumo->edgeFileName()));
         QCOMPARE(root.children.at(1).value("id"), idOf(road.westbound));
         QCOMPARE(root.children.at(1).children.constFirst().value("width"), written);
     }
@@ -405,7 +391,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(sumo->saveAsSource(dir.path(), nullptr));
 
-        const Element root = readXml(dir.filePath(sumo->connectionFileName()));
+        const Element root = SumoTest::readFile(dir.filePath(sumo->connectionFileName()));
         QCOMPARE(root.name, QStringLiteral("connections"));
         const QList<SUMOEdge *> crossings = edgesWithFunction(model, "crossing");
         QCOMPARE(crossings.size(), fixture == FourArms ? 2 : fixture == TWithCrosswalk ? 1 : 0);
@@ -503,7 +489,7 @@ private slots:
             QVERIFY2(contents(dir.filePath(name)) != "stale", qPrintable(name));
         for (const QString &name : kept)
             QCOMPARE(contents(dir.filePath(name)), QByteArray("stale"));
-        QCOMPARE(readXml(dir.filePath(sumo->nodeFileName())).children.size(), 2);
+        QCOMPARE(SumoTest::readFile(dir.filePath(sumo->nodeFileName())).children.size(), 2);
     }
 
     // A file that cannot be opened ends the write with a message naming it;
@@ -555,7 +541,7 @@ private slots:
         QCOMPARE(present, written);
         QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
         for (const QString &name : written)
-            QVERIFY(!readXml(dir.filePath(name)).children.isEmpty());
+            QVERIFY(!SumoTest::readFile(dir.filePath(name)).children.isEmpty());
 
         // The next write clears the message.
         QTemporaryDir good;
@@ -704,14 +690,14 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(sumo->saveAsSource(dir.path(), nullptr));
-        const Element before = readXml(dir.filePath(sumo->connectionFileName()));
+        const Element before = SumoTest::readFile(dir.filePath(sumo->connectionFileName()));
         QVERIFY(elementsNamed(before, "customShape").isEmpty());
 
         QVERIFY(writeText(dir.filePath(sumo->netFileName()), fourArmConvertedNet(f)));
         QVERIFY2(sumo->reprocessSource(dir.path(), nullptr), qPrintable(sumo->errorString()));
         QCOMPARE(sumo->errorString(), QString());
 
-        const Element after = readXml(dir.filePath(sumo->connectionFileName()));
+        const Element after = SumoTest::readFile(dir.filePath(sumo->connectionFileName()));
         QCOMPARE(connectionOf(after, westIn, eastOut, 0, 0).value("linkIndex"),
                  QStringLiteral("7"));
         QCOMPARE(connectionOf(after, southIn, northOut, 0, 0).value("linkIndex"),
@@ -749,7 +735,7 @@ private slots:
 
         // Each further run adds the shapes again.
         QVERIFY(sumo->reprocessSource(dir.path(), nullptr));
-        const Element again = readXml(dir.filePath(sumo->connectionFileName()));
+        const Element again = SumoTest::readFile(dir.filePath(sumo->connectionFileName()));
         const QList<Element> twice = elementsNamed(again, "customShape");
         QCOMPARE(twice.size(), 8);
         for (int i = 0; i < 4; ++i)
@@ -788,7 +774,7 @@ private slots:
         const QSharedPointer<SUMONet> sumo = net.toSUMO();
         QTemporaryDir reference;
         QVERIFY(sumo->saveAsSource(reference.path(), nullptr));
-        const Element links = readXml(reference.filePath(sumo->connectionFileName()));
+        const Element links = SumoTest::readFile(reference.filePath(sumo->connectionFileName()));
         const QString westIn = links.children.constFirst().value("from");
         const QString eastOut = links.children.at(2).value("to");
         text.replace("WI", westIn.toUtf8()).replace("EO", eastOut.toUtf8());
