@@ -12,6 +12,10 @@ endforeach()
 
 find_program(SUMO sumo HINTS $ENV{SUMO_HOME} $ENV{SUMO_HOME}/bin)
 if(NOT SUMO)
+  # In CI SUMO is installed by the project's own script: its absence fails.
+  if(DEFINED ENV{CI})
+    message(FATAL_ERROR "SUMO is not found although CI needs it")
+  endif()
   message("SUMO is not installed: the example is not run")
   return()
 endif()
