@@ -5,6 +5,9 @@
 #include "testregistry.h"
 
 #include <QCoreApplication>
+#ifdef KAV_GUI_TESTS
+#include <QApplication>
+#endif
 #include <QStringList>
 #include <QtTest>
 
