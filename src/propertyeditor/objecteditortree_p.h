@@ -5,6 +5,8 @@
 
 #include "objecteditortree.h"
 
+#include <QColor>
+#include <QDoubleSpinBox>
 #include <QHash>
 #include <QItemDelegate>
 #include <QMetaEnum>
@@ -12,9 +14,14 @@
 #include <QMultiMap>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QPoint>
+#include <QPointF>
 #include <QSize>
 
 class QEvent;
+
+// The integer of a value, registered enumerations and flags included.
+int propertyViewInt(const QVariant &value);
 
 // One change-notification connection of a shown object, made for one row.
 struct NotifyBinding
@@ -48,7 +55,16 @@ struct RowInfo
     QMetaEnum enumerator;
 };
 
-class ObjectEditorTreePrivate : public QItemDelegate
+// A double spin box that takes both "." and "," as decimal separator.
+class QPROPVIEW_EXPORT CustomDoubleSpinBox : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QValidator::State validate(QString &input, int &pos) const override;
+};
+
+// Exported for the library's tests; the header is not installed.
+class QPROPVIEW_EXPORT ObjectEditorTreePrivate : public QItemDelegate
 {
 public:
     explicit ObjectEditorTreePrivate(ObjectEditorTree *tree);
@@ -85,6 +101,9 @@ public:
     void _q_addDynamicProperty();
     void _q_removeDynamicProperties();
 
+    // The display name of a name (a copy, unlike the widget's dn()).
+    QString dn(const QString &name) const { return nameDecorators.value(name, name); }
+
     // Rows.
     void addObject(QObject *obj);
     QList<QObject *> objects() const;
@@ -97,7 +116,9 @@ public:
     void setContainer(QTreeWidgetItem *row, const QVariant &value, bool editable);
     void setObjectContainer(QTreeWidgetItem *row, const QVariant &value);
     void takeChildRows(QTreeWidgetItem *row);
-    void forgetRow(QTreeWidgetItem *row);
+    void discardRow(QTreeWidgetItem *row);
+    QTreeWidgetItem *levelKeyOfGroup(QTreeWidgetItem *group) const;
+    static int metaRowCount(const QMetaObject *meta);
     void markRow(QTreeWidgetItem *row, bool isNew) const;
     QSharedPointer<RowInfo> createPropertyRowInfo(const QMetaProperty &property, QObject *obj,
                                                   QTreeWidgetItem *row);
@@ -116,18 +137,26 @@ public:
     QList<NotifyBinding *> findNotifyBindings(QObject *sender, int signalIndex);
     void notified(const QVariant &value);
     void removeObjectRows(QObject *obj);
-    void rebindGroup(QObject *removed, QObject *replacement);
+    void leaveLevel(QObject *obj, QTreeWidgetItem *key);
+    void removeFromLevel(QObject *obj, QTreeWidgetItem *key, const QString &className);
+    void rebindGroup(QObject *removed, QObject *replacement, QTreeWidgetItem *key);
     void clearGroupRows(QTreeWidgetItem *group);
     void dropBindings(ObjectLevel *level, const QString &className, QObject *obj);
     void disconnectObject(QObject *obj);
     void clear();
-    void refreshFromObject(QTreeWidgetItem *row);
+    void refreshRow(QTreeWidgetItem *row, const QVariant &value);
     void removeDynamicPropertyRow(QTreeWidgetItem *row);
 
     // Display and editors.
     QString rowName(const QModelIndex &index) const;
     QVariant formatSetting(const QModelIndex &index, const QString &key) const;
-    QString valueText(const QModelIndex &index) const;
+    QString cellText(const QModelIndex &index) const;
+    static QString colorText(const QVariant &value);
+    static QColor parseColor(const QVariant &value);
+    static QString pointText(const QVariant &value, int decimals);
+    static QPoint parsePoint(const QVariant &value);
+    static QPointF parsePointF(const QVariant &value);
+    void dropButtonPanel();
     QWidget *createEnumEditor(QWidget *parent, const RowInfo &info) const;
     void showWindowedEditorButton(QTreeWidgetItem *row);
     void removeButtonPanel(QTreeWidgetItem *row);
