@@ -368,6 +368,19 @@ private slots:
         QVERIFY(!tree.d_func()->buttonPanel);
     }
 
+    void destroyedWithButtonPanels()
+    {
+        auto *tree = new ObjectEditorTree;
+        Sample sample;
+        tree->addObject(&sample);
+        tree->setCurrentItem(childRow(tree->topLevelItem(0), "label"), 1);
+        // The first panel is on its way out, the second is shown.
+        tree->setCurrentItem(childRow(tree->topLevelItem(0), "tint"), 1);
+        QVERIFY(tree->d_func()->buttonPanel);
+        delete tree;
+        sample.setCount(2);
+    }
+
     void readOnlyTextDialogChangesNothing()
     {
         ObjectEditorTree tree;

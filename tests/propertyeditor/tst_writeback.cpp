@@ -3,6 +3,10 @@
 
 #include "propviewtestobjects.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QPointer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -339,6 +343,71 @@ private slots:
         QTreeWidgetItem *group = tree.topLevelItem(0);
         QCOMPARE(childRow(group, "count")->text(0), QStringLiteral("Count"));
         QCOMPARE(tree.d_func()->cellText(cell(tree, childRow(group, "ratio"))), QStringLiteral("1.3"));
+    }
+
+    // Through the view: open the cell's editor, type, press Enter.
+    void editInPlace_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("written");
+        QTest::newRow("int") << "count" << "" << "15" << QVariant(15);
+        QTest::newRow("double") << "ratio" << "" << "2.25" << QVariant(2.25);
+        QTest::newRow("string") << "label" << "" << "new" << QVariant("new");
+        QTest::newRow("colour") << "tint" << "" << "#80ff0000" << QVariant(QColor(255, 0, 0, 128));
+        QTest::newRow("list entry") << "items" << "[3]" << "30" << QVariant(QVariantList{1, 2, 30});
+        QTest::newRow("map entry")
+            << "table" << "b" << "x" << QVariant(QVariantMap{{"a", 1}, {"b", "x"}});
+    }
+    void editInPlace()
+    {
+        QFETCH(QString, property);
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, written);
+        ObjectEditorTree tree;
+        Sample sample;
+        tree.addObject(&sample);
+        tree.resize(400, 600);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), property);
+        if (!entry.isEmpty()) {
+            row->setExpanded(true);
+            row = childText(row, entry);
+        }
+        tree.setCurrentItem(row, 1);
+        // The edit key; on string and colour cells it first takes away the
+        // "..." button.
+        QTest::keyClick(&tree, Qt::Key_F2);
+        QVERIFY(!tree.d_func()->buttonPanel);
+        QWidget *editor = nullptr;
+        for (QWidget *widget : tree.viewport()->findChildren<QWidget *>()) {
+            if (widget->parentWidget() == tree.viewport()
+                && (qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QLineEdit *>(widget)))
+                editor = widget;
+        }
+        QVERIFY(editor);
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor)) {
+            spin->selectAll();
+            QTest::keyClicks(spin, typed);
+        } else {
+            auto *line = qobject_cast<QLineEdit *>(editor);
+            QVERIFY(line);
+            line->clear();
+            QTest::keyClicks(line, typed);
+        }
+        const QPointer<QWidget> open(editor);
+        QTest::keyClick(editor, Qt::Key_Enter);
+        // The delegate commits one event-loop pass later.
+        QTRY_COMPARE(sample.property(property.toLatin1()), written);
+        QVERIFY(sample.dynamicPropertyNames().isEmpty());
+        // The editor goes away, and the button comes back on string cells.
+        QTRY_VERIFY(!open);
+        const int type = record(tree, row)->type;
+        QCOMPARE(bool(tree.itemWidget(row, 1)),
+                 type == QMetaType::QString || type == QMetaType::QColor);
     }
 
     void removeObjectClearsCurrentRow()
