@@ -410,6 +410,42 @@ private slots:
                  type == QMetaType::QString || type == QMetaType::QColor);
     }
 
+    // Handlers of the change signals may delete objects or clear the tree.
+    void handlersChangeTheTree_data()
+    {
+        QTest::addColumn<QString>("reaction");
+        QTest::newRow("delete the other object") << "delete";
+        QTest::newRow("clear the tree") << "clear";
+    }
+    void handlersChangeTheTree()
+    {
+        QFETCH(QString, reaction);
+        ObjectEditorTree tree;
+        auto *first = new Sample;
+        Sample second;
+        tree.addObject(first);
+        tree.addObject(&second);
+        connect(&tree, &ObjectEditorTree::beforePropertyChanged, [&](QObject *obj) {
+            if (obj != &second)
+                return;
+            if (reaction == QStringLiteral("delete")) {
+                delete first;
+                first = nullptr;
+            } else {
+                tree.clear();
+            }
+        });
+        childRow(tree.topLevelItem(0), "count")->setData(1, Qt::DisplayRole, 12);
+        QCOMPARE(second.m_count, 12);
+        if (reaction == QStringLiteral("delete")) {
+            QCOMPARE(tree.objects(), QList<QObject *>{&second});
+            QCOMPARE(childRow(tree.topLevelItem(0), "count")->data(1, Qt::DisplayRole).toInt(), 12);
+        } else {
+            QCOMPARE(tree.topLevelItemCount(), 0);
+        }
+        delete first;
+    }
+
     void removeObjectClearsCurrentRow()
     {
         ObjectEditorTree tree;
