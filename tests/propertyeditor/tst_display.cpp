@@ -6,6 +6,7 @@
 #include "propviewtestobjects.h"
 
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -426,6 +427,54 @@ private slots:
         QMetaObject::invokeMethod(&tree, "_q_showWindowedEditor");
         QCOMPARE(shown, QStringLiteral("one\ntwo"));
         QCOMPARE(sample.m_label, QStringLiteral("three\nfour"));
+    }
+
+    void colourDialog_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("writable") << "tint" << true;
+        QTest::newRow("read-only") << "shade" << false;
+    }
+    void colourDialog()
+    {
+        QFETCH(QString, property);
+        QFETCH(bool, writable);
+        ObjectEditorTree tree;
+        tree.addNameDecorator(QStringLiteral("tint"), QStringLiteral("Tint"));
+        Sample sample;
+        Holder holder;
+        tree.addObject(writable ? static_cast<QObject *>(&sample) : &holder);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), property);
+        const QColor before = row->data(1, Qt::DisplayRole).value<QColor>();
+        tree.setCurrentItem(row, 1);
+        QSignalSpy changed(&tree, &ObjectEditorTree::propertyChanged);
+        ModalAnswers answers;
+        QColor offered;
+        QString title;
+        bool alpha = false;
+        answers.add([&](QWidget *dialog) {
+            auto *colours = qobject_cast<QColorDialog *>(dialog);
+            QVERIFY(colours);
+            offered = colours->currentColor();
+            title = colours->windowTitle();
+            alpha = colours->testOption(QColorDialog::ShowAlphaChannel);
+            colours->setCurrentColor(QColor(10, 20, 30, 40));
+            colours->accept();
+        });
+        tree.itemWidget(row, 1)->findChild<QToolButton *>()->click();
+        QCOMPARE(answers.answered, 1);
+        QCOMPARE(offered.rgba(), before.rgba());
+        QCOMPARE(title, writable ? QStringLiteral("Tint") : QStringLiteral("shade"));
+        QVERIFY(alpha);
+        if (writable) {
+            QCOMPARE(sample.m_tint.rgba(), QColor(10, 20, 30, 40).rgba());
+            QCOMPARE(row->background(1).color().rgba(), QColor(10, 20, 30, 40).rgba());
+            QVERIFY(changed.count() >= 1);
+        } else {
+            QCOMPARE(row->data(1, Qt::DisplayRole).value<QColor>().rgba(), before.rgba());
+            QCOMPARE(changed.count(), 0);
+        }
     }
 
     void colourEditorData()
