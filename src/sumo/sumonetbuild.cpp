@@ -997,7 +997,7 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
         // Pairs of foes decided by their ranks, in the order decided; those
         // of equal rank decided by their positions.
         QList<QPair<int, int>> ranked;
-        QList<QPair<int, int>> byPosition;
+        QSet<QPair<int, int>> byPosition;
         for (int i = 0; i < n; ++i) {
             lanes[i] = junction->internalLane(i);
             Connection *movement = lanes[i] ? junction->internalLaneConnection(lanes[i]) : nullptr;
@@ -1032,8 +1032,13 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                 const bool crossing = paths.at(i).intersecs(paths.at(j), &side);
                 const bool recorded =
                     edgeI && edgeJ && (edgeI->hasConflict(edgeJ) || edgeJ->hasConflict(edgeI));
+                const QRectF reach =
+                    paths.at(i).boundingRect().adjusted(-vehicleClearance, -vehicleClearance,
+                                                        vehicleClearance, vehicleClearance);
                 const bool close = !crossing && !recorded && linkI && linkJ
-                                   && !(edgeI && edgeI->isCrossing()) && !(edgeJ && edgeJ->isCrossing())
+                                   && !(edgeI && edgeI->isCrossing())
+                                   && !(edgeJ && edgeJ->isCrossing())
+                                   && reach.intersects(paths.at(j).boundingRect())
                                    && pathGap(paths.at(i), paths.at(j)) < vehicleClearance;
                 if (!crossing && !recorded && !merging && !close)
                     continue;
@@ -1057,7 +1062,7 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                     response[at(tramJ ? i : j, tramJ ? j : i)] = 1;
                 } else {
                     response[at(side ? i : j, side ? j : i)] = 1;
-                    byPosition.append(qMakePair(i, j));
+                    byPosition.insert(qMakePair(i, j));
                 }
                 ranked.append(qMakePair(i, j));
             }
@@ -1079,7 +1084,8 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
             for (int c = 0; c < circle.size(); ++c) {
                 const int i = circle.at(c);
                 const int j = circle.at((c + 1) % circle.size());
-                if (yieldsByOrder(i, j) || !byPosition.contains(qMakePair(qMin(i, j), qMax(i, j))))
+                if (yieldsByOrder(i, j)
+                    || !byPosition.contains(qMakePair(qMin(i, j), qMax(i, j))))
                     continue;
                 response[at(i, j)] = 0;
                 response[at(j, i)] = 1;

@@ -20,9 +20,6 @@ namespace DriveNet {
 using namespace Kavrela;
 using namespace SumoFixture;
 
-const Lane::VehicleClasses cars(Lane::vcPrivate | Lane::vcPassenger | Lane::vcTruck
-                                | Lane::vcBus | Lane::vcMotorcycle);
-
 // The point at a distance and angle (degrees, counter-clockwise from east).
 inline QPointF polar(const QPointF &from, double angle, double distance)
 {

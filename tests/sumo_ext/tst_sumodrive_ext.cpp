@@ -366,7 +366,8 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QXmlStreamReader r(&file);
             while (!r.atEnd()) {
-                if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("lane"))
+                if (r.readNext() == QXmlStreamReader::StartElement
+                    && r.name() == QLatin1String("lane"))
                     lengths.insert(r.attributes().value("id").toString(),
                                    r.attributes().value("length").toDouble());
             }
