@@ -104,30 +104,31 @@ void UndoCommandValuesTest::rightAngleJunction()
     QVERIFY2(qAbs(start->distance() - 6.75) < 1e-6, qPrintable(QString::number(start->distance())));
 }
 
-// A road of four lanes whose outer lines stand at 12 and 6: the inner ones
-// get 10 and 8.
+// A road of four lanes whose outer lines stand at 12 and 6 (and whose
+// borders meet no other road's: it runs straight into the road on the far
+// side): the inner ones get 10 and 8. The road coming in from the far side
+// and the one leaving at a right angle to it place the junction.
 void UndoCommandValuesTest::innerLanesShareTheDifference()
 {
     EditorFixture f;
     Node *w = addNode(f.net, QPointF(-100, 0), Node::DeadEnd);
     Node *n = addNode(f.net, QPointF(0, 0));
-    Node *s = addNode(f.net, QPointF(0, -100), Node::DeadEnd);
+    Node *north = addNode(f.net, QPointF(0, 100), Node::DeadEnd);
     Node *e = addNode(f.net, QPointF(100, 0), Node::DeadEnd);
     Edge *wide = addEdge(f.net, w, n, 4, 3.5);
-    addEdge(f.net, n, s, 1, 3.5);
-    addEdge(f.net, n, e, 1, 3.5);
+    addEdge(f.net, n, north, 1, 3.5);
+    addEdge(f.net, e, n, 1, 3.5);
     wide->lane(0)->stopline()->setDistance(12);
     wide->lane(3)->stopline()->setDistance(6);
-    f.stack.push(new AdjustStoplinesOffset(f.net, {n}));
-    const double d0 = wide->lane(0)->stopline()->distance();
-    const double d3 = wide->lane(3)->stopline()->distance();
-    const double step = (d0 - d3) / 3;
-    QCOMPARE(wide->lane(1)->stopline()->distance(), d0 - step);
-    QCOMPARE(wide->lane(2)->stopline()->distance(), d0 - 2 * step);
-    if (qFuzzyCompare(d0, 12.0) && qFuzzyCompare(d3, 6.0)) {
-        QCOMPARE(wide->lane(1)->stopline()->distance(), 10.0);
-        QCOMPARE(wide->lane(2)->stopline()->distance(), 8.0);
-    }
+    auto *cmd = new AdjustStoplinesOffset(f.net, {n});
+    f.stack.push(cmd);
+    QCOMPARE(wide->lane(0)->stopline()->distance(), 12.0);
+    QCOMPARE(wide->lane(3)->stopline()->distance(), 6.0);
+    QCOMPARE(wide->lane(1)->stopline()->distance(), 10.0);
+    QCOMPARE(wide->lane(2)->stopline()->distance(), 8.0);
+    f.stack.undo();
+    QCOMPARE(wide->lane(1)->stopline()->autoDistance(), true);
+    QCOMPARE(wide->lane(0)->stopline()->distance(), 12.0);
 }
 
 void UndoCommandValuesTest::singleEdgeJunction()
