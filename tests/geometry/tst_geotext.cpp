@@ -55,9 +55,6 @@ bool samePoint(const QPointF &a, const QPointF &b)
 
 } // namespace
 
-Q_DECLARE_METATYPE(GeoPolyline)
-Q_DECLARE_METATYPE(GeoShape)
-
 class TestGeoTextWriters : public QObject
 {
     Q_OBJECT
