@@ -10,7 +10,11 @@ JOBS="${JOBS:-$(nproc)}"
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 
-cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug \
+# The tests are built optimised, as the libraries ship (Qt's release
+# definitions, -O1 so that the sanitizers keep their precision), but with
+# assertions on.
+cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DKAV_SANITIZE=ON -DKAV_BUILD_TESTS=ON
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 cd "$BUILD_DIR"

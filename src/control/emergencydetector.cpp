@@ -331,8 +331,13 @@ QMap<QString, QVariant> EmergencyDetector::toVariantMap(bool onlyChanged, bool u
 {
     QMap<QString, QVariant> map = NetObject::toVariantMap(onlyChanged, updateSnapshot);
     updateMapIfPropertyChanged(x_pos, pointToWkt(pos(), 2), onlyChanged, &map, updateSnapshot);
-    if (auto *node = qobject_cast<Node *>(parent()))
+    if (auto *node = qobject_cast<Node *>(parent())) {
+        // A node read with its detectors has no id yet while they are read;
+        // a clean full-data read computes nothing that would take it in.
+        if (node->id() != 0 && propertyIsWaitingForSnapshot(x_node))
+            updateWaitingPropertySnapshot(x_node, node->id());
         updateMapIfPropertyChanged(x_node, node->id(), onlyChanged, &map, updateSnapshot);
+    }
     updateMapIfPropertyChanged(x_radius, d->radius, onlyChanged, &map, updateSnapshot);
     updateMapIfPropertyChanged(x_direction, d->directionAngle, onlyChanged, &map, updateSnapshot);
     updateMapIfPropertyChanged(x_sweep, d->sweepAngle, onlyChanged, &map, updateSnapshot);

@@ -445,8 +445,13 @@ QMap<QString, QVariant> SignalGroup::toVariantMap(bool onlyChanged, bool updateS
     updateMapIfPropertyChanged(x_props, dynamicPropertiesToVariantMap(), onlyChanged, &map,
                                updateSnapshot);
     Granule *granule = this->granule();
-    if (granule && granule->id() != 0)
+    if (granule && granule->id() != 0) {
+        // A granule read with its groups has no id yet while they are read;
+        // a clean full-data read computes nothing that would take it in.
+        if (propertyIsWaitingForSnapshot(x_granule))
+            updateWaitingPropertySnapshot(x_granule, granule->id());
         updateMapIfPropertyChanged(x_granule, granule->id(), onlyChanged, &map, updateSnapshot);
+    }
     if (!onlyChanged || !map.isEmpty())
         map.insert(x_id, id());
     if (updateSnapshot)

@@ -341,11 +341,47 @@ void TrafficState::load(QXmlStreamReader &reader, Network *network, bool fullDat
         return edge;
     };
 
-    // Elements of other names are passed over, but what they hold is read:
-    // a turn or flow nested in them counts as well.
+    // A turn or flow nested in an element of another name counts as well;
+    // such an element directly in the state is also kept as its custom
+    // child, as the state writes its custom children.
+    auto applyNested = [&](CustomObject *custom) {
+        const QList<CustomObject *> nested = custom->findChildren<CustomObject *>();
+        for (CustomObject *item : nested) {
+            if (item->objectName() != x_Cell && item->objectName() != x_Flow)
+                continue;
+            QXmlStreamAttributes values;
+            for (const QByteArray &name : item->dynamicPropertyNames())
+                values.append(QString::fromUtf8(name), item->property(name.constData()).toString());
+            QStringList itemKnown;
+            if (item->objectName() == x_Cell) {
+                Edge *from = findEdge(values, itemKnown, x_from,
+                                      tr("Invalid 'from' edge '%1' in traffic state"));
+                Edge *to = findEdge(values, itemKnown, x_to,
+                                    tr("Invalid 'to' edge '%1' in traffic state"));
+                setTurnPercentage(from, to,
+                                  readIntAttribute(reader, values, itemKnown, x_value, false, 0));
+            } else {
+                const int zoneId = readIntAttribute(reader, values, itemKnown, x_taz, false, 0);
+                auto *taz = network ? qobject_cast<Taz *>(network->findObject(zoneId)) : nullptr;
+                if (!taz) {
+                    throw QString(
+                        xmlPositionPrefix(reader) +
+                        tr("Invalid taz '%1' in traffic state").arg(values.value(x_taz).toString()));
+                }
+                setInputFlow(taz, readIntAttribute(reader, values, itemKnown, x_value, false, 0));
+            }
+        }
+    };
     int depth = 0;
     while (!reader.atEnd()) {
         reader.readNext();
+        if (reader.isStartElement() && depth == 0 && reader.name() != x_Cell &&
+            reader.name() != x_Flow) {
+            auto *custom = new CustomObject(this);
+            custom->load(reader, network, false);
+            applyNested(custom);
+            continue;
+        }
         if (reader.isStartElement()) {
             ++depth;
             const QXmlStreamAttributes child = reader.attributes();

@@ -6,6 +6,7 @@
 
 #include <QLineF>
 #include <QList>
+#include <QMetaType>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -111,3 +112,5 @@ private:
 };
 
 } // namespace Kavrela
+
+Q_DECLARE_METATYPE(Kavrela::GeoPolyline)

@@ -3,6 +3,7 @@
 
 #include "kavrela_export.h"
 
+#include <QMetaType>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -58,3 +59,5 @@ public:
 };
 
 } // namespace Kavrela
+
+Q_DECLARE_METATYPE(Kavrela::GeoShape)

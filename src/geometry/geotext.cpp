@@ -23,9 +23,15 @@ namespace {
 
 const int kWktLineMaxPoints = 100;
 
+// A value that rounds to zero is written without the sign of a small
+// negative value, as it is written again after being read.
 inline QString num(double v, int precision)
 {
-    return QStringLiteral("%1").arg(v, 0, 'f', precision);
+    QString text = QStringLiteral("%1").arg(v, 0, 'f', precision);
+    if (text.startsWith(QLatin1Char('-')) &&
+        text.count(QLatin1Char('0')) == text.size() - 1 - (precision > 0 ? 1 : 0))
+        text.remove(0, 1);
+    return text;
 }
 
 // "x,y" or "x,y,0" per point, separated by one space.
@@ -73,12 +79,35 @@ QString jsonPointList(const QVector<QPointF> &points, int precision)
     return out;
 }
 
+// The name without the characters that XML 1.0 does not allow in a
+// document (control characters, unpaired surrogates, U+FFFE and U+FFFF).
+QString xmlCharacters(const QString &name)
+{
+    QString text;
+    text.reserve(name.size());
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const ushort u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            text += c;
+            text += name.at(++i);
+            continue;
+        }
+        if (c.isSurrogate() || u == 0xfffe || u == 0xffff)
+            continue;
+        if (u < 0x20 && u != 0x9 && u != 0xa && u != 0xd)
+            continue;
+        text += c;
+    }
+    return text;
+}
+
 // The name element of a placemark; the name is escaped as XML character data.
 QString kmlName(const QString &name)
 {
-    if (name.isEmpty())
+    QString text = xmlCharacters(name);
+    if (text.isEmpty())
         return QString();
-    QString text = name;
     text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     text.replace(QLatin1String("]]>"), QLatin1String("]]&gt;"));

@@ -1,5 +1,6 @@
 #include "customobject.h"
 
+#include "network_p.h"
 #include "xmlnames.h"
 #include "xmlreaders.h"
 
@@ -7,6 +8,21 @@
 #include <QXmlStreamWriter>
 
 namespace Kavrela {
+
+namespace {
+
+// Custom elements nest in custom elements, each read by its own call: a
+// document may not nest them deeper than this.
+const int maxNesting = 256;
+thread_local int nesting = 0;
+
+struct Nested
+{
+    Nested() { ++nesting; }
+    ~Nested() { --nesting; }
+};
+
+} // namespace
 
 CustomObject::CustomObject(QObject *parent) : NetObject(parent) {}
 
@@ -20,6 +36,8 @@ void CustomObject::save(QXmlStreamWriter &writer, bool fullData)
     const QString element = objectName();
     if (element.isEmpty())
         return;
+    if (!isXmlName(element))
+        throwNotXmlName(this, element);
     writer.writeStartElement(element);
     writer.writeAttribute(x_id, QString::number(id()));
     const QList<QByteArray> names = dynamicPropertyNames();
@@ -27,8 +45,12 @@ void CustomObject::save(QXmlStreamWriter &writer, bool fullData)
         if (name == "#text")
             continue;
         const QVariant value = property(name.constData());
-        if (value.isValid() && !value.isNull())
-            writer.writeAttribute(QString::fromUtf8(name), value.toString());
+        if (value.isValid() && !value.isNull()) {
+            const QString attribute = QString::fromUtf8(name);
+            if (!isXmlName(attribute))
+                throwNotXmlName(this, attribute);
+            writer.writeAttribute(attribute, value.toString());
+        }
     }
     const QString text = extended();
     if (!text.isEmpty())
@@ -46,6 +68,11 @@ void CustomObject::load(QXmlStreamReader &reader, Network *network, bool fullDat
     NetObject::load(reader, network, fullData);
     if (!reader.isStartElement())
         throw QString(xmlPositionPrefix(reader) + tr("invalid stream state"));
+    const Nested nested;
+    if (nesting > maxNesting) {
+        throw QString(xmlPositionPrefix(reader) +
+                      tr("elements nested deeper than %1 levels").arg(maxNesting));
+    }
     setObjectName(reader.name().toString());
     const QXmlStreamAttributes attributes = reader.attributes();
     for (const QXmlStreamAttribute &attr : attributes) {

@@ -69,7 +69,47 @@ bool isBlank(const QStringRef &text)
     return true;
 }
 
+bool isNameStart(QChar c)
+{
+    return c == QLatin1Char('_') || c.isLetter();
+}
+
+bool isNameChar(QChar c)
+{
+    if (isNameStart(c) || c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.'))
+        return true;
+    switch (c.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_Letter:
+    case QChar::Number_DecimalDigit:
+        return true;
+    default:
+        return c == QChar(0xb7);
+    }
+}
+
 } // namespace
+
+bool isXmlName(const QString &name)
+{
+    if (name.isEmpty() || !isNameStart(name.at(0)))
+        return false;
+    if (name.startsWith(QLatin1String("xmlns"), Qt::CaseInsensitive))
+        return false;
+    for (const QChar c : name) {
+        if (!isNameChar(c))
+            return false;
+    }
+    return true;
+}
+
+void throwNotXmlName(const NetObject *obj, const QString &name)
+{
+    throw NetObject::tr("%1: property '%2' cannot be written, its name is no XML name")
+        .arg(obj->printableName(), name);
+}
 
 NetObject::NetObject(QObject *parent) : QObject(parent)
 {
@@ -257,7 +297,10 @@ void NetObject::loadUnknownAttributes(const QXmlStreamAttributes &attributes,
         if (name == QLatin1String(textProperty) || known.contains(name))
             continue;
         if (name == x_id) {
+            // An id the network could not hand out ids below counts as none.
             m_id = attr.value().toInt();
+            if (m_id < lowestObjectId)
+                m_id = 0;
         } else if (name == x_name) {
             setObjectName(attr.value().toString());
             keepProperty(x_name, objectName());
@@ -339,7 +382,10 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
         const QVariant value = property(prop.constData());
         if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
             continue;
-        writer.writeAttribute(QString::fromUtf8(prop), value.toString());
+        const QString attribute = QString::fromUtf8(prop);
+        if (!isXmlName(attribute))
+            throwNotXmlName(this, attribute);
+        writer.writeAttribute(attribute, value.toString());
     }
 }
 

@@ -155,6 +155,9 @@ void Network::addItem(NetObject *obj, int id)
     const int previousId = obj->m_id;
     if (id != 0)
         obj->m_id = id;
+    // Below the lowest id the network could hand out none below it.
+    if (obj->m_id < lowestObjectId)
+        obj->m_id = 0;
     if (obj->m_id == 0) {
         do {
             obj->m_id = d->newItemId--;
@@ -184,7 +187,7 @@ void Network::addItem(NetObject *obj, int id)
             networkSlot("beforeObjectRemovedSlot(Kavrela::NetObject*)");
         connect(obj, destroyedSignal, this, removedSlot, Qt::UniqueConnection);
         if (!d->loading) {
-            connectChanges(obj);
+            connectOwnChanges(obj);
             if (d->trackRemovedObjects)
                 d->forgetRemovedId(obj->jsonTag(), obj->m_id);
             afterObjectAdded(obj);
@@ -214,6 +217,25 @@ void Network::connectChanges(QObject *obj)
     }
     for (QObject *child : obj->children())
         connectChanges(child);
+}
+
+// The object and its descendants that the registering of its children does
+// not reach: a NetObject child is connected when it is registered itself, so
+// that a deep tree is connected once, not again at every level.
+void Network::connectOwnChanges(QObject *obj)
+{
+    static const QMetaMethod changedSignal = QMetaMethod::fromSignal(&NetObject::changed);
+    static const QMetaMethod changedSlot = networkSlot("onObjectChanged(NetObject*,int)");
+    if (qobject_cast<NetObject *>(obj)) {
+        connect(obj, changedSignal, this, changedSlot, Qt::UniqueConnection);
+    } else if (obj->metaObject()->indexOfSignal("changed(NetObject*,int)") >= 0) {
+        connect(obj, SIGNAL(changed(NetObject *, int)), this,
+                SLOT(onObjectChanged(NetObject *, int)), Qt::UniqueConnection);
+    }
+    for (QObject *child : obj->children()) {
+        if (!qobject_cast<NetObject *>(child))
+            connectChanges(child);
+    }
 }
 
 NetObject *Network::findObject(int id) const

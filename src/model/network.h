@@ -195,6 +195,10 @@ private:
     Q_DISABLE_COPY(Network)
 
     void connectChanges(QObject *obj);
+    void connectOwnChanges(QObject *obj);
+    bool readDocument(QXmlStreamReader &reader, bool join);
+    bool joinDocument(QXmlStreamReader &reader);
+    bool copyInto(Network *copy);
     void readRootElement(QXmlStreamReader &reader, bool join, bool *fullData);
     void readObjectElement(QXmlStreamReader &reader, bool join, bool fullData);
     void collectDiff(NetObject *obj, bool commit, QMap<QString, QVariantMap> *entries);

@@ -6,11 +6,26 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QVector>
+
+class QXmlStreamReader;
 
 namespace Kavrela {
 
+// The lowest id an object may carry. The network hands out ids below every
+// registered one, so an id further down would leave it none to hand out.
+constexpr int lowestObjectId = -(1 << 30);
+
 class GeoUtil;
 class NetObject;
+
+// Whether the text can be written as the name of an element or attribute
+// and read back: an XML name without a namespace prefix, not one of the
+// names reserved for namespace declarations.
+bool isXmlName(const QString &name);
+
+// Throws the message that the property of the object cannot be written.
+[[noreturn]] void throwNotXmlName(const NetObject *obj, const QString &name);
 class Network;
 
 class NetworkPrivate
@@ -78,6 +93,58 @@ public:
 
 private:
     CreationLog *m_outer;
+};
+
+// A document read once from a reader and held for reading it again: the
+// bytes of the reader's device, or else a copy written token by token, with
+// the position in the original document of each token of the copy, so that
+// messages name the original positions.
+class DocumentCopy
+{
+public:
+    explicit DocumentCopy(QXmlStreamReader &original);
+    ~DocumentCopy();
+    DocumentCopy(const DocumentCopy &) = delete;
+    DocumentCopy &operator=(const DocumentCopy &) = delete;
+
+    // The message of a syntax error of the original (empty when there was
+    // none); the copy then ends before the error.
+    const QString &syntaxError() const { return m_syntaxError; }
+
+    // A reader of the copy. While it exists, position prefixes of reading
+    // errors name the original's positions.
+    class Reader
+    {
+    public:
+        explicit Reader(const DocumentCopy &copy);
+        ~Reader();
+        Reader(const Reader &) = delete;
+        Reader &operator=(const Reader &) = delete;
+        QXmlStreamReader &reader() { return *m_reader; }
+
+    private:
+        const DocumentCopy *m_copy;
+        QXmlStreamReader *m_reader;
+        const Reader *m_outer;
+        friend class DocumentCopy;
+    };
+
+    // Replaces line and column of a reader of a copy by those of the
+    // original; other readers keep theirs.
+    static void originalPosition(const QXmlStreamReader &reader, qint64 *line, qint64 *column);
+
+private:
+    struct Position
+    {
+        qint64 offset; // in the copy, after the token
+        qint64 line;
+        qint64 column;
+    };
+    QByteArray m_bytes;
+    QString m_text;
+    bool m_raw = false;
+    QVector<Position> m_positions;
+    QString m_syntaxError;
 };
 
 } // namespace Kavrela

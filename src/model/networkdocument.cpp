@@ -23,6 +23,7 @@
 #include <QXmlStreamWriter>
 #include <QtNumeric>
 
+#include <algorithm>
 #include <optional>
 
 namespace Kavrela {
@@ -41,15 +42,6 @@ const NetObjectType *rowForElement(const QStringRef &name)
             return row.fromStream ? &row : nullptr;
     }
     return nullptr;
-}
-
-bool isInside(const QObject *obj, const QObject *ancestor)
-{
-    for (const QObject *o = obj; o; o = o->parent()) {
-        if (o == ancestor)
-            return true;
-    }
-    return false;
 }
 
 QList<QPointer<NetObject>> guardedObjects(const QList<NetObject *> &objects)
@@ -87,8 +79,68 @@ QRectF objectBox(NetObject *obj)
 }
 
 thread_local CreationLog *currentCreationLog = nullptr;
+thread_local const DocumentCopy::Reader *currentCopyReader = nullptr;
 
 } // namespace
+
+DocumentCopy::DocumentCopy(QXmlStreamReader &original)
+{
+    QIODevice *device = original.device();
+    if (device && !device->isSequential() && original.tokenType() == QXmlStreamReader::NoToken) {
+        m_bytes = device->readAll();
+        m_raw = true;
+        return;
+    }
+    QXmlStreamWriter writer(&m_text);
+    while (!original.atEnd()) {
+        original.readNext();
+        if (original.hasError())
+            break;
+        writer.writeCurrentToken(original);
+        m_positions.append({m_text.size(), original.lineNumber(), original.columnNumber()});
+    }
+    if (original.hasError()) {
+        m_syntaxError = Network::tr("Error xml row %1, column %2: %3")
+                            .arg(original.lineNumber())
+                            .arg(original.columnNumber())
+                            .arg(original.errorString());
+        writer.writeEndDocument();
+    }
+}
+
+DocumentCopy::~DocumentCopy() = default;
+
+DocumentCopy::Reader::Reader(const DocumentCopy &copy)
+    : m_copy(&copy),
+      m_reader(copy.m_raw ? new QXmlStreamReader(copy.m_bytes) : new QXmlStreamReader(copy.m_text)),
+      m_outer(currentCopyReader)
+{
+    currentCopyReader = this;
+}
+
+DocumentCopy::Reader::~Reader()
+{
+    currentCopyReader = m_outer;
+    delete m_reader;
+}
+
+void DocumentCopy::originalPosition(const QXmlStreamReader &reader, qint64 *line, qint64 *column)
+{
+    for (const Reader *r = currentCopyReader; r; r = r->m_outer) {
+        if (r->m_reader != &reader)
+            continue;
+        const QVector<Position> &positions = r->m_copy->m_positions;
+        // The last token that ends where the reader stands or before.
+        const auto after = std::upper_bound(
+            positions.cbegin(), positions.cend(), reader.characterOffset(),
+            [](qint64 offset, const Position &p) { return offset < p.offset; });
+        if (after != positions.cbegin()) {
+            *line = (after - 1)->line;
+            *column = (after - 1)->column;
+        }
+        return;
+    }
+}
 
 CreationLog::CreationLog() : m_outer(currentCreationLog)
 {
@@ -124,6 +176,85 @@ bool Network::load(const QString &file_name, bool join)
 }
 
 bool Network::load(QXmlStreamReader &reader, bool join)
+{
+    return join ? joinDocument(reader) : readDocument(reader, false);
+}
+
+// A joining load is first tried on a copy of the network: paste, undo and
+// import join into a network the user works on, and a document that cannot
+// be read must leave every object of it as it was. Only a document that the
+// copy read in full is read into the network itself.
+bool Network::joinDocument(QXmlStreamReader &reader)
+{
+    Q_D(Network);
+    d->errorString.clear();
+    const DocumentCopy document(reader);
+
+    {
+        Network trial;
+        if (copyInto(&trial)) {
+            DocumentCopy::Reader copy(document);
+            if (!trial.readDocument(copy.reader(), true)) {
+                d->errorString = trial.errorString();
+                return false;
+            }
+        }
+    }
+    if (!document.syntaxError().isEmpty()) {
+        d->errorString = document.syntaxError();
+        return false;
+    }
+    DocumentCopy::Reader copy(document);
+    return readDocument(copy.reader(), true);
+}
+
+// Makes the other network, which must be empty, a copy of this one read from
+// its document. False when the copy does not hold the same objects.
+bool Network::copyInto(Network *copy)
+{
+    Q_D(Network);
+    QByteArray text;
+    {
+        QXmlStreamWriter writer(&text);
+        // Objects that go while the network writes itself are no removals.
+        const bool track = d->trackRemovedObjects;
+        d->trackRemovedObjects = false;
+        const bool saved = save(writer, false, false);
+        d->trackRemovedObjects = track;
+        d->errorString.clear();
+        if (!saved || writer.hasError())
+            return false;
+    }
+    QXmlStreamReader reader(text);
+    if (!copy->readDocument(reader, false))
+        return false;
+    // Custom objects take fresh ids when they are read; every other object
+    // must be there under its id.
+    const auto classes = [](const QMap<int, NetObject *> &registry) {
+        QMap<int, QByteArray> byId;
+        for (auto it = registry.constBegin(); it != registry.constEnd(); ++it) {
+            if (qobject_cast<CustomObject *>(it.value()))
+                byId.insert(it.key(), QByteArrayLiteral("custom"));
+            else
+                byId.insert(it.key(), it.value()->metaObject()->className());
+        }
+        return byId;
+    };
+    const QMap<int, QByteArray> mine = classes(d->registry);
+    const QMap<int, QByteArray> copied = classes(copy->d_func()->registry);
+    if (mine.size() != copied.size())
+        return false;
+    int customs = 0;
+    for (auto it = mine.constBegin(); it != mine.constEnd(); ++it) {
+        if (it.value() == "custom")
+            ++customs;
+        else if (copied.value(it.key()) != it.value())
+            return false;
+    }
+    return customs == copied.values().count(QByteArrayLiteral("custom"));
+}
+
+bool Network::readDocument(QXmlStreamReader &reader, bool join)
 {
     Q_D(Network);
     if (!join) {
@@ -176,14 +307,16 @@ bool Network::load(QXmlStreamReader &reader, bool join)
 
     if (!error.isEmpty()) {
         if (join) {
-            // Paste, undo and import join into a network the user works on:
-            // only what this load added goes.
+            // Reached only when the network read a document that its copy
+            // read in full, or when it could not be copied. What this load
+            // placed in the network goes, whole; what it created inside
+            // objects that were there stays, as those objects may hold it.
             const bool track = d->trackRemovedObjects;
             d->trackRemovedObjects = false;
             const QList<QPointer<NetObject>> objects = created->created;
             for (int i = objects.size() - 1; i >= 0; --i) {
                 const QPointer<NetObject> &obj = objects.at(i);
-                if (obj && isInside(obj, this))
+                if (obj && obj->parent() == this)
                     delete obj.data();
             }
             d->trackRemovedObjects = track;
@@ -216,8 +349,16 @@ void Network::readRootElement(QXmlStreamReader &reader, bool join, bool *fullDat
         const QByteArray projection = attributes.value(x_proj_str).toString().toLocal8Bit();
         if (d->geoUtil->isInit()) {
             if (QByteArray(d->geoUtil->projectionStr()) != projection) {
-                if (!projection.isEmpty())
+                if (!projection.isEmpty()) {
+                    // Coordinates in a projection that cannot be set up cannot
+                    // be placed in this network's: the join fails, before the
+                    // projection service is asked again for each of them.
+                    GeoUtil probe;
+                    probe.setProjectionStr(projection.constData());
+                    if (!probe.isInit())
+                        throw QString(xmlPositionPrefix(reader) + probe.lastError());
                     d->geoUtil->setSourceProjectionStr(projection.constData());
+                }
                 d->sourceProjectionDiffers = true;
             }
         } else {
@@ -249,6 +390,10 @@ void Network::readRootElement(QXmlStreamReader &reader, bool join, bool *fullDat
             setObjectName(text);
         } else if (name == x_new_item_id) {
             const int id = text.toInt();
+            if (id < lowestObjectId) {
+                throw QString(xmlPositionPrefix(reader) +
+                              msgAttributeInvalid.arg(QString(x_new_item_id)));
+            }
             if (id < d->newItemId)
                 d->newItemId = id;
         } else if (name == x_full_data) {
@@ -265,6 +410,10 @@ void Network::readObjectElement(QXmlStreamReader &reader, bool join, bool fullDa
     const int id = readIdAttribute(reader);
     const NetObjectType *row = rowForElement(reader.name());
     NetObject *existing = id != 0 ? d->registry.value(id) : nullptr;
+    // Only an object of the element's own class is read again in place; for
+    // any other the id counts as taken, and the element makes a new object.
+    if (existing && !existing->inherits(row ? row->className : "Kavrela::CustomObject"))
+        existing = nullptr;
 
     NetObject *obj = nullptr;
     if (existing) {
@@ -317,8 +466,15 @@ bool Network::save(QXmlStreamWriter &writer, bool resetChanged, bool fullData)
         const QList<QByteArray> names = dynamicPropertyNames();
         for (const QByteArray &name : names) {
             const QString text = property(name.constData()).toString();
-            if (!text.isEmpty())
-                writer.writeAttribute(QString::fromUtf8(name), text);
+            if (text.isEmpty())
+                continue;
+            const QString attribute = QString::fromUtf8(name);
+            if (!isXmlName(attribute)) {
+                throw tr("%1: property '%2' cannot be written, its name is no XML name")
+                    .arg(objectName().isEmpty() ? QStringLiteral("Network") : objectName(),
+                         attribute);
+            }
+            writer.writeAttribute(attribute, text);
         }
 
         // Each child is written under the first row whose class it inherits,
@@ -602,7 +758,14 @@ bool Network::updateIds(const QMap<QString, QVariant> &ids)
         NetObject *obj = holder(oldId);
         if (!obj)
             continue;
-        const int newId = it.value().toInt();
+        bool ok = false;
+        const int newId = it.value().toInt(&ok);
+        if (!ok || newId < lowestObjectId) {
+            d->errorString = tr("Invalid new id '%1' for object with id=%2")
+                                 .arg(it.value().toString())
+                                 .arg(oldId);
+            return false;
+        }
         if (newId == oldId)
             continue;
         if (holder(newId)) {

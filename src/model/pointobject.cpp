@@ -46,8 +46,13 @@ void PointObject::save(QXmlStreamWriter &writer, bool fullData)
 {
     writer.writeStartElement(tag());
     saveDynamicProperties(writer);
-    writer.writeAttribute(x_pos, QString::number(m_pos.x(), 'f', 2) + QLatin1Char(',') +
-                                     QString::number(m_pos.y(), 'f', 2));
+    const auto number = [](double v) {
+        QString text = QString::number(v, 'f', 2);
+        if (text == QLatin1String("-0.00"))
+            text.remove(0, 1);
+        return text;
+    };
+    writer.writeAttribute(x_pos, number(m_pos.x()) + QLatin1Char(',') + number(m_pos.y()));
     writer.writeAttribute(x_type, m_type);
     NetObject::save(writer, fullData);
     writer.writeEndElement();

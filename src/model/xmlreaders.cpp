@@ -1,6 +1,9 @@
 #include "xmlreaders.h"
 
 #include "network.h"
+#include "network_p.h"
+
+#include <algorithm>
 
 #include <QtNumeric>
 
@@ -36,15 +39,21 @@ bool attributeText(QXmlStreamReader &reader, const QXmlStreamAttributes &attribu
 
 QString xmlPositionPrefix(QXmlStreamReader &reader)
 {
+    qint64 line = reader.lineNumber();
+    qint64 column = reader.columnNumber();
+    DocumentCopy::originalPosition(reader, &line, &column);
     return Network::tr("%1 (row %2, column %3): ")
         .arg(reader.name().toString())
-        .arg(reader.lineNumber())
-        .arg(reader.columnNumber());
+        .arg(line)
+        .arg(column);
 }
 
 int readIdAttribute(QXmlStreamReader &reader)
 {
-    return reader.attributes().value(QLatin1String("id")).toInt();
+    const int id = reader.attributes().value(QLatin1String("id")).toInt();
+    if (id < lowestObjectId)
+        raise(reader, msgAttributeInvalid, QStringLiteral("id"));
+    return id;
 }
 
 bool readBoolAttribute(QXmlStreamReader &, const QXmlStreamAttributes &attributes,

@@ -28,7 +28,8 @@ KAVRELA_EXPORT extern const QString msgAttributeNotDefinedOrInvalid;
 KAVRELA_EXPORT QString xmlPositionPrefix(QXmlStreamReader &reader);
 
 // The "id" attribute of the current element; 0 when it is absent or not a
-// number. Never throws and records nothing.
+// number. Records nothing; throws the invalid-value message for an id below
+// the range a network can hand out ids in.
 KAVRELA_EXPORT int readIdAttribute(QXmlStreamReader &reader);
 
 // True exactly for the text "true"; the default only when the attribute is

@@ -759,7 +759,7 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         keepProperty(key, nodeId);
         Node *node = network ? qobject_cast<Node *>(network->findObject(nodeId)) : nullptr;
         if (!node)
-            throw QString(xmlPositionPrefix(reader) + tr("node '%1' not exist").arg(nodeId));
+            throw QString(xmlPositionPrefix(reader) + tr("node '%1' not exist").arg(name));
         return node;
     };
     setStart(readNode(x_from, x_start_node));

@@ -436,8 +436,12 @@ void Lane::updateGeometry()
     if (end && end->type() != Node::DeadEnd)
         to = d->fullLength - d->stopline->distance();
     if (from > to) {
-        // The lines overlap on a short lane: both go to the middle.
-        const double middle = (from + to) * 0.5;
+        // The lines overlap on a short lane: both go to the middle. The
+        // middle is kept on the lane, so that the lines then lie in order and
+        // the next update keeps them where they are; a middle off the lane
+        // (a stop line further back than the lane is long) moved them again
+        // at every update.
+        const double middle = qBound(0.0, (from + to) * 0.5, d->fullLength);
         from = std::max(0.0, middle - 1);
         d->startline->setDistance(from);
         to = std::min(d->fullLength, middle + 1);
@@ -499,7 +503,9 @@ void Lane::save(QXmlStreamWriter &writer, bool fullData)
     writer.writeStartElement(tag());
     saveDynamicProperties(writer);
     if (!Road::sameValue(d->width, defaultWidth) || fullData)
-        writer.writeAttribute(x_width, Road::fixed(d->width, 3));
+        // A width too small for three decimals is written as the smallest
+        // that reads back as a width.
+        writer.writeAttribute(x_width, Road::fixed(qMax(d->width, 0.001), 3));
     if (fullData) {
         updateGeometry();
         writer.writeAttribute(x_skeleton, d->skeleton.toString(false));

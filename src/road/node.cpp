@@ -607,6 +607,10 @@ void Node::load(QXmlStreamReader &reader, Network *network, bool fullData)
     int type = DeadEnd;
     if (!typeText.isEmpty())
         type = QMetaEnum::fromType<Type>().keyToValue(typeText.toLocal8Bit().constData());
+    // A text that names no type reads as the default, which the next save
+    // writes back in a form that reads again.
+    if (type < 0)
+        type = DeadEnd;
     setType(Type(type));
     keepProperty(x_type, type2json(d->type));
 

@@ -34,9 +34,15 @@ inline bool sameValue(double a, double b)
     return a == b;
 }
 
+// A value that rounds to zero is written "0", without the sign of a small
+// negative value, as it is written again after being read.
 inline QString fixed(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals);
+    QString text = QString::number(value, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 -
+                                                 (decimals > 0 ? 1 : 0))
+        text.remove(0, 1);
+    return text;
 }
 
 // Turn class of the angle between the last segment of an incoming and the

@@ -330,7 +330,11 @@ void Stopline::load(QXmlStreamReader &reader, Network *network, bool fullData)
     else
         setChanged(nullptr, dfAll);
 
-    if (qIsNaN(offset) || qAbs(offset) <= 1e-12)
+    // With full data the line keeps the distance read (it stays clean), so
+    // that is the value to compare with; without, it is computed later.
+    if (fullData)
+        keepProperty(x_distance, d->distance);
+    else if (qIsNaN(offset) || qAbs(offset) <= 1e-12)
         waitSnapshotForProperty(x_distance);
     else
         keepProperty(x_distance, offset);

@@ -346,10 +346,11 @@ private slots:
                                 "<![CDATA[state note]]></TrafficState>";
         QCOMPARE(reloadElement(&state, &net, text), QString());
         QCOMPARE(state.extended(), QString("state note"));
-        QVERIFY(state.children().isEmpty());
+        // Other elements are custom children, written back as they came.
+        QCOMPARE(state.children().size(), 1);
         QCOMPARE(QString(elementText(&state)),
-                 QString("<TrafficState id=\"7\" veh_type=\"0\"><![CDATA[state note]]>"
-                         "</TrafficState>"));
+                 QString("<TrafficState id=\"7\" veh_type=\"0\"><Note id=\"0\" a=\"1\">inner</Note>"
+                         "<![CDATA[state note]]></TrafficState>"));
     }
 
     void reloadInPlaceGivesAFreshState()

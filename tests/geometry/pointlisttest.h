@@ -12,8 +12,6 @@
 
 #include <cmath>
 
-Q_DECLARE_METATYPE(Kavrela::GeoPolyline)
-
 namespace KavTest {
 
 inline bool near(const QPointF &a, const QPointF &b, double eps = 1e-9)

@@ -55,9 +55,6 @@ bool samePoint(const QPointF &a, const QPointF &b)
 
 } // namespace
 
-Q_DECLARE_METATYPE(GeoPolyline)
-Q_DECLARE_METATYPE(GeoShape)
-
 class TestGeoTextWriters : public QObject
 {
     Q_OBJECT
@@ -202,6 +199,15 @@ private slots:
         QTest::newRow("markup") << "<b>A&B</b>" << "<name>&lt;b>A&amp;B&lt;/b></name>";
         QTest::newRow("entity") << "a &amp; b" << "<name>a &amp;amp; b</name>";
         QTest::newRow("cdata end") << "x]]>y" << "<name>x]]&gt;y</name>";
+        // XML 1.0 has no form for these: the file would not read.
+        QTest::newRow("control characters")
+            << QString::fromUtf8("a\x01" "b\x1f" "\tc\x0b") << QString::fromUtf8("<name>ab\tc</name>");
+        QTest::newRow("lone surrogate")
+            << (QString("x") + QChar(0xd800) + "y" + QChar(0xffff))
+            << "<name>xy</name>";
+        QTest::newRow("pair kept") << QString::fromUtf8("\xf0\x9f\x9a\x97")
+                                   << QString::fromUtf8("<name>\xf0\x9f\x9a\x97</name>");
+        QTest::newRow("only control") << QString::fromUtf8("\x02") << QString();
     }
     void kmlNameEscaped()
     {

@@ -123,6 +123,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(Kavrela::GeoPolyline)
 KAV_TEST(TestPolylineStorage)
 #include "tst_polylinestorage.moc"

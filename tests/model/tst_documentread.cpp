@@ -333,8 +333,8 @@ private slots:
     }
 
     // A joining load serves paste, undo and import into a network that is
-    // being edited: when it fails, only what it created goes.
-    void failedJoiningLoadRemovesOnlyItsObjects()
+    // being edited: when it fails, the network is as it was.
+    void failedJoiningLoadLeavesNetworkAsItWas()
     {
         QStringList log;
         RecordingNetwork net(&log);
@@ -358,17 +358,16 @@ private slots:
         QCOMPARE(net.findObject(11), nullptr);
         QCOMPARE(net.findObject(12), nullptr);
         QVERIFY(net.findObject(1));
-        QCOMPARE(posOf(net.findObject(1)), QPointF(9, 9)); // read in place, left as read
+        QCOMPARE(posOf(net.findObject(1)), QPointF(1, 1));
         QVERIFY(net.findObject(2));
         QVERIFY(net.findObject(2)->children().isEmpty());
         QCOMPARE(net.children().size(), 3);
         QCOMPARE(KavTest::objectsOf(net, "Kavrela::CustomObject").size(), 1);
         QCOMPARE(KavTest::objectsOf(net, "Kavrela::CustomObject").first()->objectName(),
                  QStringLiteral("Foo"));
-        // The removals are announced, but they are no removals of the edited
-        // network, and the projection of the document was not adopted.
-        QVERIFY(log.contains("objectRemoved p10"));
-        QVERIFY(log.contains("objectRemoved poly11"));
+        // Nothing was announced, and the projection of the document was not
+        // adopted.
+        QCOMPARE(log, QStringList());
         QVERIFY(net.priv()->removedIds.isEmpty());
         QVERIFY(!net.geoUtil()->isInit());
         QVERIFY(net.toDiff(false).value("point_object").toMap().value("add").isNull());

@@ -28,9 +28,6 @@
 
 #include <algorithm>
 
-Q_DECLARE_METATYPE(Kavrela::GeoPolyline)
-Q_DECLARE_METATYPE(Kavrela::GeoShape)
-
 namespace RoadTest {
 
 using namespace Kavrela;

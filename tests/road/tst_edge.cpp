@@ -419,11 +419,11 @@ private slots:
         QTest::newRow("from text") << R"(<Edge id="5" from="x" to="2"/>)"
                                    << "'from' attribute is invalid";
         QTest::newRow("from names no node") << R"(<Edge id="5" from="7" to="2"/>)"
-                                            << "node '7' not exist";
+                                            << "node 'from' not exist";
         QTest::newRow("no to") << R"(<Edge id="5" from="1"/>)"
                                << "'to' attribute not defined";
         QTest::newRow("to names no node") << R"(<Edge id="5" from="1" to="8"/>)"
-                                          << "node '8' not exist";
+                                          << "node 'to' not exist";
     }
     void readErrors()
     {

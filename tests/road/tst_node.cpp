@@ -114,18 +114,17 @@ private slots:
         QVERIFY(topLevel<Node>(&net).isEmpty());
     }
 
-    void unknownTypeIsNoDeadEnd()
+    // A type text that names no type reads as the default, so that the
+    // node is written in a form that reads again.
+    void unknownTypeIsDeadEnd()
     {
         Network net;
         QCOMPARE(readRoadDocument(
                      &net, R"(<Network><Node id="1" pos="0,0" type="Roundabout"/></Network>)"),
                  QString());
         Node *node = topLevel<Node>(&net).first();
-        QCOMPARE(int(node->type()), -1);
-        QCOMPARE(Node::type2json(node->type()), QString());
-        QVERIFY(elementText(node).contains(R"(type="")"));
-        node->setCustomShape(GeoShape(QVector<QPointF>{{0, 0}, {1, 0}, {1, 1}}));
-        QVERIFY(elementText(node).contains(R"(shape="0.00,0.00 1.00,0.00 1.00,1.00")"));
+        QCOMPARE(node->type(), Node::DeadEnd);
+        QVERIFY(elementText(node).contains(R"(type="DeadEnd")"));
     }
 
     void geographicPositionsConverted()

@@ -24,8 +24,6 @@
 using namespace Kavrelga;
 using namespace SceneTest;
 
-Q_DECLARE_METATYPE(Kavrela::GeoPolyline)
-
 namespace {
 
 // An item that mixes the geometry editor in and records its reports.
