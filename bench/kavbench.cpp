@@ -22,7 +22,6 @@
 #include "road/node.h"
 #include "road/stopline.h"
 #include "road/walkingarea.h"
-#include "sumo/platform.h"
 #include "sumo/sumonet.h"
 
 #include "genericgraphicsitem.h"
@@ -39,7 +38,6 @@
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QHash>
-#include <QProcess>
 #include <QRectF>
 #include <QSet>
 #include <QSharedPointer>
@@ -55,6 +53,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -574,6 +573,99 @@ bool geometryBox(NetObject *obj, Box *box)
 
 // --- SUMO's network converter ---------------------------------------------------
 
+// A finished child program.
+struct ChildRun
+{
+    bool started = false;
+    int status = 0;
+    double seconds = 0;
+    double peakResidentMB = 0;
+    QString errors;
+
+    bool succeeded() const { return started && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+    QString how() const
+    {
+        return WIFEXITED(status) ? QStringLiteral("exit code %1").arg(WEXITSTATUS(status))
+                                 : QStringLiteral("signal %1").arg(WTERMSIG(status));
+    }
+};
+
+// The absolute path of an existing program, or empty.
+QString programPath(const QString &program)
+{
+    const QString path =
+        QFileInfo(program).isAbsolute() ? program : QStandardPaths::findExecutable(program);
+    return !path.isEmpty() && QFileInfo(path).isExecutable() ? path : QString();
+}
+
+// Runs the program in the directory and waits for it; its output goes to
+// the null device, its error output to a file whose start is kept. The child
+// is started with posix_spawn, which does not mark this process's memory
+// copy-on-write as fork does: after a fork every page the benchmark writes
+// later faults once, which would be charged to the figures that follow.
+ChildRun runChild(const QString &program, const QStringList &arguments, const QString &directory)
+{
+    ChildRun run;
+    const QByteArray path = QFile::encodeName(program);
+    QList<QByteArray> args{path};
+    for (const QString &argument : arguments)
+        args.append(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const QString errorFile = QDir(directory).filePath(QStringLiteral("child-errors.txt"));
+    const QByteArray errors = QFile::encodeName(errorFile);
+    const QByteArray workingDirectory = QFile::encodeName(directory);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        run.errors = QString::fromLocal8Bit(std::strerror(failed));
+        return run;
+    }
+    run.started = true;
+    // The child's peak memory is its VmHWM, read while it runs: its
+    // resource usage counts the memory of this process, whose pages the
+    // child had until it started the program.
+    const QString status = QStringLiteral("/proc/%1/status").arg(pid);
+    for (;;) {
+        const pid_t done = waitpid(pid, &run.status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR) {
+            run.started = false;
+            run.errors = QStringLiteral("lost the child");
+            return run;
+        }
+        QFile file(status);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            for (const QByteArray &line : lines) {
+                if (line.startsWith("VmHWM:")) {
+                    const double mb = line.mid(6).simplified().split(' ').value(0).toDouble() / 1024.0;
+                    run.peakResidentMB = std::max(run.peakResidentMB, mb);
+                }
+            }
+        }
+        usleep(5000);
+    }
+    run.seconds = seconds(timer);
+    QFile log(errorFile);
+    if (log.open(QIODevice::ReadOnly))
+        run.errors = QString::fromLocal8Bit(log.read(2000));
+    return run;
+}
+
 struct ConverterRun
 {
     enum Outcome { NotFound, Failed, Done } outcome = NotFound;
@@ -586,7 +678,9 @@ struct ConverterRun
 ConverterRun runNetconvert(const QString &directory, const SUMONet &sumo)
 {
     ConverterRun result;
-    const QString program = SUMONet::sumo_tool_path(QStringLiteral("netconvert"));
+    const QString program = programPath(SUMONet::sumo_tool_path(QStringLiteral("netconvert")));
+    if (program.isEmpty())
+        return result;
     const QStringList arguments = {QStringLiteral("-n"),
                                    sumo.nodeFileName(),
                                    QStringLiteral("-e"),
@@ -597,29 +691,15 @@ ConverterRun runNetconvert(const QString &directory, const SUMONet &sumo)
                                    QStringLiteral("converted.net.xml"),
                                    QStringLiteral("--no-turnarounds"),
                                    QStringLiteral("true")};
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    if (!Platform::startProgram(process, program, arguments, QIODevice::ReadOnly))
-        return result;
     result.outcome = ConverterRun::Failed;
-    if (!process.waitForStarted(30000)) {
-        result.message = QStringLiteral("%1 did not start: %2").arg(program, process.errorString());
+    const ChildRun run = runChild(program, arguments, directory);
+    if (!run.started) {
+        result.message = QStringLiteral("%1 did not start: %2").arg(program, run.errors);
         return result;
     }
-    if (!process.waitForFinished(30 * 60 * 1000)) {
-        process.kill();
-        process.waitForFinished();
-        result.message = QStringLiteral("%1 did not end within 30 minutes").arg(program);
-        return result;
-    }
-    result.seconds = seconds(timer);
-    const QByteArray errors = process.readAllStandardError();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        result.message =
-            QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(errors.left(2000)));
+    result.seconds = run.seconds;
+    if (!run.succeeded()) {
+        result.message = QStringLiteral("%1 failed (%2): %3").arg(program, run.how(), run.errors);
         return result;
     }
     result.outcome = ConverterRun::Done;
@@ -634,60 +714,30 @@ struct SimulatorRun
     QString message;
 };
 
-// SUMO's simulator loading the network file and stopping at once; the peak
-// memory is the child's own, from its resource usage.
+// SUMO's simulator loading the network file and stopping at once, with its
+// peak memory.
 SimulatorRun runSimulatorLoad(const QString &netFile)
 {
     SimulatorRun result;
-    QString program = SUMONet::sumo_exe(false);
-    if (!QFileInfo(program).isAbsolute())
-        program = QStandardPaths::findExecutable(program);
-    if (program.isEmpty() || !QFileInfo(program).isExecutable())
+    const QString program = programPath(SUMONet::sumo_exe(false));
+    if (program.isEmpty())
         return result;
     result.outcome = SimulatorRun::Failed;
-    const QByteArray path = QFile::encodeName(program);
-    const QByteArray net = QFile::encodeName(netFile);
-    const QString errorFile = netFile + QStringLiteral(".sumo-errors.txt");
-    const QByteArray errors = QFile::encodeName(errorFile);
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        result.message = QStringLiteral("cannot start %1").arg(program);
+    const QFileInfo net(netFile);
+    const ChildRun run = runChild(
+        program, {QStringLiteral("-n"), net.fileName(), QStringLiteral("--end"), QStringLiteral("0")},
+        net.absolutePath());
+    if (!run.started) {
+        result.message = QStringLiteral("%1 did not start: %2").arg(program, run.errors);
         return result;
     }
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            dup2(null, 1);
-        const int log = ::open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (log >= 0)
-            dup2(log, 2);
-        execl(path.constData(), path.constData(), "-n", net.constData(), "--end", "0",
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage;
-    std::memset(&usage, 0, sizeof usage);
-    while (wait4(pid, &status, 0, &usage) < 0) {
-        if (errno != EINTR) {
-            result.message = QStringLiteral("lost %1").arg(program);
-            return result;
-        }
-    }
-    result.seconds = seconds(timer);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        QFile log(errorFile);
-        const QByteArray text = log.open(QIODevice::ReadOnly) ? log.read(2000) : QByteArray();
-        const QString how = WIFEXITED(status)
-                                ? QStringLiteral("exit code %1").arg(WEXITSTATUS(status))
-                                : QStringLiteral("signal %1").arg(WTERMSIG(status));
-        result.message = QStringLiteral("%1 failed on %2 (%3): %4")
-                             .arg(program, netFile, how, QString::fromLocal8Bit(text));
+    result.seconds = run.seconds;
+    if (!run.succeeded()) {
+        result.message =
+            QStringLiteral("%1 failed on %2 (%3): %4").arg(program, netFile, run.how(), run.errors);
         return result;
     }
-    result.peakResidentMB = double(usage.ru_maxrss) / 1024.0;
+    result.peakResidentMB = run.peakResidentMB;
     result.outcome = SimulatorRun::Done;
     return result;
 }

@@ -9,8 +9,10 @@
 
 #include <boost/geometry/index/rtree.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,7 +25,18 @@ namespace {
 
 using Box = bg::model::box<QPointF>;
 using Segment = bg::model::referring_segment<const QPointF>;
-using Value = std::pair<Box, NetObject *>;
+struct LongLine;
+
+// An object in the tree, with its long centre line when it has one.
+struct Filed
+{
+    NetObject *obj;
+    const LongLine *line;
+
+    bool operator==(const Filed &other) const { return obj == other.obj && line == other.line; }
+};
+
+using Value = std::pair<Box, Filed>;
 
 // Box of a rectangle of any sign of width and height.
 Box boxOf(const QRectF &rect)
@@ -48,11 +61,71 @@ bool segmentBeside(const QPointF &a, const QPointF &b, const Box &box)
         || (a.y() < lo.y() && b.y() < lo.y()) || (a.y() > hi.y() && b.y() > hi.y());
 }
 
+// The centre line of an object with many points, as it was when the object
+// was filed, cut into runs of segments with the box of each run. A query
+// tests only the runs whose boxes meet its box, as long as the object still
+// has that very line (the copy kept here shares its data; any change of the
+// object's line gives it other data).
+struct LongLine
+{
+    static constexpr int runLength = 8;
+
+    QVector<QPointF> points;
+    // Box of the points first .. first + runLength of run i.
+    std::vector<Box> runs;
+
+    // Null when the line is short or has a coordinate that is not finite.
+    static std::unique_ptr<LongLine> make(const QVector<QPointF> &points)
+    {
+        if (points.size() <= 4 * runLength)
+            return nullptr;
+        auto line = std::make_unique<LongLine>();
+        line->points = points;
+        for (int first = 0; first + 1 < points.size(); first += runLength) {
+            const int last = std::min(first + runLength, points.size() - 1);
+            QPointF lo = points.at(first);
+            QPointF hi = lo;
+            for (int i = first + 1; i <= last; ++i) {
+                const QPointF &p = points.at(i);
+                lo = QPointF(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()));
+                hi = QPointF(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()));
+            }
+            const Box box(lo, hi);
+            if (!isFinite(box))
+                return nullptr;
+            line->runs.push_back(box);
+        }
+        return line;
+    }
+
+    // Whether this is the line the object has now.
+    bool isCurrent(const QVector<QPointF> &current) const
+    {
+        return current.constData() == points.constData() && current.size() == points.size();
+    }
+};
+
+// Whether the segment from a to b meets the box.
+bool segmentMeets(const QPointF &a, const QPointF &b, const Box &box)
+{
+    // A segment beside the box on one side misses it: long lines (routes)
+    // are mostly such segments.
+    return !segmentBeside(a, b, box) && !bg::disjoint(Segment(a, b), box);
+}
+
+bool boxesMeet(const Box &a, const Box &b)
+{
+    return a.min_corner().x() <= b.max_corner().x() && b.min_corner().x() <= a.max_corner().x()
+        && a.min_corner().y() <= b.max_corner().y() && b.min_corner().y() <= a.max_corner().y();
+}
+
 } // namespace
 
 struct GeoIndexTree
 {
     bgi::rtree<Value, bgi::quadratic<16, 4>> tree;
+    // The long centre lines of the filed objects.
+    std::vector<std::unique_ptr<LongLine>> longLines;
 
     // Objects whose key box intersects the box (a shared boundary counts),
     // in tree order, filtered by the exact test.
@@ -62,8 +135,8 @@ struct GeoIndexTree
         tree.query(bgi::intersects(box), std::back_inserter(candidates));
         QList<NetObject *> result;
         for (const Value &value : candidates) {
-            if (test(value.second))
-                result.append(value.second);
+            if (test(value.second.obj, value.second.line))
+                result.append(value.second.obj);
         }
         return result;
     }
@@ -100,13 +173,18 @@ void GeoIndex::addObject(NetObject *obj)
     // with such coordinates has no place in it.
     if (!isFinite(box))
         return;
-    m_tree->tree.insert(Value(box, obj));
+    std::unique_ptr<LongLine> line;
+    if (shape.isEmpty())
+        line = LongLine::make(obj->skeleton().points());
+    m_tree->tree.insert(Value(box, Filed{obj, line.get()}));
+    if (line)
+        m_tree->longLines.push_back(std::move(line));
 }
 
 QList<NetObject *> GeoIndex::items(const QRectF &rect) const
 {
     const Box box = boxOf(rect);
-    return m_tree->query(box, [&box](NetObject *obj) {
+    return m_tree->query(box, [&box](NetObject *obj, const LongLine *line) {
         const GeoShape &shape = obj->shape();
         if (!shape.isEmpty())
             return !bg::disjoint(shape, box);
@@ -114,14 +192,22 @@ QList<NetObject *> GeoIndex::items(const QRectF &rect) const
         if (skeleton.size() == 1)
             return bg::covered_by(skeleton.constFirst(), box);
         if (!skeleton.isEmpty()) {
+            if (line && line->isCurrent(skeleton)) {
+                const std::vector<Box> &runs = line->runs;
+                for (size_t run = 0; run < runs.size(); ++run) {
+                    if (!boxesMeet(runs[run], box))
+                        continue;
+                    const int first = int(run) * LongLine::runLength;
+                    const int last = std::min(first + LongLine::runLength, skeleton.size() - 1);
+                    for (int i = first + 1; i <= last; ++i) {
+                        if (segmentMeets(skeleton.at(i - 1), skeleton.at(i), box))
+                            return true;
+                    }
+                }
+                return false;
+            }
             for (int i = 1; i < skeleton.size(); ++i) {
-                const QPointF &a = skeleton.at(i - 1);
-                const QPointF &b = skeleton.at(i);
-                // A segment beside the box on one side misses it: long
-                // lines (routes) are mostly such segments.
-                if (segmentBeside(a, b, box))
-                    continue;
-                if (!bg::disjoint(Segment(a, b), box))
+                if (segmentMeets(skeleton.at(i - 1), skeleton.at(i), box))
                     return true;
             }
             return false;
@@ -134,7 +220,7 @@ QList<NetObject *> GeoIndex::items(const QRectF &rect) const
 QList<NetObject *> GeoIndex::items(const GeoPolyline &line) const
 {
     const QVector<QPointF> &points = line.points();
-    return m_tree->query(boxOf(line.boundingRect()), [&points](NetObject *obj) {
+    return m_tree->query(boxOf(line.boundingRect()), [&points](NetObject *obj, const LongLine *) {
         const GeoShape &shape = obj->shape();
         // Boost.Geometry does not call an empty line string disjoint from a
         // ring; an empty line meets no shape.
@@ -150,7 +236,7 @@ QList<NetObject *> GeoIndex::items(const GeoPolyline &line) const
 
 QList<NetObject *> GeoIndex::items(const GeoShape &shape) const
 {
-    return m_tree->query(boxOf(shape.boundingRect()), [&shape](NetObject *obj) {
+    return m_tree->query(boxOf(shape.boundingRect()), [&shape](NetObject *obj, const LongLine *) {
         const GeoShape &own = obj->shape();
         if (!own.isEmpty())
             return !bg::disjoint(shape, own);

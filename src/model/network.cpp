@@ -2,8 +2,10 @@
 #include "network_p.h"
 
 #include "netobject.h"
+#include "road/edge.h"
 #include "sumo/sumonet.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
@@ -84,6 +86,46 @@ void NetworkPrivate::forgetRemovedId(const QString &tag, int id)
         removedIds.erase(it);
 }
 
+void NetworkPrivate::enrolEdge(Edge *edge)
+{
+    withdrawChild(edge);
+    edgePlaces.insert(edge, edgeRoster.size());
+    edgeRoster.append(edge);
+}
+
+void NetworkPrivate::enrolNewEdge(Network *network, Edge *edge)
+{
+    network->d_func()->enrolEdge(edge);
+}
+
+void NetworkPrivate::withdrawChild(const QObject *child)
+{
+    const auto place = edgePlaces.find(child);
+    if (place == edgePlaces.end())
+        return;
+    edgeRoster[place.value()] = nullptr;
+    edgePlaces.erase(place);
+    ++edgeGaps;
+}
+
+const QVector<Edge *> &NetworkPrivate::edges()
+{
+    // Closed up once the gaps are many, so that the roster stays within
+    // twice the number of edges.
+    if (edgeGaps > 0 && edgeGaps * 2 >= edgeRoster.size()) {
+        int n = 0;
+        for (Edge *edge : qAsConst(edgeRoster)) {
+            if (!edge)
+                continue;
+            edgePlaces[edge] = n;
+            edgeRoster[n++] = edge;
+        }
+        edgeRoster.resize(n);
+        edgeGaps = 0;
+    }
+    return edgeRoster;
+}
+
 Network::Network(QObject *parent) : QObject(parent), d_ptr(new NetworkPrivate(this)) {}
 
 Network::~Network()
@@ -92,6 +134,8 @@ Network::~Network()
     // The objects go in the order of the QObject children, taken off the
     // network first; no hook or signal runs for them.
     d->destroying = true;
+    d->edgeRoster.clear();
+    d->edgePlaces.clear();
     deleteAll(takeChildren(this));
     delete d_ptr;
 }
@@ -334,6 +378,20 @@ void Network::afterLoad() {}
 void Network::objectChanged(NetObject *, int) {}
 
 void Network::onRemoveObject(NetObject *) {}
+
+void Network::childEvent(QChildEvent *event)
+{
+    Q_D(Network);
+    // A child just made is not whole yet: an edge enrols itself at the end
+    // of its construction.
+    if (event->type() == QEvent::ChildAdded) {
+        if (auto *edge = qobject_cast<Edge *>(event->child()))
+            d->enrolEdge(edge);
+    } else if (event->type() == QEvent::ChildRemoved && !d->destroying) {
+        d->withdrawChild(event->child());
+    }
+    QObject::childEvent(event);
+}
 
 void Network::onObjectChanged(NetObject *obj, int flags)
 {

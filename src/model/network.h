@@ -183,6 +183,8 @@ protected:
     virtual void onRemoveObject(NetObject *obj);
 
     void setChanged(bool value);
+    // Keeps the edge roster of the route search up to date.
+    void childEvent(QChildEvent *event) override;
 
     NetworkPrivate *const d_ptr;
 

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVector>
@@ -16,6 +18,7 @@ namespace Kavrela {
 // registered one, so an id further down would leave it none to hand out.
 constexpr int lowestObjectId = -(1 << 30);
 
+class Edge;
 class GeoUtil;
 class NetObject;
 
@@ -50,6 +53,16 @@ public:
     // Takes every occurrence of id out of the removed-id list of tag.
     void forgetRemovedId(const QString &tag, int id);
 
+    // The roster of the edges among the network's children, kept in child
+    // order as edges come and go (an edge that becomes a child again goes to
+    // the end, as in the child list).
+    void enrolEdge(Edge *edge);
+    // An edge made with the network as its parent, whole by now.
+    static void enrolNewEdge(Network *network, Edge *edge);
+    void withdrawChild(const QObject *child);
+    // The enrolled edges in child order.
+    const QVector<Edge *> &edges();
+
     Network *q_ptr;
     QString errorString;
     // Document version of the last load, (major << 16) | minor.
@@ -71,6 +84,11 @@ public:
     // Projection text of a document that the projection service rejected.
     QByteArray keptProjection;
     QMap<int, NetObject *> registry;
+    // The edge roster: null where an edge left, the place of each enrolled
+    // edge, and the number of gaps.
+    QVector<Edge *> edgeRoster;
+    QHash<const QObject *, int> edgePlaces;
+    int edgeGaps = 0;
     // jsonTag() -> ids of destroyed objects in order of destruction; a list
     // exists only while it is not empty.
     QMap<QString, QList<int>> removedIds;

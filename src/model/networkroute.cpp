@@ -1,9 +1,11 @@
 // Route search: the edges a vehicle drives over between control edges.
 #include "network.h"
+#include "network_p.h"
 
 #include "road/edge.h"
 #include "road/node.h"
 
+#include <QHash>
 #include <QVector>
 #include <QtNumeric>
 
@@ -17,8 +19,55 @@ namespace Kavrela {
 
 namespace {
 
+// Edge -> candidate index, open addressing over a power-of-two table.
+class EdgeIndex
+{
+public:
+    explicit EdgeIndex(const std::vector<Edge *> &edges)
+    {
+        size_t capacity = 16;
+        while (capacity < edges.size() * 2)
+            capacity *= 2;
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, Slot{nullptr, -1});
+        for (size_t i = 0; i < edges.size(); ++i) {
+            size_t at = hash(edges[i]);
+            while (m_slots[at].edge)
+                at = (at + 1) & m_mask;
+            m_slots[at] = Slot{edges[i], int(i)};
+        }
+    }
+
+    int value(const Edge *edge) const
+    {
+        for (size_t at = hash(edge);; at = (at + 1) & m_mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.edge == edge)
+                return slot.index;
+            if (!slot.edge)
+                return -1;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        const Edge *edge;
+        int index;
+    };
+
+    size_t hash(const Edge *edge) const
+    {
+        const quint64 bits = quint64(reinterpret_cast<quintptr>(edge)) * 0x9E3779B97F4A7C15ull;
+        return size_t(bits >> 32) & m_mask;
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
 // Shortest chains between edges, with the edges as vertices and the step cost
-// Edge::weight. The candidates are the edges of the network in depth-first
+// Edge::weight. The candidates are the edges among the network's children in
 // child order, without an edge that is being destroyed (objects that hear of
 // its destruction may search again while it still stands between its
 // nodes). Among unvisited candidates of equal cost the one that comes last in
@@ -29,11 +78,9 @@ namespace {
 class LegSearch
 {
 public:
-    explicit LegSearch(Network *network) : m_candidates(liveEdges(network))
+    explicit LegSearch(const QVector<Edge *> &roster)
+        : m_candidates(liveEdges(roster)), m_index(m_candidates)
     {
-        m_index.reserve(m_candidates.size());
-        for (int i = 0; i < m_candidates.size(); ++i)
-            m_index.insert(m_candidates.at(i), i);
         m_cost.resize(m_candidates.size());
         m_visited.resize(m_candidates.size());
         m_predecessor.resize(m_candidates.size());
@@ -43,13 +90,15 @@ public:
     // driving order; false when there is no chain with inner edges.
     bool find(Edge *from, Edge *to, Lane::VehicleClasses classes, QList<Edge *> *chain)
     {
-        const int start = m_index.value(from, -1);
-        const int target = m_index.value(to, -1);
+        const int start = m_index.value(from);
+        const int target = m_index.value(to);
         if (start < 0 || target < 0)
             return false;
-        m_cost.fill(std::numeric_limits<double>::infinity());
-        m_visited.fill(false);
-        m_predecessor.fill(-1);
+        std::fill(m_cost.begin(), m_cost.end(), std::numeric_limits<double>::infinity());
+        std::fill(m_visited.begin(), m_visited.end(), false);
+        std::fill(m_predecessor.begin(), m_predecessor.end(), -1);
+        // The candidates at each end node, as node->edges() lists them.
+        QHash<Node *, std::vector<int>> following;
 
         std::priority_queue<Entry, std::vector<Entry>, SettledLater> queue;
         m_cost[start] = 0;
@@ -57,26 +106,33 @@ public:
         while (!queue.empty()) {
             const Entry entry = queue.top();
             queue.pop();
-            if (m_visited.at(entry.index) || entry.cost != m_cost.at(entry.index))
+            if (m_visited[entry.index] || entry.cost != m_cost[entry.index])
                 continue;
             m_visited[entry.index] = true;
             if (entry.index == target)
                 return collect(start, target, chain);
 
-            Edge *edge = m_candidates.at(entry.index);
+            Edge *edge = m_candidates[entry.index];
             Node *node = edge->end();
             if (!node)
                 continue;
-            const QList<Edge *> next = node->edges();
-            for (Edge *candidate : next) {
-                const int index = m_index.value(candidate, -1);
-                if (index < 0 || m_visited.at(index))
+            auto next = following.find(node);
+            if (next == following.end()) {
+                std::vector<int> indices;
+                const QList<Edge *> edges = node->edges();
+                indices.reserve(size_t(edges.size()));
+                for (Edge *candidate : edges)
+                    indices.push_back(m_index.value(candidate));
+                next = following.insert(node, std::move(indices));
+            }
+            for (const int index : next.value()) {
+                if (index < 0 || m_visited[index])
                     continue;
-                const double weight = edge->weight(candidate, classes);
+                const double weight = edge->weight(m_candidates[index], classes);
                 if (!qIsFinite(weight))
                     continue;
-                const double cost = m_cost.at(entry.index) + weight;
-                if (cost < m_cost.at(index)) {
+                const double cost = m_cost[entry.index] + weight;
+                if (cost < m_cost[index]) {
                     m_cost[index] = cost;
                     m_predecessor[index] = entry.index;
                     queue.push({cost, index});
@@ -87,12 +143,14 @@ public:
     }
 
 private:
-    static QList<Edge *> liveEdges(Network *network)
+    static std::vector<Edge *> liveEdges(const QVector<Edge *> &roster)
     {
-        QList<Edge *> edges = network->findChildren<Edge *>();
-        edges.erase(std::remove_if(edges.begin(), edges.end(),
-                                   [](Edge *edge) { return edge->isBeingDestroyed(); }),
-                    edges.end());
+        std::vector<Edge *> edges;
+        edges.reserve(size_t(roster.size()));
+        for (Edge *edge : roster) {
+            if (edge && !edge->isBeingDestroyed())
+                edges.push_back(edge);
+        }
         return edges;
     }
 
@@ -115,18 +173,18 @@ private:
     bool collect(int start, int target, QList<Edge *> *chain) const
     {
         chain->clear();
-        for (int i = m_predecessor.at(target); i >= 0; i = m_predecessor.at(i)) {
+        for (int i = m_predecessor[target]; i >= 0; i = m_predecessor[i]) {
             if (i != start && i != target)
-                chain->prepend(m_candidates.at(i));
+                chain->prepend(m_candidates[i]);
         }
         return !chain->isEmpty();
     }
 
-    const QList<Edge *> m_candidates;
-    QHash<Edge *, int> m_index;
-    QVector<double> m_cost;
-    QVector<bool> m_visited;
-    QVector<int> m_predecessor;
+    const std::vector<Edge *> m_candidates;
+    const EdgeIndex m_index;
+    std::vector<double> m_cost;
+    std::vector<char> m_visited;
+    std::vector<int> m_predecessor;
 };
 
 } // namespace
@@ -153,7 +211,7 @@ QList<Edge *> Network::findRoute2(const QList<Edge *> &controlEdges, Lane::Vehic
         }
         if (current && target) {
             if (!search)
-                search.emplace(this);
+                search.emplace(d_func()->edges());
             QList<Edge *> chain;
             if (search->find(current, target, classes, &chain)) {
                 route += chain;

@@ -16,6 +16,7 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/network_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
@@ -61,7 +62,13 @@ bool isDescendant(const QObject *obj, const QObject *ancestor)
 
 } // namespace
 
-Edge::Edge(QObject *parent) : NetObject(parent), d(new EdgePrivate) {}
+Edge::Edge(QObject *parent) : NetObject(parent), d(new EdgePrivate)
+{
+    // The network saw this edge come as a bare object; it learns of the edge
+    // now that it is one.
+    if (auto *network = qobject_cast<Network *>(parent))
+        NetworkPrivate::enrolNewEdge(network, this);
+}
 
 Edge::~Edge()
 {

@@ -315,6 +315,66 @@ private slots:
         QCOMPARE(net.findRoute({in, out}, {}), (QList<Edge *>{in, later, out}));
     }
 
+    void equalCostsFollowEdgesThatBecameChildren_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("taken off and put back") << 0;
+        QTest::newRow("made without parent, then added") << 1;
+        QTest::newRow("moved over from another network") << 2;
+        QTest::newRow("taken off for good") << 3;
+    }
+
+    void equalCostsFollowEdgesThatBecameChildren()
+    {
+        // Two parallel edges of equal cost: the route takes the one that is
+        // later in the child list, as it stands now; an edge that left the
+        // network is no candidate.
+        QFETCH(int, how);
+        Network net;
+        Network other;
+        QObject holder;
+        Node *a = addNode(&net, QPointF(0, 0));
+        Node *b = addNode(&net, QPointF(100, 0));
+        Node *c = addNode(&net, QPointF(200, 0));
+        Node *d = addNode(&net, QPointF(300, 0));
+        Edge *in = addEdge(&net, a, b);
+        Edge *first = addEdge(&net, b, c);
+        Edge *second = nullptr;
+        if (how == 1) {
+            second = new Edge(nullptr);
+            second->setStart(b);
+            second->setEnd(c);
+            net.addItem(second, 0);
+            second->setLanesCount(1);
+        } else if (how == 2) {
+            second = addEdge(&other, b, c);
+        } else {
+            second = addEdge(&net, b, c);
+        }
+        Edge *out = addEdge(&net, c, d);
+        for (Edge *middle : {first, second}) {
+            addConnection(&net, in->lane(0), middle->lane(0));
+            addConnection(&net, middle->lane(0), out->lane(0));
+        }
+        Edge *expected = second;
+        if (how == 0) {
+            first->setParent(nullptr);
+            first->setParent(&net);
+            expected = first;
+        } else if (how == 2) {
+            QVERIFY(net.join(&other));
+        } else if (how == 3) {
+            second->setParent(&holder);
+            expected = first;
+        }
+        QCOMPARE(second->parent() == &holder, how == 3);
+        bool scanFound = false;
+        const QList<Edge *> scanned = scanningSearch(&net, {in, out}, {}, &scanFound);
+        QVERIFY(scanFound);
+        QCOMPARE(scanned, (QList<Edge *>{in, expected, out}));
+        QCOMPARE(net.findRoute({in, out}, {}), scanned);
+    }
+
     void cheaperDetourWins()
     {
         // A long direct edge and a shorter chain of two edges.
