@@ -125,7 +125,8 @@ private slots:
 
     // A left turn along (0, 0)-(20, 0) crosses two movements from the west
     // arm at 10 m and 15 m; it waits before the nearest (or farthest) less
-    // the width of the crossing movement's lane.
+    // the width of the crossing movement's lane, and at least 3 m clear of
+    // the movements it crosses unless an offset was set.
     void splitDistance_data()
     {
         QTest::addColumn<double>("crossedWidth");
@@ -136,7 +137,9 @@ private slots:
         QTest::newRow("with offset") << 3.0 << QVariant(2.0) << false << 9.0;
         QTest::newRow("offset as text") << 3.0 << QVariant("2") << false << 9.0;
         QTest::newRow("offset no number") << 3.0 << QVariant("abc") << false << 7.0;
-        QTest::newRow("lane wider than the distance") << 12.0 << QVariant() << false << 10.0;
+        // The wide lane leaves no room to pull back by its width; the turn
+        // still waits 3 m clear of the movement it crosses.
+        QTest::newRow("lane wider than the distance") << 12.0 << QVariant() << false << 7.0;
         QTest::newRow("farthest") << 3.0 << QVariant() << true << 12.0;
         QTest::newRow("farthest with offset") << 3.0 << QVariant(-1) << true << 11.0;
     }

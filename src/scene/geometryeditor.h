@@ -1,0 +1,88 @@
+// Vertex editing of a polyline or a closed polygon in the scene, mixed into
+// the items that offer it. Each vertex is shown by a numbered marker that the
+// user drags, selects and removes; every change is reported at once through
+// shapeChanged or polylineChanged, in scene coordinates.
+#pragma once
+
+#include "itemtypes.h"
+#include "kavrelga_export.h"
+
+#include <QGraphicsItem>
+
+namespace Kavrela {
+class GeoPolyline;
+class GeoShape;
+} // namespace Kavrela
+
+namespace Kavrelga {
+
+class GenericGraphicsItem;
+class GeometryEditorMarker;
+class GeometryEditorPrivate;
+
+class KAVRELGA_EXPORT GeometryEditor
+{
+public:
+    explicit GeometryEditor(GenericGraphicsItem *owner);
+    virtual ~GeometryEditor();
+
+    // Geometry in model metres. Ignored while an edit runs.
+    void startEdit(const Kavrela::GeoPolyline &polyline);
+    void startEdit(const Kavrela::GeoShape &shape);
+    void endEdit();
+    bool edited() const;
+    void setMinPoints(int count);
+
+    // Inserts a vertex at the foot of the perpendicular on the nearest
+    // segment.
+    void addEditPoint(const QPointF &scenePoint);
+    // Appends a vertex (before the closing point of a ring).
+    void addNewPoint(const QPointF &scenePoint);
+
+    virtual void shapeChanged(const Kavrela::GeoShape &shape);
+    virtual void polylineChanged(const Kavrela::GeoPolyline &polyline);
+
+    // The markers of the running edit, in vertex order.
+    QList<GeometryEditorMarker *> markers() const;
+
+private:
+    friend class GeometryEditorMarker;
+    GeometryEditorPrivate *const d;
+    Q_DISABLE_COPY(GeometryEditor)
+};
+
+class KAVRELGA_EXPORT GeometryEditorMarker : public QGraphicsItem
+{
+public:
+    enum { Type = GeometryEditorMarkerType };
+
+    GeometryEditorMarker(GeometryEditor *editor, int index);
+    ~GeometryEditorMarker() override;
+
+    // Removes the marker's vertex and deletes the marker, while the editor
+    // keeps more vertices than its minimum.
+    void removePoint();
+    int index() const { return m_index; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+               QWidget *widget) override;
+    int type() const override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    friend class GeometryEditor;
+    friend class GeometryEditorPrivate;
+    QRectF m_rect;
+    bool m_tracking = false;
+    GeometryEditor *m_editor;
+    int m_index;
+};
+
+// The marker layer of the scene network that shows owner (see the geometry
+// editor's markers); null when there is none.
+QGraphicsItem *markerLayerFor(QGraphicsItem *owner);
+
+} // namespace Kavrelga

@@ -1,0 +1,64 @@
+#include "pathfunctions.h"
+
+#include "geometry/geopolyline.h"
+#include "geometry/geoutil.h"
+
+#include <QLineF>
+#include <QTransform>
+
+#include <algorithm>
+
+namespace Kavrelga {
+
+void xyPathToGeo(QPainterPath &path, Kavrela::GeoUtil *geoUtil)
+{
+    if (!geoUtil)
+        return;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        double x = e.x;
+        double y = e.y;
+        geoUtil->xyToGeo(&x, &y);
+        path.setElementPositionAt(i, x, y);
+    }
+}
+
+void xyPolygonToGeo(QPolygonF &polygon, Kavrela::GeoUtil *geoUtil)
+{
+    if (!geoUtil)
+        return;
+    for (QPointF &p : polygon)
+        geoUtil->xyToGeo(&p);
+}
+
+QPainterPath directionArrowsPath(const Kavrela::GeoPolyline &line, double width,
+                                 Kavrela::GeoUtil *geoUtil)
+{
+    QPainterPath path;
+    if (!geoUtil || line.count() < 2)
+        return path;
+    const int n = int(line.length() * 0.5);
+    if (n <= 0)
+        return path;
+    const int arrows = (n - 1) / 2 + 1;
+    const double h = std::min(2.0 / 3.0, 0.3 * width);
+    const double s = 0.1 * width;
+    for (int j = 0; j < arrows; ++j) {
+        QPointF a;
+        QPointF b;
+        line.lineAtDistance(4.0 * j, true, &a);
+        line.lineAtDistance(4.0 * j + 2.0, true, &b);
+        QTransform frame;
+        frame.translate(b.x(), b.y());
+        frame.rotate(-QLineF(a, b).angle());
+        path.moveTo(frame.map(QPointF(-h, -s)));
+        path.lineTo(b);
+        path.lineTo(frame.map(QPointF(-h, s)));
+        path.moveTo(b);
+        path.lineTo(a);
+    }
+    xyPathToGeo(path, geoUtil);
+    return path;
+}
+
+} // namespace Kavrelga

@@ -1,0 +1,27 @@
+// Model geometry (metres on the local plane) turned into painter geometry in
+// scene coordinates.
+#pragma once
+
+#include "kavrelga_export.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+namespace Kavrela {
+class GeoPolyline;
+class GeoUtil;
+} // namespace Kavrela
+
+namespace Kavrelga {
+
+// In place; nothing without projection service.
+KAVRELGA_EXPORT void xyPathToGeo(QPainterPath &path, Kavrela::GeoUtil *geoUtil);
+KAVRELGA_EXPORT void xyPolygonToGeo(QPolygonF &polygon, Kavrela::GeoUtil *geoUtil);
+
+// Direction arrows along a line: one 2 m arrow every 4 m from the start,
+// heads sized by the width of the lane they belong to. Empty without
+// projection service.
+KAVRELGA_EXPORT QPainterPath directionArrowsPath(const Kavrela::GeoPolyline &line, double width,
+                                                 Kavrela::GeoUtil *geoUtil);
+
+} // namespace Kavrelga
