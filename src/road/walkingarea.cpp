@@ -5,7 +5,6 @@
 #include "road_p.h"
 #include "stopline.h"
 
-#include "geometry/boostgeometry_p.h"
 #include "geometry/kernel/overlay.h"
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
@@ -17,6 +16,8 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <boost/geometry/core/exception.hpp>
 
 namespace Kavrela {
 
