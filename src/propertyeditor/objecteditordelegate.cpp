@@ -135,6 +135,28 @@ QString ObjectEditorTreePrivate::rowName(const QModelIndex &index) const
     return row ? row->text(0) : QString();
 }
 
+// The value format of a row: its name's settings, then its type's; within
+// each, "printf_format" before "decimals". Returns the key found.
+QString ObjectEditorTreePrivate::valueFormat(const QModelIndex &index, QVariant *setting) const
+{
+    const QSharedPointer<RowInfo> info = rowInfo(index);
+    const QMap<QString, QVariant> tables[] = {nameEditorProperties.value(rowName(index)),
+                                              typeEditorProperties.value(info ? info->type : 0)};
+    for (const QMap<QString, QVariant> &table : tables) {
+        for (const QString &key : {QStringLiteral("printf_format"), QStringLiteral("decimals")}) {
+            // A format that does not take one double is passed over.
+            if (table.contains(key)
+                && (key != QLatin1String("printf_format")
+                    || isDoubleFormat(table.value(key).toString()))) {
+                *setting = table.value(key);
+                return key;
+            }
+        }
+    }
+    return QString();
+}
+
+// The number of decimals of a floating point: "decimals" by name, then type.
 QVariant ObjectEditorTreePrivate::formatSetting(const QModelIndex &index, const QString &key) const
 {
     const auto byName = nameEditorProperties.constFind(rowName(index));
@@ -196,12 +218,12 @@ QString ObjectEditorTreePrivate::cellText(const QModelIndex &index) const
     if (value.userType() == QMetaType::QColor) {
         text = colorText(value);
     } else if (value.userType() == QMetaType::Double) {
-        const QString format = formatSetting(index, QStringLiteral("printf_format")).toString();
-        const QVariant decimals = formatSetting(index, QStringLiteral("decimals"));
-        if (!format.isEmpty() && isDoubleFormat(format))
-            text = QString::asprintf(format.toLocal8Bit().constData(), value.toDouble());
-        else if (decimals.isValid())
-            text = QString::number(value.toDouble(), 'f', qBound(0, decimals.toInt(), 64));
+        QVariant setting;
+        const QString key = valueFormat(index, &setting);
+        if (key == QLatin1String("printf_format"))
+            text = QString::asprintf(setting.toString().toLocal8Bit().constData(), value.toDouble());
+        else if (key == QLatin1String("decimals"))
+            text = QString::number(value.toDouble(), 'f', qBound(0, setting.toInt(), 64));
         else
             text = value.toString();
         text = trimZeros(text);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -173,13 +174,26 @@ void ObjectEditorTreePrivate::_q_addDynamicProperty()
 
     // Every object that gets the property is announced before the first
     // of them changes.
+    QList<QPointer<QObject>> guarded;
     for (QObject *obj : qAsConst(collected))
-        emit tree->beforePropertyChanged(obj, name);
-    for (QObject *obj : qAsConst(collected)) {
+        guarded.append(obj);
+    for (const QPointer<QObject> &obj : qAsConst(guarded)) {
+        if (obj)
+            emit tree->beforePropertyChanged(obj, name);
+    }
+    for (const QPointer<QObject> &obj : qAsConst(guarded)) {
+        if (!obj)
+            continue;
         obj->setProperty(name.constData(), value);
         emit tree->propertyChanged(obj, name);
     }
+    // Groups that the handlers removed meanwhile are no longer recorded.
     for (QTreeWidgetItem *group : qAsConst(groups)) {
+        bool present = false;
+        for (const auto &level : qAsConst(levels))
+            present = present || level->groups.values().contains(group);
+        if (!present)
+            continue;
         QObject *shown = qvariant_cast<QObject *>(group->data(0, Qt::UserRole + 1));
         if (shown && collected.contains(shown) && objectLevels.contains(shown))
             addDynamicPropertyRow(shown, name, group);
@@ -228,12 +242,22 @@ void ObjectEditorTreePrivate::removeDynamicPropertyRow(QTreeWidgetItem *row)
     const QByteArray name = row->data(0, Qt::UserRole).toByteArray();
     QTreeWidgetItem *owner = ownerOf(row->parent());
     const QList<QObject *> targets = owner ? targetsOf(owner) : QList<QObject *>();
+    QList<QPointer<QObject>> guarded;
     for (QObject *obj : targets)
-        emit tree->beforePropertyChanged(obj, name);
-    for (QObject *obj : targets) {
+        guarded.append(obj);
+    for (const QPointer<QObject> &obj : qAsConst(guarded)) {
+        if (obj)
+            emit tree->beforePropertyChanged(obj, name);
+    }
+    for (const QPointer<QObject> &obj : qAsConst(guarded)) {
+        if (!obj)
+            continue;
         obj->setProperty(name.constData(), QVariant());
         emit tree->propertyChanged(obj, name);
     }
+    // The handlers may have cleared the tree meanwhile.
+    if (!rowInfos.contains(row))
+        return;
     discardRow(row);
     delete row;
 }

@@ -113,9 +113,13 @@ ObjectEditorTree::ObjectEditorTree(QWidget *parent)
 
 ObjectEditorTree::~ObjectEditorTree()
 {
-    // The rows go away with the base class; nothing may reach the private
-    // part after this.
+    // The rows and cell widgets go away with the base class; nothing may
+    // reach the private part after this.
     blockSignals(true);
+    const QList<QWidget *> cellWidgets =
+        viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *widget : cellWidgets)
+        QObject::disconnect(widget, nullptr, this, nullptr);
     delete d_ptr;
     d_ptr = nullptr;
 }

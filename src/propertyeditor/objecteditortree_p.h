@@ -150,6 +150,7 @@ public:
     // Display and editors.
     QString rowName(const QModelIndex &index) const;
     QVariant formatSetting(const QModelIndex &index, const QString &key) const;
+    QString valueFormat(const QModelIndex &index, QVariant *setting) const;
     QString cellText(const QModelIndex &index) const;
     static QString colorText(const QVariant &value);
     static QColor parseColor(const QVariant &value);

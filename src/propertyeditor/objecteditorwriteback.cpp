@@ -7,6 +7,7 @@
 #include <QMetaMethod>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QtDebug>
 
 namespace {
@@ -184,9 +185,17 @@ void ObjectEditorTreePrivate::_q_itemChanged(QTreeWidgetItem *item, int column)
             }
         }
     }
+    // The host's handlers may delete objects while the signals run.
+    QList<QPointer<QObject>> guarded;
     for (QObject *target : targets)
-        emit tree->beforePropertyChanged(target, name);
-    for (QObject *target : targets) {
+        guarded.append(target);
+    for (const QPointer<QObject> &target : qAsConst(guarded)) {
+        if (target)
+            emit tree->beforePropertyChanged(target, name);
+    }
+    for (const QPointer<QObject> &target : qAsConst(guarded)) {
+        if (!target)
+            continue;
         target->setProperty(name.constData(), value);
         emit tree->propertyChanged(target, name);
     }
@@ -200,8 +209,11 @@ void ObjectEditorTreePrivate::_q_itemChanged(QTreeWidgetItem *item, int column)
         }
     }
     // Show what the object holds now: a setter may refuse or adjust the value.
+    // A row still holding its record is still in the tree, and so is its owner.
+    if (!rowInfos.contains(row))
+        return;
     QObject *shown = rowObject(owner);
-    if (shown && objectLevels.contains(shown) && rowInfos.contains(row))
+    if (shown && objectLevels.contains(shown))
         refreshRow(row, shown->property(name.constData()));
 }
 

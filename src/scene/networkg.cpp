@@ -4,6 +4,12 @@
 #include "layer.h"
 #include "netobjectfactory.h"
 #include "networkg_p.h"
+#include "connectiong.h"
+#include "crosswalkg.h"
+#include "edgeg.h"
+#include "laneg.h"
+#include "nodeg.h"
+#include "stoplineg.h"
 #include "toolcursors.h"
 
 #include "control/compositedetector.h"
@@ -83,20 +89,18 @@ struct ItemClass
 const QVector<ItemClass> &dispatchTable()
 {
     static const QVector<ItemClass> table = {
-        {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, nullptr},
-        {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, nullptr},
-        {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, nullptr},
+        {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, (makeItem<Nodeg, Kavrela::Node>)},
+        {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, (makeItem<Edgeg, Kavrela::Edge>)},
+        {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, (makeItem<EdgeGroupg, Kavrela::EdgeGroup>)},
         {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, nullptr},
-        {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, nullptr},
-        {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, nullptr},
-        {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, nullptr},
-        {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, nullptr},
+        {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, (makeItem<Laneg, Kavrela::Lane>)},
+        {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, (makeItem<Stoplineg, Kavrela::Stopline>)},
+        {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<CrossWalkg, Kavrela::CrossWalk>)},
+        {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, (makeItem<Connectiong, Kavrela::Connection>)},
         {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, nullptr},
-        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors,
-         nullptr},
+        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors, nullptr},
         {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, nullptr},
-        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors,
-         nullptr},
+        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors, nullptr},
         {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, nullptr},
         {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, nullptr},
         {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, nullptr},
@@ -116,20 +120,18 @@ const QVector<ItemClass> &loadTable()
 {
     static const QVector<ItemClass> table = {
         {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, nullptr},
-        {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, nullptr},
-        {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, nullptr},
-        {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, nullptr},
+        {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, (makeItem<Nodeg, Kavrela::Node>)},
+        {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, (makeItem<Edgeg, Kavrela::Edge>)},
+        {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, (makeItem<EdgeGroupg, Kavrela::EdgeGroup>)},
         {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, nullptr},
-        {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, nullptr},
+        {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, (makeItem<Laneg, Kavrela::Lane>)},
         {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, nullptr},
-        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors,
-         nullptr},
+        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors, nullptr},
         {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, nullptr},
-        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors,
-         nullptr},
-        {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, nullptr},
-        {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, nullptr},
-        {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, nullptr},
+        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors, nullptr},
+        {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, (makeItem<Stoplineg, Kavrela::Stopline>)},
+        {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<CrossWalkg, Kavrela::CrossWalk>)},
+        {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, (makeItem<Connectiong, Kavrela::Connection>)},
         {&Kavrela::Route::staticMetaObject, &Networkg::layerRoutes, nullptr},
         {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, nullptr},
         {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, nullptr},

@@ -33,6 +33,7 @@
 #include <QtNumeric>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -188,6 +189,38 @@ bool yieldsAtMerge(const SUMOConnection *a, const SUMOConnection *b, const GeoPo
     return ha.x() * hb.y() - ha.y() * hb.x() > 0;
 }
 
+// Links of a junction that yield to each other in a circle, each to the
+// next and the last to the first; empty when there is no circle.
+QVector<int> yieldCircle(const std::vector<char> &response, int n)
+{
+    // Depth-first search: 0 unvisited, 1 on the path, 2 done.
+    std::vector<char> mark(size_t(n), 0);
+    QVector<int> path;
+    QVector<int> circle;
+    std::function<bool(int)> visit = [&](int i) {
+        mark[size_t(i)] = 1;
+        path.append(i);
+        for (int k = 0; k < n; ++k) {
+            if (!response[size_t(i) * size_t(n) + size_t(k)])
+                continue;
+            if (mark[size_t(k)] == 1) {
+                circle = path.mid(path.indexOf(k));
+                return true;
+            }
+            if (mark[size_t(k)] == 0 && visit(k))
+                return true;
+        }
+        mark[size_t(i)] = 2;
+        path.removeLast();
+        return false;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (mark[size_t(i)] == 0 && visit(i))
+            break;
+    }
+    return circle;
+}
+
 } // namespace
 
 struct SUMONetPrivate::BuildIndex
@@ -221,6 +254,8 @@ struct SUMONetPrivate::BuildIndex
     QSet<SUMOConnection *> listedLinks;
     // The internal junction at the end of each split movement's first part.
     QHash<SUMOLane *, SUMOJunction *> internalJunctionAfter;
+    // Split movements with no room to wait inside the junction.
+    QSet<SUMOConnection *> waitsAtStopLine;
 
     const QList<Connection *> &candidatesAt(Node *node)
     {
@@ -751,6 +786,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
         if (qAbs(w) > 1e-12 && splitAt > w)
             splitAt -= w;
     }
+    bool roomInside = true;
     if (!isNumber && !conflictingCrosswalk && conflictingConnection) {
         // The vehicle waiting there must leave room for those it waits for:
         // a lane width before a meeting at a flat angle, or before a lane
@@ -782,6 +818,8 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
             splitAt -= 0.5;
             path.lineAtDistance(splitAt, true, &p);
         }
+        // Without room inside, it waits at its stop line.
+        roomInside = clear(p);
     }
     QPointF splitPoint;
     path.lineAtDistance(splitAt, true, &splitPoint);
@@ -814,6 +852,8 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     link->setKeepClear(keepClear);
     if (dir != left || linkDir != left)
         link->setForceCont(true);
+    if (!roomInside)
+        index.waitsAtStopLine.insert(link);
 
     auto *secondEdge =
         new SUMOEdge(QStringLiteral(":%1_%2").arg(nodeId, QString::number(internalEdgeCounter++)));
@@ -954,6 +994,10 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
         }
         QVector<LanePtr> lanes(n);
         QVector<GeoPolyline> paths(n);
+        // Pairs of foes decided by their ranks, in the order decided; those
+        // of equal rank decided by their positions.
+        QList<QPair<int, int>> ranked;
+        QSet<QPair<int, int>> byPosition;
         for (int i = 0; i < n; ++i) {
             lanes[i] = junction->internalLane(i);
             Connection *movement = lanes[i] ? junction->internalLaneConnection(lanes[i]) : nullptr;
@@ -988,8 +1032,13 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                 const bool crossing = paths.at(i).intersecs(paths.at(j), &side);
                 const bool recorded =
                     edgeI && edgeJ && (edgeI->hasConflict(edgeJ) || edgeJ->hasConflict(edgeI));
+                const QRectF reach =
+                    paths.at(i).boundingRect().adjusted(-vehicleClearance, -vehicleClearance,
+                                                        vehicleClearance, vehicleClearance);
                 const bool close = !crossing && !recorded && linkI && linkJ
-                                   && !(edgeI && edgeI->isCrossing()) && !(edgeJ && edgeJ->isCrossing())
+                                   && !(edgeI && edgeI->isCrossing())
+                                   && !(edgeJ && edgeJ->isCrossing())
+                                   && reach.intersects(paths.at(j).boundingRect())
                                    && pathGap(paths.at(i), paths.at(j)) < vehicleClearance;
                 if (!crossing && !recorded && !merging && !close)
                     continue;
@@ -1011,17 +1060,47 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                     response[at(j, i)] = laneJ->giveWay();
                 } else if (tramI != tramJ) {
                     response[at(tramJ ? i : j, tramJ ? j : i)] = 1;
-                } else if (side) {
-                    response[at(i, j)] = 1;
                 } else {
-                    response[at(j, i)] = 1;
+                    response[at(side ? i : j, side ? j : i)] = 1;
+                    byPosition.insert(qMakePair(i, j));
                 }
-                if (priority)
+                ranked.append(qMakePair(i, j));
+            }
+        }
+
+        // Links of equal rank that yield to each other in a circle, as four
+        // left turns of equal arms do, would wait for ever. Within a circle
+        // the straighter of two links goes first, and of two alike the
+        // earlier one. Only pairs decided by their positions can close a
+        // circle, and each is turned at most once.
+        auto yieldsByOrder = [&links](int i, int j) {
+            const int rankI = links.at(i) ? mergeRank(links.at(i)->dir()) : 0;
+            const int rankJ = links.at(j) ? mergeRank(links.at(j)->dir()) : 0;
+            return rankI != rankJ ? rankI < rankJ : i > j;
+        };
+        for (QVector<int> circle = yieldCircle(response, n); !circle.isEmpty();
+             circle = yieldCircle(response, n)) {
+            bool turned = false;
+            for (int c = 0; c < circle.size(); ++c) {
+                const int i = circle.at(c);
+                const int j = circle.at((c + 1) % circle.size());
+                if (yieldsByOrder(i, j)
+                    || !byPosition.contains(qMakePair(qMin(i, j), qMax(i, j))))
                     continue;
-                const bool iYields = response[at(i, j)];
-                if (SUMOConnection *link = linkThrough.value(laneI.data()))
+                response[at(i, j)] = 0;
+                response[at(j, i)] = 1;
+                turned = true;
+            }
+            if (!turned)
+                break;
+        }
+
+        if (!priority) {
+            for (const auto &pair : qAsConst(ranked)) {
+                const bool iYields = response[at(pair.first, pair.second)];
+                if (SUMOConnection *link = linkThrough.value(lanes.at(pair.first).data()))
                     link->setState(iYields ? minor : major);
-                if (SUMOConnection *link = linkThrough.value(laneJ.data()))
+                if (SUMOConnection *link = linkThrough.value(lanes.at(pair.second).data()))
                     link->setState(iYields ? major : minor);
             }
         }
@@ -1058,8 +1137,14 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                 waiting->addInternalLane(foe->via(), nullptr);
             if (const LanePtr lane = junction->internalLane(k))
                 waiting->addInternalLane(lane, nullptr);
-            if (response[at(i, k)] && foe->from())
+            if (!response[at(i, k)])
+                continue;
+            if (foe->from())
                 waiting->addIncomingLane(foe->from());
+            // A split foe enters freely and waits inside: it comes from its
+            // first part onto its second.
+            if (foe->via() && foe->via()->linkedLane())
+                waiting->addIncomingLane(foe->via());
         }
     }
 
@@ -1078,8 +1163,10 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
             if (NetObject *object = network->findObject(link->netConnectionId()))
                 cont = dynamicProperty(object, "sumo_cont").toString();
             if (cont.isEmpty())
-                cont = (link->forcedCont() || link->dir() == left) ? QStringLiteral("1")
-                                                                   : QStringLiteral("0");
+                cont = (link->forcedCont() || link->dir() == left)
+                               && !index.waitsAtStopLine.contains(link)
+                           ? QStringLiteral("1")
+                           : QStringLiteral("0");
         }
         junction->addRequest(responseText, foesText, cont);
     }

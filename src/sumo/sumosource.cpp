@@ -24,6 +24,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace Kavrela {
 
 namespace {
@@ -358,9 +360,12 @@ bool SUMONet::reprocessSource(const QString &directory, const char *projection)
         if (!link)
             continue;
         link->setTlIndex(item.linkIndex);
-        if (const LanePtr via = link->via())
-            d->customShapes.append(new SUMOCustomShape(
-                item.laneId.isEmpty() ? via->id() : item.laneId, via->shape()));
+        if (const LanePtr via = link->via()) {
+            const QString id = item.laneId.isEmpty() ? via->id() : item.laneId;
+            d->customShapes.append(new SUMOCustomShape(id, via->shape()));
+            // The next conversion gives that lane this shape.
+            convertedLength.insert(id, via->shape().length());
+        }
     }
 
     // Detectors on the internal lanes of movements go onto the converter's
@@ -388,9 +393,11 @@ bool SUMONet::reprocessSource(const QString &directory, const char *projection)
         if (placed.first.isEmpty())
             continue;
         double pos = placed.second + detector->pos();
+        // Positions are written to a tenth of a metre: one rounded up could
+        // lie beyond the lane's end.
         const double length = convertedLength.value(placed.first, -1);
-        if (length >= 0 && pos > length)
-            pos = length;
+        if (length >= 0)
+            pos = qMin(pos, std::floor(length * 10) / 10);
         detector->placeOnLane(placed.first, pos);
     }
     return saveAsSource(directory, projection);

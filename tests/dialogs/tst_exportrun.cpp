@@ -98,6 +98,7 @@ private slots:
     void matrixFlows()
     {
         SettingsSandbox settings;
+        ModalAnswerer modalGuard;
         SampleNetwork sample;
         QVERIFY(sample.load());
         SampleDemand demand = addDemand(sample.network);
@@ -217,6 +218,7 @@ private slots:
     void invalidRootStartsNothing()
     {
         SettingsSandbox settings;
+        ModalAnswerer modalGuard;
         StandinSimulator simulator;
         SampleNetwork sample;
         QVERIFY(sample.load());
@@ -298,6 +300,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, batLine);
         SettingsSandbox settings;
+        ModalAnswerer modalGuard;
         StandinSimulator simulator;
         SampleNetwork sample;
         QVERIFY(sample.load());
@@ -325,10 +328,13 @@ private slots:
                  QFileInfo(dir.path()).canonicalFilePath());
         QCOMPARE(started.mid(1), arguments);
 
-        const QString program = Kavrela::SUMONet::dorudedave_exe();
-        QCOMPARE(program, QStringLiteral(KAV_STANDIN_DIR "/dovazododere"));
+        // The stand-in under either name of the build.
+        const QByteArray script = readAll(dir.filePath(QStringLiteral("run_experiment.bat")));
+        const int programEnd = script.indexOf("\" ");
+        QCOMPARE(QFileInfo(QString::fromUtf8(script.mid(1, programEnd - 1))).absolutePath(),
+                 QStringLiteral(KAV_STANDIN_DIR));
+        QCOMPARE(script.left(1) + script.mid(programEnd + 1), "\"" + batLine + "\n");
         const QString bat = dir.filePath(QStringLiteral("run_experiment.bat"));
-        QCOMPARE(readAll(bat), "\"" + program.toUtf8() + "\"" + batLine + "\n");
         QVERIFY(QFile::permissions(bat) & QFileDevice::ExeOther);
 #ifndef Q_OS_WIN
         const QString sh = dir.filePath(QStringLiteral("run_experiment.sh"));
@@ -350,6 +356,7 @@ private slots:
     void controlCharacterWritesNoLauncher()
     {
         SettingsSandbox settings;
+        ModalAnswerer modalGuard;
         StandinSimulator simulator;
         SampleNetwork sample;
         QVERIFY(sample.load());
@@ -374,6 +381,7 @@ private slots:
     void failedStartIsReported()
     {
         SettingsSandbox settings;
+        ModalAnswerer modalGuard;
         auto simulator = std::make_unique<StandinSimulator>();
         SampleNetwork sample;
         QVERIFY(sample.load());
@@ -390,8 +398,8 @@ private slots:
         SumoTest::EnvironmentGuard::set(emptyPath.path(), QStringLiteral("/usr/share/sumo"));
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(messages.texts,
-                 QStringList({"Error start " + Platform::programName("dovazododere")}));
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts.first().startsWith("Error start "), qPrintable(messages.texts.first()));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run_experiment.bat"))));
     }
 
@@ -399,6 +407,7 @@ private slots:
     void sumoGuiArguments()
     {
         SettingsSandbox settings;
+        ModalAnswerer modalGuard;
         SampleNetwork sample;
         QVERIFY(sample.load());
         QTemporaryDir home;
@@ -426,6 +435,7 @@ private slots:
     void failedSaveStaysOpen()
     {
         SettingsSandbox settings;
+        ModalAnswerer modalGuard;
         SampleNetwork sample;
         QVERIFY(sample.load());
         QTemporaryDir dir;
@@ -471,6 +481,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, target);
         SettingsSandbox settings;
+        ModalAnswerer modalGuard;
         QTemporaryDir docs;
         const QString document = docs.filePath(QStringLiteral("net.xml"));
         QVERIFY(QFile::copy(samplePath(), document));

@@ -69,11 +69,12 @@ public:
     using QObject::QObject;
 
     bool flag() const { return m_flag; }
-    void setFlag(bool v) { m_flag = v; ++writes; }
+    void setFlag(bool v) { note("setFlag"); m_flag = v; ++writes; }
     int count() const { return m_count; }
     void setCount(int v)
     {
         // Negative counts are refused.
+        note("setCount");
         ++writes;
         if (v < 0 || v == m_count)
             return;
@@ -81,32 +82,32 @@ public:
         emit countChanged(v);
     }
     uint ucount() const { return m_ucount; }
-    void setUcount(uint v) { m_ucount = v; ++writes; }
+    void setUcount(uint v) { note("setUcount"); m_ucount = v; ++writes; }
     qlonglong big() const { return m_big; }
-    void setBig(qlonglong v) { m_big = v; ++writes; }
+    void setBig(qlonglong v) { note("setBig"); m_big = v; ++writes; }
     qulonglong ubig() const { return m_ubig; }
-    void setUbig(qulonglong v) { m_ubig = v; ++writes; }
+    void setUbig(qulonglong v) { note("setUbig"); m_ubig = v; ++writes; }
     double ratio() const { return m_ratio; }
-    void setRatio(double v) { m_ratio = v; ++writes; }
+    void setRatio(double v) { note("setRatio"); m_ratio = v; ++writes; }
     QString label() const { return m_label; }
-    void setLabel(const QString &v) { m_label = v; ++writes; }
+    void setLabel(const QString &v) { note("setLabel"); m_label = v; ++writes; }
     QString fixed() const { return QStringLiteral("constant"); }
     QPoint cell() const { return m_cell; }
-    void setCell(const QPoint &v) { m_cell = v; ++writes; }
+    void setCell(const QPoint &v) { note("setCell"); m_cell = v; ++writes; }
     QPointF pos() const { return m_pos; }
-    void setPos(const QPointF &v) { m_pos = v; ++writes; }
+    void setPos(const QPointF &v) { note("setPos"); m_pos = v; ++writes; }
     QColor tint() const { return m_tint; }
-    void setTint(const QColor &v) { m_tint = v; ++writes; }
+    void setTint(const QColor &v) { note("setTint"); m_tint = v; ++writes; }
     QVariantList items() const { return m_items; }
-    void setItems(const QVariantList &v) { m_items = v; ++writes; }
+    void setItems(const QVariantList &v) { note("setItems"); m_items = v; ++writes; }
     QStringList words() const { return m_words; }
-    void setWords(const QStringList &v) { m_words = v; ++writes; }
+    void setWords(const QStringList &v) { note("setWords"); m_words = v; ++writes; }
     QVariantMap table() const { return m_table; }
-    void setTable(const QVariantMap &v) { m_table = v; ++writes; }
+    void setTable(const QVariantMap &v) { note("setTable"); m_table = v; ++writes; }
     QObject *child() const { return m_child; }
-    void setChild(QObject *v) { m_child = v; ++writes; }
+    void setChild(QObject *v) { note("setChild"); m_child = v; ++writes; }
     QSize extent() const { return m_extent; }
-    void setExtent(const QSize &v) { m_extent = v; ++writes; }
+    void setExtent(const QSize &v) { note("setExtent"); m_extent = v; ++writes; }
     bool m_flag = true;
     int m_count = 7;
     uint m_ucount = 8;
@@ -123,6 +124,19 @@ public:
     QObject *m_child = nullptr;
     QSize m_extent = QSize(1, 2);
     int writes = 0;
+    // Ordered record of writes, shared with the test's signal log.
+    QStringList *log = nullptr;
+
+    void note(const char *setter)
+    {
+        if (log)
+            *log << QStringLiteral("%1 %2").arg(QLatin1String(setter), objectName());
+    }
+    // Connections of the tree to this object's change signal and destruction.
+    int treeConnections() const
+    {
+        return receivers(SIGNAL(countChanged(int))) + receivers(SIGNAL(destroyed(QObject*)));
+    }
 
 signals:
     void countChanged(int);
@@ -133,8 +147,12 @@ class Holder : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QObject *inner READ inner WRITE setInner)
+    Q_PROPERTY(bool sealed READ sealed)
+    Q_PROPERTY(QColor shade READ shade)
 public:
     using QObject::QObject;
+    bool sealed() const { return true; }
+    QColor shade() const { return Qt::blue; }
     QObject *inner() const { return m_inner; }
     void setInner(QObject *v) { m_inner = v; }
     QObject *m_inner = nullptr;

@@ -315,10 +315,16 @@ private slots:
                     QVERIFY(!bit(i, "foes", k));
                 yields = yields || bit(i, "response", k);
             }
-            QCOMPARE(stateOf(model.connections.at(i)), yields ? QStringLiteral("m") : QStringLiteral("M"));
-            QCOMPARE(request.value("cont"), model.connections.at(i)->dir() == QLatin1String("l")
-                                                ? QStringLiteral("1")
-                                                : QStringLiteral("0"));
+            QCOMPARE(stateOf(model.connections.at(i)),
+                     yields ? QStringLiteral("m") : QStringLiteral("M"));
+            // The left turn from the south meets the main road's lane right
+            // after its stop line: with no room to wait inside it waits
+            // there. The one from the east waits inside.
+            SUMOConnection *link = model.connections.at(i);
+            const bool waitsInside = link->dir() == QLatin1String("l")
+                                     && link->fromEdge() == model.edgeMap.value(eastIn);
+            QCOMPARE(request.value("cont"),
+                     waitsInside ? QStringLiteral("1") : QStringLiteral("0"));
         }
         QCOMPARE(model.routeEdges.value(idOf(t.route)),
                  QList<SUMOEdge *>({model.edgeMap.value(westIn), model.edgeMap.value(eastOut)}));

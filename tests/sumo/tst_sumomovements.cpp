@@ -176,8 +176,11 @@ private slots:
         SUMOJunction *internal = model.findJunction(lanes.last()->id());
         QVERIFY(internal);
         QCOMPARE(internal->pos(), QPointF(split, 0));
-        // A left turn is not forced on: it may wait inside the junction.
+        // A left turn is not forced on: it may wait inside the junction,
+        // where there is room to.
         QVERIFY(!junctionLinkOf(model, left)->forcedCont());
+        QCOMPARE(requestOf(model.junctions.first(), junctionLinkOf(model, left)).value("cont"),
+                 split >= 2.0 ? QStringLiteral("1") : QStringLiteral("0"));
         // It shares its first internal edge with nothing.
         QCOMPARE(model.splitEdges.value(left), lanes.last()->edge());
         QCOMPARE(lanes.last()->edge()->lanes().size(), 1);
@@ -256,9 +259,12 @@ private slots:
                  QStringLiteral("1"));
         QCOMPARE(requestOf(junction, junctionLinkOf(model, left)).value("cont"),
                  QStringLiteral("0"));
+        // Derived: this left turn has no room to wait inside the junction
+        // (it meets the other road's lane right after its stop line), so it
+        // waits at its stop line.
         Connection *otherLeft = connectionBetween(t.in.value("south"), t.out.value("west"));
         QCOMPARE(requestOf(junction, junctionLinkOf(model, otherLeft)).value("cont"),
-                 QStringLiteral("1"));
+                 QStringLiteral("0"));
     }
 
     // Two straight movements crossing at a signalised junction, from the

@@ -224,7 +224,8 @@ private slots:
         QTemporaryDir dir;
         const QSharedPointer<SUMONet> exporter = net.toSUMO();
         QVERIFY(exporter->saveAsSource(dir.path(), nullptr));
-        const Element edges = SumoTest::readFile(QDir(dir.path()).filePath(exporter->edgeFileName()));
+        const Element edges =
+            SumoTest::readFile(QDir(dir.path()).filePath(exporter->edgeFileName()));
         QHash<QString, Element> byId;
         for (const Element &edge : edges.children)
             byId.insert(edge.value("id"), edge);
