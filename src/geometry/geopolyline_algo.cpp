@@ -4,11 +4,13 @@
 #include "geopolyline.h"
 #include "geopolyline_p.h"
 #include "geoshape.h"
-#include "polyalgo_p.h"
+#include "kernel/polyalgo.h"
 
 #include <limits>
 
 namespace Kavrela {
+
+namespace PolyAlgo = KavKernel::PolyAlgo;
 
 GeoPolyline &GeoPolyline::join(const GeoPolyline &other)
 {

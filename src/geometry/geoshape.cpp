@@ -1,9 +1,8 @@
 // GeoShape: ring storage, containment and the boolean operations.
 #include "geoshape.h"
-#include "boostgeometry_p.h"
+#include "matrix.h"
+#include "kernel/overlay.h"
 #include "ringalgo_p.h"
-
-#include <QList>
 
 #include <algorithm>
 #include <cmath>
@@ -76,46 +75,23 @@ QRectF GeoShape::unitRect(const QPointF &p)
 
 namespace {
 
-enum class Overlay { Union, Intersection, Difference };
+using KavKernel::Overlay;
 
-bool hasFiniteCoordinates(const GeoShape &ring)
-{
-    for (const QPointF &p : ring) {
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-            return false;
-    }
-    return true;
-}
-
-// Runs the overlay on corrected copies of both rings and returns its first
-// result ring; empty when the result has none. Exceptions of the overlay
-// (invalid input) pass through. The overlay's integer rescaling has no
-// defined result for NaN or infinite coordinates, so such rings are refused
-// with the overlay's own invalid-input exception.
 GeoShape firstOverlayRing(const GeoShape &a, const GeoShape &b, Overlay op)
 {
-    if (!hasFiniteCoordinates(a) || !hasFiniteCoordinates(b))
-        BOOST_THROW_EXCEPTION(boost::geometry::overlay_invalid_input_exception());
-    GeoShape ringA(a);
-    GeoShape ringB(b);
-    ringCorrectClockwiseClosed(ringA);
-    ringCorrectClockwiseClosed(ringB);
-    QList<GeoShape> rings;
-    switch (op) {
-    case Overlay::Union:
-        boost::geometry::union_(ringA, ringB, rings);
-        break;
-    case Overlay::Intersection:
-        boost::geometry::intersection(ringA, ringB, rings);
-        break;
-    case Overlay::Difference:
-        boost::geometry::difference(ringA, ringB, rings);
-        break;
-    }
-    return rings.isEmpty() ? GeoShape() : rings.constFirst();
+    return GeoShape(KavKernel::firstOverlayRing(a, b, op));
 }
 
 } // namespace
+
+GeoShape Matrix::map(const GeoShape &shape) const
+{
+    GeoShape r;
+    r.reserve(shape.size());
+    for (const QPointF &p : shape)
+        r.append(map(p));
+    return r;
+}
 
 GeoShape &GeoShape::operator|=(const GeoShape &other)
 {

@@ -5,6 +5,8 @@
 // with QString::toDouble; both ignore the process and Qt default locale.
 #include "geotext.h"
 
+#include "kernel/kmlname.h"
+
 #include "geopolyline.h"
 #include "geoshape.h"
 #include "geoutil.h"
@@ -79,40 +81,7 @@ QString jsonPointList(const QVector<QPointF> &points, int precision)
     return out;
 }
 
-// The name without the characters that XML 1.0 does not allow in a
-// document (control characters, unpaired surrogates, U+FFFE and U+FFFF).
-QString xmlCharacters(const QString &name)
-{
-    QString text;
-    text.reserve(name.size());
-    for (int i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        const ushort u = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
-            text += c;
-            text += name.at(++i);
-            continue;
-        }
-        if (c.isSurrogate() || u == 0xfffe || u == 0xffff)
-            continue;
-        if (u < 0x20 && u != 0x9 && u != 0xa && u != 0xd)
-            continue;
-        text += c;
-    }
-    return text;
-}
-
-// The name element of a placemark; the name is escaped as XML character data.
-QString kmlName(const QString &name)
-{
-    QString text = xmlCharacters(name);
-    if (text.isEmpty())
-        return QString();
-    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1String("]]>"), QLatin1String("]]&gt;"));
-    return QLatin1String("<name>") + text + QLatin1String("</name>");
-}
+using KavKernel::kmlName;
 
 QPointF nanPoint()
 {
@@ -175,21 +144,6 @@ QString pointToKml2(int precision, const QPointF &p, const QString &name)
     return QLatin1String("<Placemark>") + kmlName(name) + QLatin1String("<Point><coordinates>")
            + QStringLiteral("%1,%2,0").arg(p.x(), 0, 'f', precision).arg(p.y(), 0, 'f', precision)
            + QLatin1String("</coordinates></Point></Placemark>");
-}
-
-QString rectToKml(const QRectF &r, const QString &name)
-{
-    const QPointF corners[5] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(),
-                                r.topLeft()};
-    QString coords;
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            coords += QLatin1Char(' ');
-        coords += QStringLiteral("%1,%2").arg(corners[i].x(), 0, 'f', 8).arg(corners[i].y(), 0, 'f', 8);
-    }
-    return QLatin1String("<Placemark>") + kmlName(name)
-           + QLatin1String("<Polygon><outerBoundaryIs><LinearRing><coordinates>") + coords
-           + QLatin1String("</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>");
 }
 
 QString rectToString(const QRectF &r)

@@ -5,7 +5,7 @@
 #include "road_p.h"
 #include "stopline.h"
 
-#include "geometry/boostgeometry_p.h"
+#include "geometry/kernel/overlay.h"
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 #include "geometry/geotext.h"
@@ -16,6 +16,8 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <boost/geometry/core/exception.hpp>
 
 namespace Kavrela {
 
@@ -319,7 +321,7 @@ void WalkingArea::updateGeometry()
     try {
         if (d->autoShape) {
             d->shape.clear();
-            bg::model::polygon<QPointF> points;
+            QVector<QPointF> points;
             for (const Item *item : qAsConst(d->items)) {
                 QLineF line;
                 if (item->crosswalk())
@@ -329,26 +331,14 @@ void WalkingArea::updateGeometry()
                     line = item->stopline()->line();
                 else
                     continue;
-                points.outer().push_back(line.p1());
-                points.outer().push_back(line.p2());
+                points.append(line.p1());
+                points.append(line.p2());
             }
-            if (!points.outer().empty()) {
-                GeoShape hull;
-                bg::convex_hull(points, hull);
-                d->shape = hull;
-            }
+            if (!points.isEmpty())
+                d->shape = GeoShape(KavKernel::convexHull(points));
         }
-        if (!d->shape.isEmpty()) {
-            bg::model::polygon<QPointF> outline;
-            outline.outer().assign(d->shape.constBegin(), d->shape.constEnd());
-            if (bg::area(outline) == 0) {
-                d->pos = d->shape.constFirst();
-            } else {
-                QPointF centroid;
-                bg::centroid(outline, centroid);
-                d->pos = centroid;
-            }
-        }
+        if (!d->shape.isEmpty())
+            d->pos = KavKernel::ringCentroid(d->shape);
     } catch (const bg::exception &e) {
         qDebug("boost::geometry exception=%s", e.what());
     }

@@ -1,6 +1,7 @@
 // Ring algorithms shared by the polygon types.
-#include "matrix.h"
-#include "ringalgo_p.h"
+#include "ringalgo.h"
+
+#include "affine.h"
 
 #include <QLineF>
 #include <QtGlobal>
@@ -9,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Kavrela {
+namespace KavKernel {
 
 // One edge of the winding count; horizontal edges (fuzzy comparison) are
 // ignored as in Qt's scan conversion.
@@ -58,7 +59,7 @@ QPointF ringPointOn(const QPointF *points, int count, const QPointF &p, int *ind
     for (int i = 1; i < count; ++i) {
         const QLineF edge(points[i - 1], points[i]);
         // Segment frame: x along the edge, y to its left.
-        const Matrix frame = Matrix().translate(edge.p1()).rotate(-edge.angle());
+        const Affine frame = Affine().translate(edge.p1()).rotate(-edge.angle());
         const QPointF local = frame.inverted().map(p);
         const double along = local.x();
         const double lateral = std::fabs(local.y());
@@ -115,4 +116,4 @@ void ringCorrectClockwiseClosed(QVector<QPointF> &ring)
         std::reverse(ring.begin(), ring.end());
 }
 
-} // namespace Kavrela
+} // namespace KavKernel

@@ -1,20 +1,26 @@
 // Plane algorithms over point sequences.
-#include "polyalgo_p.h"
+#include "polyalgo.h"
 
-#include "boostgeometry_p.h"
-#include "flatgeometry.h"
-#include "geoshape.h"
+#include "boostgeometry.h"
+#include "ringalgo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace Kavrela {
+namespace KavKernel {
 namespace PolyAlgo {
 
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
+// Twice the WGS84 equatorial radius in metres.
+constexpr double kEarthDiameter = 12756274;
+// Flags of intersectLines.
+constexpr int kT1AtMostOne = 2;
+constexpr int kT1AboveOne = 8;
+constexpr int kT2AtMostZero = 16;
+constexpr int kT2AboveZero = 64;
 
 // Segment k of the walk: forward (p(k), p(k+1)), backward (p(n-1-k), p(n-2-k)).
 inline void walkSegment(const QVector<QPointF> &pts, int k, bool forward, QPointF *a, QPointF *b)
@@ -85,7 +91,7 @@ SegmentFrame::SegmentFrame(const QPointF &a, const QPointF &b)
 {
     const QLineF line(a, b);
     m_length = line.length();
-    m_toPlane = Matrix().translate(a).rotate(-line.angle());
+    m_toPlane = Affine().translate(a).rotate(-line.angle());
     m_toFrame = m_toPlane.inverted();
 }
 
@@ -99,6 +105,17 @@ double distance(const QPointF &a, const QPointF &b)
     const double dx = b.x() - a.x();
     const double dy = b.y() - a.y();
     return std::sqrt(dx * dx + dy * dy);
+}
+
+double geoDistance(const QPointF &a, const QPointF &b)
+{
+    const double latA = a.y() * kDegToRad;
+    const double latB = b.y() * kDegToRad;
+    const double sinLat = std::sin((latA - latB) / 2);
+    const double sinLon = std::sin((a.x() - b.x()) * kDegToRad / 2);
+    const double h = sinLat * sinLat + std::cos(latB) * std::cos(latA) * sinLon * sinLon;
+    // Rounding may push h just above 1 for antipodal points.
+    return std::asin(std::min(1.0, std::sqrt(h))) * kEarthDiameter;
 }
 
 double length(const QVector<QPointF> &pts)
@@ -137,11 +154,33 @@ QLineF lineAtDistance(const QVector<QPointF> &pts, double d, bool forward, QPoin
     return QLineF(a, b);
 }
 
+// The segment ending at the vertex nearest to p; the first segment when that
+// is the first vertex.
+static QLineF segmentAtNearestVertex(const QVector<QPointF> &pts, const QPointF &p)
+{
+    int nearest = 0;
+    double best = distance(p, pts.at(0));
+    for (int i = 1; i < pts.size(); ++i) {
+        const double gap = distance(p, pts.at(i));
+        if (gap < best) {
+            best = gap;
+            nearest = i;
+        }
+    }
+    if (nearest == 0)
+        nearest = 1;
+    return QLineF(pts.at(nearest - 1), pts.at(nearest));
+}
+
 QLineF lineAtPoint(const QVector<QPointF> &pts, const QRectF &bound, const QPointF &p,
-                   double tolerance)
+                   double tolerance, bool vertexFallback)
 {
     if (pts.size() < 2)
         return QLineF();
+    if (vertexFallback) {
+        const QLineF line = lineAtPoint(pts, bound, p, tolerance, false);
+        return line.isNull() ? segmentAtNearestVertex(pts, p) : line;
+    }
     const QRectF r(p.x() - tolerance, p.y() - tolerance, 2 * tolerance, 2 * tolerance);
     // Closed overlap test: QRectF::intersects never reports a rectangle of zero
     // width or height as intersecting, and that is the bound of every straight
@@ -377,14 +416,28 @@ QLineF bisectAtNode(const QVector<QPointF> &pts, int i)
     return l;
 }
 
-void appendLine(QVector<QPointF> &pts, const QVector<QPointF> &other)
+void appendLine(QVector<QPointF> &pts, const QVector<QPointF> &other, DistanceFunction gap)
 {
     if (other.isEmpty())
         return;
     const QVector<QPointF> o = other; // other may be pts
-    if (!pts.isEmpty() && distance(o.constFirst(), pts.constLast()) < 0.1)
+    if (!pts.isEmpty() && gap(o.constFirst(), pts.constLast()) < 0.1)
         pts.removeLast();
     pts += o;
+}
+
+bool joinAtCrossing(QVector<QPointF> &pts, const QVector<QPointF> &other)
+{
+    const int n = pts.size();
+    if (n < 2 || other.size() < 2)
+        return false;
+    const QVector<QPointF> o = other; // other may be pts
+    QPointF x;
+    if (!bounded(QLineF(pts.at(n - 2), pts.at(n - 1)), QLineF(o.at(0), o.at(1)), &x))
+        return false;
+    pts.last() = x;
+    pts += o.mid(1);
+    return true;
 }
 
 void join(QVector<QPointF> &pts, const QVector<QPointF> &other)
@@ -405,13 +458,8 @@ void join(QVector<QPointF> &pts, const QVector<QPointF> &other)
         appendLine(pts, o);
         return;
     }
-    const int n = pts.size();
-    QPointF x;
-    if (bounded(QLineF(pts.at(n - 2), pts.at(n - 1)), QLineF(o.at(0), o.at(1)), &x)) {
-        pts.last() = x;
-        pts += o.mid(1);
+    if (joinAtCrossing(pts, o))
         return;
-    }
     if (distance(o.constFirst(), pts.constLast()) < 1.0)
         pts.removeLast();
     appendLine(pts, o);
@@ -420,7 +468,7 @@ void join(QVector<QPointF> &pts, const QVector<QPointF> &other)
 // ---------------------------------------------------------------------------
 // Construction algorithms
 
-QVector<QPointF> parallel(const QVector<QPointF> &pts, double d, bool forward)
+QVector<QPointF> parallel(const QVector<QPointF> &pts, double d, bool forward, bool crossingsOnly)
 {
     const int n = pts.size();
     if (n < 2)
@@ -457,7 +505,7 @@ QVector<QPointF> parallel(const QVector<QPointF> &pts, double d, bool forward)
         const QLineF::IntersectType type = segs.at(i).intersects(segs.at(i + 1), &x);
         if (type == QLineF::BoundedIntersection) {
             result.append(x);
-        } else if (type == QLineF::NoIntersection || std::fabs(s.x() - e.x()) >= 0.01
+        } else if (crossingsOnly || type == QLineF::NoIntersection || std::fabs(s.x() - e.x()) >= 0.01
                    || std::fabs(s.y() - e.y()) >= 0.01) {
             result.append(e);
             result.append(s);
@@ -701,10 +749,13 @@ QVector<QPointF> simplified(const QVector<QPointF> &pts, double tolerance)
     return out;
 }
 
-QVector<QPointF> trimmed(const QVector<QPointF> &pts, const GeoShape &shape)
+QVector<QPointF> trimmed(const QVector<QPointF> &pts, const QVector<QPointF> &shape)
 {
     if (pts.size() < 2 || shape.size() < 2)
         return pts;
+    const auto contains = [&shape](const QPointF &p) {
+        return ringContainsPoint(shape.constData(), shape.size(), p);
+    };
     // First stored ring edge crossed by s; an open ring is taken as closed.
     const auto crossing = [&shape](const QLineF &s, QPointF *x) {
         for (int k = 1; k < shape.size(); ++k)
@@ -717,8 +768,8 @@ QVector<QPointF> trimmed(const QVector<QPointF> &pts, const GeoShape &shape)
     for (int i = 1; i < pts.size(); ++i) {
         const QPointF a = pts.at(i - 1);
         const QPointF b = pts.at(i);
-        const bool inA = shape.containsPoint(a);
-        const bool inB = shape.containsPoint(b);
+        const bool inA = contains(a);
+        const bool inB = contains(b);
         if (inA && inB)
             continue;
         QPointF x;
@@ -752,7 +803,33 @@ QVector<QPointF> bezier(const QPointF &p0, const QPointF &p1, const QPointF &p2,
     return result;
 }
 
-QVector<QPointF> aestheticJoinLines(QLineF l1, QLineF l2, bool shortForm, double *radius)
+int intersectLines(const QLineF &l1, const QLineF &l2, QPointF *x)
+{
+    const QPointF a = l1.p2() - l1.p1();
+    const QPointF b = l2.p1() - l2.p2();
+    const QPointF c = l1.p1() - l2.p1();
+
+    // The determinant and its reciprocal are taken in single precision.
+    const float det = float(a.y() * b.x() - a.x() * b.y());
+    if (std::fabs(det) <= 1e-5f || std::isinf(det))
+        return 0;
+    const double r = double(1.0f / det);
+    const double na = (b.y() * c.x() - b.x() * c.y()) * r;
+    if (x)
+        *x = l1.p1() + a * na;
+    const double nb = (a.x() * c.y() - a.y() * c.x()) * r;
+
+    const bool tests[8] = {na <= 0, na <= 1, na > 0, na > 1, nb <= 0, nb <= 1, nb > 0, nb > 1};
+    int flags = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (tests[bit])
+            flags |= 1 << bit;
+    }
+    return flags;
+}
+
+QVector<QPointF> aestheticJoinLines(QLineF l1, QLineF l2, bool shortForm, double *radius,
+                                    const JoinOptions &options)
 {
     const QPointF p2 = l1.p2();
     const QPointF q1 = l2.p1();
@@ -767,20 +844,25 @@ QVector<QPointF> aestheticJoinLines(QLineF l1, QLineF l2, bool shortForm, double
     if (c < 0)
         c += 360;
     const double e = l1.angle();
-    const bool collinear = c < 0.01 || std::fabs(c - 360) < 0.01;
+    const double tol = options.parallelTolerance;
+    const bool collinear = options.parallelAtZeroOnly
+                               ? c <= tol
+                               : c < tol || std::fabs(c - 360) < tol;
     QPointF x = p2;
     int hits = intersectLines(l1, l2, &x);
-    const bool arcForm = !(collinear || ((hits & ilBeyondEnd1) && (hits & ilAfterStart2))
-                           || ((hits & ilNotBeyondEnd1) && (hits & ilBeforeOrAtStart2)));
-    if (!arcForm && gap < 6)
+    bool arcForm = !(collinear || ((hits & kT1AboveOne) && (hits & kT2AboveZero))
+                     || ((hits & kT1AtMostOne) && (hits & kT2AtMostZero)));
+    // Frame at the end of l1, x axis along l1.
+    const Affine toFrame = Affine().translate(p2).rotate(-e).inverted();
+    const QPointF local = toFrame.map(q1);
+    if (options.noArcOnLine && std::fabs(local.y()) <= 1e-12)
+        arcForm = false;
+    if (!arcForm && gap < options.straightGap)
         shortForm = true;
 
     if (arcForm) {
-        if (std::fabs(c - 180) < 0.01)
+        if (std::fabs(c - 180) < options.oppositeTolerance)
             hits = 0; // opposite directions: treated as parallel
-        // Frame at the end of l1, x axis along l1.
-        const Matrix toFrame = Matrix().translate(p2).rotate(-e).inverted();
-        const QPointF local = toFrame.map(q1);
         const double m = local.x();
         const double o = local.y();
         const bool side = o > 0; // q1 left of l1's line
@@ -875,4 +957,4 @@ QVector<QPointF> aestheticJoinLines(QLineF l1, QLineF l2, bool shortForm, double
 }
 
 } // namespace PolyAlgo
-} // namespace Kavrela
+} // namespace KavKernel

@@ -1,0 +1,49 @@
+// The layout both legacy geometry values share: a point vector and a flat
+// flag (true: plane metres of the process-wide projection; false: geographic
+// degrees, x = longitude, y = latitude).
+#pragma once
+
+#include "generation.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+class KAVREL_EXPORT GeoPoints
+{
+public:
+    explicit GeoPoints(bool flat = false) : m_flat(flat) {}
+    GeoPoints(const QVector<QPointF> &points, bool flat) : m_points(points), m_flat(flat) {}
+
+    bool isFlat() const { return m_flat; }
+    const QVector<QPointF> &points() const { return m_points; }
+    int count() const { return m_points.size(); }
+    int size() const { return m_points.size(); }
+    bool isEmpty() const { return m_points.isEmpty(); }
+    const QPointF &at(int i) const { return m_points.at(i); }
+    const QPointF &constFirst() const { return m_points.constFirst(); }
+    const QPointF &constLast() const { return m_points.constLast(); }
+    QVector<QPointF>::const_iterator begin() const { return m_points.constBegin(); }
+    QVector<QPointF>::const_iterator end() const { return m_points.constEnd(); }
+
+    void append(const QPointF &p) { m_points.append(p); }
+    void prepend(const QPointF &p) { m_points.prepend(p); }
+    void insert(int i, const QPointF &p) { m_points.insert(i, p); }
+    void remove(int i) { m_points.remove(i); }
+    void setPoint(int i, const QPointF &p) { m_points[i] = p; }
+    void clear() { m_points.clear(); }
+
+    // The smallest rectangle around the stored points; null when empty.
+    QRectF boundingRect() const;
+    // x,y pairs with 8 decimals separated by one blank; with z each pair is
+    // followed by ",0".
+    QString toString(bool z = false) const;
+    // Geographic to plane in place, from the last point to the first; a flat
+    // value is left alone.
+    void makeFlat();
+
+protected:
+    QVector<QPointF> m_points;
+    bool m_flat;
+};

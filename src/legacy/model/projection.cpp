@@ -1,0 +1,256 @@
+// The process-wide projection of the legacy model on the kernel's PROJ
+// wrapper.
+#include "geofunctions.h"
+#include "projection_p.h"
+
+#include "geometry/kernel/projection.h"
+
+#include <QtGlobal>
+
+using KavKernel::Projection;
+
+namespace {
+
+const char kSourceDefinition[] = "+proj=latlong +ellps=WGS84";
+
+Projection &projection()
+{
+    static Projection p(kSourceDefinition);
+    return p;
+}
+
+// The source system exists or has been created; a library never ends its
+// host, so a failure is only reported.
+bool ensureSource(Projection &p)
+{
+    if (p.source)
+        return true;
+    QString error;
+    if (p.createSource(&error))
+        return true;
+    qCritical("%s", qPrintable(error));
+    return false;
+}
+
+// A plane exists, made around (lon, lat) when there was none.
+bool ensurePlane(double lon, double lat)
+{
+    Projection &p = projection();
+    if (!ensureSource(p))
+        return false;
+    if (!p.target && p.targetDef.isEmpty())
+        initProjection(lon, lat);
+    return p.target != nullptr;
+}
+
+void toPlane(double *x, double *y)
+{
+    if (!ensurePlane(*x, *y))
+        return;
+    QString error;
+    if (!projection().transform(PJ_FWD, x, y, &error))
+        qWarning("%s", qPrintable(KavKernel::projForwardError(error)));
+}
+
+void toGeo(double *x, double *y)
+{
+    Projection &p = projection();
+    // Without a plane nothing can be converted, and metres cannot define one.
+    if (!p.target || !ensureSource(p))
+        return;
+    QString error;
+    if (!p.transform(PJ_INV, x, y, &error))
+        qWarning("%s", qPrintable(KavKernel::projInverseError(error)));
+}
+
+QPointF pointToPlane(const QPointF &pt)
+{
+    double x = pt.x(), y = pt.y();
+    toPlane(&x, &y);
+    return QPointF(x, y);
+}
+
+QPointF pointToGeo(const QPointF &pt)
+{
+    double x = pt.x(), y = pt.y();
+    toGeo(&x, &y);
+    return QPointF(x, y);
+}
+
+// Every point from the first on; fewer than 2 points come back unchanged.
+template <typename Value>
+Value convertedPoints(const Value &value, QPointF (*convert)(const QPointF &), bool flat)
+{
+    if (value.count() < 2)
+        return value;
+    QVector<QPointF> points;
+    points.reserve(value.count());
+    for (const QPointF &pt : value.points())
+        points.append(convert(pt));
+    return Value(points, flat);
+}
+
+} // namespace
+
+void initProjection(double lon, double lat)
+{
+    Projection &p = projection();
+    if (!ensureSource(p))
+        return;
+    QString error;
+    switch (p.definePlane(lon, lat, "", &error)) {
+    case Projection::PlaneDefined:
+        break;
+    case Projection::SourceFailed:
+        qCritical("%s", qPrintable(error));
+        break;
+    case Projection::PlaneRejected:
+    case Projection::BaseFailed:
+        qWarning("%s", qPrintable(error));
+        break;
+    }
+}
+
+void clearProjection()
+{
+    Projection &p = projection();
+    p.dropTarget();
+    p.targetDef.clear();
+}
+
+const char *projectionStr()
+{
+    return projection().targetDef.constData();
+}
+
+void setProjectionSourceDefinition(const char *definition)
+{
+    Projection &p = projection();
+    p.dropSource();
+    clearProjection();
+    p.sourceDef = definition && *definition ? QByteArray(definition) : QByteArray(kSourceDefinition);
+}
+
+// --- geographic to plane ----------------------------------------------------
+
+GeoPolyline geoToXY(const GeoPolyline &polyline)
+{
+    return convertedPoints(polyline, pointToPlane, true);
+}
+
+GeoShape geoToXY(const GeoShape &shape)
+{
+    return convertedPoints(shape, pointToPlane, true);
+}
+
+QLineF geoToXY(const QLineF &line)
+{
+    const QPointF p2 = pointToPlane(line.p2());
+    return QLineF(pointToPlane(line.p1()), p2);
+}
+
+QPointF geoToXY(const QPointF &p)
+{
+    return pointToPlane(p);
+}
+
+QRectF geoToXY(const QRectF &r)
+{
+    const QPointF bottomRight = pointToPlane(r.bottomRight());
+    return QRectF(pointToPlane(r.topLeft()), bottomRight);
+}
+
+void geoToXY(double *x, double *y)
+{
+    if (x && y)
+        toPlane(x, y);
+}
+
+void geoToXY(QLineF *line)
+{
+    if (!line)
+        return;
+    const QPointF p1 = pointToPlane(line->p1());
+    line->setPoints(p1, pointToPlane(line->p2()));
+}
+
+void geoToXY(QPointF *p)
+{
+    if (p)
+        *p = pointToPlane(*p);
+}
+
+void geoToXY(QRectF *r)
+{
+    if (!r)
+        return;
+    const QPointF topLeft = pointToPlane(r->topLeft());
+    const QPointF bottomRight = pointToPlane(r->bottomRight());
+    *r = QRectF(topLeft, bottomRight);
+}
+
+// --- plane to geographic ----------------------------------------------------
+
+GeoPolyline xyToGeo(const GeoPolyline &polyline)
+{
+    return convertedPoints(polyline, pointToGeo, false);
+}
+
+GeoShape xyToGeo(const GeoShape &shape)
+{
+    return convertedPoints(shape, pointToGeo, false);
+}
+
+QLineF xyToGeo(const QLineF &line)
+{
+    const QPointF p2 = pointToGeo(line.p2());
+    return QLineF(pointToGeo(line.p1()), p2);
+}
+
+QPointF xyToGeo(const QPointF &p)
+{
+    return pointToGeo(p);
+}
+
+QRectF xyToGeo(const QRectF &r)
+{
+    const QPointF bottomRight = pointToGeo(r.bottomRight());
+    return QRectF(pointToGeo(r.topLeft()), bottomRight);
+}
+
+void xyToGeo(double *x, double *y)
+{
+    if (x && y)
+        toGeo(x, y);
+}
+
+void xyToGeo(QLineF *line)
+{
+    if (!line)
+        return;
+    const QPointF p1 = pointToGeo(line->p1());
+    line->setPoints(p1, pointToGeo(line->p2()));
+}
+
+void xyToGeo(QPointF *p)
+{
+    if (p)
+        *p = pointToGeo(*p);
+}
+
+void xyToGeo(QRectF *r)
+{
+    if (!r)
+        return;
+    const QPointF topLeft = pointToGeo(r->topLeft());
+    const QPointF bottomRight = pointToGeo(r->bottomRight());
+    *r = QRectF(topLeft, bottomRight);
+}
+
+void xyToGeo(GeoPolyline *polyline)
+{
+    if (!polyline)
+        return;
+    for (int i = 0; i < polyline->count(); ++i)
+        polyline->setPoint(i, pointToGeo(polyline->at(i)));
+}
