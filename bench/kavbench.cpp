@@ -27,30 +27,39 @@
 
 #include "genericgraphicsitem.h"
 #include "networkg.h"
+#include "undocommands.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QHash>
 #include <QProcess>
 #include <QRectF>
 #include <QSet>
 #include <QSharedPointer>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUndoStack>
 #include <QVector>
 #include <QXmlStreamReader>
 
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -617,6 +626,129 @@ ConverterRun runNetconvert(const QString &directory, const SUMONet &sumo)
     return result;
 }
 
+struct SimulatorRun
+{
+    enum Outcome { NotFound, Failed, Done } outcome = NotFound;
+    double seconds = 0;
+    double peakResidentMB = 0;
+    QString message;
+};
+
+// SUMO's simulator loading the network file and stopping at once; the peak
+// memory is the child's own, from its resource usage.
+SimulatorRun runSimulatorLoad(const QString &netFile)
+{
+    SimulatorRun result;
+    QString program = SUMONet::sumo_exe(false);
+    if (!QFileInfo(program).isAbsolute())
+        program = QStandardPaths::findExecutable(program);
+    if (program.isEmpty() || !QFileInfo(program).isExecutable())
+        return result;
+    result.outcome = SimulatorRun::Failed;
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray net = QFile::encodeName(netFile);
+    const QString errorFile = netFile + QStringLiteral(".sumo-errors.txt");
+    const QByteArray errors = QFile::encodeName(errorFile);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        result.message = QStringLiteral("cannot start %1").arg(program);
+        return result;
+    }
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, 1);
+        const int log = ::open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log >= 0)
+            dup2(log, 2);
+        execl(path.constData(), path.constData(), "-n", net.constData(), "--end", "0",
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage;
+    std::memset(&usage, 0, sizeof usage);
+    while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) {
+            result.message = QStringLiteral("lost %1").arg(program);
+            return result;
+        }
+    }
+    result.seconds = seconds(timer);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        QFile log(errorFile);
+        const QByteArray text = log.open(QIODevice::ReadOnly) ? log.read(2000) : QByteArray();
+        const QString how = WIFEXITED(status)
+                                ? QStringLiteral("exit code %1").arg(WEXITSTATUS(status))
+                                : QStringLiteral("signal %1").arg(WTERMSIG(status));
+        result.message = QStringLiteral("%1 failed on %2 (%3): %4")
+                             .arg(program, netFile, how, QString::fromLocal8Bit(text));
+        return result;
+    }
+    result.peakResidentMB = double(usage.ru_maxrss) / 1024.0;
+    result.outcome = SimulatorRun::Done;
+    return result;
+}
+
+// Removes 100 junctions of the grid in one step as the editor's removal
+// does (the command's snapshot, then the deletion), on the scene network of
+// an editor, then undoes and redoes the step.
+void benchUndoRemoval(int size)
+{
+    QGraphicsScene scene;
+    auto net = std::make_unique<Kavrelga::Networkg>(&scene);
+    const Grid g = buildGrid(net.get(), size);
+    flushDeferredDeletes();
+
+    // Row by row from the middle row on, wrapping to the first row.
+    QList<NetObject *> victims;
+    const int count = qMin(100, size * size);
+    for (int i = 0; victims.size() < count; ++i) {
+        const int row = (size / 2 + i / size) % size;
+        victims.append(g.node(i % size, row));
+    }
+    const int before = net->findChildren<NetObject *>().size();
+
+    QUndoStack stack;
+    QElapsedTimer timer;
+    timer.start();
+    auto *cmd = new Kavrelga::RemoveCommand(net.get(), victims);
+    stack.push(cmd);
+    for (NetObject *obj : qAsConst(victims))
+        delete obj;
+    flushDeferredDeletes();
+    const double pushSeconds = seconds(timer);
+    const int removed = before - net->findChildren<NetObject *>().size();
+    const qint64 bytes = cmd->snapshotSize();
+
+    timer.start();
+    stack.undo();
+    flushDeferredDeletes();
+    const double undoSeconds = seconds(timer);
+    const bool restored = net->findChildren<NetObject *>().size() == before;
+
+    timer.start();
+    stack.redo();
+    flushDeferredDeletes();
+    const double redoSeconds = seconds(timer);
+    const bool removedAgain = before - net->findChildren<NetObject *>().size() == removed;
+
+    const double largest = std::max({pushSeconds, undoSeconds, redoSeconds});
+    figure("undo_remove_100_nodes_push_s", pushSeconds);
+    figure("undo_remove_100_nodes_undo_s", undoSeconds);
+    figure("undo_remove_100_nodes_redo_s", redoSeconds);
+    figure("undo_remove_100_nodes_s", largest);
+    figure("undo_bytes_per_removed_object", removed > 0 ? double(bytes) / removed : 0.0, 1);
+    if (!restored || !removedAgain)
+        std::fprintf(stderr, "undo of the removal did not give the objects back\n");
+    figure("target_undo_remove_within_1s", restored && removedAgain && largest < 1.0);
+    stack.clear();
+    net.reset();
+    flushDeferredDeletes();
+}
+
 void usage()
 {
     std::fprintf(stderr,
@@ -629,7 +761,8 @@ void usage()
 
 int main(int argc, char **argv)
 {
-    // The scene needs a GUI application; no display is used.
+    // The scene and the undo commands need a widget application; no window
+    // is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -974,6 +1107,40 @@ int main(int argc, char **argv)
         figure("target_export_within_half_of_netconvert",
                exportRatio < 0 ? QStringLiteral("n/a")
                                : QString::fromLatin1(exportRatio <= 0.5 ? "yes" : "no"));
+        // SUMO's simulator loading our network file; when it cannot, the
+        // network that netconvert built from our converter input, the same
+        // grid through SUMO's own converter.
+        SimulatorRun simulator;
+        QString simulatorNet = QStringLiteral("n/a (export failed)");
+        if (projectWritten) {
+            simulator = runSimulatorLoad(QDir(projectDir).filePath(sumo->netFileName()));
+            simulatorNet = QStringLiteral("export");
+            if (simulator.outcome == SimulatorRun::Failed && converter.outcome == ConverterRun::Done) {
+                std::fprintf(stderr, "%s\n", qPrintable(simulator.message));
+                simulator = runSimulatorLoad(QDir(sourceDir).filePath(QStringLiteral("converted.net.xml")));
+                simulatorNet = QStringLiteral("netconvert output (sumo failed on the export)");
+            }
+        }
+        figure("sumo_load_net", simulatorNet);
+        switch (simulator.outcome) {
+        case SimulatorRun::NotFound:
+            figure("sumo_load_s", projectWritten ? QStringLiteral("not found") : QStringLiteral("n/a"));
+            figure("sumo_peak_rss_mb", QStringLiteral("n/a"));
+            figure("load_ratio_to_sumo", QStringLiteral("n/a"));
+            break;
+        case SimulatorRun::Failed:
+            if (!simulator.message.isEmpty())
+                std::fprintf(stderr, "%s\n", qPrintable(simulator.message));
+            figure("sumo_load_s", QStringLiteral("failed"));
+            figure("sumo_peak_rss_mb", QStringLiteral("n/a"));
+            figure("load_ratio_to_sumo", QStringLiteral("n/a (sumo failed)"));
+            break;
+        case SimulatorRun::Done:
+            figure("sumo_load_s", simulator.seconds);
+            figure("sumo_peak_rss_mb", simulator.peakResidentMB, 1);
+            figure("load_ratio_to_sumo", loadSeconds / simulator.seconds, 2);
+            break;
+        }
         timer.start();
         sumo.reset();
         figure("sumo_model_destroy_s", seconds(timer));
@@ -1049,6 +1216,8 @@ int main(int argc, char **argv)
         sceneNet.reset();
         flushDeferredDeletes();
     }
+
+    benchUndoRemoval(size);
 
     figure("peak_rss_mb", peakResidentMB(), 1);
     figure("library_warnings", qint64(warningCount));

@@ -11,7 +11,10 @@
 #include "geometry/geoutil.h"
 #include "model/network.h"
 #include "model/xmlnames.h"
+#include "road/connection.h"
+#include "road/edge.h"
 #include "road/lane.h"
+#include "road/stopline.h"
 #include "sumo/platform.h"
 #include "sumo/sumonet.h"
 
@@ -24,6 +27,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -156,13 +160,44 @@ struct Options
     QString document;
     QString directory;
     int seconds = 600;
-    int vehiclesPerHour = 600;
+    int vehiclesPerHour = 150;
     bool netconvert = false;
     bool simulate = true;
 };
 
+// Whether cars get from a source edge of one zone to a sink edge of another
+// along the network's lane connections.
+bool leadsTo(Taz *from, Taz *to)
+{
+    const QList<Edge *> sinkList = to->sinkEdges();
+    const QSet<Edge *> sinks(sinkList.cbegin(), sinkList.cend());
+    QList<Edge *> open = from->sourceEdges();
+    QSet<Edge *> seen(open.cbegin(), open.cend());
+    while (!open.isEmpty()) {
+        Edge *edge = open.takeFirst();
+        if (sinks.contains(edge))
+            return true;
+        for (Lane *lane : edge->lanes()) {
+            if (!(lane->allowed() & Lane::vcPassenger) || !lane->hasStopline(nullptr)
+                || !lane->stopline())
+                continue;
+            for (Connection *connection : lane->stopline()->connections()) {
+                Lane *end = connection->endLane();
+                Edge *next = end ? end->edge() : nullptr;
+                if (next && !seen.contains(next)) {
+                    seen.insert(next);
+                    open.append(next);
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // The export settings and the demand: a passenger car flow from every zone
-// with source edges to every zone with sink edges.
+// to every other zone its roads lead to. A flow from a zone to itself is
+// left out: at a dead end it would have to turn back, and SUMO finds no
+// route for it, nor for one between zones the lane connections do not join.
 void configure(SUMONet *sumo, Network *net, const Options &options)
 {
     sumo->setExperimentTime(options.seconds);
@@ -171,7 +206,7 @@ void configure(SUMONet *sumo, Network *net, const Options &options)
         if (!from->hasSourceEdges())
             continue;
         for (Taz *to : zones) {
-            if (to->hasSinkEdges())
+            if (to != from && to->hasSinkEdges() && leadsTo(from, to))
                 sumo->addFlow(from, to, 0, options.vehiclesPerHour, Lane::vcPassenger);
         }
     }
@@ -247,8 +282,8 @@ int parseOptions(QCoreApplication &app, Options *options)
                                   QStringLiteral("seconds"), QStringLiteral("600"));
     const QCommandLineOption flow(
         QStringLiteral("flow"),
-        QStringLiteral("Cars per hour from each zone to each zone (default: 600)."),
-        QStringLiteral("vehicles"), QStringLiteral("600"));
+        QStringLiteral("Cars per hour from each zone to each other zone (default: 150)."),
+        QStringLiteral("vehicles"), QStringLiteral("150"));
     const QCommandLineOption netconvert(
         QStringLiteral("netconvert"),
         QStringLiteral("Also let netconvert build the network from the converter input "

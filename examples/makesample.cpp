@@ -11,8 +11,8 @@
 // signal controller runs the junction with a group for the west-east
 // approaches, one for the south-north approaches and one for each pair of
 // crosswalks. Every approach lane of the vehicles carries a detector. A bus
-// route runs from west to east past a bus stop on the east arm; one zone
-// feeds traffic into every arm at its dead end and takes it out again there.
+// route runs from west to east past a bus stop on the east arm; a zone at the
+// dead end of each arm feeds traffic into the arm and takes it out again.
 #include "control/detector.h"
 #include "control/granule.h"
 #include "control/ptstop.h"
@@ -192,11 +192,11 @@ bool buildSample(Network *net)
     stop->setLength(20);
     net->addItem(stop, 0);
 
-    auto *zone = new Taz(net);
-    zone->setObjectName(QStringLiteral("Surroundings"));
-    zone->setPos(QPointF(-armLength, -armLength));
-    net->addItem(zone, 0);
     for (int arm = 0; arm < ArmCount; ++arm) {
+        auto *zone = new Taz(net);
+        zone->setObjectName(QStringLiteral("%1 end").arg(QLatin1String(armNames[arm])));
+        zone->setPos(armDirections[arm] * armLength);
+        net->addItem(zone, 0);
         zone->addEdge(in[arm], 10, true);
         zone->addEdge(out[arm], armLength - 10, false);
     }

@@ -6,7 +6,7 @@
 #include <QTranslator>
 
 #ifdef KAVRELGA_WITH_QPROPVIEW
-#include "objecteditortree.h"
+#include "propertyeditor/objecteditortree.h"
 #endif
 
 namespace Kavrelga {

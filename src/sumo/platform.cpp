@@ -37,6 +37,44 @@ QString resolve(const QString &program)
     return hasDirectory(program) ? program : findInSearchPath(program);
 }
 
+// Letters, digits and the punctuation that neither cmd nor sh gives a
+// meaning inside a word.
+bool isPlainCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || QStringLiteral("-_./:+,=@").contains(c);
+}
+
+enum class Quoting { Bare, Blanks, Full };
+
+Quoting quotingOf(const QString &argument, const QString &alsoPlain)
+{
+    if (argument.isEmpty())
+        return Quoting::Full;
+    bool blanks = false;
+    for (const QChar c : argument) {
+        if (c == QLatin1Char(' '))
+            blanks = true;
+        else if (!isPlainCharacter(c) && !alsoPlain.contains(c))
+            return Quoting::Full;
+    }
+    return blanks ? Quoting::Blanks : Quoting::Bare;
+}
+
+QString cmdFullQuote(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString shFullQuote(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 } // namespace
 
 QString executableSuffix()
@@ -112,6 +150,68 @@ QString fileNameComponent(const QString &text)
     if (name.startsWith(QLatin1Char('.')))
         name[0] = QLatin1Char('_');
     return name;
+}
+
+QList<Launcher> launchers(const QString &baseName)
+{
+    QList<Launcher> list{{LauncherShell::Cmd, baseName + QLatin1String(".bat")}};
+#ifndef Q_OS_WIN
+    list.append({LauncherShell::Sh, baseName + QLatin1String(".sh")});
+#endif
+    return list;
+}
+
+QString cmdQuote(const QString &argument)
+{
+    switch (quotingOf(argument, QStringLiteral("\\"))) {
+    case Quoting::Bare:
+        return argument;
+    case Quoting::Blanks:
+        return QLatin1Char('"') + argument + QLatin1Char('"');
+    case Quoting::Full:
+        break;
+    }
+    return cmdFullQuote(argument);
+}
+
+QString shQuote(const QString &argument)
+{
+    switch (quotingOf(argument, QStringLiteral("%"))) {
+    case Quoting::Bare:
+        return argument;
+    case Quoting::Blanks:
+        return QLatin1Char('"') + argument + QLatin1Char('"');
+    case Quoting::Full:
+        break;
+    }
+    return shFullQuote(argument);
+}
+
+bool fitsScriptLine(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QByteArray launcherScript(LauncherShell shell, const QString &program,
+                          const QStringList &arguments)
+{
+    if (!fitsScriptLine(program))
+        return QByteArray();
+    QStringList words;
+    words << (shell == LauncherShell::Cmd ? cmdFullQuote(program) : shFullQuote(program));
+    for (const QString &argument : arguments) {
+        if (!fitsScriptLine(argument))
+            return QByteArray();
+        words << (shell == LauncherShell::Cmd ? cmdQuote(argument) : shQuote(argument));
+    }
+    QString script = words.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    if (shell == LauncherShell::Sh)
+        script.prepend(QLatin1String("#!/bin/sh\n"));
+    return script.toUtf8();
 }
 
 } // namespace Platform

@@ -5,7 +5,9 @@
 
 #include "kavrela_export.h"
 
+#include <QByteArray>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +50,48 @@ KAVRELA_EXPORT bool startDetached(const QString &program, const QStringList &arg
 // path separators (and, on Windows, the drive separator ':') and control
 // characters become '_', and so does a leading dot. Empty text stays empty.
 KAVRELA_EXPORT QString fileNameComponent(const QString &text);
+
+// Launcher scripts: a file that runs one program with its arguments, for the
+// user to start a prepared run again by hand.
+enum class LauncherShell {
+    Cmd, // a Windows batch file, run by cmd
+    Sh   // a POSIX shell script
+};
+
+struct Launcher
+{
+    LauncherShell shell;
+    QString fileName;
+};
+
+// The launcher scripts to write for the name baseName: "<baseName>.bat"
+// everywhere, and beside it "<baseName>.sh" where programs run under a
+// POSIX shell.
+KAVRELA_EXPORT QList<Launcher> launchers(const QString &baseName);
+
+// One argument as cmd reads it back: a word of letters, digits and
+// "-_./:+,=@\\" bare; one that holds blanks besides such characters in
+// double quotes; any other (also the empty one) in double quotes with '"'
+// doubled and '%' written "%%", so that no character of it is taken as
+// cmd syntax.
+KAVRELA_EXPORT QString cmdQuote(const QString &argument);
+
+// One argument as sh reads it back: a word of letters, digits and
+// "-_./:+,=@%" bare; one that holds blanks besides such characters in
+// double quotes; any other in single quotes, each "'" written "'\\''".
+KAVRELA_EXPORT QString shQuote(const QString &argument);
+
+// Whether text can stand on one line of a script: it holds no control
+// character (line breaks, tabs, ...).
+KAVRELA_EXPORT bool fitsScriptLine(const QString &text);
+
+// The content of a launcher script that runs program with the arguments:
+// for cmd one line, the program in double quotes and the arguments quoted
+// by cmdQuote(); for sh the line "#!/bin/sh", then the program and the
+// arguments quoted by shQuote(). Every line ends in "\n"; UTF-8. Empty when
+// the program or an argument does not fit a script line.
+KAVRELA_EXPORT QByteArray launcherScript(LauncherShell shell, const QString &program,
+                                         const QStringList &arguments);
 
 } // namespace Platform
 } // namespace Kavrela

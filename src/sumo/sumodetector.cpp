@@ -49,12 +49,29 @@ void SUMODetector::setId(const QString &id)
     d->id = id;
 }
 
+QSharedPointer<SUMOLane> SUMODetector::lane() const
+{
+    return d->lane;
+}
+
+double SUMODetector::pos() const
+{
+    return d->pos;
+}
+
+void SUMODetector::placeOnLane(const QString &laneId, double pos)
+{
+    d->placedLaneId = laneId;
+    d->pos = pos;
+}
+
 void SUMODetector::save(QXmlStreamWriter &writer)
 {
     if (d->lanes.isEmpty()) {
         writer.writeStartElement(QStringLiteral("inductionLoop"));
         writer.writeAttribute(QStringLiteral("id"), d->id);
-        writer.writeAttribute(QStringLiteral("lane"), laneId(d->lane));
+        writer.writeAttribute(QStringLiteral("lane"),
+                              d->placedLaneId.isEmpty() ? laneId(d->lane) : d->placedLaneId);
         writer.writeAttribute(QStringLiteral("pos"), sumoNumber(d->pos));
     } else {
         QStringList ids;

@@ -25,6 +25,15 @@ public:
     QString id() const;
     void setId(const QString &id);
 
+    // The lane of an induction loop (null for a lane-area detector) and its
+    // position on it.
+    QSharedPointer<SUMOLane> lane() const;
+    double pos() const;
+    // Writes an induction loop on the lane of that id at pos instead: the
+    // lane of another network built from the same input, which numbers its
+    // internal lanes in its own way.
+    void placeOnLane(const QString &laneId, double pos);
+
     // The element "inductionLoop" or "laneAreaDetector".
     void save(QXmlStreamWriter &writer);
 

@@ -164,6 +164,8 @@ public:
     double pos = 0;
     double endPos = 0;
     QList<QSharedPointer<SUMOLane>> lanes;
+    // The lane of another network the loop was placed on, by its id.
+    QString placedLaneId;
 };
 
 class SUMOCustomShapePrivate

@@ -265,7 +265,10 @@ bool SUMONet::isSumoVersionV1()
     if (!Platform::startProgram(sumo, sumo_exe(false), QStringList(), QIODevice::ReadOnly)
         || !sumo.waitForStarted(10000))
         return false;
-    if (!sumo.waitForFinished(1000)) {
+    // A busy machine can take well over a second to start SUMO; a probe that
+    // gave up after one second would take a current SUMO for 0.x and write
+    // lists it cannot read. The end gets the same limit as the start.
+    if (!sumo.waitForFinished(10000)) {
         sumo.kill();
         sumo.waitForFinished();
         return false;

@@ -32,6 +32,8 @@
 #include <QVariant>
 #include <QtNumeric>
 
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -84,6 +86,141 @@ double distanceAlong(const GeoPolyline &line, const QPointF &p)
     return distance;
 }
 
+// The slowest of the speeds (km/h) a movement joins; a value that is no
+// positive number is passed over.
+double movementSpeed(double connectionSpeed, const Lane *from, const Lane *to)
+{
+    double speed = connectionSpeed;
+    for (const Lane *lane : {from, to}) {
+        const double limit = lane ? lane->maxSpeed() : 0.0;
+        if (limit > 0 && (!(speed > 0) || limit < speed))
+            speed = limit;
+    }
+    return speed;
+}
+
+// Whether a movement from one edge into another turns back to where it came
+// from.
+bool turnsBack(const Lane *from, const Lane *to)
+{
+    const Edge *in = from ? from->edge() : nullptr;
+    const Edge *out = to ? to->edge() : nullptr;
+    return in && out && in->start() && in->start() == out->end();
+}
+
+// The direction letter SUMO knows a turn by.
+QString sumoDirection(const QString &dir, const Lane *from, const Lane *to)
+{
+    if ((dir == left || dir == right) && turnsBack(from, to))
+        return QStringLiteral("t");
+    return dir;
+}
+
+// Vehicles on two paths closer than this touch each other.
+const double vehicleClearance = 2.5;
+// The least distance from where a turning vehicle waits to the paths it
+// waits for.
+const double waitingClearance = 3.0;
+
+double pointToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF ab = b - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    double t = len2 > 0 ? QPointF::dotProduct(p - a, ab) / len2 : 0.0;
+    t = qBound(0.0, t, 1.0);
+    const QPointF d = p - (a + t * ab);
+    return std::hypot(d.x(), d.y());
+}
+
+// The smallest distance between two paths that do not cross.
+double pathGap(const GeoPolyline &p, const GeoPolyline &q)
+{
+    double gap = infinity;
+    for (int i = 0; i < p.count(); ++i) {
+        for (int k = 1; k < q.count(); ++k)
+            gap = qMin(gap, pointToSegment(p.at(i), q.at(k - 1), q.at(k)));
+    }
+    for (int k = 0; k < q.count(); ++k) {
+        for (int i = 1; i < p.count(); ++i)
+            gap = qMin(gap, pointToSegment(q.at(k), p.at(i - 1), p.at(i)));
+    }
+    return gap;
+}
+
+// Rank of a link's direction where two links of equal rank merge into one
+// lane: straight on before right turns before left turns and turning back.
+int mergeRank(const QString &dir)
+{
+    if (dir == straight)
+        return 3;
+    if (dir == right)
+        return 2;
+    if (dir == left)
+        return 1;
+    return 0;
+}
+
+// The heading of a path where it starts, as a unit vector; null when it has
+// no length.
+QPointF startHeading(const GeoPolyline &path)
+{
+    for (int k = 1; k < path.count(); ++k) {
+        const QPointF d = path.at(k) - path.at(0);
+        const double length = std::hypot(d.x(), d.y());
+        if (length > 1e-9)
+            return d / length;
+    }
+    return QPointF();
+}
+
+// Of two links of equal rank that merge into one lane without crossing,
+// whether the first must yield: the straighter one goes first, and between
+// turns of one kind the one that has the other coming from its right yields.
+bool yieldsAtMerge(const SUMOConnection *a, const SUMOConnection *b, const GeoPolyline &pathA,
+                   const GeoPolyline &pathB)
+{
+    const int rankA = a ? mergeRank(a->dir()) : 0;
+    const int rankB = b ? mergeRank(b->dir()) : 0;
+    if (rankA != rankB)
+        return rankA < rankB;
+    const QPointF ha = startHeading(pathA);
+    const QPointF hb = startHeading(pathB);
+    // b comes from the right of a when b's heading is a's turned to the left.
+    return ha.x() * hb.y() - ha.y() * hb.x() > 0;
+}
+
+// Links of a junction that yield to each other in a circle, each to the
+// next and the last to the first; empty when there is no circle.
+QVector<int> yieldCircle(const std::vector<char> &response, int n)
+{
+    // Depth-first search: 0 unvisited, 1 on the path, 2 done.
+    std::vector<char> mark(size_t(n), 0);
+    QVector<int> path;
+    QVector<int> circle;
+    std::function<bool(int)> visit = [&](int i) {
+        mark[size_t(i)] = 1;
+        path.append(i);
+        for (int k = 0; k < n; ++k) {
+            if (!response[size_t(i) * size_t(n) + size_t(k)])
+                continue;
+            if (mark[size_t(k)] == 1) {
+                circle = path.mid(path.indexOf(k));
+                return true;
+            }
+            if (mark[size_t(k)] == 0 && visit(k))
+                return true;
+        }
+        mark[size_t(i)] = 2;
+        path.removeLast();
+        return false;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (mark[size_t(i)] == 0 && visit(i))
+            break;
+    }
+    return circle;
+}
+
 } // namespace
 
 struct SUMONetPrivate::BuildIndex
@@ -115,6 +252,10 @@ struct SUMONetPrivate::BuildIndex
     // model's link lists.
     QList<SUMOConnection *> junctionLinks;
     QSet<SUMOConnection *> listedLinks;
+    // The internal junction at the end of each split movement's first part.
+    QHash<SUMOLane *, SUMOJunction *> internalJunctionAfter;
+    // Split movements with no room to wait inside the junction.
+    QSet<SUMOConnection *> waitsAtStopLine;
 
     const QList<Connection *> &candidatesAt(Node *node)
     {
@@ -387,8 +528,11 @@ void SUMONetPrivate::makeTurnarounds(SUMOJunction *junction, const QList<LanePtr
                 continue;
             auto *edge = new SUMOEdge(QStringLiteral(":%1_%2").arg(
                 junction->id(), QString::number(internalEdgeCounter++)));
+            double speed = in->maxSpeed();
+            if (outLane->maxSpeed() > 0 && outLane->maxSpeed() < speed)
+                speed = outLane->maxSpeed();
             const LanePtr lane =
-                edge->addLane(in->maxSpeed(), in->width(), GeoPolyline(c), in->allowed(), false);
+                edge->addLane(speed, in->width(), GeoPolyline(c), in->allowed(), false);
             SUMOConnection *through = internalLink(in, outLane, straight, major, lane);
             through->setKeepClear(false);
             internalConnections.append(through);
@@ -605,7 +749,10 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     if (keepClearValue.isValid())
         keepClear = keepClearValue.toBool();
 
-    const double speed = connection->maxSpeed();
+    // Nobody drives through the junction faster than on the lanes it joins;
+    // a turn back to where it came from is SUMO's "t".
+    const double speed = movementSpeed(connection->maxSpeed(), fromModelLane, toModelLane);
+    const QString linkDir = sumoDirection(dir, fromModelLane, toModelLane);
     double splitAt = farMode ? farD : nearD;
     if (!qIsFinite(splitAt)) {
         // One internal lane along the whole movement.
@@ -615,7 +762,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
                                            int(fromModelLane->allowed()), fromModelLane->giveWay());
         appendInternalEdge(edge);
         SUMOConnection *link =
-            junction->addConnection(fromLane, toLane, dir, baseState, connection->id(), lane);
+            junction->addConnection(fromLane, toLane, linkDir, baseState, connection->id(), lane);
         index.junctionLinks.append(link);
         link->setKeepClear(keepClear);
         SUMOConnection *onward = internalLink(lane, toLane, straight, baseState);
@@ -638,6 +785,41 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
         const double w = otherLane ? otherLane->width() : 0.0;
         if (qAbs(w) > 1e-12 && splitAt > w)
             splitAt -= w;
+    }
+    bool roomInside = true;
+    if (!isNumber && !conflictingCrosswalk && conflictingConnection) {
+        // The vehicle waiting there must leave room for those it waits for:
+        // a lane width before a meeting at a flat angle, or before a lane
+        // wider than the way to it, it would still stand in their way. Before
+        // the nearest conflict it keeps clear of every movement it crosses,
+        // before the farthest of the one it waits for.
+        QList<GeoPolyline> crossed;
+        if (farMode) {
+            crossed << conflictingConnection->skeleton();
+        } else {
+            const QList<Connection *> candidates = index.candidatesAt(node);
+            for (Connection *other : candidates) {
+                if (other != connection && other->from() != fromLine
+                    && path.intersecs(other->skeleton()))
+                    crossed << other->skeleton();
+            }
+        }
+        auto clear = [&crossed](const QPointF &p) {
+            const GeoPolyline point(QVector<QPointF>{p});
+            for (const GeoPolyline &other : qAsConst(crossed)) {
+                if (pathGap(point, other) < waitingClearance)
+                    return false;
+            }
+            return true;
+        };
+        QPointF p;
+        path.lineAtDistance(splitAt, true, &p);
+        while (splitAt > 1.0 && !clear(p)) {
+            splitAt -= 0.5;
+            path.lineAtDistance(splitAt, true, &p);
+        }
+        // Without room inside, it waits at its stop line.
+        roomInside = clear(p);
     }
     QPointF splitPoint;
     path.lineAtDistance(splitAt, true, &splitPoint);
@@ -665,11 +847,13 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
         firstEdge->addLane(speed, fromModelLane->width(), path.part(0, splitAt, true),
                            int(fromModelLane->allowed()), fromLane->giveWay());
     SUMOConnection *link =
-        junction->addConnection(fromLane, toLane, dir, baseState, connection->id(), lane1);
+        junction->addConnection(fromLane, toLane, linkDir, baseState, connection->id(), lane1);
     index.junctionLinks.append(link);
     link->setKeepClear(keepClear);
-    if (dir != left)
+    if (dir != left || linkDir != left)
         link->setForceCont(true);
+    if (!roomInside)
+        index.waitsAtStopLine.insert(link);
 
     auto *secondEdge =
         new SUMOEdge(QStringLiteral(":%1_%2").arg(nodeId, QString::number(internalEdgeCounter++)));
@@ -680,7 +864,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
                             int(toModelLane->allowed()), fromLane->giveWay());
     appendInternalEdge(secondEdge);
 
-    SUMOConnection *through = internalLink(lane1, toLane, dir, minor, lane2);
+    SUMOConnection *through = internalLink(lane1, toLane, linkDir, minor, lane2);
     through->setKeepClear(keepClear);
     internalConnections.append(through);
     SUMOConnection *onward = internalLink(lane2, toLane, straight, major);
@@ -705,7 +889,10 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     }
     for (const LanePtr &lane : qAsConst(foes))
         internalJunction->addInternalLane(lane, nullptr);
-    internalJunction->addIncomingLanes(firstEdge);
+    // SUMO lets the link of the first incoming lane do the waiting; the
+    // approaches it waits for follow with the junction's requests.
+    internalJunction->addIncomingLane(lane1);
+    index.internalJunctionAfter.insert(lane1.data(), internalJunction);
 }
 
 void SUMONetPrivate::placeDetectors()
@@ -760,6 +947,9 @@ void SUMONetPrivate::placeDetectors()
 
     const QList<CompositeDetector *> composites = network->findChildren<CompositeDetector *>();
     for (CompositeDetector *composite : composites) {
+        // A composite detector works out its section when first asked; on a
+        // freshly loaded network it has not been asked yet.
+        composite->isValid();
         if (SUMODetector *laneArea = makeLaneAreaDetector(composite, stoplineLanes))
             detectors.append(laneArea);
     }
@@ -792,7 +982,10 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
     std::vector<char> response(size_t(n) * size_t(n), 0);
     std::vector<char> foes(size_t(n) * size_t(n), 0);
     auto at = [n](int i, int j) { return size_t(i) * size_t(n) + size_t(j); };
-    if (!priority && n > 0) {
+    QVector<SUMOConnection *> links(n, nullptr);
+    for (int i = 0; i < n; ++i)
+        links[i] = junction->connection(i);
+    if (n > 0) {
         QHash<SUMOLane *, SUMOConnection *> linkThrough;
         for (int k = 0; k < junction->connectionsCount(); ++k) {
             SUMOConnection *link = junction->connection(k);
@@ -801,6 +994,10 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
         }
         QVector<LanePtr> lanes(n);
         QVector<GeoPolyline> paths(n);
+        // Pairs of foes decided by their ranks, in the order decided; those
+        // of equal rank decided by their positions.
+        QList<QPair<int, int>> ranked;
+        QSet<QPair<int, int>> byPosition;
         for (int i = 0; i < n; ++i) {
             lanes[i] = junction->internalLane(i);
             Connection *movement = lanes[i] ? junction->internalLaneConnection(lanes[i]) : nullptr;
@@ -817,12 +1014,36 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                 SUMOEdge *edgeJ = laneJ->edge();
                 if (edgeI == edgeJ)
                     continue;
-                bool side = false;
-                const bool conflict =
-                    (edgeI && edgeJ && (edgeI->hasConflict(edgeJ) || edgeJ->hasConflict(edgeI)))
-                    || paths.at(i).intersecs(paths.at(j), &side);
-                if (!conflict)
+                // Links that leave one lane share their start, not a
+                // conflict; links into one lane always meet at its start.
+                SUMOConnection *linkI = links.at(i);
+                SUMOConnection *linkJ = links.at(j);
+                if (linkI && linkJ && linkI->from() && linkI->from() == linkJ->from())
                     continue;
+                // Links from two edges into one edge meet there, whatever
+                // lanes they take; vehicles on paths that pass close by
+                // touch.
+                const bool merging =
+                    linkI && linkJ && linkI->to() && linkI->to()->edge()
+                    && (linkI->to() == linkJ->to()
+                        || (linkI->to()->edge() == linkJ->to()->edge()
+                            && linkI->fromEdge() != linkJ->fromEdge()));
+                bool side = false;
+                const bool crossing = paths.at(i).intersecs(paths.at(j), &side);
+                const bool recorded =
+                    edgeI && edgeJ && (edgeI->hasConflict(edgeJ) || edgeJ->hasConflict(edgeI));
+                const QRectF reach =
+                    paths.at(i).boundingRect().adjusted(-vehicleClearance, -vehicleClearance,
+                                                        vehicleClearance, vehicleClearance);
+                const bool close = !crossing && !recorded && linkI && linkJ
+                                   && !(edgeI && edgeI->isCrossing())
+                                   && !(edgeJ && edgeJ->isCrossing())
+                                   && reach.intersects(paths.at(j).boundingRect())
+                                   && pathGap(paths.at(i), paths.at(j)) < vehicleClearance;
+                if (!crossing && !recorded && !merging && !close)
+                    continue;
+                if (!crossing && !recorded)
+                    side = yieldsAtMerge(linkI, linkJ, paths.at(i), paths.at(j));
                 foes[at(i, j)] = foes[at(j, i)] = 1;
                 if (edgeI && edgeI->isCrossing()) {
                     response[at(j, i)] = 1;
@@ -839,17 +1060,91 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                     response[at(j, i)] = laneJ->giveWay();
                 } else if (tramI != tramJ) {
                     response[at(tramJ ? i : j, tramJ ? j : i)] = 1;
-                } else if (side) {
-                    response[at(i, j)] = 1;
                 } else {
-                    response[at(j, i)] = 1;
+                    response[at(side ? i : j, side ? j : i)] = 1;
+                    byPosition.insert(qMakePair(i, j));
                 }
-                const bool iYields = response[at(i, j)];
-                if (SUMOConnection *link = linkThrough.value(laneI.data()))
+                ranked.append(qMakePair(i, j));
+            }
+        }
+
+        // Links of equal rank that yield to each other in a circle, as four
+        // left turns of equal arms do, would wait for ever. Within a circle
+        // the straighter of two links goes first, and of two alike the
+        // earlier one. Only pairs decided by their positions can close a
+        // circle, and each is turned at most once.
+        auto yieldsByOrder = [&links](int i, int j) {
+            const int rankI = links.at(i) ? mergeRank(links.at(i)->dir()) : 0;
+            const int rankJ = links.at(j) ? mergeRank(links.at(j)->dir()) : 0;
+            return rankI != rankJ ? rankI < rankJ : i > j;
+        };
+        for (QVector<int> circle = yieldCircle(response, n); !circle.isEmpty();
+             circle = yieldCircle(response, n)) {
+            bool turned = false;
+            for (int c = 0; c < circle.size(); ++c) {
+                const int i = circle.at(c);
+                const int j = circle.at((c + 1) % circle.size());
+                if (yieldsByOrder(i, j)
+                    || !byPosition.contains(qMakePair(qMin(i, j), qMax(i, j))))
+                    continue;
+                response[at(i, j)] = 0;
+                response[at(j, i)] = 1;
+                turned = true;
+            }
+            if (!turned)
+                break;
+        }
+
+        if (!priority) {
+            for (const auto &pair : qAsConst(ranked)) {
+                const bool iYields = response[at(pair.first, pair.second)];
+                if (SUMOConnection *link = linkThrough.value(lanes.at(pair.first).data()))
                     link->setState(iYields ? minor : major);
-                if (SUMOConnection *link = linkThrough.value(laneJ.data()))
+                if (SUMOConnection *link = linkThrough.value(lanes.at(pair.second).data()))
                     link->setState(iYields ? major : minor);
             }
+        }
+    }
+
+    if (priority) {
+        // A link that yields to any other is a minor one.
+        for (int i = 0; i < n; ++i) {
+            SUMOConnection *link = links.at(i);
+            if (!link || !link->via())
+                continue;
+            bool yields = false;
+            for (int k = 0; k < n && !yields; ++k)
+                yields = response[at(i, k)];
+            link->setState(yields ? minor : major);
+        }
+    }
+
+    // A vehicle waiting inside a split movement watches the vehicles on the
+    // lanes of the links it conflicts with, and the approaches of those it
+    // yields to.
+    for (int i = 0; i < n; ++i) {
+        SUMOConnection *link = links.at(i);
+        SUMOJunction *waiting =
+            link && link->via() ? index.internalJunctionAfter.value(link->via().data()) : nullptr;
+        if (!waiting)
+            continue;
+        for (int k = 0; k < n; ++k) {
+            SUMOConnection *foe = links.at(k);
+            if (k == i || !foes[at(i, k)] || !foe)
+                continue;
+            // Both parts of a split movement.
+            if (foe->via())
+                waiting->addInternalLane(foe->via(), nullptr);
+            if (const LanePtr lane = junction->internalLane(k))
+                waiting->addInternalLane(lane, nullptr);
+            if (!response[at(i, k)])
+                continue;
+            if (foe->from())
+                waiting->addIncomingLane(foe->from());
+            // A split foe enters freely and waits inside: it comes from its
+            // first part onto its second.
+            if (foe->via() && foe->via()->linkedLane())
+                waiting->addIncomingLane(foe->via());
         }
     }
 
@@ -868,8 +1163,10 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
             if (NetObject *object = network->findObject(link->netConnectionId()))
                 cont = dynamicProperty(object, "sumo_cont").toString();
             if (cont.isEmpty())
-                cont = (link->forcedCont() || link->dir() == left) ? QStringLiteral("1")
-                                                                   : QStringLiteral("0");
+                cont = (link->forcedCont() || link->dir() == left)
+                               && !index.waitsAtStopLine.contains(link)
+                           ? QStringLiteral("1")
+                           : QStringLiteral("0");
         }
         junction->addRequest(responseText, foesText, cont);
     }

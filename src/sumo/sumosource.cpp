@@ -10,6 +10,7 @@
 #include "road/lane.h"
 #include "sumoconnection.h"
 #include "sumocustomshape.h"
+#include "sumodetector.h"
 #include "sumoedge.h"
 #include "sumoitems_p.h"
 #include "sumojunction.h"
@@ -22,6 +23,8 @@
 #include <QList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 namespace Kavrela {
 
@@ -132,6 +135,13 @@ bool SUMONet::saveAsSource(const QString &directory, const char *projection)
                 writeShape(writer, shape);
             const QList<LanePtr> lanes = edge->lanes();
             writer.writeAttribute(QStringLiteral("numLanes"), QString::number(lanes.size()));
+            // The converter takes the edge's speed for every lane; a lane of
+            // another speed names its own. Speeds are kept in km/h.
+            double speed = 0;
+            for (const LanePtr &lane : lanes)
+                speed = qMax(speed, lane->maxSpeed());
+            if (speed > 0)
+                writer.writeAttribute(QStringLiteral("speed"), sumoNumber(speed / 3.6));
             for (int k = 0; k < lanes.size(); ++k) {
                 const LanePtr &lane = lanes.at(k);
                 writer.writeStartElement(QStringLiteral("lane"));
@@ -140,6 +150,9 @@ bool SUMONet::saveAsSource(const QString &directory, const char *projection)
                 if (lane->width() > 0)
                     writer.writeAttribute(QStringLiteral("width"),
                                           QString::number(lane->width(), 'f', 3));
+                if (lane->maxSpeed() > 0 && lane->maxSpeed() != speed)
+                    writer.writeAttribute(QStringLiteral("speed"),
+                                          sumoNumber(lane->maxSpeed() / 3.6));
                 const GeoPolyline laneShape = lane->shape();
                 if (!laneShape.isEmpty())
                     writeShape(writer, laneShape);
@@ -237,6 +250,12 @@ bool SUMONet::reprocessSource(const QString &directory, const char *projection)
     // The whole file is read before the model changes, so that a file the
     // converter left broken changes nothing.
     QList<ConvertedItem> items;
+    // The converter's internal lanes: the first one of each link from a
+    // normal lane by the link's lanes, the next one by the lane before it,
+    // and the length of every lane.
+    QHash<QString, QString> convertedVia;
+    QHash<QString, QString> convertedOnward;
+    QHash<QString, double> convertedLength;
     QXmlStreamReader reader(&file);
     bool rootSeen = false;
     // The crossing whose edge element is open, waiting for its first lane.
@@ -268,10 +287,29 @@ bool SUMONet::reprocessSource(const QString &directory, const char *projection)
                 items.append(item);
             }
         } else if (reader.name() == QLatin1String("lane")) {
+            convertedLength.insert(attributes.value(QLatin1String("id")).toString(),
+                                   attributes.value(QLatin1String("length")).toDouble());
             if (openCrossing >= 0 && items.at(openCrossing).laneId.isEmpty())
                 items[openCrossing].laneId = attributes.value(QLatin1String("id")).toString();
         } else if (reader.name() == QLatin1String("connection")
-                   && attributes.hasAttribute(QLatin1String("linkIndex"))) {
+                   && attributes.hasAttribute(QLatin1String("via"))) {
+            const QString from = attributes.value(QLatin1String("from")).toString();
+            const QString via = attributes.value(QLatin1String("via")).toString();
+            if (from.startsWith(QLatin1Char(':')))
+                convertedOnward.insert(
+                    from + QLatin1Char('_')
+                        + attributes.value(QLatin1String("fromLane")).toString(),
+                    via);
+            else
+                convertedVia.insert(
+                    SUMONetPrivate::connectionKey(
+                        from, attributes.value(QLatin1String("to")).toString(),
+                        attributes.value(QLatin1String("fromLane")).toInt(),
+                        attributes.value(QLatin1String("toLane")).toInt()),
+                    via);
+        }
+        if (reader.name() == QLatin1String("connection")
+            && attributes.hasAttribute(QLatin1String("linkIndex"))) {
             ConvertedItem item;
             item.from = attributes.value(QLatin1String("from")).toString();
             item.to = attributes.value(QLatin1String("to")).toString();
@@ -322,9 +360,45 @@ bool SUMONet::reprocessSource(const QString &directory, const char *projection)
         if (!link)
             continue;
         link->setTlIndex(item.linkIndex);
-        if (const LanePtr via = link->via())
-            d->customShapes.append(new SUMOCustomShape(
-                item.laneId.isEmpty() ? via->id() : item.laneId, via->shape()));
+        if (const LanePtr via = link->via()) {
+            const QString id = item.laneId.isEmpty() ? via->id() : item.laneId;
+            d->customShapes.append(new SUMOCustomShape(id, via->shape()));
+            // The next conversion gives that lane this shape.
+            convertedLength.insert(id, via->shape().length());
+        }
+    }
+
+    // Detectors on the internal lanes of movements go onto the converter's
+    // internal lanes of the same movements: the first part of a split
+    // movement onto its first lane, the second onto the next one when the
+    // converter split the movement too, else further along the first one.
+    QHash<QString, QPair<QString, double>> placedLanes;
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const LanePtr via = it.value()->via();
+        const QString converted = convertedVia.value(it.key());
+        if (!via || converted.isEmpty())
+            continue;
+        placedLanes.insert(via->id(), qMakePair(converted, 0.0));
+        if (const LanePtr second = via->linkedLane()) {
+            const QString onward = convertedOnward.value(converted);
+            placedLanes.insert(second->id(), onward.isEmpty()
+                                                 ? qMakePair(converted, via->length())
+                                                 : qMakePair(onward, 0.0));
+        }
+    }
+    for (SUMODetector *detector : qAsConst(d->detectors)) {
+        const LanePtr lane = detector->lane();
+        const auto placed =
+            lane ? placedLanes.value(lane->id()) : QPair<QString, double>(QString(), 0.0);
+        if (placed.first.isEmpty())
+            continue;
+        double pos = placed.second + detector->pos();
+        // Positions are written to a tenth of a metre: one rounded up could
+        // lie beyond the lane's end.
+        const double length = convertedLength.value(placed.first, -1);
+        if (length >= 0)
+            pos = qMin(pos, std::floor(length * 10) / 10);
+        detector->placeOnLane(placed.first, pos);
     }
     return saveAsSource(directory, projection);
 }

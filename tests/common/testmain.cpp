@@ -1,7 +1,9 @@
 // Runs every test class registered in this executable.
 //
-// Arguments are passed to each class's QTest::qExec. The environment variable
-// KAV_TEST_CLASS (comma-separated class names) restricts the run.
+// Arguments are passed to each class's QTest::qExec, up to a "--": those
+// after it are the application's own (QCoreApplication::arguments() still
+// lists them). The environment variable KAV_TEST_CLASS (comma-separated class
+// names) restricts the run.
 #include "testregistry.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,13 @@ int main(int argc, char **argv)
 #else
     QCoreApplication app(argc, argv);
 #endif
+    int testArgc = argc;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--") == 0) {
+            testArgc = i;
+            break;
+        }
+    }
     QStringList only;
     const QByteArray filter = qgetenv("KAV_TEST_CLASS");
     if (!filter.isEmpty())
@@ -37,7 +46,7 @@ int main(int argc, char **argv)
         if (!only.isEmpty() && !only.contains(QLatin1String(e.name)))
             continue;
         auto obj = e.make();
-        const int rc = QTest::qExec(obj.get(), argc, argv);
+        const int rc = QTest::qExec(obj.get(), testArgc, argv);
         ++run;
         if (rc != 0) {
             ++failed;

@@ -1,8 +1,9 @@
 # Installs this build into a fresh prefix, builds examples/ on its own against
 # the installed package (find_package(Kavrela), Kavrela::qt5qkavrela) and
 # checks that the example links the installed library. The installed example
-# finds its installed sample document.
-foreach(var BUILD_DIR EXAMPLES_DIR WORK CMAKE_GENERATOR)
+# finds its installed sample document. A small consumer of the property editor
+# (Kavrela::qt5qpropview) is built against the same package.
+foreach(var BUILD_DIR EXAMPLES_DIR CONSUMER_DIR WORK CMAKE_GENERATOR)
   if(NOT ${var})
     message(FATAL_ERROR "${var} not given")
   endif()
@@ -26,7 +27,7 @@ if(NOT count EQUAL 1)
 endif()
 get_filename_component(package_dir ${config} DIRECTORY)
 
-set(configure ${CMAKE_COMMAND} -S ${EXAMPLES_DIR} -B ${WORK}/build -G ${CMAKE_GENERATOR}
+set(configure ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR}
   -DKavrela_DIR=${package_dir} -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON)
 foreach(setting BUILD_TYPE:CMAKE_BUILD_TYPE CXX:CMAKE_CXX_COMPILER
                 LAUNCHER:CMAKE_CXX_COMPILER_LAUNCHER)
@@ -40,7 +41,7 @@ endforeach()
 if(FLAGS)
   list(APPEND configure "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
 endif()
-step("configuring examples/ against ${prefix}" ${configure})
+step("configuring examples/ against ${prefix}" ${configure} -S ${EXAMPLES_DIR} -B ${WORK}/build)
 step("building examples/" ${CMAKE_COMMAND} --build ${WORK}/build)
 
 # The example runs with the installed library, not with the build tree's.
@@ -59,3 +60,18 @@ if(NOT step_output MATCHES "loaded ${prefix}/share/kavrela/examples/four-arm-jun
   message(FATAL_ERROR "the installed example did not export the installed sample:\n${step_output}")
 endif()
 message(STATUS "${linked}\n${step_output}")
+
+# The property-editor consumer links only qt5qpropview, from the prefix.
+step("configuring the property-editor consumer against ${prefix}"
+  ${configure} -S ${CONSUMER_DIR} -B ${WORK}/consumer)
+step("building the property-editor consumer" ${CMAKE_COMMAND} --build ${WORK}/consumer)
+set(consumer ${WORK}/consumer/propview-consumer)
+step("listing the libraries of the consumer" ldd ${consumer})
+string(REGEX MATCH "libqt5qpropview[^\n]*" linked "${step_output}")
+if(NOT linked MATCHES "=> ${prefix}/")
+  message(FATAL_ERROR "${consumer} does not use the library under ${prefix}: ${linked}")
+endif()
+if(step_output MATCHES "libqt5qkavrela")
+  message(FATAL_ERROR "${consumer} pulls in the model library:\n${step_output}")
+endif()
+message(STATUS "${linked}")

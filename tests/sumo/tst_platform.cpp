@@ -155,6 +155,136 @@ private slots:
         QCOMPARE(QFileInfo(lines.at(0)).canonicalFilePath(), QFileInfo(work).canonicalFilePath());
         QCOMPARE(lines.mid(1, 2), QStringList({"a b", "'c'"}));
     }
+
+    void launcherList()
+    {
+        const QList<Platform::Launcher> list = Platform::launchers(QStringLiteral("run"));
+        QVERIFY(!list.isEmpty());
+        QCOMPARE(list.first().shell, Platform::LauncherShell::Cmd);
+        QCOMPARE(list.first().fileName, QStringLiteral("run.bat"));
+#ifdef Q_OS_WIN
+        QCOMPARE(list.size(), 1);
+#else
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(1).shell, Platform::LauncherShell::Sh);
+        QCOMPARE(list.at(1).fileName, QStringLiteral("run.sh"));
+#endif
+    }
+
+    void quoting_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("cmd");
+        QTest::addColumn<QString>("sh");
+        QTest::newRow("plain") << "-tl-list" << "-tl-list" << "-tl-list";
+        QTest::newRow("path") << "../conf/net.sumocfg" << "../conf/net.sumocfg"
+                              << "../conf/net.sumocfg";
+        QTest::newRow("list") << "1,2,3" << "1,2,3" << "1,2,3";
+        QTest::newRow("time") << "7:5" << "7:5" << "7:5";
+        QTest::newRow("letters") << QString::fromUtf8("Кольцо_2") << QString::fromUtf8("Кольцо_2")
+                                 << QString::fromUtf8("Кольцо_2");
+        QTest::newRow("blank") << "my dir/x" << "\"my dir/x\"" << "\"my dir/x\"";
+        QTest::newRow("backslash") << "C:\\sim\\conf" << "C:\\sim\\conf"
+                                   << "'C:\\sim\\conf'";
+        QTest::newRow("blank and backslash") << "C:\\my sim" << "\"C:\\my sim\""
+                                             << "'C:\\my sim'";
+        QTest::newRow("percent") << "50%" << "\"50%%\"" << "50%";
+        QTest::newRow("variable") << "%PATH%" << "\"%%PATH%%\"" << "%PATH%";
+        QTest::newRow("ampersand") << "a&b" << "\"a&b\"" << "'a&b'";
+        QTest::newRow("pipe") << "a | b" << "\"a | b\"" << "'a | b'";
+        QTest::newRow("semicolon") << "x; rm y" << "\"x; rm y\"" << "'x; rm y'";
+        QTest::newRow("double quote") << "say \"hi\"" << "\"say \"\"hi\"\"\""
+                                      << "'say \"hi\"'";
+        QTest::newRow("single quote") << "it's" << "\"it's\"" << "'it'\\''s'";
+        QTest::newRow("dollar") << "$(id)" << "\"$(id)\"" << "'$(id)'";
+        QTest::newRow("backquote") << "`id`" << "\"`id`\"" << "'`id`'";
+        QTest::newRow("caret") << "a^b" << "\"a^b\"" << "'a^b'";
+        QTest::newRow("redirect") << ">out" << "\">out\"" << "'>out'";
+        QTest::newRow("glob") << "*" << "\"*\"" << "'*'";
+        QTest::newRow("tilde") << "~" << "\"~\"" << "'~'";
+        QTest::newRow("comment") << "#x" << "\"#x\"" << "'#x'";
+        QTest::newRow("empty") << "" << "\"\"" << "''";
+    }
+
+    void quoting()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, cmd);
+        QFETCH(QString, sh);
+        QCOMPARE(Platform::cmdQuote(argument), cmd);
+        QCOMPARE(Platform::shQuote(argument), sh);
+    }
+
+    void launcherScripts()
+    {
+        const QStringList arguments{QStringLiteral("-sumoconf"), QStringLiteral("net.sumocfg"),
+                                    QStringLiteral("-conf-dir"), QStringLiteral("my conf"),
+                                    QStringLiteral("-"), QStringLiteral("%x%&y")};
+        QCOMPARE(Platform::launcherScript(Platform::LauncherShell::Cmd,
+                                          QStringLiteral("/opt/sim dir/sim"), arguments),
+                 QByteArray("\"/opt/sim dir/sim\" -sumoconf net.sumocfg -conf-dir \"my conf\" - "
+                            "\"%%x%%&y\"\n"));
+        QCOMPARE(Platform::launcherScript(Platform::LauncherShell::Sh,
+                                          QStringLiteral("/opt/it's/sim"), arguments),
+                 QByteArray("#!/bin/sh\n'/opt/it'\\''s/sim' -sumoconf net.sumocfg -conf-dir "
+                            "\"my conf\" - '%x%&y'\n"));
+        // The program is quoted even when plain; its '%' and '"' escaped.
+        QCOMPARE(Platform::launcherScript(Platform::LauncherShell::Cmd,
+                                          QStringLiteral("C:\\100%\\sim.exe"), {}),
+                 QByteArray("\"C:\\100%%\\sim.exe\"\n"));
+    }
+
+    void controlCharactersFitNoScript_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("line feed") << "sim" << "a\nb";
+        QTest::newRow("carriage return") << "sim" << "a\r";
+        QTest::newRow("tab") << "sim" << "\t";
+        QTest::newRow("nul") << "sim" << QString(QChar(0));
+        QTest::newRow("in program") << "si\nm" << "a";
+    }
+
+    void controlCharactersFitNoScript()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, argument);
+        QVERIFY(!Platform::fitsScriptLine(program + argument));
+        QVERIFY(Platform::launcherScript(Platform::LauncherShell::Cmd, program, {argument})
+                    .isEmpty());
+        QVERIFY(Platform::launcherScript(Platform::LauncherShell::Sh, program, {argument})
+                    .isEmpty());
+        QVERIFY(Platform::fitsScriptLine(QStringLiteral("a b\"'$;&|%`")));
+    }
+
+    // sh hands the program exactly the words it was given, and none of them
+    // runs anything.
+    void shScriptRunsTheGivenWords()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("bin dir/it's"));
+        QVERIFY(writeProgram(program, echoArguments));
+        const QString marker = dir.filePath(QStringLiteral("pwned"));
+        const QStringList arguments{
+            QStringLiteral("plain"), QStringLiteral("two words"),
+            "$(touch " + marker + ")", "`touch " + marker + "`", "; touch " + marker,
+            "& touch " + marker, "| touch " + marker, "' ; touch " + marker + " '",
+            "\" ; touch " + marker + " \"", QStringLiteral("$HOME"), QStringLiteral("%PATH%"),
+            QStringLiteral("*"), QStringLiteral("~"), QStringLiteral("#x"),
+            QStringLiteral("back\\slash"), QStringLiteral("a\\"), QString(), QStringLiteral("> out")};
+        const QByteArray script =
+            Platform::launcherScript(Platform::LauncherShell::Sh, program, arguments);
+        QFile file(dir.filePath(QStringLiteral("run.sh")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        QProcess sh;
+        sh.setWorkingDirectory(dir.path());
+        sh.start(QStringLiteral("sh"), {file.fileName()}, QIODevice::ReadOnly);
+        QCOMPARE(outputLines(sh), QStringList(arguments) << QString::number(arguments.size()));
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out"))));
+    }
 };
 
 KAV_TEST(TestPlatform)

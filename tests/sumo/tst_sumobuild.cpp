@@ -240,7 +240,6 @@ private slots:
             const QList<SUMOConnection *> links = linksBetween(model, idOf(m.in), idOf(m.out));
             QCOMPARE(links.size(), 1);
             QCOMPARE(links.first()->dir(), m.dir);
-            QCOMPARE(stateOf(links.first()), QStringLiteral("M"));
             QVERIFY(links.first()->tl().isEmpty());
             QCOMPARE(links.first()->netConnectionId(), connection->id());
             const QList<QSharedPointer<SUMOLane>> lanes = model.connectionLanes.values(connection);
@@ -266,7 +265,8 @@ private slots:
             QVERIFY(model.internalJunctions.contains(internal));
             QCOMPARE(internal->type(), QStringLiteral("internal"));
             QCOMPARE(internal->pos(), first->shape().constLast());
-            QCOMPARE(junctionElement(internal).value("incLanes"), first->id());
+            // Its own first part first, then the approaches it yields to.
+            QCOMPARE(junctionElement(internal).value("incLanes").split(' ').first(), first->id());
             QCOMPARE(junction->internalLaneConnection(second), connection);
             const QList<SUMOConnection *> through = linksBetween(model, first->edge()->id());
             QCOMPARE(through.size(), 1);
@@ -292,20 +292,39 @@ private slots:
         for (SUMOConnection *link : qAsConst(model.internalConnections))
             QVERIFY(link->from()->id().startsWith(':'));
 
-        // A priority junction has no foes; left turns continue.
+        // At a priority junction of equal arms every two links that meet are
+        // foes and one of them yields, which makes it minor; links from one
+        // lane never meet. Left turns continue.
         const Element e = junctionElement(junction);
         QCOMPARE(e.value("incLanes"),
                  QStringList({idOf(westIn) + "_0", idOf(eastIn) + "_0", idOf(southIn) + "_0"})
                      .join(' '));
         QCOMPARE(e.value("intLanes").split(' ').size(), 6);
         QCOMPARE(e.children.size(), 6);
+        auto bit = [&e](int i, const char *row, int k) {
+            const QString text = e.children.at(i).value(row);
+            return text.at(text.size() - 1 - k) == QLatin1Char('1');
+        };
         for (int i = 0; i < 6; ++i) {
             const Element &request = e.children.at(i);
-            QCOMPARE(request.value("response"), QStringLiteral("000000"));
-            QCOMPARE(request.value("foes"), QStringLiteral("000000"));
-            QCOMPARE(request.value("cont"), model.connections.at(i)->dir() == QLatin1String("l")
-                                                ? QStringLiteral("1")
-                                                : QStringLiteral("0"));
+            bool yields = false;
+            for (int k = 0; k < 6; ++k) {
+                QCOMPARE(bit(i, "foes", k), bit(k, "foes", i));
+                QCOMPARE(bit(i, "response", k) || bit(k, "response", i), bit(i, "foes", k));
+                if (model.connections.at(i)->from() == model.connections.at(k)->from())
+                    QVERIFY(!bit(i, "foes", k));
+                yields = yields || bit(i, "response", k);
+            }
+            QCOMPARE(stateOf(model.connections.at(i)),
+                     yields ? QStringLiteral("m") : QStringLiteral("M"));
+            // The left turn from the south meets the main road's lane right
+            // after its stop line: with no room to wait inside it waits
+            // there. The one from the east waits inside.
+            SUMOConnection *link = model.connections.at(i);
+            const bool waitsInside = link->dir() == QLatin1String("l")
+                                     && link->fromEdge() == model.edgeMap.value(eastIn);
+            QCOMPARE(request.value("cont"),
+                     waitsInside ? QStringLiteral("1") : QStringLiteral("0"));
         }
         QCOMPARE(model.routeEdges.value(idOf(t.route)),
                  QList<SUMOEdge *>({model.edgeMap.value(westIn), model.edgeMap.value(eastOut)}));

@@ -125,7 +125,8 @@ private slots:
 
     // A left turn along (0, 0)-(20, 0) crosses two movements from the west
     // arm at 10 m and 15 m; it waits before the nearest (or farthest) less
-    // the width of the crossing movement's lane.
+    // the width of the crossing movement's lane, and at least 3 m clear of
+    // the movements it crosses unless an offset was set.
     void splitDistance_data()
     {
         QTest::addColumn<double>("crossedWidth");
@@ -136,7 +137,9 @@ private slots:
         QTest::newRow("with offset") << 3.0 << QVariant(2.0) << false << 9.0;
         QTest::newRow("offset as text") << 3.0 << QVariant("2") << false << 9.0;
         QTest::newRow("offset no number") << 3.0 << QVariant("abc") << false << 7.0;
-        QTest::newRow("lane wider than the distance") << 12.0 << QVariant() << false << 10.0;
+        // The wide lane leaves no room to pull back by its width; the turn
+        // still waits 3 m clear of the movement it crosses.
+        QTest::newRow("lane wider than the distance") << 12.0 << QVariant() << false << 7.0;
         QTest::newRow("farthest") << 3.0 << QVariant() << true << 12.0;
         QTest::newRow("farthest with offset") << 3.0 << QVariant(-1) << true << 11.0;
     }
@@ -173,8 +176,11 @@ private slots:
         SUMOJunction *internal = model.findJunction(lanes.last()->id());
         QVERIFY(internal);
         QCOMPARE(internal->pos(), QPointF(split, 0));
-        // A left turn is not forced on: it may wait inside the junction.
+        // A left turn is not forced on: it may wait inside the junction,
+        // where there is room to.
         QVERIFY(!junctionLinkOf(model, left)->forcedCont());
+        QCOMPARE(requestOf(model.junctions.first(), junctionLinkOf(model, left)).value("cont"),
+                 split >= 2.0 ? QStringLiteral("1") : QStringLiteral("0"));
         // It shares its first internal edge with nothing.
         QCOMPARE(model.splitEdges.value(left), lanes.last()->edge());
         QCOMPARE(lanes.last()->edge()->lanes().size(), 1);
@@ -253,9 +259,12 @@ private slots:
                  QStringLiteral("1"));
         QCOMPARE(requestOf(junction, junctionLinkOf(model, left)).value("cont"),
                  QStringLiteral("0"));
+        // Derived: this left turn has no room to wait inside the junction
+        // (it meets the other road's lane right after its stop line), so it
+        // waits at its stop line.
         Connection *otherLeft = connectionBetween(t.in.value("south"), t.out.value("west"));
         QCOMPARE(requestOf(junction, junctionLinkOf(model, otherLeft)).value("cont"),
-                 QStringLiteral("1"));
+                 QStringLiteral("0"));
     }
 
     // Two straight movements crossing at a signalised junction, from the

@@ -233,7 +233,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!SUMONet::isSumoVersionV1());
-        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(timer.elapsed() < 15000);
     }
 
     void toolPath()

@@ -280,7 +280,8 @@ private slots:
             const Element &e = root.children.at(i);
             const Element inNet = writtenOne([edge](QXmlStreamWriter &w) { edge->save(w); });
             QCOMPARE(e.name, QStringLiteral("edge"));
-            QCOMPARE(e.attributeNames(), QStringList({"id", "from", "to", "shape", "numLanes"}));
+            QCOMPARE(e.attributeNames(),
+                     QStringList({"id", "from", "to", "shape", "numLanes", "speed"}));
             QCOMPARE(e.value("id"), edge->id());
             QCOMPARE(e.value("from"), edge->from());
             QCOMPARE(e.value("to"), edge->to());

@@ -238,8 +238,10 @@ private slots:
                                  "net.turn.xml", "net.sumocfg", "net.settings.xml"})
             QVERIFY2(QFile::exists(dir.filePath(file)), file);
 
+        // The flows end at 300 s; the simulation runs on until the queues
+        // of the approaches that give way have cleared.
         const Run sumo = run(m_sumo, dir.path(),
-                             {"-c", "net.sumocfg", "--end", "300", "--no-step-log",
+                             {"-c", "net.sumocfg", "--end", "600", "--no-step-log",
                               "--duration-log.statistics", "--tripinfo-output", "trips.xml"});
         VERIFY_RUN(sumo);
         // Every vehicle that was inserted arrived.

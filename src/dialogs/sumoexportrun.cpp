@@ -1,0 +1,323 @@
+// The export run of the SUMO export dialog.
+#include "sumoexportdlga.h"
+
+#include "networkg.h"
+#include "sumoexportform_p.h"
+
+#include "control/odmatrix.h"
+#include "control/taz.h"
+#include "geometry/geoutil.h"
+#include "road/lane.h"
+#include "sumo/platform.h"
+#include "sumo/sumonet.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSharedPointer>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Platform = Kavrela::Platform;
+
+namespace {
+
+// How long a converter may run.
+const int converterTimeout = 10000;
+
+// The header of a pedestrian matrix in O-format.
+QByteArray pedestrianHeader(int matrixId)
+{
+    return "$OR;D2\n* From-Time  To-Time\n0.00 1.00\n* Factor\n1.00\n* matrix id = "
+           + QByteArray::number(matrixId) + '\n';
+}
+
+QByteArray pedestrianLine(const Kavrela::Taz *from, const Kavrela::Taz *to, double value)
+{
+    return "ped" + QByteArray::number(from->id()) + "\tped" + QByteArray::number(to->id()) + '\t'
+           + QByteArray::number(value, 'f', 1) + '\n';
+}
+
+bool isDemand(double value)
+{
+    return !std::isnan(value) && value > 0;
+}
+
+// od2trips names the schema of its output; SUMO need not fetch it.
+void dropSchemaLocation(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QList<QByteArray> lines;
+    while (!file.atEnd())
+        lines << file.readLine();
+    file.close();
+    static const QByteArray attribute("xsi:noNamespaceSchemaLocation=\"");
+    for (QByteArray &line : lines) {
+        int start = line.indexOf(attribute);
+        if (start < 0)
+            continue;
+        const int end = line.indexOf('"', start + attribute.size());
+        if (end < 0)
+            continue;
+        if (start > 0 && line.at(start - 1) == ' ')
+            --start;
+        line.remove(start, end + 1 - start);
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (const QByteArray &line : qAsConst(lines))
+        file.write(line);
+}
+
+} // namespace
+
+void SUMOExportDlga::showConverterErrors(const QString &title, const QStringList &paragraphs)
+{
+    QDialog window(this);
+    window.setObjectName(QStringLiteral("converterErrors"));
+    window.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&window);
+    auto *text = new QTextEdit(&window);
+    layout->addWidget(text);
+    for (const QString &paragraph : paragraphs)
+        text->append(paragraph);
+    window.exec();
+}
+
+// Runs a converter to its end. A converter that does not start, does not
+// end in time (it is then killed), crashes or ends with another exit code
+// than 0 has failed: its window shows the command, the reason and what it
+// wrote to its error output.
+bool SUMOExportDlga::runConverter(QProcess &process, const QString &program,
+                                  const QStringList &arguments, const QString &workingDirectory,
+                                  const QString &title, const QString &commandLine)
+{
+    process.setWorkingDirectory(workingDirectory);
+    QString reason;
+    if (!Platform::startProgram(process, program, arguments, QIODevice::ReadWrite)
+        || !process.waitForStarted(converterTimeout)) {
+        reason = tr("The program could not be started: %1").arg(process.errorString());
+    } else if (!process.waitForFinished(converterTimeout)) {
+        process.kill();
+        process.waitForFinished(converterTimeout);
+        reason = tr("The program did not end within %1 ms and was stopped")
+                     .arg(converterTimeout);
+    } else if (process.exitStatus() != QProcess::NormalExit) {
+        reason = tr("The program crashed");
+    } else if (process.exitCode() != 0) {
+        reason = tr("The program ended with exit code %1").arg(process.exitCode());
+    }
+    if (reason.isEmpty())
+        return true;
+    showConverterErrors(title, {commandLine, reason,
+                                QString::fromUtf8(process.readAllStandardError())});
+    return false;
+}
+
+void SUMOExportDlga::accept()
+{
+    updateMemory();
+
+    QDir exportDir(exportDirectoryPath());
+    if (!exportDir.exists() && !exportDir.mkpath(QStringLiteral("."))) {
+        emit logMessage(tr("Error create export directory"), QtCriticalMsg);
+        return;
+    }
+    const QString exportPath = exportDir.absolutePath();
+    saveExperimentData(exportDir.absoluteFilePath(QStringLiteral("experiment.ini")));
+    const QDir sumoRoot(ui->sumoRoot->text());
+
+    Kavrela::Network *net = model();
+    if (!net) {
+        QDialog::accept();
+        return;
+    }
+    QSharedPointer<Kavrela::SUMONet> sumo = net->toSUMO();
+    if (!sumo) {
+        emit logMessage(net->errorString(), QtCriticalMsg);
+        return;
+    }
+
+    if (ui->useODMatrix->isChecked()) {
+        sumo->saveTazFile(exportPath);
+        bool demandAdded = false;
+        for (int row = 0; row < ui->matrices->count(); ++row) {
+            QListWidgetItem *item = ui->matrices->item(row);
+            if (!item)
+                continue;
+            auto *box = qobject_cast<QCheckBox *>(ui->matrices->itemWidget(item));
+            if (box && !box->isChecked())
+                continue;
+            auto *matrix = qobject_cast<Kavrela::OdMatrix *>(
+                item->data(Qt::UserRole).value<QObject *>());
+            if (!matrix)
+                continue;
+            const bool pedestrians = matrix->vehiclesType() == Kavrela::Lane::vcPedestrian;
+            QByteArray pedestrianText;
+            if (pedestrians)
+                pedestrianText = pedestrianHeader(matrix->id());
+            const QList<Kavrela::OdMatrix::OdCellData *> &cells = matrix->cells();
+            for (const Kavrela::OdMatrix::OdCellData *cell : cells) {
+                if (isDemand(cell->forward)) {
+                    if (pedestrians)
+                        pedestrianText += pedestrianLine(cell->from, cell->to, cell->forward);
+                    else
+                        sumo->addFlow(cell->from, cell->to, 0, int(cell->forward),
+                                      matrix->vehiclesType());
+                    demandAdded = true;
+                }
+                if (isDemand(cell->reverse)) {
+                    if (pedestrians)
+                        pedestrianText += pedestrianLine(cell->to, cell->from, cell->reverse);
+                    else
+                        sumo->addFlow(cell->to, cell->from, 0, int(cell->reverse),
+                                      matrix->vehiclesType());
+                    demandAdded = true;
+                }
+            }
+            if (!pedestrians)
+                continue;
+            const QString matrixFile =
+                exportDir.absoluteFilePath(QStringLiteral("od_ped%1.txt").arg(row));
+            QFile file(matrixFile);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                continue;
+            file.write(pedestrianText);
+            file.close();
+            const QString od2trips =
+                sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("od2trips")));
+            if (!QFileInfo::exists(od2trips))
+                continue;
+            const QString trips = QStringLiteral("ped%1.trips.xml").arg(row);
+            const QStringList arguments{QStringLiteral("--pedestrians"), QStringLiteral("true"),
+                                        QStringLiteral("--taz-files"), sumo->tazFileName(),
+                                        QStringLiteral("-d"), matrixFile,
+                                        QStringLiteral("-o"), trips};
+            QProcess process(this);
+            if (runConverter(process, od2trips, arguments, exportPath, tr("od2trips errors"),
+                             od2trips + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
+                                 + QLatin1Char('\r'))) {
+                dropSchemaLocation(exportDir.absoluteFilePath(trips));
+                sumo->addUserAdditionalFile(trips);
+                sumo->saveProjectFile(exportPath);
+            }
+        }
+        if (demandAdded)
+            sumo->setExperimentTime(3600);
+    }
+
+    if (ui->useMeasData->isChecked())
+        sumo->allowSaveMesDataToRoute(true);
+    if (ui->createMultidetector->isChecked())
+        sumo->allowCreateMultiDetector(true);
+    sumo->setUserRouteFiles(ui->routeFiles->text());
+    const QStringList additional = ui->additionalFiles->text().split(
+        Kavrela::SUMONet::fileNameDelim(), Qt::SkipEmptyParts);
+    for (const QString &file : additional)
+        sumo->addUserAdditionalFile(file);
+
+    Kavrela::GeoUtil *geo = net->geoUtil();
+    sumo->setViewport(geo ? geo->geoToXY(viewRect) : viewRect);
+    sumo->setGuiSettings(ui->scheme->text(), ui->simDelay->value());
+
+    const QByteArray projection = geo ? QByteArray(geo->projectionStr()) : QByteArray();
+    const bool source = ui->srcFormat->isChecked() && ui->srcFormat->isVisibleTo(this);
+    const bool saved = source ? sumo->saveAsSource(exportPath, projection.constData())
+                              : sumo->saveAsProject(exportPath, projection.constData());
+    if (!saved) {
+        emit logMessage(sumo->errorString(), QtCriticalMsg);
+        return;
+    }
+
+    if (!ui->sumoRoot->toolTip().isEmpty()) {
+        QDialog::accept();
+        return;
+    }
+
+    if (source) {
+        const QString netconvert =
+            sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("netconvert")));
+        const QStringList arguments{QStringLiteral("-o"), sumo->netFileName(),
+                                    QStringLiteral("-n"), sumo->nodeFileName(),
+                                    QStringLiteral("-e"), sumo->edgeFileName(),
+                                    QStringLiteral("-x"), sumo->connectionFileName(),
+                                    QStringLiteral("--no-turnarounds"), QStringLiteral("true")};
+        const QString commandLine = QStringLiteral("netconvert ")
+                                    + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r');
+        QProcess process(this);
+        if (runConverter(process, netconvert, arguments, exportPath, tr("netconvert errors"),
+                         commandLine)) {
+            sumo->saveProjectFile(exportPath);
+            if (ui->doubleProcessing->isChecked()) {
+                sumo->reprocessSource(exportPath, projection.constData());
+                QProcess second(this);
+                runConverter(second, netconvert, arguments, exportPath, tr("netconvert errors"),
+                             commandLine);
+            }
+        }
+    }
+
+    QStringList words = ui->cmdLine->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!ui->use_dorudedave->isChecked()) {
+        if (ui->startAfterExport->isChecked()) {
+            const QString program = Kavrela::SUMONet::sumo_exe(true);
+            if (!Platform::startDetached(program,
+                                         QStringList{QStringLiteral("-c"), sumo->projectFileName()}
+                                             + words,
+                                         exportPath))
+                emit logMessage(tr("Error start %1").arg(QDir::toNativeSeparators(program)),
+                                QtCriticalMsg);
+        }
+        QDialog::accept();
+        return;
+    }
+
+    const QString simulIni = simulIniPath();
+    if (!simulIni.isEmpty())
+        updateSimulIni(simulIni);
+
+    QStringList arguments{QStringLiteral("-sumoconf"),
+                          exportDir.relativeFilePath(sumo->projectFileName()),
+                          QStringLiteral("-tldef"),
+                          exportDir.relativeFilePath(sumo->tlDefFileName())};
+    if (!conf_dir.isEmpty())
+        arguments << QStringLiteral("-conf-dir") << conf_dir;
+    else if (!ui->tlConfigDir->text().isEmpty())
+        arguments << QStringLiteral("-conf-dir") << ui->tlConfigDir->text();
+    if (tl_id >= 0)
+        arguments << QStringLiteral("-tl-list") << QString::number(tl_id);
+    else if (!ui->tlList->text().isEmpty())
+        arguments << QStringLiteral("-tl-list") << ui->tlList->text();
+    if (ui->changeStartTime->isChecked())
+        arguments << QStringLiteral("-time")
+                  << ui->experimentStartTime->time().toString(QStringLiteral("h:m"));
+    if (!ui->cmdLine->text().isEmpty())
+        arguments << QStringLiteral("-") << words;
+
+    const QString program = Kavrela::SUMONet::dorudedave_exe();
+    if (ui->startAfterExport->isChecked()) {
+        qDebug() << "SUMOExportDlga: start" << program << arguments << "in" << exportPath;
+        if (!Platform::startDetached(program, arguments, exportPath))
+            emit logMessage(tr("Error start %1").arg(QDir::toNativeSeparators(program)),
+                            QtCriticalMsg);
+    }
+    writeLaunchers(exportPath, program, arguments);
+
+    sumo.reset();
+    QDialog::accept();
+}

@@ -1,0 +1,204 @@
+// Private part of the property-editor tree: the levels of shown objects, the
+// row records and change-notification bindings, the display-name and editor
+// tables, and the item delegate that paints and edits the value column.
+#pragma once
+
+#include "objecteditortree.h"
+
+#include <QColor>
+#include <QDoubleSpinBox>
+#include <QHash>
+#include <QItemDelegate>
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QMultiMap>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
+
+class QEvent;
+
+// The integer of a value, registered enumerations and flags included.
+int propertyViewInt(const QVariant &value);
+
+// One change-notification connection of a shown object, made for one row.
+struct NotifyBinding
+{
+    QTreeWidgetItem *row = nullptr;
+    int signalIndex = -1;
+    int slotIndex = -1;
+    bool busy = false;
+};
+
+// The objects shown under one level key: the header item for the top level,
+// or an expanded object-valued row.
+struct ObjectLevel
+{
+    QMap<QString, QTreeWidgetItem *> groups;
+    // Newest entry of a class first.
+    QMultiMap<QString, QObject *> objectsByClass;
+    QMultiMap<QString, NotifyBinding *> bindings;
+};
+
+// The record of an editable or expandable row.
+struct RowInfo
+{
+    int type = 0;
+    QString typeName;
+    bool writable = true;
+    bool dynamic = false;
+    int allKeyIndex = -1;
+    int allMask = 0;
+    QMetaProperty metaProperty;
+    QMetaEnum enumerator;
+};
+
+// A double spin box that takes both "." and "," as decimal separator.
+class QPROPVIEW_EXPORT CustomDoubleSpinBox : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QValidator::State validate(QString &input, int &pos) const override;
+};
+
+// Exported for the library's tests; the header is not installed.
+class QPROPVIEW_EXPORT ObjectEditorTreePrivate : public QItemDelegate
+{
+public:
+    explicit ObjectEditorTreePrivate(ObjectEditorTree *tree);
+    ~ObjectEditorTreePrivate() override;
+
+    // Event filter on the tree and on the windowed-editor button panel.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Delegate of the value column.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // Slots of the tree that run here.
+    void _q_itemChanged(QTreeWidgetItem *item, int column);
+    void _q_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void _q_itemExpanded(QTreeWidgetItem *item);
+    void _q_propertyNotificationVariant(QVariant value);
+    void _q_propertyNotificationInt(int value);
+    void _q_propertyNotificationReal(double value);
+    void _q_propertyNotificationString(QString value);
+    void _q_propertyNotificationObject(QObject *value);
+    void _q_showWindowedEditor();
+    void _q_closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint);
+    void _q_editorDestroyed(QObject *object);
+    void _q_addDynamicProperty();
+    void _q_removeDynamicProperties();
+
+    // The display name of a name (a copy, unlike the widget's dn()).
+    QString dn(const QString &name) const { return nameDecorators.value(name, name); }
+
+    // Rows.
+    void addObject(QObject *obj);
+    QList<QObject *> objects() const;
+    void updateGroupTitle(QTreeWidgetItem *group, const QString &className);
+    void populateObject(QObject *obj);
+    void addDynamicPropertyRow(QObject *obj, const QByteArray &name, QTreeWidgetItem *group);
+    void updateChildRows(QTreeWidgetItem *row, const QVariant &value, QByteArray name);
+    void fillEntryRow(const QVariant &entry, bool editable, QTreeWidgetItem *row,
+                      const QString &label);
+    void setContainer(QTreeWidgetItem *row, const QVariant &value, bool editable);
+    void setObjectContainer(QTreeWidgetItem *row, const QVariant &value);
+    void takeChildRows(QTreeWidgetItem *row);
+    void discardRow(QTreeWidgetItem *row);
+    QTreeWidgetItem *levelKeyOfGroup(QTreeWidgetItem *group) const;
+    static int metaRowCount(const QMetaObject *meta);
+    void markRow(QTreeWidgetItem *row, bool isNew) const;
+    QSharedPointer<RowInfo> createPropertyRowInfo(const QMetaProperty &property, QObject *obj,
+                                                  QTreeWidgetItem *row);
+    QSharedPointer<RowInfo> createRowInfo(int type, bool writable, QTreeWidgetItem *row,
+                                          bool dynamic);
+    QSharedPointer<RowInfo> rowInfo(const QTreeWidgetItem *row) const;
+    QSharedPointer<RowInfo> rowInfo(const QModelIndex &index) const;
+    int resolvedType(const QMetaProperty &property) const;
+
+    // Write-back, notifications and removal.
+    QTreeWidgetItem *ownerOf(QTreeWidgetItem *row) const;
+    QTreeWidgetItem *levelKeyOf(QTreeWidgetItem *row) const;
+    QList<QObject *> targetsOf(QTreeWidgetItem *owner, QString *className = nullptr) const;
+    void registerNotification(QObject *obj, const QMetaProperty &property, QTreeWidgetItem *row,
+                              ObjectLevel *level, const QString &className);
+    QList<NotifyBinding *> findNotifyBindings(QObject *sender, int signalIndex);
+    void notified(const QVariant &value);
+    void removeObjectRows(QObject *obj);
+    void leaveLevel(QObject *obj, QTreeWidgetItem *key);
+    void removeFromLevel(QObject *obj, QTreeWidgetItem *key, const QString &className);
+    void rebindGroup(QObject *removed, QObject *replacement, QTreeWidgetItem *key);
+    void clearGroupRows(QTreeWidgetItem *group);
+    void dropBindings(ObjectLevel *level, const QString &className, QObject *obj);
+    void disconnectObject(QObject *obj);
+    void clear();
+    void refreshRow(QTreeWidgetItem *row, const QVariant &value);
+    void removeDynamicPropertyRow(QTreeWidgetItem *row);
+
+    // Display and editors.
+    QString rowName(const QModelIndex &index) const;
+    QVariant formatSetting(const QModelIndex &index, const QString &key) const;
+    QString valueFormat(const QModelIndex &index, QVariant *setting) const;
+    QString cellText(const QModelIndex &index) const;
+    static QString colorText(const QVariant &value);
+    static QColor parseColor(const QVariant &value);
+    static QString pointText(const QVariant &value, int decimals);
+    static QPoint parsePoint(const QVariant &value);
+    static QPointF parsePointF(const QVariant &value);
+    void dropButtonPanel();
+    QWidget *createEnumEditor(QWidget *parent, const RowInfo &info) const;
+    void showWindowedEditorButton(QTreeWidgetItem *row);
+    void removeButtonPanel(QTreeWidgetItem *row);
+    void takeSizeHints(bool square);
+    void contextMenu(const QPoint &globalPos);
+
+    // The item-changed guard: cuts the tree's itemChanged connection while
+    // rows are built or refreshed; nested uses keep it cut.
+    void lowerItemChanged();
+    void raiseItemChanged();
+    class ItemChangedGuard
+    {
+    public:
+        explicit ItemChangedGuard(ObjectEditorTreePrivate *d) : d(d) { d->lowerItemChanged(); }
+        ~ItemChangedGuard() { d->raiseItemChanged(); }
+        ItemChangedGuard(const ItemChangedGuard &) = delete;
+        ItemChangedGuard &operator=(const ItemChangedGuard &) = delete;
+
+    private:
+        ObjectEditorTreePrivate *d;
+    };
+
+    ObjectEditorTree *tree;
+    QMap<QTreeWidgetItem *, QSharedPointer<ObjectLevel>> levels;
+    // Every level key of an object, newest first.
+    QMultiMap<QObject *, QTreeWidgetItem *> objectLevels;
+    QMap<QObject *, QString> objectClasses;
+    QMap<int, int> notifySlots;
+    QHash<const QTreeWidgetItem *, QSharedPointer<RowInfo>> rowInfos;
+    int itemChangedDepth = 0;
+    QSize checkBoxSize;
+    QSize comboBoxSize;
+    QSize lineEditSize;
+    QWidget *buttonPanel = nullptr;
+    bool allowPropertyType = true;
+    QMap<int, QMap<QString, QVariant>> typeEditorProperties;
+    QMap<QString, QMap<QString, QVariant>> nameEditorProperties;
+    QMap<QString, QString> nameDecorators;
+    QHash<QString, QStringList> knownProperties;
+    QHash<QString, QMap<QString, QString>> classDecorators;
+    QStringList hiddenProperties;
+    // The objects added at the top level, in the order they were added.
+    QList<QObject *> addedOrder;
+};

@@ -1,0 +1,567 @@
+// The export run of the SUMO export dialog against stand-ins of the
+// simulator build and of SUMO's converters.
+#include "testregistry.h"
+
+#include "dialogtestenv.h"
+
+#include "sumo/platform.h"
+#include "sumo/sumonet.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+#include <cmath>
+#include <limits>
+
+using namespace DialogTest;
+namespace Platform = Kavrela::Platform;
+
+namespace {
+
+QString programIn(const QString &dir, const char *name)
+{
+    return QDir(dir).filePath(Platform::programName(QLatin1String(name)));
+}
+
+// A SUMO root stand-in: sumo-gui that does nothing, and the converters given.
+bool makeRoot(const QString &dir, const QList<QPair<const char *, QByteArray>> &programs)
+{
+    if (!SumoTest::writeProgram(programIn(dir, "sumo-gui"), "exit 0"))
+        return false;
+    for (const auto &program : programs) {
+        if (!SumoTest::writeProgram(programIn(dir, program.first), program.second))
+            return false;
+    }
+    return true;
+}
+
+struct Messages : QObject
+{
+    QStringList texts;
+    void connectTo(SUMOExportDlga &dialog)
+    {
+        QObject::connect(&dialog, &SUMOExportDlga::logMessage, this,
+                         [this](const QString &text, QtMsgType type) {
+                             texts << (type == QtCriticalMsg ? text : "not critical: " + text);
+                         });
+    }
+};
+
+void checkRow(SUMOExportDlga &dialog, int row, bool checked)
+{
+    auto *list = widget<QListWidget>(dialog, "matrices");
+    qobject_cast<QCheckBox *>(list->itemWidget(list->item(row)))->setChecked(checked);
+}
+
+// The flows of the route file as "from>to:vehsPerHour:type".
+QStringList flows(const QString &path)
+{
+    QStringList list;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no file>")};
+    QXmlStreamReader reader(&file);
+    while (reader.readNextStartElement() || !reader.atEnd()) {
+        if (reader.isStartElement() && reader.name() == QLatin1String("flow")) {
+            const QXmlStreamAttributes a = reader.attributes();
+            list << a.value("fromTaz").toString() + ">" + a.value("toTaz").toString() + ":"
+                        + a.value("vehsPerHour").toString() + ":" + a.value("type").toString();
+        }
+        if (!reader.isStartElement())
+            reader.readNext();
+    }
+    return list;
+}
+
+// A stand-in of od2trips that writes its output file (the argument after
+// "-o") as od2trips does, and records its arguments.
+const QByteArray od2tripsStandin =
+    "printf '%s\\n' \"$@\" > od2trips.args\n"
+    "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
+    "printf '%s\\n' '<?xml version=\"1.0\" encoding=\"UTF-8\"?>' "
+    "'<routes xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xsi:noNamespaceSchemaLocation=\"http://sumo.dlr.de/xsd/routes_file.xsd\">' "
+    "'    <trip id=\"0\" depart=\"0.00\" fromTaz=\"ped137\" toTaz=\"ped138\"/>' "
+    "'    <note xsi:noNamespaceSchemaLocation=\"unclosed/>' '</routes>' > \"$out\"\n";
+
+} // namespace
+
+class TestExportRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void matrixFlows()
+    {
+        SettingsSandbox settings;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        SampleDemand demand = addDemand(sample.network);
+        Kavrela::OdMatrix *cars =
+            addMatrix(sample.network, QStringLiteral("cars"), Kavrela::Lane::vcPassenger);
+        cars->setIntensity(demand.surroundings, demand.north, 12.9);
+        QCOMPARE(cars->cells().size(), 1);
+        QCOMPARE(cars->cells().first()->reverse, 0.0);
+        Kavrela::OdMatrix *trucks =
+            addMatrix(sample.network, QStringLiteral("trucks"), Kavrela::Lane::vcTruck);
+        trucks->setIntensity(demand.north, demand.surroundings, 5);
+        trucks->setIntensity(demand.surroundings, demand.north, 7.2);
+        trucks->cells().first()->forward = std::numeric_limits<double>::quiet_NaN();
+        Kavrela::OdMatrix *unchecked =
+            addMatrix(sample.network, QStringLiteral("unchecked"), Kavrela::Lane::vcBus);
+        unchecked->setIntensity(demand.surroundings, demand.north, 50);
+
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        setExportDir(dialog, dir.path());
+        widget<QGroupBox>(dialog, "useODMatrix")->setChecked(true);
+        checkRow(dialog, 0, true);
+        checkRow(dialog, 1, true);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const QString north = QString::number(demand.north->id());
+        QStringList written = flows(dir.filePath(QStringLiteral("fourarm.rou.xml")));
+        written.sort();
+        QCOMPARE(written,
+                 QStringList({"137>" + north + ":12:t_passenger", "137>" + north + ":7:t_truck"}));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("fourarm.taz.xml"))));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("od_ped0.txt"))));
+    }
+
+    // The row of the list numbers the pedestrian files; od2trips's output
+    // loses its schema location and joins the configuration.
+    void pedestrianMatrix()
+    {
+        SettingsSandbox settings;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        SampleDemand demand = addDemand(sample.network);
+        addMatrix(sample.network, QStringLiteral("cars"), Kavrela::Lane::vcPassenger)
+            ->setIntensity(demand.surroundings, demand.north, 100);
+        addMatrix(sample.network, QStringLiteral("buses"), Kavrela::Lane::vcBus);
+        Kavrela::OdMatrix *walkers =
+            addMatrix(sample.network, QStringLiteral("walkers"), Kavrela::Lane::vcPedestrian);
+        walkers->setIntensity(demand.surroundings, demand.north, 30);
+        walkers->setIntensity(demand.north, demand.surroundings, 12.34);
+
+        QTemporaryDir root;
+        QVERIFY(makeRoot(root.path(), {{"od2trips", od2tripsStandin}}));
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        setExportDir(dialog, dir.path());
+        widget<QLineEdit>(dialog, "sumoRoot")->setText(root.path());
+        widget<QGroupBox>(dialog, "useODMatrix")->setChecked(true);
+        checkRow(dialog, 2, true);
+        ModalAnswerer answerer;
+        dialog.accept();
+        QCOMPARE(answerer.seen.size(), 0);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("od_ped0.txt"))));
+        const QString north = QString::number(demand.north->id()).toUtf8();
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("od_ped2.txt"))),
+                 QByteArray("$OR;D2\n* From-Time  To-Time\n0.00 1.00\n* Factor\n1.00\n"
+                            "* matrix id = ")
+                     + QByteArray::number(walkers->id())
+                     + "\nped137\tped" + north.toUtf8() + "\t30.0\nped" + north.toUtf8()
+                     + "\tped137\t12.3\n");
+        QCOMPARE(QString::fromUtf8(readAll(dir.filePath(QStringLiteral("od2trips.args"))))
+                     .split('\n', Qt::SkipEmptyParts),
+                 QStringList({"--pedestrians", "true", "--taz-files", "fourarm.taz.xml", "-d",
+                              QDir(dir.path()).absoluteFilePath(QStringLiteral("od_ped2.txt")),
+                              "-o", "ped2.trips.xml"}));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("ped2.trips.xml"))),
+                 QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<routes xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                            "    <trip id=\"0\" depart=\"0.00\" fromTaz=\"ped137\" "
+                            "toTaz=\"ped138\"/>\n"
+                            "    <note xsi:noNamespaceSchemaLocation=\"unclosed/>\n"
+                            "</routes>\n"));
+        QVERIFY(readAll(dir.filePath(QStringLiteral("fourarm.sumocfg"))).contains("ped2.trips.xml"));
+        // Only the unchecked cars: no flow.
+        QCOMPARE(flows(dir.filePath(QStringLiteral("fourarm.rou.xml"))), QStringList());
+    }
+
+    void od2tripsFailure()
+    {
+        SettingsSandbox settings;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        SampleDemand demand = addDemand(sample.network);
+        addMatrix(sample.network, QStringLiteral("walkers"), Kavrela::Lane::vcPedestrian)
+            ->setIntensity(demand.surroundings, demand.north, 30);
+        QTemporaryDir root;
+        QVERIFY(makeRoot(root.path(), {{"od2trips", "echo 'Error: no zones' >&2\nexit 1"}}));
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        setExportDir(dialog, dir.path());
+        widget<QLineEdit>(dialog, "sumoRoot")->setText(root.path());
+        widget<QGroupBox>(dialog, "useODMatrix")->setChecked(true);
+        checkRow(dialog, 0, true);
+        ModalAnswerer answerer;
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().title, QStringLiteral("od2trips errors"));
+        const QString text = answerer.seen.first().text;
+        QVERIFY2(text.startsWith(programIn(root.path(), "od2trips") + " --pedestrians true"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("exit code 1"), qPrintable(text));
+        QVERIFY2(text.contains("Error: no zones"), qPrintable(text));
+        QVERIFY(!readAll(dir.filePath(QStringLiteral("fourarm.sumocfg"))).contains("ped0"));
+    }
+
+    // An invalid SUMO root: the files are written, nothing is started.
+    void invalidRootStartsNothing()
+    {
+        SettingsSandbox settings;
+        StandinSimulator simulator;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir dir;
+        QTemporaryDir conf;
+        QVERIFY(QFile::copy(QStringLiteral(KAV_FIXTURES_DIR "/dialogs/simul.ini"),
+                            conf.filePath(QStringLiteral("simul.ini"))));
+        const QByteArray simulBefore = readAll(conf.filePath(QStringLiteral("simul.ini")));
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        setExportDir(dialog, dir.path());
+        widget<QLineEdit>(dialog, "sumoRoot")->setText(dir.filePath(QStringLiteral("none")));
+        widget<QCheckBox>(dialog, "use_dorudedave")->setChecked(true);
+        widget<QCheckBox>(dialog, "startAfterExport")->setChecked(true);
+        widget<QLineEdit>(dialog, "tlConfigDir")->setText(conf.path());
+        widget<QLineEdit>(dialog, "rpcHost")->setText(QStringLiteral("changed"));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("fourarm.sumocfg"))));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("fourarm.net.xml"))));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("experiment.ini"))));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("run_experiment.bat"))));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("run_experiment.sh"))));
+        QCOMPARE(readAll(conf.filePath(QStringLiteral("simul.ini"))), simulBefore);
+        QCOMPARE(simulator.started(), QStringList());
+    }
+
+    void simulatorArguments_data()
+    {
+        QTest::addColumn<int>("tlId");
+        QTest::addColumn<QString>("confDir");
+        QTest::addColumn<QString>("tlConfigDir");
+        QTest::addColumn<QString>("tlList");
+        QTest::addColumn<QString>("cmdLine");
+        QTest::addColumn<QTime>("startTime");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("batLine");
+        const QStringList base{"-sumoconf", "fourarm.sumocfg", "-tldef", "fourarm.tldef.xml"};
+        QTest::newRow("given tl_id and conf_dir")
+            << 7 << "/sim/conf" << "" << "" << "" << QTime()
+            << base + QStringList{"-conf-dir", "/sim/conf", "-tl-list", "7"}
+            << QByteArray(" -sumoconf fourarm.sumocfg -tldef fourarm.tldef.xml -conf-dir "
+                          "/sim/conf -tl-list 7");
+        QTest::newRow("tl_id 0 is given") << 0 << "" << "" << "5" << "" << QTime()
+                                          << base + QStringList{"-tl-list", "0"}
+                                          << QByteArray(" -sumoconf fourarm.sumocfg -tldef "
+                                                        "fourarm.tldef.xml -tl-list 0");
+        QTest::newRow("texts of the form")
+            << -1 << "" << "my conf" << "1,2" << "" << QTime()
+            << base + QStringList{"-conf-dir", "my conf", "-tl-list", "1,2"}
+            << QByteArray(" -sumoconf fourarm.sumocfg -tldef fourarm.tldef.xml -conf-dir "
+                          "\"my conf\" -tl-list 1,2");
+        QTest::newRow("empty texts") << -1 << "" << "" << "" << "" << QTime() << base
+                                     << QByteArray(" -sumoconf fourarm.sumocfg -tldef "
+                                                   "fourarm.tldef.xml");
+        QTest::newRow("words and time")
+            << -1 << "" << "" << "" << "  --end   60 " << QTime(7, 5)
+            << base + QStringList{"-time", "7:5", "-", "--end", "60"}
+            << QByteArray(" -sumoconf fourarm.sumocfg -tldef fourarm.tldef.xml -time 7:5 - "
+                          "--end 60");
+        QTest::newRow("hostile words")
+            << -1 << "/x\"&echo pwned>p1\"" << "" << "1;touch p2"
+            << "$(touch p3) `touch p4` 'q' %PATH% & |" << QTime()
+            << base + QStringList{"-conf-dir", "/x\"&echo pwned>p1\"", "-tl-list", "1;touch p2",
+                                  "-", "$(touch", "p3)", "`touch", "p4`", "'q'", "%PATH%", "&", "|"}
+            << QByteArray(" -sumoconf fourarm.sumocfg -tldef fourarm.tldef.xml -conf-dir "
+                          "\"/x\"\"&echo pwned>p1\"\"\" -tl-list \"1;touch p2\" - \"$(touch\" "
+                          "\"p3)\" \"`touch\" \"p4`\" \"'q'\" \"%%PATH%%\" \"&\" \"|\"");
+    }
+
+    // The detached start, the launcher scripts and what sh makes of them.
+    void simulatorArguments()
+    {
+        QFETCH(int, tlId);
+        QFETCH(QString, confDir);
+        QFETCH(QString, tlConfigDir);
+        QFETCH(QString, tlList);
+        QFETCH(QString, cmdLine);
+        QFETCH(QTime, startTime);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, batLine);
+        SettingsSandbox settings;
+        StandinSimulator simulator;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath(), confDir, tlId);
+        Messages messages;
+        messages.connectTo(dialog);
+        setExportDir(dialog, dir.path());
+        widget<QCheckBox>(dialog, "use_dorudedave")->setChecked(true);
+        widget<QCheckBox>(dialog, "startAfterExport")->setChecked(true);
+        widget<QLineEdit>(dialog, "tlConfigDir")->setText(tlConfigDir);
+        widget<QLineEdit>(dialog, "tlList")->setText(tlList);
+        widget<QLineEdit>(dialog, "cmdLine")->setText(cmdLine);
+        if (startTime.isValid()) {
+            widget<QCheckBox>(dialog, "changeStartTime")->setChecked(true);
+            widget<QTimeEdit>(dialog, "experimentStartTime")->setTime(startTime);
+        }
+        QVERIFY(widget<QLineEdit>(dialog, "sumoRoot")->toolTip().isEmpty());
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(messages.texts, QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(simulator.output()), 10000);
+        const QStringList started = simulator.started();
+        QCOMPARE(QFileInfo(started.value(0)).canonicalFilePath(),
+                 QFileInfo(dir.path()).canonicalFilePath());
+        QCOMPARE(started.mid(1), arguments);
+
+        const QString program = Kavrela::SUMONet::dorudedave_exe();
+        QCOMPARE(program, QStringLiteral(KAV_STANDIN_DIR "/dovazododere"));
+        const QString bat = dir.filePath(QStringLiteral("run_experiment.bat"));
+        QCOMPARE(readAll(bat), "\"" + program.toUtf8() + "\"" + batLine + "\n");
+        QVERIFY(QFile::permissions(bat) & QFileDevice::ExeOther);
+#ifndef Q_OS_WIN
+        const QString sh = dir.filePath(QStringLiteral("run_experiment.sh"));
+        QVERIFY(QFile::permissions(sh) & QFileDevice::ExeOwner);
+        QVERIFY(QFile::remove(simulator.output()));
+        QProcess shell;
+        shell.setWorkingDirectory(dir.path());
+        shell.start(QStringLiteral("sh"), {sh});
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(shell.exitCode(), 0);
+        QCOMPARE(simulator.started().mid(1), arguments);
+        for (const char *marker : {"p1", "p2", "p3", "p4"})
+            QVERIFY2(!QFile::exists(dir.filePath(QLatin1String(marker))), marker);
+#endif
+    }
+
+    // A line break fits no script line: the start happens, no launcher is
+    // written, and the user is told.
+    void controlCharacterWritesNoLauncher()
+    {
+        SettingsSandbox settings;
+        StandinSimulator simulator;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath(),
+                              QStringLiteral("conf\ntouch p"), -1);
+        Messages messages;
+        messages.connectTo(dialog);
+        setExportDir(dialog, dir.path());
+        widget<QCheckBox>(dialog, "use_dorudedave")->setChecked(true);
+        widget<QCheckBox>(dialog, "startAfterExport")->setChecked(true);
+        dialog.accept();
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("run_experiment.bat"))));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("run_experiment.sh"))));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(simulator.output()), 10000);
+        QCOMPARE(simulator.started().mid(5), QStringList({"-conf-dir", "conf\ntouch p"}));
+    }
+
+    // The simulator disappeared after it was chosen: its failed start is
+    // reported; the launcher names it still.
+    void failedStartIsReported()
+    {
+        SettingsSandbox settings;
+        auto simulator = std::make_unique<StandinSimulator>();
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        Messages messages;
+        messages.connectTo(dialog);
+        setExportDir(dialog, dir.path());
+        widget<QCheckBox>(dialog, "use_dorudedave")->setChecked(true);
+        widget<QCheckBox>(dialog, "startAfterExport")->setChecked(true);
+        simulator.reset();
+        SumoTest::EnvironmentGuard guard;
+        QTemporaryDir emptyPath;
+        SumoTest::EnvironmentGuard::set(emptyPath.path(), QStringLiteral("/usr/share/sumo"));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(messages.texts,
+                 QStringList({"Error start " + Platform::programName("dovazododere")}));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run_experiment.bat"))));
+    }
+
+    // SUMO's GUI gets the project and the words of the command line.
+    void sumoGuiArguments()
+    {
+        SettingsSandbox settings;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir home;
+        QVERIFY(QFile::copy(QStringLiteral(KAV_STANDIN_DIR "/dovazododere"),
+                            programIn(home.path(), "sumo-gui")));
+        StandinSimulator simulator;
+        SumoTest::EnvironmentGuard::set(qEnvironmentVariable("PATH"), home.path());
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        setExportDir(dialog, dir.path());
+        QCOMPARE(widget<QLineEdit>(dialog, "sumoRoot")->text(), home.path());
+        widget<QCheckBox>(dialog, "startAfterExport")->setChecked(true);
+        widget<QLineEdit>(dialog, "cmdLine")->setText(QStringLiteral(" --start  --end 60 "));
+        dialog.accept();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(simulator.output()), 10000);
+        const QStringList started = simulator.started();
+        QCOMPARE(QFileInfo(started.value(0)).canonicalFilePath(),
+                 QFileInfo(dir.path()).canonicalFilePath());
+        QCOMPARE(started.mid(1), QStringList({"-c", "fourarm.sumocfg", "--start", "--end", "60"}));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("run_experiment.bat"))));
+    }
+
+    // Run as the editor will: exec(), Ok; a failed save leaves the dialog
+    // open and Ok runs everything again.
+    void failedSaveStaysOpen()
+    {
+        SettingsSandbox settings;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir dir;
+        // A directory where the network file should go.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("fourarm.net.xml")));
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        dialog.viewRect = QRectF(30.3150, 59.9385, 0.002, 0.001);
+        Messages messages;
+        messages.connectTo(dialog);
+        setExportDir(dialog, dir.path());
+        int presses = 0;
+        QTimer ok;
+        QObject::connect(&ok, &QTimer::timeout, &dialog, [&] {
+            if (QApplication::activeModalWidget() != &dialog)
+                return;
+            ++presses;
+            if (presses == 2) {
+                QVERIFY(QFile::remove(dir.filePath(QStringLiteral("experiment.ini"))));
+                QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("fourarm.net.xml")));
+            }
+            okButton(dialog)->click();
+        });
+        ok.start(50);
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(presses, 2);
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("experiment.ini"))));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("fourarm.net.xml"))).isFile());
+        QSettings memory;
+        QCOMPARE(memory.value(QStringLiteral("SUMOExport2/size")).toInt(), 1);
+    }
+
+    void relativeExportDirectory_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("relative") << "out/run" << "out/run";
+    }
+
+    void relativeExportDirectory()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, target);
+        SettingsSandbox settings;
+        QTemporaryDir docs;
+        const QString document = docs.filePath(QStringLiteral("net.xml"));
+        QVERIFY(QFile::copy(samplePath(), document));
+        SampleNetwork sample;
+        QVERIFY(sample.load(document));
+        SUMOExportDlga dialog(&sample.network, nullptr, document);
+        setExportDir(dialog, field);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const QDir expected(QDir(docs.path()).filePath(target));
+        QVERIFY(expected.exists(QStringLiteral("fourarm.sumocfg")));
+        QVERIFY(expected.exists(QStringLiteral("experiment.ini")));
+        QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("fourarm.sumocfg"))));
+    }
+};
+
+// Source format: netconvert runs, and each of its failures is reported.
+// Runs only with "--ext-export" among the program's arguments.
+class TestExportSourceFormat : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (!QCoreApplication::arguments().contains(QStringLiteral("--ext-export")))
+            QSKIP("needs the program argument --ext-export");
+    }
+
+    void converterFailures_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QByteArray>("netconvert");
+        QTest::addColumn<bool>("doubleProcessing");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("errors");
+        QTest::addColumn<bool>("projectWritten");
+        QTest::newRow("missing") << false << QByteArray() << false
+                                 << "The program could not be started" << "" << false;
+        QTest::newRow("exit 1") << true << QByteArray("echo 'Error: no nodes' >&2\nexit 1")
+                                << false << "The program ended with exit code 1"
+                                << "Error: no nodes" << false;
+        QTest::newRow("crash") << true << QByteArray("kill -SEGV $$") << false
+                               << "The program crashed" << "" << false;
+        QTest::newRow("second run fails")
+            << true
+            << QByteArray("if [ -e ran ]; then echo 'second run' >&2; exit 3; fi\ntouch ran")
+            << true << "The program ended with exit code 3" << "second run" << true;
+        QTest::newRow("too slow") << true << QByteArray("sleep 30") << false
+                                  << "The program did not end within 10000 ms and was stopped"
+                                  << "" << false;
+    }
+
+    void converterFailures()
+    {
+        QFETCH(bool, present);
+        QFETCH(QByteArray, netconvert);
+        QFETCH(bool, doubleProcessing);
+        QFETCH(QString, reason);
+        QFETCH(QString, errors);
+        QFETCH(bool, projectWritten);
+        SettingsSandbox settings;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir root;
+        QList<QPair<const char *, QByteArray>> programs;
+        if (present)
+            programs.append({"netconvert", netconvert});
+        QVERIFY(makeRoot(root.path(), programs));
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        setExportDir(dialog, dir.path());
+        widget<QLineEdit>(dialog, "sumoRoot")->setText(root.path());
+        widget<QRadioButton>(dialog, "srcFormat")->setChecked(true);
+        widget<QCheckBox>(dialog, "doubleProcessing")->setChecked(doubleProcessing);
+        ModalAnswerer answerer;
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().title, QStringLiteral("netconvert errors"));
+        const QStringList paragraphs =
+            answerer.seen.first().text.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(paragraphs.value(0),
+                 QStringLiteral("netconvert -o fourarm.net.xml -n fourarm.nod.xml -e "
+                                "fourarm.edg.xml -x fourarm.con.xml --no-turnarounds true"));
+        QVERIFY2(paragraphs.value(1).startsWith(reason), qPrintable(paragraphs.value(1)));
+        QCOMPARE(paragraphs.mid(2).join('\n').trimmed(), errors);
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("fourarm.nod.xml"))));
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("fourarm.sumocfg"))), projectWritten);
+    }
+};
+
+KAV_TEST(TestExportRun)
+KAV_TEST(TestExportSourceFormat)
+#include "tst_exportrun.moc"

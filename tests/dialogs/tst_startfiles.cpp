@@ -1,0 +1,254 @@
+// The files the export dialog keeps besides the SUMO file set: the
+// widget-state file and the simulator's settings.
+#include "testregistry.h"
+
+#include "dialogtestenv.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+using namespace DialogTest;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(KAV_FIXTURES_DIR "/dialogs/") + name;
+}
+
+QString copyFixture(const QString &name, const QTemporaryDir &dir, const QString &as)
+{
+    const QString target = dir.filePath(as);
+    QFile::remove(target);
+    if (!QFile::copy(fixture(name), target))
+        return QString();
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return target;
+}
+
+void setCell(QTableWidget *table, int row, int column, const QVariant &data)
+{
+    auto *item = new QTableWidgetItem;
+    item->setData(Qt::EditRole, data);
+    table->setItem(row, column, item);
+}
+
+void setColorCell(QTableWidget *table, int row, const QColor &color)
+{
+    auto *item = new QTableWidgetItem;
+    item->setBackground(color);
+    table->setItem(row, 2, item);
+}
+
+} // namespace
+
+class TestStartFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Every named widget of the form goes into its group; the export
+    // directory and the password never do.
+    void experimentIniGolden()
+    {
+        SettingsSandbox settings;
+        StandinSimulator simulator;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        addMatrix(sample.network, QStringLiteral("cars"), Kavrela::Lane::vcPassenger);
+        addMatrix(sample.network, QString(), Kavrela::Lane::vcBus);
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        setExportDir(dialog, QStringLiteral("/tmp/out"));
+        widget<QLineEdit>(dialog, "sumoRoot")->setText(QStringLiteral("/opt/sumo"));
+        widget<QLineEdit>(dialog, "routeFiles")->setText(QStringLiteral("my.rou.xml"));
+        widget<QLineEdit>(dialog, "cmdLine")->setText(QStringLiteral("--end 60"));
+        widget<QLineEdit>(dialog, "rpcPassword")->setText(QStringLiteral("secret"));
+        widget<QLineEdit>(dialog, "rpcHost")->setText(QStringLiteral("127.0.0.1"));
+        widget<QSpinBox>(dialog, "simDelay")->setValue(50);
+        widget<QCheckBox>(dialog, "use_dorudedave")->setChecked(true);
+        widget<QCheckBox>(dialog, "changeStartTime")->setChecked(true);
+        widget<QTimeEdit>(dialog, "experimentStartTime")->setTime(QTime(7, 5));
+        widget<QGroupBox>(dialog, "useODMatrix")->setChecked(true);
+        auto *matrices = widget<QListWidget>(dialog, "matrices");
+        QCOMPARE(matrices->count(), 2);
+        auto *second = qobject_cast<QCheckBox *>(matrices->itemWidget(matrices->item(1)));
+        QVERIFY(second);
+        second->setChecked(true);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("experiment.ini"));
+        dialog.saveExperimentData(path);
+        const QByteArray written = readAll(path);
+        QCOMPARE(written, readAll(fixture(QStringLiteral("experiment.ini"))));
+        QVERIFY(!written.contains("secret"));
+        QVERIFY(!written.contains("/tmp/out"));
+    }
+
+    // Older files kept the password: it is still restored, and gone from the
+    // file after the next save.
+    void restoreAndOldPassword()
+    {
+        SettingsSandbox settings;
+        StandinSimulator simulator;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        Kavrela::OdMatrix *cars =
+            addMatrix(sample.network, QStringLiteral("cars"), Kavrela::Lane::vcPassenger);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("experiment.ini"));
+        {
+            QSettings file(path, QSettings::IniFormat);
+            file.setValue(QStringLiteral("textedit/rpcPassword"), QStringLiteral("old secret"));
+            file.setValue(QStringLiteral("textedit/exportDir"), QStringLiteral("/elsewhere"));
+            file.setValue(QStringLiteral("textedit/scheme"), QStringLiteral("by speed"));
+            file.setValue(QStringLiteral("buttons/use_dorudedave"), 1);
+            file.setValue(QStringLiteral("buttons/useODMatrix"), 1);
+            file.setValue(QStringLiteral("buttons/nativeFormat"), 0);
+            file.setValue(QStringLiteral("buttons/srcFormat"), 1);
+            file.setValue(QStringLiteral("spinbox/rpcPort"), 1234);
+            file.setValue(QStringLiteral("times/experimentStartTime"), QTime(8, 30));
+            file.setValue(QStringLiteral("lists/matrices"),
+                          QStringList{QString::number(cars->id()) + " (cars)"});
+        }
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        QVERIFY(!dialog.loadExperimentData(dir.filePath(QStringLiteral("missing.ini"))));
+        QVERIFY(dialog.loadExperimentData(path));
+        QCOMPARE(widget<QLineEdit>(dialog, "rpcPassword")->text(), QStringLiteral("old secret"));
+        QCOMPARE(widget<QLineEdit>(dialog, "exportDir")->text(), QString());
+        QCOMPARE(widget<QLineEdit>(dialog, "scheme")->text(), QStringLiteral("by speed"));
+        QVERIFY(widget<QCheckBox>(dialog, "use_dorudedave")->isChecked());
+        QVERIFY(widget<QWidget>(dialog, "pageWdn")->isEnabled());
+        QVERIFY(widget<QGroupBox>(dialog, "useODMatrix")->isChecked());
+        QVERIFY(widget<QRadioButton>(dialog, "srcFormat")->isChecked());
+        QCOMPARE(widget<QSpinBox>(dialog, "rpcPort")->value(), 1234);
+        QCOMPARE(widget<QTimeEdit>(dialog, "experimentStartTime")->time(), QTime(8, 30));
+        auto *matrices = widget<QListWidget>(dialog, "matrices");
+        auto *box = qobject_cast<QCheckBox *>(matrices->itemWidget(matrices->item(0)));
+        QVERIFY(box && box->isChecked());
+
+        dialog.saveExperimentData(path);
+        QVERIFY(!readAll(path).contains("rpcPassword"));
+        QVERIFY(!readAll(path).contains("old secret"));
+    }
+
+    void simulIniGolden()
+    {
+        SettingsSandbox settings;
+        SUMOExportDlga dialog(nullptr);
+        QTemporaryDir dir;
+        const QString path = copyFixture(QStringLiteral("simul.ini"), dir,
+                                         QStringLiteral("simul.ini"));
+        QVERIFY(!path.isEmpty());
+        widget<QLineEdit>(dialog, "wialonServer")->setText(QStringLiteral("gps.example:20332"));
+        widget<QSpinBox>(dialog, "randomRadius")->setValue(5);
+        widget<QSpinBox>(dialog, "sendPeriod")->setValue(2000);
+        widget<QLineEdit>(dialog, "vehiclePrefix")->setText(QStringLiteral("sim_"));
+        widget<QLineEdit>(dialog, "rpcHost")->setText(QStringLiteral("127.0.0.1"));
+        widget<QSpinBox>(dialog, "rpcPort")->setValue(9341);
+        widget<QLineEdit>(dialog, "rpcUser")->setText(QStringLiteral("operator"));
+        widget<QLineEdit>(dialog, "rpcPassword")->setText(QStringLiteral("s3cret"));
+        widget<QCheckBox>(dialog, "startWdn")->setChecked(true);
+        widget<QLineEdit>(dialog, "wardenExe")->setText(QStringLiteral("/opt/w/signal-warden"));
+        widget<QLineEdit>(dialog, "wdnRoot")->setText(QStringLiteral("/opt/w"));
+        auto *table = widget<QTableWidget>(dialog, "vehAssignTable");
+        table->setRowCount(3);
+        setCell(table, 0, 0, QStringLiteral("bus_*"));
+        setColorCell(table, 0, QColor(255, 0, 0, 255));
+        setCell(table, 0, 3, QStringLiteral("3"));
+        setCell(table, 1, 1, 135); // no template: not written
+        setCell(table, 2, 0, QStringLiteral("car_*"));
+        setCell(table, 2, 1, 135);
+        setColorCell(table, 2, QColor(0, 128, 0, 16));
+        setCell(table, 2, 3, QStringLiteral("1"));
+
+        QVERIFY(dialog.updateSimulIni(path));
+        QCOMPARE(readAll(path), readAll(fixture(QStringLiteral("simul.updated.ini"))));
+        QCOMPARE(QFile::permissions(path),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                     | QFileDevice::WriteUser);
+
+        QSettings written(path, QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("vehicles/size")).toInt(), 2);
+        QCOMPARE(written.value(QStringLiteral("vehicles/1/wc_3")).toString(),
+                 QStringLiteral("0xff0000ff"));
+        QVERIFY(!written.contains(QStringLiteral("vehicles/1/route")));
+        QCOMPARE(written.value(QStringLiteral("vehicles/2/template")).toString(),
+                 QStringLiteral("car_*"));
+        QCOMPARE(written.value(QStringLiteral("vehicles/2/route")).toInt(), 135);
+        QVERIFY(!written.contains(QStringLiteral("vehicles/3/template")));
+    }
+
+    // Empty texts remove their keys; without a password the file keeps its
+    // permissions.
+    void emptyValuesRemoveKeys()
+    {
+        SettingsSandbox settings;
+        SUMOExportDlga dialog(nullptr);
+        QTemporaryDir dir;
+        const QString path = copyFixture(QStringLiteral("simul.ini"), dir,
+                                         QStringLiteral("simul.ini"));
+        const QFileDevice::Permissions before = QFile::permissions(path);
+        QVERIFY(dialog.updateSimulIni(path));
+        QCOMPARE(QFile::permissions(path), before);
+        QSettings written(path, QSettings::IniFormat);
+        for (const char *key : {"PosServer", "VehiclePrefix", "warden/rpc_host", "warden/rpc_port",
+                                "warden/rpc_login", "warden/rpc_password"})
+            QVERIFY2(!written.contains(QLatin1String(key)), key);
+        // Kept: what the dialog does not remove.
+        QCOMPARE(written.value(QStringLiteral("connectionByBoard")).toInt(), 1);
+        QCOMPARE(written.value(QStringLiteral("SimStep")).toInt(), 100);
+        QCOMPARE(written.value(QStringLiteral("warden/start_wdn")).toInt(), 1);
+        QCOMPARE(written.value(QStringLiteral("warden/log_level")).toInt(), 2);
+        QCOMPARE(written.value(QStringLiteral("vehicles/size")).toInt(), 0);
+
+        // Read back: an empty host and port 0.
+        SUMOExportDlga reader(nullptr);
+        widget<QSpinBox>(reader, "rpcPort")->setValue(77);
+        reader.readSimulIni(path);
+        QCOMPARE(widget<QLineEdit>(reader, "rpcHost")->text(), QString());
+        QCOMPARE(widget<QSpinBox>(reader, "rpcPort")->value(), 0);
+    }
+
+    void readSimulIni()
+    {
+        SettingsSandbox settings;
+        SUMOExportDlga dialog(nullptr);
+        QTemporaryDir dir;
+        const QString path = copyFixture(QStringLiteral("simul.ini"), dir,
+                                         QStringLiteral("simul.ini"));
+        {
+            QSettings edit(path, QSettings::IniFormat);
+            edit.remove(QStringLiteral("SendPeriod"));
+            edit.setValue(QStringLiteral("vehicles/1/wc_7"), QStringLiteral("ff00ff00"));
+        }
+        dialog.readSimulIni(path);
+        QCOMPARE(widget<QLineEdit>(dialog, "wialonServer")->text(),
+                 QStringLiteral("old.example:20332"));
+        QCOMPARE(widget<QSpinBox>(dialog, "randomRadius")->value(), 3);
+        QCOMPARE(widget<QSpinBox>(dialog, "sendPeriod")->value(), 0);
+        QCOMPARE(widget<QLineEdit>(dialog, "rpcPassword")->text(), QStringLiteral("oldpass"));
+        QCOMPARE(widget<QLineEdit>(dialog, "wdnRoot")->text(), QStringLiteral("/opt/warden"));
+        QVERIFY(widget<QCheckBox>(dialog, "startWdn")->isChecked());
+        auto *table = widget<QTableWidget>(dialog, "vehAssignTable");
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("tram_*"));
+        QCOMPARE(table->item(0, 1)->data(Qt::EditRole), QVariant(135));
+        // Of two colour keys the last in key order wins.
+        QCOMPARE(table->item(0, 2)->background().color(), QColor(255, 0, 255, 0));
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("7"));
+        QVERIFY(!(table->item(0, 2)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(table->item(1, 1), nullptr);
+        QCOMPARE(table->item(1, 2)->background().color(), QColor(255, 0, 0, 255));
+        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("5"));
+        QCOMPARE(table->item(2, 2), nullptr);
+    }
+};
+
+KAV_TEST(TestStartFiles)
+#include "tst_startfiles.moc"

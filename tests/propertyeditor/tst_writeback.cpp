@@ -1,0 +1,469 @@
+// Write-back of edited cells, change notifications, removal and clearing.
+#include "testregistry.h"
+
+#include "propviewtestobjects.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QPointer>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace KavTest;
+
+namespace {
+
+// Records the tree's change signals in the order they come, together with
+// the objects' own writes.
+struct SignalLog
+{
+    QStringList entries;
+
+    void attach(ObjectEditorTree &tree)
+    {
+        QObject::connect(&tree, &ObjectEditorTree::beforePropertyChanged,
+                         [this](QObject *obj, QByteArray name) {
+                             entries << QStringLiteral("before %1 %2").arg(obj->objectName(),
+                                                                           QString(name));
+                         });
+        QObject::connect(&tree, &ObjectEditorTree::propertyChanged,
+                         [this](QObject *obj, QByteArray name) {
+                             entries << QStringLiteral("after %1 %2").arg(obj->objectName(),
+                                                                          QString(name));
+                         });
+    }
+};
+
+// A NOTIFY signal with an argument type no notification slot takes.
+class Toggle : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool on READ on WRITE setOn NOTIFY onChanged)
+public:
+    using QObject::QObject;
+    bool on() const { return m_on; }
+    void setOn(bool v)
+    {
+        m_on = v;
+        emit onChanged(v);
+    }
+    bool m_on = false;
+signals:
+    void onChanged(bool);
+};
+
+// A setter that announces a different value than it was given.
+class Echo : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int level READ level WRITE setLevel NOTIFY levelChanged)
+public:
+    using QObject::QObject;
+    int level() const { return m_level; }
+    void setLevel(int v)
+    {
+        m_level = v;
+        emit levelChanged(v * 10);
+    }
+    int m_level = 1;
+signals:
+    void levelChanged(int);
+};
+
+} // namespace
+
+class TestEditorWriteBack : public QObject
+{
+    Q_OBJECT
+private slots:
+    void twoObjectsFramed()
+    {
+        ObjectEditorTree tree;
+        SignalLog log;
+        log.attach(tree);
+        Sample first, second;
+        first.setObjectName("s1");
+        second.setObjectName("s2");
+        first.log = second.log = &log.entries;
+        tree.addObject(&first);
+        tree.addObject(&second);
+        childRow(tree.topLevelItem(0), "count")->setData(1, Qt::DisplayRole, 12);
+        QCOMPARE(log.entries, (QStringList{"before s2 count", "before s1 count", "setCount s2",
+                                           "after s2 count", "setCount s1", "after s1 count"}));
+        QCOMPARE(first.m_count, 12);
+        QCOMPARE(second.m_count, 12);
+    }
+
+    void composedValues_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QVariant>("typed");
+        QTest::addColumn<QVariant>("written");
+        QTest::newRow("y of a floating point")
+            << "pos" << "y" << QVariant(7.0) << QVariant(QPointF(2, 7));
+        QTest::newRow("x of a point") << "cell" << "x" << QVariant(9) << QVariant(QPoint(9, 4));
+        QTest::newRow("list entry") << "items" << "[2]" << QVariant(20)
+                                    << QVariant(QVariantList{1, 20, 3});
+        QTest::newRow("map entry")
+            << "table" << "b" << QVariant("three")
+            << QVariant(QVariantMap{{"a", 1}, {"b", "three"}});
+    }
+    void composedValues()
+    {
+        QFETCH(QString, property);
+        QFETCH(QString, child);
+        QFETCH(QVariant, typed);
+        QFETCH(QVariant, written);
+        ObjectEditorTree tree;
+        SignalLog log;
+        log.attach(tree);
+        Sample sample;
+        sample.setObjectName("s");
+        tree.addObject(&sample);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), property);
+        row->setExpanded(true);
+        QTreeWidgetItem *part = childText(row, child);
+        QVERIFY(part);
+        part->setData(1, Qt::DisplayRole, typed);
+        QCOMPARE(sample.property(property.toLatin1()), written);
+        // Written under the property's name, never under the row's label.
+        QCOMPARE(log.entries, (QStringList{"before s " + property, "after s " + property}));
+        QVERIFY(sample.dynamicPropertyNames().isEmpty());
+        QCOMPARE(row->data(1, Qt::DisplayRole), written);
+        QCOMPARE(part->data(1, Qt::DisplayRole), typed);
+    }
+
+    void coordinateRowsRewritten()
+    {
+        ObjectEditorTree tree;
+        Sample sample;
+        tree.addObject(&sample);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "pos");
+        row->child(1)->setData(1, Qt::DisplayRole, 7.0);
+        QCOMPARE(sample.m_pos, QPointF(2, 7));
+        QCOMPARE(row->child(0)->data(1, Qt::DisplayRole).toDouble(), 2.0);
+        QCOMPARE(row->child(1)->data(1, Qt::DisplayRole).toDouble(), 7.0);
+    }
+
+    void dynamicEntriesComposed()
+    {
+        ObjectEditorTree tree;
+        QObject object;
+        object.setProperty("marks", QVariantList{1, 2});
+        object.setProperty("at", QPointF(1, 1));
+        tree.addObject(&object);
+        QTreeWidgetItem *marks = childRow(tree.topLevelItem(0), "marks");
+        marks->setExpanded(true);
+        marks->child(0)->setData(1, Qt::DisplayRole, 5);
+        QCOMPARE(object.property("marks"), QVariant(QVariantList{5, 2}));
+        childRow(tree.topLevelItem(0), "at")->child(0)->setData(1, Qt::DisplayRole, 4.0);
+        QCOMPARE(object.property("at").toPointF(), QPointF(4, 1));
+        QCOMPARE(object.dynamicPropertyNames(), (QList<QByteArray>{"marks", "at"}));
+    }
+
+    void flagKeys()
+    {
+        ObjectEditorTree tree;
+        Flagged object;
+        object.m_options = Flagged::A;
+        tree.addObject(&object);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "options");
+        row->child(2)->setData(1, Qt::DisplayRole, true);
+        QCOMPARE(int(object.m_options), 3);
+        QVERIFY(row->child(3)->data(1, Qt::DisplayRole).toBool());
+        row->child(2)->setData(1, Qt::DisplayRole, false);
+        QCOMPARE(int(object.m_options), 1);
+        QVERIFY(!row->child(3)->data(1, Qt::DisplayRole).toBool());
+        row->child(0)->setData(1, Qt::DisplayRole, true);
+        QCOMPARE(int(object.m_options), 0);
+        QVERIFY(!row->child(1)->data(1, Qt::DisplayRole).toBool());
+    }
+
+    void refusedValueShowsObjectValue()
+    {
+        ObjectEditorTree tree;
+        SignalLog log;
+        log.attach(tree);
+        Sample sample;
+        sample.setObjectName("s");
+        tree.addObject(&sample);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "count");
+        row->setData(1, Qt::DisplayRole, -5);
+        QCOMPARE(sample.m_count, 7);
+        QCOMPARE(row->data(1, Qt::DisplayRole).toInt(), 7);
+        QCOMPARE(log.entries, (QStringList{"before s count", "after s count"}));
+    }
+
+    void intNotifyRefreshesRow()
+    {
+        ObjectEditorTree tree;
+        Sample sample;
+        tree.addObject(&sample);
+        sample.setCount(30);
+        QCOMPARE(childRow(tree.topLevelItem(0), "count")->data(1, Qt::DisplayRole).toInt(), 30);
+    }
+
+    void boolNotifyHasNoSlot()
+    {
+        ObjectEditorTree tree;
+        Toggle toggle;
+        toggle.setObjectName("lamp");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "For object lamp (Toggle): can't find slot for signal onChanged(bool)");
+        tree.addObject(&toggle);
+        const QSharedPointer<ObjectLevel> level = tree.d_func()->levels.value(tree.headerItem());
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "on");
+        for (NotifyBinding *binding : level->bindings)
+            QVERIFY(binding->row != row);
+        QCOMPARE(level->bindings.size(), 1); // objectName's
+        toggle.setOn(true);
+        QVERIFY(!childRow(tree.topLevelItem(0), "on")->data(1, Qt::DisplayRole).toBool());
+    }
+
+    void notifyDuringWriteFindsBindingBusy()
+    {
+        ObjectEditorTree tree;
+        Echo echo;
+        tree.addObject(&echo);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "level");
+        QList<int> shownDuringWrite;
+        QList<bool> busyDuringWrite;
+        connect(&echo, &Echo::levelChanged, [&] {
+            shownDuringWrite << row->data(1, Qt::DisplayRole).toInt();
+            const auto level = tree.d_func()->levels.value(tree.headerItem());
+            for (NotifyBinding *binding : level->bindings)
+                if (binding->row == row)
+                    busyDuringWrite << binding->busy;
+        });
+        row->setData(1, Qt::DisplayRole, 4);
+        QCOMPARE(echo.m_level, 4);
+        QCOMPARE(shownDuringWrite, QList<int>{4});
+        QCOMPARE(busyDuringWrite, QList<bool>{true});
+        QCOMPARE(row->data(1, Qt::DisplayRole).toInt(), 4);
+        // Outside a write the same signal refreshes the row.
+        echo.setLevel(2);
+        QCOMPARE(row->data(1, Qt::DisplayRole).toInt(), 20);
+    }
+
+    void destroyingFirstOfTwo()
+    {
+        ObjectEditorTree tree;
+        SignalLog log;
+        log.attach(tree);
+        tree.addNameDecorator(QStringLiteral("KavTest::Sample"), QStringLiteral("Sample"));
+        auto *first = new Sample;
+        Sample second;
+        first->setObjectName("s1");
+        second.setObjectName("s2");
+        second.m_count = 99;
+        second.setProperty("extra", 1);
+        tree.addObject(first);
+        tree.addObject(&second);
+        delete first;
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QTreeWidgetItem *group = tree.topLevelItem(0);
+        QCOMPARE(group->text(0), QStringLiteral("Sample"));
+        QCOMPARE(qvariant_cast<QObject *>(group->data(0, Qt::UserRole + 1)), &second);
+        QCOMPARE(childRow(group, "count")->data(1, Qt::DisplayRole).toInt(), 99);
+        QVERIFY(childRow(group, "extra"));
+        QCOMPARE(tree.objects(), QList<QObject *>{&second});
+        childRow(group, "count")->setData(1, Qt::DisplayRole, 5);
+        QCOMPARE(log.entries, (QStringList{"before s2 count", "after s2 count"}));
+        second.setCount(6);
+        QCOMPARE(childRow(group, "count")->data(1, Qt::DisplayRole).toInt(), 6);
+    }
+
+    void destroyingOnlyObject()
+    {
+        ObjectEditorTree tree;
+        auto *only = new Sample;
+        QObject other;
+        tree.addObject(only);
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        delete only;
+        QCOMPARE(tree.topLevelItemCount(), 0);
+        QVERIFY(tree.d_func()->levels.isEmpty());
+        QVERIFY(tree.d_func()->rowInfos.isEmpty());
+        QVERIFY(tree.objects().isEmpty());
+        // The top level stays while other objects remain.
+        auto *again = new Sample;
+        tree.addObject(again);
+        tree.addObject(&other);
+        delete again;
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QCOMPARE(tree.d_func()->levels.size(), 1);
+    }
+
+    void removingObjectUnderObjectRow()
+    {
+        ObjectEditorTree tree;
+        Holder holder;
+        Sample inner;
+        inner.setProperty("extra", 1);
+        holder.m_inner = &inner;
+        tree.addObject(&holder);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "inner");
+        row->setExpanded(true);
+        QVERIFY(childRow(row, "extra"));
+        tree.removeObject(&inner);
+        QVERIFY(childRow(tree.topLevelItem(0), "inner") == row);
+        QVERIFY(!childRow(row, "extra"));
+        QVERIFY(!tree.d_func()->levels.contains(row));
+        QVERIFY(!tree.d_func()->objectLevels.contains(&inner));
+        inner.setCount(3);
+    }
+
+    void clearForgetsObjects()
+    {
+        ObjectEditorTree tree;
+        tree.addNameDecorator(QStringLiteral("count"), QStringLiteral("Count"));
+        tree.setEditorProperties(QMetaType::Double, QStringLiteral("decimals"), 1);
+        auto *shown = new Sample;
+        QCOMPARE(shown->treeConnections(), 0);
+        tree.addObject(shown);
+        QCOMPARE(shown->treeConnections(), 2);
+        for (int i = 0; i < 3; ++i) {
+            tree.clear();
+            QCOMPARE(shown->treeConnections(), 0);
+            tree.addObject(shown);
+            QCOMPARE(shown->treeConnections(), 2);
+        }
+        tree.clear();
+        QVERIFY(tree.objects().isEmpty());
+        QCOMPARE(tree.topLevelItemCount(), 0);
+        QVERIFY(tree.d_func()->rowInfos.isEmpty());
+        shown->setCount(50);
+        delete shown;
+
+        Sample next;
+        next.m_ratio = 1.26;
+        tree.addObject(&next);
+        QTreeWidgetItem *group = tree.topLevelItem(0);
+        QCOMPARE(childRow(group, "count")->text(0), QStringLiteral("Count"));
+        QCOMPARE(tree.d_func()->cellText(cell(tree, childRow(group, "ratio"))), QStringLiteral("1.3"));
+    }
+
+    // Through the view: open the cell's editor, type, press Enter.
+    void editInPlace_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("written");
+        QTest::newRow("int") << "count" << "" << "15" << QVariant(15);
+        QTest::newRow("double") << "ratio" << "" << "2.25" << QVariant(2.25);
+        QTest::newRow("string") << "label" << "" << "new" << QVariant("new");
+        QTest::newRow("colour") << "tint" << "" << "#80ff0000" << QVariant(QColor(255, 0, 0, 128));
+        QTest::newRow("list entry") << "items" << "[3]" << "30" << QVariant(QVariantList{1, 2, 30});
+        QTest::newRow("map entry")
+            << "table" << "b" << "x" << QVariant(QVariantMap{{"a", 1}, {"b", "x"}});
+    }
+    void editInPlace()
+    {
+        QFETCH(QString, property);
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, written);
+        ObjectEditorTree tree;
+        Sample sample;
+        tree.addObject(&sample);
+        tree.resize(400, 600);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), property);
+        if (!entry.isEmpty()) {
+            row->setExpanded(true);
+            row = childText(row, entry);
+        }
+        tree.setCurrentItem(row, 1);
+        // The edit key; on string and colour cells it first takes away the
+        // "..." button.
+        QTest::keyClick(&tree, Qt::Key_F2);
+        QVERIFY(!tree.d_func()->buttonPanel);
+        QWidget *editor = nullptr;
+        for (QWidget *widget : tree.viewport()->findChildren<QWidget *>()) {
+            if (widget->parentWidget() == tree.viewport()
+                && (qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QLineEdit *>(widget)))
+                editor = widget;
+        }
+        QVERIFY(editor);
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor)) {
+            spin->selectAll();
+            QTest::keyClicks(spin, typed);
+        } else {
+            auto *line = qobject_cast<QLineEdit *>(editor);
+            QVERIFY(line);
+            line->clear();
+            QTest::keyClicks(line, typed);
+        }
+        const QPointer<QWidget> open(editor);
+        QTest::keyClick(editor, Qt::Key_Enter);
+        // The delegate commits one event-loop pass later.
+        QTRY_COMPARE(sample.property(property.toLatin1()), written);
+        QVERIFY(sample.dynamicPropertyNames().isEmpty());
+        // The editor goes away, and the button comes back on string cells.
+        QTRY_VERIFY(!open);
+        const int type = record(tree, row)->type;
+        QCOMPARE(bool(tree.itemWidget(row, 1)),
+                 type == QMetaType::QString || type == QMetaType::QColor);
+    }
+
+    // Handlers of the change signals may delete objects or clear the tree.
+    void handlersChangeTheTree_data()
+    {
+        QTest::addColumn<QString>("reaction");
+        QTest::newRow("delete the other object") << "delete";
+        QTest::newRow("clear the tree") << "clear";
+    }
+    void handlersChangeTheTree()
+    {
+        QFETCH(QString, reaction);
+        ObjectEditorTree tree;
+        auto *first = new Sample;
+        Sample second;
+        tree.addObject(first);
+        tree.addObject(&second);
+        connect(&tree, &ObjectEditorTree::beforePropertyChanged, [&](QObject *obj) {
+            if (obj != &second)
+                return;
+            if (reaction == QStringLiteral("delete")) {
+                delete first;
+                first = nullptr;
+            } else {
+                tree.clear();
+            }
+        });
+        childRow(tree.topLevelItem(0), "count")->setData(1, Qt::DisplayRole, 12);
+        QCOMPARE(second.m_count, 12);
+        if (reaction == QStringLiteral("delete")) {
+            QCOMPARE(tree.objects(), QList<QObject *>{&second});
+            QCOMPARE(childRow(tree.topLevelItem(0), "count")->data(1, Qt::DisplayRole).toInt(), 12);
+        } else {
+            QCOMPARE(tree.topLevelItemCount(), 0);
+        }
+        delete first;
+    }
+
+    void removeObjectClearsCurrentRow()
+    {
+        ObjectEditorTree tree;
+        Sample a;
+        QObject b;
+        tree.addObject(&a);
+        tree.addObject(&b);
+        tree.setCurrentItem(childRow(tree.topLevelItem(1), "objectName"));
+        QSignalSpy selected(&tree, &ObjectEditorTree::propertySelected);
+        tree.removeObject(&a);
+        QVERIFY(!tree.currentItem());
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QCOMPARE(selected.count(), 0);
+        tree.setCurrentItem(childRow(tree.topLevelItem(0), "objectName"));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(0).value<QObject *>(), &b);
+        QCOMPARE(selected.at(0).at(1).toByteArray(), QByteArray("objectName"));
+    }
+};
+KAV_TEST(TestEditorWriteBack)
+#include "tst_writeback.moc"
