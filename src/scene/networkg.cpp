@@ -512,7 +512,14 @@ void Networkg::onRemoveObject(Kavrela::NetObject *obj)
     if (!item)
         return;
     delete item;
-    const QSet<Kavrela::NetObject *> needed = obj->neededToplevelObjects();
+    // An object deleted with its parent (a stop with its lane) comes here after
+    // the parent's own parts are gone: the parent is then a bare QObject, and
+    // what it needed was queued by its own removal.
+    QObject *parent = obj->parent();
+    const bool parentGoing =
+        parent && parent != this && !qobject_cast<Kavrela::NetObject *>(parent);
+    const QSet<Kavrela::NetObject *> needed =
+        parentGoing ? QSet<Kavrela::NetObject *>() : obj->neededToplevelObjects();
     for (Kavrela::NetObject *other : needed) {
         if (other)
             p->pending.append(other);
