@@ -6,6 +6,11 @@
 #include "networkg_p.h"
 #include "connectiong.h"
 #include "crosswalkg.h"
+#include "detectorsg.h"
+#include "polygonobjectg.h"
+#include "routeg.h"
+#include "tazg.h"
+#include "walkingareag.h"
 #include "edgeg.h"
 #include "laneg.h"
 #include "nodeg.h"
@@ -92,25 +97,25 @@ const QVector<ItemClass> &dispatchTable()
         {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, (makeItem<Nodeg, Kavrela::Node>)},
         {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, (makeItem<Edgeg, Kavrela::Edge>)},
         {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, (makeItem<EdgeGroupg, Kavrela::EdgeGroup>)},
-        {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, nullptr},
+        {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, (makeItem<PtStopg, Kavrela::PtStop>)},
         {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, (makeItem<Laneg, Kavrela::Lane>)},
         {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, (makeItem<Stoplineg, Kavrela::Stopline>)},
         {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<CrossWalkg, Kavrela::CrossWalk>)},
         {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, (makeItem<Connectiong, Kavrela::Connection>)},
-        {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, nullptr},
-        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors, nullptr},
-        {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, nullptr},
-        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors, nullptr},
-        {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, nullptr},
-        {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, nullptr},
-        {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, nullptr},
+        {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, (makeItem<Detectorg, Kavrela::Detector>)},
+        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors, (makeItem<EmergencyDetectorg, Kavrela::EmergencyDetector>)},
+        {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, (makeItem<DetectorGroupg, Kavrela::DetectorGroup>)},
+        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors, (makeItem<CompositeDetectorg, Kavrela::CompositeDetector>)},
+        {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, (makeItem<PolygonObjectg, Kavrela::PolygonObject>)},
+        {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, (makeItem<Tazg, Kavrela::Taz>)},
+        {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<WalkingAreag, Kavrela::WalkingArea>)},
         {&Kavrela::SignalGroup::staticMetaObject, nullptr, nullptr},
         {&Kavrela::Network::staticMetaObject, nullptr, nullptr},
         {&Kavrela::Granule::staticMetaObject, nullptr, nullptr},
         {&Kavrela::CustomObject::staticMetaObject, nullptr, nullptr},
         {&Kavrela::OdMatrix::staticMetaObject, nullptr, nullptr},
         {&Kavrela::TrafficState::staticMetaObject, nullptr, nullptr},
-        {&Kavrela::Route::staticMetaObject, &Networkg::layerRoutes, nullptr},
+        {&Kavrela::Route::staticMetaObject, &Networkg::layerRoutes, (makeItem<Routeg, Kavrela::Route>)},
     };
     return table;
 }
@@ -119,22 +124,22 @@ const QVector<ItemClass> &dispatchTable()
 const QVector<ItemClass> &loadTable()
 {
     static const QVector<ItemClass> table = {
-        {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, nullptr},
+        {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, (makeItem<Tazg, Kavrela::Taz>)},
         {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, (makeItem<Nodeg, Kavrela::Node>)},
         {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, (makeItem<Edgeg, Kavrela::Edge>)},
         {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, (makeItem<EdgeGroupg, Kavrela::EdgeGroup>)},
-        {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, nullptr},
+        {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, (makeItem<PtStopg, Kavrela::PtStop>)},
         {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, (makeItem<Laneg, Kavrela::Lane>)},
-        {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, nullptr},
-        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors, nullptr},
-        {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, nullptr},
-        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors, nullptr},
+        {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, (makeItem<Detectorg, Kavrela::Detector>)},
+        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors, (makeItem<EmergencyDetectorg, Kavrela::EmergencyDetector>)},
+        {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, (makeItem<DetectorGroupg, Kavrela::DetectorGroup>)},
+        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors, (makeItem<CompositeDetectorg, Kavrela::CompositeDetector>)},
         {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, (makeItem<Stoplineg, Kavrela::Stopline>)},
         {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<CrossWalkg, Kavrela::CrossWalk>)},
         {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, (makeItem<Connectiong, Kavrela::Connection>)},
-        {&Kavrela::Route::staticMetaObject, &Networkg::layerRoutes, nullptr},
-        {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, nullptr},
-        {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, nullptr},
+        {&Kavrela::Route::staticMetaObject, &Networkg::layerRoutes, (makeItem<Routeg, Kavrela::Route>)},
+        {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, (makeItem<PolygonObjectg, Kavrela::PolygonObject>)},
+        {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<WalkingAreag, Kavrela::WalkingArea>)},
     };
     return table;
 }
@@ -507,7 +512,14 @@ void Networkg::onRemoveObject(Kavrela::NetObject *obj)
     if (!item)
         return;
     delete item;
-    const QSet<Kavrela::NetObject *> needed = obj->neededToplevelObjects();
+    // An object deleted with its parent (a stop with its lane) comes here after
+    // the parent's own parts are gone: the parent is then a bare QObject, and
+    // what it needed was queued by its own removal.
+    QObject *parent = obj->parent();
+    const bool parentGoing =
+        parent && parent != this && !qobject_cast<Kavrela::NetObject *>(parent);
+    const QSet<Kavrela::NetObject *> needed =
+        parentGoing ? QSet<Kavrela::NetObject *>() : obj->neededToplevelObjects();
     for (Kavrela::NetObject *other : needed) {
         if (other)
             p->pending.append(other);
