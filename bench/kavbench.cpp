@@ -24,12 +24,17 @@
 #include "sumo/platform.h"
 #include "sumo/sumonet.h"
 
+#include "networkg.h"
+#include "undocommands.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QHash>
 #include <QProcess>
 #include <QRectF>
@@ -39,6 +44,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUndoStack>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -683,6 +689,63 @@ SimulatorRun runSimulatorLoad(const QString &netFile)
     return result;
 }
 
+// Removes 100 junctions of the grid in one step as the editor's removal
+// does (the command's snapshot, then the deletion), on the scene network of
+// an editor, then undoes and redoes the step.
+void benchUndoRemoval(int size)
+{
+    QGraphicsScene scene;
+    auto net = std::make_unique<Kavrelga::Networkg>(&scene);
+    const Grid g = buildGrid(net.get(), size);
+    flushDeferredDeletes();
+
+    // Row by row from the middle row on, wrapping to the first row.
+    QList<NetObject *> victims;
+    const int count = qMin(100, size * size);
+    for (int i = 0; victims.size() < count; ++i) {
+        const int row = (size / 2 + i / size) % size;
+        victims.append(g.node(i % size, row));
+    }
+    const int before = net->findChildren<NetObject *>().size();
+
+    QUndoStack stack;
+    QElapsedTimer timer;
+    timer.start();
+    auto *cmd = new Kavrelga::RemoveCommand(net.get(), victims);
+    stack.push(cmd);
+    for (NetObject *obj : qAsConst(victims))
+        delete obj;
+    flushDeferredDeletes();
+    const double pushSeconds = seconds(timer);
+    const int removed = before - net->findChildren<NetObject *>().size();
+    const qint64 bytes = cmd->snapshotSize();
+
+    timer.start();
+    stack.undo();
+    flushDeferredDeletes();
+    const double undoSeconds = seconds(timer);
+    const bool restored = net->findChildren<NetObject *>().size() == before;
+
+    timer.start();
+    stack.redo();
+    flushDeferredDeletes();
+    const double redoSeconds = seconds(timer);
+    const bool removedAgain = before - net->findChildren<NetObject *>().size() == removed;
+
+    const double largest = std::max({pushSeconds, undoSeconds, redoSeconds});
+    figure("undo_remove_100_nodes_push_s", pushSeconds);
+    figure("undo_remove_100_nodes_undo_s", undoSeconds);
+    figure("undo_remove_100_nodes_redo_s", redoSeconds);
+    figure("undo_remove_100_nodes_s", largest);
+    figure("undo_bytes_per_removed_object", removed > 0 ? double(bytes) / removed : 0.0, 1);
+    if (!restored || !removedAgain)
+        std::fprintf(stderr, "undo of the removal did not give the objects back\n");
+    figure("target_undo_remove_within_1s", restored && removedAgain && largest < 1.0);
+    stack.clear();
+    net.reset();
+    flushDeferredDeletes();
+}
+
 void usage()
 {
     std::fprintf(stderr,
@@ -695,7 +758,11 @@ void usage()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The undo commands come from the editor library, whose scene network
+    // needs a widget application; no window is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     qInstallMessageHandler(messageHandler);
 
     int size = 100;
@@ -1070,6 +1137,8 @@ int main(int argc, char **argv)
         sumo.reset();
         figure("sumo_model_destroy_s", seconds(timer));
     }
+
+    benchUndoRemoval(size);
 
     figure("peak_rss_mb", peakResidentMB(), 1);
     figure("library_warnings", qint64(warningCount));

@@ -33,6 +33,8 @@ set(names
   to_sumo_s save_as_project_s sumo_net_mb save_as_source_s export_s export_us_per_junction
   netconvert_s export_ratio_to_netconvert target_export_within_half_of_netconvert
   sumo_model_destroy_s
+  undo_remove_100_nodes_push_s undo_remove_100_nodes_undo_s undo_remove_100_nodes_redo_s
+  undo_remove_100_nodes_s undo_bytes_per_removed_object target_undo_remove_within_1s
   peak_rss_mb library_warnings
   target_load_within_3x_floor target_save_25_mb_per_s target_route_under_50_ms
   target_query_100x_faster_than_scan target_node_move_local

@@ -1,0 +1,220 @@
+// Undo commands that change memberships and references between existing
+// objects: edge groups, signal-group content, zone links, walking-area
+// items, the lines of a connection, the lanes of a crosswalk and the road
+// of a detector group.
+#pragma once
+
+#include "kavrelga_export.h"
+
+#include "geometry/geopolyline.h"
+#include "road/walkingarea.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPointF>
+#include <QUndoCommand>
+
+namespace Kavrela {
+class Connection;
+class CrossWalk;
+class DetectorGroup;
+class Edge;
+class EdgeGroup;
+class Lane;
+class NetObject;
+class Network;
+class SignalGroup;
+class Taz;
+class WalkingArea;
+} // namespace Kavrela
+
+namespace Kavrelga {
+
+class Snapshot;
+
+class KAVRELGA_EXPORT AddEdgeToGroupCommand : public QUndoCommand
+{
+public:
+    AddEdgeToGroupCommand(Kavrela::Network *network, Kavrela::EdgeGroup *group,
+                          QList<Kavrela::Edge *> edges, QUndoCommand *parent = nullptr);
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 19; }
+
+private:
+    Kavrela::Network *m_network;
+    int m_edgeGroupId = 0;
+    QList<int> m_edgeIds;
+    QMap<int, Kavrela::GeoPolyline> m_skeletons;
+};
+
+class KAVRELGA_EXPORT RemoveEdgeFromGroupCommand : public QUndoCommand
+{
+public:
+    RemoveEdgeFromGroupCommand(Kavrela::Network *network, QList<Kavrela::Edge *> edges,
+                               QUndoCommand *parent = nullptr);
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 16; }
+
+private:
+    Kavrela::Network *m_network;
+    QList<QPair<int, int>> m_memberships; // edge id, group id
+};
+
+class KAVRELGA_EXPORT ChangeSgContentCommand : public QUndoCommand
+{
+public:
+    ChangeSgContentCommand(Kavrela::Network *network, Kavrela::SignalGroup *group,
+                           QList<Kavrela::Connection *> connections,
+                           QList<Kavrela::CrossWalk *> crosswalks,
+                           QUndoCommand *parent = nullptr);
+    ~ChangeSgContentCommand() override;
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 11; }
+
+private:
+    void apply(const QList<int> &connectionIds, const QList<int> &crosswalkIds);
+
+    Kavrela::Network *m_network;
+    int m_signalGroupId = 0;
+    QList<int> m_newConnectionIds;
+    QList<int> m_newCrosswalkIds;
+    QList<int> m_oldConnectionIds;
+    QList<int> m_oldCrosswalkIds;
+    // The groups touched by the last redo as they were before it: taking a
+    // crosswalk into this group takes it out of its former group.
+    Snapshot *m_groups;
+};
+
+// Moves, adds or removes one edge link of a zone.
+class KAVRELGA_EXPORT ChangeTazItemCommand : public QUndoCommand
+{
+public:
+    ChangeTazItemCommand(Kavrela::Network *network, Kavrela::Taz *taz, Kavrela::Edge *oldEdge,
+                         Kavrela::Edge *newEdge, const QPointF &point,
+                         QUndoCommand *parent = nullptr);
+    ~ChangeTazItemCommand() override;
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 13; }
+
+private:
+    Kavrela::Network *m_network;
+    int m_tazId = 0;
+    int m_oldEdgeId = 0;
+    int m_newEdgeId = 0;
+    double m_oldDistance = 0;
+    bool m_oldSource = false;
+    double m_newDistance = 0;
+    bool m_newSource = false;
+    // The zone as it was before the last redo; a zone that lost its last
+    // link is gone (the model deletes it) and comes back from here.
+    Snapshot *m_zone;
+};
+
+// Replaces or removes one item of a walking area. The items are named by
+// ids and built afresh at each step.
+class KAVRELGA_EXPORT ChangeWaItemCommand : public QUndoCommand
+{
+public:
+    ChangeWaItemCommand(Kavrela::Network *network, Kavrela::WalkingArea *area,
+                        Kavrela::WalkingArea::Item *itemToRemove, Kavrela::NetObject *target,
+                        const QPointF &point, QUndoCommand *parent = nullptr);
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 10; }
+
+    // A walking-area item by ids: a stop line, or a crosswalk with a lane
+    // and the end at which it touches the area.
+    struct ItemIds
+    {
+        int stoplineId = 0;
+        int crosswalkId = 0;
+        int laneId = 0;
+        bool cwStart = true;
+        bool isValid() const { return stoplineId != 0 || crosswalkId != 0; }
+    };
+
+private:
+    void toggle();
+
+    Kavrela::Network *m_network;
+    int m_walkingAreaId = 0;
+    ItemIds m_itemToRemove;
+    ItemIds m_itemToAdd;
+    // Where the item to add stood before it was removed; -1: at the end.
+    int m_addIndex = -1;
+};
+
+class KAVRELGA_EXPORT ChangeConnectionCommand : public QUndoCommand
+{
+public:
+    ChangeConnectionCommand(Kavrela::Network *network, Kavrela::Connection *connection,
+                            Kavrela::Lane *startLane, Kavrela::Lane *endLane,
+                            QUndoCommand *parent = nullptr);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    Kavrela::Network *m_network;
+    int m_connectionId = 0;
+    int m_newFromId = 0;
+    int m_newToId = 0;
+    int m_oldFromId = 0;
+    int m_oldToId = 0;
+};
+
+class KAVRELGA_EXPORT ChangeCrosswalkCommand : public QUndoCommand
+{
+public:
+    ChangeCrosswalkCommand(Kavrela::Network *network, Kavrela::CrossWalk *crosswalk,
+                           Kavrela::Lane *lane1, Kavrela::Lane *lane2,
+                           QUndoCommand *parent = nullptr);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    Kavrela::Network *m_network;
+    int m_crosswalkId = 0;
+    int m_newLane1Id = 0;
+    int m_newLane2Id = 0;
+    int m_oldLane1Id = 0;
+    int m_oldLane2Id = 0;
+};
+
+// Moves a detector group onto the road of another lane: one new detector on
+// each lane of that road, at the drop point.
+class KAVRELGA_EXPORT MoveDtGroupCommand : public QUndoCommand
+{
+public:
+    MoveDtGroupCommand(Kavrela::Network *network, Kavrela::DetectorGroup *group,
+                       Kavrela::Lane *targetLane, QPointF point, QUndoCommand *parent = nullptr);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    Kavrela::Network *m_network;
+    int m_detectorGroupId = 0;
+    int m_targetLaneId = 0;
+    QPointF m_point;
+    QList<int> m_oldDetectorIds;
+    int m_oldEdgeId = 0;
+    // The group's place among its former edge's children.
+    int m_oldIndex = -1;
+    // Ids of the detectors made by the first redo, given to them again by
+    // later redos.
+    QList<int> m_newDetectorIds;
+};
+
+} // namespace Kavrelga

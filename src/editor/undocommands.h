@@ -1,0 +1,138 @@
+// The undo commands of the editor that keep snapshots of objects: adding,
+// removing and changing objects and their properties. Commands name network
+// objects by id and never keep pointers to them from one step to the next.
+#pragma once
+
+#include "kavrelga_export.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QUndoCommand>
+
+namespace Kavrela {
+class NetObject;
+class Network;
+} // namespace Kavrela
+
+namespace Kavrelga {
+
+class NetEdit;
+class Snapshot;
+
+// Appends obj and everything it holds to list: the object, then the closure
+// of each of its linked objects, then that of each network-object child.
+// Objects already in the list are not visited again.
+KAVRELGA_EXPORT void collectLinkedObjects(QList<Kavrela::NetObject *> &list,
+                                          Kavrela::NetObject *obj);
+
+// A closure list with a set beside it, for closures of many objects.
+class KAVRELGA_EXPORT LinkedObjects
+{
+public:
+    void add(Kavrela::NetObject *obj);
+    void append(Kavrela::NetObject *obj); // the object alone, once
+    const QList<Kavrela::NetObject *> &list() const { return m_list; }
+
+private:
+    QList<Kavrela::NetObject *> m_list;
+    QSet<Kavrela::NetObject *> m_seen;
+};
+
+// Records objects that the caller has created and registered; undo deletes
+// them, redo reads them back with their ids.
+class KAVRELGA_EXPORT AddItemCommand : public QUndoCommand
+{
+public:
+    AddItemCommand(NetEdit *edit, Kavrela::NetObject *obj, QUndoCommand *parent = nullptr);
+    AddItemCommand(NetEdit *edit, QList<Kavrela::NetObject *> objects,
+                   QUndoCommand *parent = nullptr);
+    ~AddItemCommand() override;
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 7; }
+
+    const QList<int> &objectIds() const { return m_objectIds; }
+
+private:
+    NetEdit *m_edit;
+    QList<int> m_objectIds;
+    Snapshot *m_snapshot;
+    bool m_undone = false;
+};
+
+// Records objects that the caller deletes right after pushing the command.
+class KAVRELGA_EXPORT RemoveCommand : public QUndoCommand
+{
+public:
+    RemoveCommand(Kavrela::Network *network, QList<Kavrela::NetObject *> objects,
+                  QUndoCommand *parent = nullptr);
+    ~RemoveCommand() override;
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 3; }
+
+    const QList<int> &objectIds() const { return m_objectIds; }
+    int snapshotSize() const;
+
+private:
+    Kavrela::Network *m_network;
+    Snapshot *m_snapshot;
+    QList<int> m_objectIds;
+    bool m_undone = false;
+};
+
+// Built before a dialog or operation changes an object; pushed after the
+// change. The state after the change is taken at the first undo.
+class KAVRELGA_EXPORT ChangeItemCommand : public QUndoCommand
+{
+public:
+    ChangeItemCommand(NetEdit *edit, Kavrela::NetObject *obj, QUndoCommand *parent = nullptr);
+    ~ChangeItemCommand() override;
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 14; }
+
+    int objectId() const { return m_objectId; }
+
+private:
+    NetEdit *m_edit;
+    Snapshot *m_before;
+    Snapshot *m_after;
+    int m_objectId = 0;
+};
+
+// Property edits of any number of objects: addObject for each, saveBefore,
+// the change, finish, then the push.
+class KAVRELGA_EXPORT ChangePropertyCommand : public QUndoCommand
+{
+public:
+    explicit ChangePropertyCommand(NetEdit *edit, QUndoCommand *parent = nullptr);
+    ~ChangePropertyCommand() override;
+
+    void addObject(Kavrela::NetObject *obj, QByteArray propertyName);
+    void saveBefore();
+    void saveState(bool before);
+    void finish();
+
+    void undo() override;
+    void redo() override;
+    int id() const override { return 2; }
+
+    const QList<int> &objectIds() const { return m_objectIds; }
+    const QList<QByteArray> &propertyNames() const { return m_propertyNames; }
+
+private:
+    NetEdit *m_edit;
+    QList<int> m_objectIds;
+    QSet<int> m_objectIdSet;
+    QList<QByteArray> m_propertyNames;
+    Snapshot *m_before;
+    Snapshot *m_after;
+    bool m_undone = false;
+};
+
+} // namespace Kavrelga

@@ -1,0 +1,415 @@
+// Every undo command, on the sample document and on small networks: undo
+// gives back the document from before the step byte for byte, redo the one
+// from after it, over rounds of undo and redo.
+#include "undofixture.h"
+
+#include "adjuststoplinesoffset.h"
+#include "membershipcommands.h"
+#include "topologycommands.h"
+#include "undocommands.h"
+
+#include "testregistry.h"
+
+#include <QtTest>
+
+using namespace Kavrela;
+using namespace Kavrelga;
+using UndoTest::EditorFixture;
+
+using Scenario = std::function<void(EditorFixture &, UndoExactness::Check &)>;
+Q_DECLARE_METATYPE(Scenario)
+
+namespace {
+
+using UndoTest::addConnection;
+using UndoTest::addEdge;
+using UndoTest::addGroup;
+using UndoTest::addNode;
+using UndoTest::connectLanes;
+
+// A property change of one object as the property editor makes it.
+void propertyStep(EditorFixture &f, NetObject *obj, const char *name, const QVariant &value)
+{
+    auto *cmd = new ChangePropertyCommand(f.edit);
+    cmd->addObject(obj, name);
+    cmd->saveBefore();
+    obj->setProperty(name, value);
+    cmd->finish();
+    f.stack.push(cmd);
+}
+
+// X -> N -> Y with two lanes each, and Y -> Z with connections at Y.
+struct Chain
+{
+    Node *x, *n, *y, *z;
+    Edge *in, *out, *next;
+};
+
+Chain buildChain(Network *net)
+{
+    Chain c;
+    c.x = addNode(net, QPointF(0, 0), Node::DeadEnd);
+    c.n = addNode(net, QPointF(100, 0));
+    c.y = addNode(net, QPointF(200, 20));
+    c.z = addNode(net, QPointF(300, 20), Node::DeadEnd);
+    c.in = addEdge(net, c.x, c.n, 2);
+    c.out = addEdge(net, c.n, c.y, 2);
+    c.next = addEdge(net, c.y, c.z, 2);
+    connectLanes(net, c.in, c.out);
+    connectLanes(net, c.out, c.next);
+    return c;
+}
+
+} // namespace
+
+class UndoExactnessTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exactUndo_data();
+    void exactUndo();
+};
+
+void UndoExactnessTest::exactUndo_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+
+    // --- snapshot commands ---------------------------------------------------
+    QTest::newRow("add item: node (sample)") << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+        QVERIFY(f.loadSample());
+        c.step([&] {
+            Node *node = addNode(f.net, QPointF(40, 35), Node::DeadEnd);
+            f.stack.push(new AddItemCommand(f.edit, node));
+        });
+    });
+    QTest::newRow("add item: lane snapshots its edge (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   auto *edge = f.find<Edge>(4);
+                   edge->setLanesCount(edge->lanesCount() + 1);
+                   f.stack.push(new AddItemCommand(f.edit, edge->lane(edge->lanesCount() - 1)));
+               });
+           });
+    QTest::newRow("add items: nodes and an edge (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   Node *a = addNode(f.net, QPointF(60, 60), Node::DeadEnd);
+                   Node *b = addNode(f.net, QPointF(90, 70), Node::DeadEnd);
+                   Edge *edge = addEdge(f.net, a, b, 2);
+                   f.stack.push(new AddItemCommand(f.edit, QList<NetObject *>{a, b, edge}));
+               });
+           });
+    QTest::newRow("remove: two lanes of one edge (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   Lane *a = f.find<Lane>(8);
+                   Lane *b = f.find<Lane>(11);
+                   f.stack.push(new RemoveCommand(f.net, {a, b}));
+                   delete a;
+                   delete b;
+               });
+           });
+    QTest::newRow("remove: node with its edges and a stop line (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   auto *node = f.find<Node>(2);
+                   Stopline *line = f.find<Lane>(62)->stopline();
+                   f.stack.push(new RemoveCommand(
+                       f.net, {node, f.find<Edge>(4), f.find<Edge>(14), line}));
+                   delete node;
+               });
+           });
+    QTest::newRow("change item (sample)") << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+        QVERIFY(f.loadSample());
+        c.step([&] {
+            auto *node = f.find<Node>(24);
+            auto *cmd = new ChangeItemCommand(f.edit, node);
+            node->setPos(QPointF(8, 160));
+            node->setObjectName(QStringLiteral("north end"));
+            f.stack.push(cmd);
+        });
+    });
+    QTest::newRow("change property (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] { propertyStep(f, f.find<Lane>(8), "width", 3.0); });
+               c.step([&] { propertyStep(f, f.find<Node>(1), "pos", QPointF(3, -2)); });
+           });
+
+    // --- topology commands ---------------------------------------------------
+    QTest::newRow("join nodes") << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+        Node *x1 = addNode(f.net, QPointF(-100, 0), Node::DeadEnd);
+        Node *j1 = addNode(f.net, QPointF(0, 0));
+        Node *d1 = addNode(f.net, QPointF(40, 0), Node::DeadEnd);
+        Node *d2 = addNode(f.net, QPointF(160, 0), Node::DeadEnd);
+        Node *j2 = addNode(f.net, QPointF(200, 0));
+        Node *x2 = addNode(f.net, QPointF(300, 0), Node::DeadEnd);
+        Edge *a = addEdge(f.net, x1, j1, 2);
+        Edge *stub1 = addEdge(f.net, j1, d1, 2);
+        Edge *stub2 = addEdge(f.net, d2, j2, 2);
+        Edge *b = addEdge(f.net, j2, x2, 2);
+        connectLanes(f.net, a, stub1);
+        connectLanes(f.net, stub2, b);
+        c.step([&] {
+            auto *cmd = new JoinNodesCommand(f.net, d1, d2);
+            Edge *joined = f.net->joinNodes(d1, d2);
+            QVERIFY2(joined, qPrintable(f.net->errorString()));
+            f.stack.push(cmd);
+            cmd->setJoinedEdge(joined);
+        });
+    });
+    QTest::newRow("make connections (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   QList<Node *> nodes{f.find<Node>(1)};
+                   auto *cmd = new MakeConnectionsCommand(f.net, nodes);
+                   f.stack.push(cmd);
+                   nodes.at(0)->makeConnections();
+                   cmd->saveState(nodes, false);
+               });
+           });
+    QTest::newRow("make connections: new and dropped ones")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Chain ch = buildChain(f.net);
+               Node *w = addNode(f.net, QPointF(100, -100), Node::DeadEnd);
+               Edge *side = addEdge(f.net, ch.n, w, 1);
+               // A connection that no turn needs: from the side road back in.
+               Edge *back = addEdge(f.net, w, ch.n, 1);
+               addConnection(f.net, back->lane(0), side->lane(0));
+               c.step([&] {
+                   QList<Node *> nodes{ch.n};
+                   auto *cmd = new MakeConnectionsCommand(f.net, nodes);
+                   f.stack.push(cmd);
+                   ch.n->makeConnections();
+                   cmd->saveState(nodes, false);
+               });
+           });
+    QTest::newRow("insert junction on an edge (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] { f.stack.push(new InsertJunctionCommand(f.net, f.find<Edge>(4), 60.0)); });
+           });
+    QTest::newRow("insert junction on a group, then a property step on the new node (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               InsertJunctionCommand *insert = nullptr;
+               c.step([&] {
+                   insert = new InsertJunctionCommand(f.net, f.find<EdgeGroup>(25), 70.0);
+                   f.stack.push(insert);
+               });
+               QVERIFY(insert->nodeId() != 0);
+               c.step([&] {
+                   auto *node = f.find<Node>(insert->nodeId());
+                   propertyStep(f, node, "pos", node->pos() + QPointF(6, 0));
+               });
+           });
+    QTest::newRow("unite three nodes with a loop edge")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Node *a = addNode(f.net, QPointF(0, 0));
+               Node *b = addNode(f.net, QPointF(12, 0));
+               Node *cc = addNode(f.net, QPointF(0, 12));
+               Node *x = addNode(f.net, QPointF(-100, 0), Node::DeadEnd);
+               Node *y = addNode(f.net, QPointF(100, 0), Node::DeadEnd);
+               Node *z = addNode(f.net, QPointF(0, 100), Node::DeadEnd);
+               addEdge(f.net, x, a, 1);
+               Edge *by = addEdge(f.net, b, y, 2);
+               by->setSkeleton(Kavrela::GeoPolyline(QVector<QPointF>{{12, 0}, {50, 10}, {100, 0}}));
+               addEdge(f.net, z, cc, 1);
+               addEdge(f.net, b, cc, 1); // both ends at united nodes: a loop at a
+               c.step([&] { f.stack.push(new UniteNodesCommand(f.net, {a, b, cc})); });
+           });
+    QTest::newRow("remove junction with join: two edges")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Chain ch = buildChain(f.net);
+               c.step([&] { f.stack.push(new RemoveJuncWithJoinCommand(f.net, {ch.n})); });
+           });
+    QTest::newRow("remove junction with join: two groups")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Node *x = addNode(f.net, QPointF(0, 0));
+               Node *n = addNode(f.net, QPointF(100, 0));
+               Node *y = addNode(f.net, QPointF(200, 30));
+               Node *xe = addNode(f.net, QPointF(-100, 0), Node::DeadEnd);
+               Node *ye = addNode(f.net, QPointF(300, 30), Node::DeadEnd);
+               Edge *xn = addEdge(f.net, x, n, 2);
+               Edge *nx = addEdge(f.net, n, x, 2);
+               Edge *ny = addEdge(f.net, n, y, 2);
+               Edge *yn = addEdge(f.net, y, n, 2);
+               addGroup(f.net, x, n, {xn, nx});
+               addGroup(f.net, n, y, {ny, yn});
+               Edge *xin = addEdge(f.net, xe, x, 2);
+               Edge *xout = addEdge(f.net, x, xe, 2);
+               Edge *yin = addEdge(f.net, ye, y, 2);
+               Edge *yout = addEdge(f.net, y, ye, 2);
+               connectLanes(f.net, xin, xn);
+               connectLanes(f.net, nx, xout);
+               connectLanes(f.net, xn, ny);
+               connectLanes(f.net, yn, nx);
+               connectLanes(f.net, ny, yout);
+               connectLanes(f.net, yin, yn);
+               c.step([&] { f.stack.push(new RemoveJuncWithJoinCommand(f.net, {n})); });
+           });
+    QTest::newRow("remove junction with join: two adjacent junctions")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Node *x = addNode(f.net, QPointF(0, 0), Node::DeadEnd);
+               Node *n1 = addNode(f.net, QPointF(100, 0));
+               Node *n2 = addNode(f.net, QPointF(200, 10));
+               Node *y = addNode(f.net, QPointF(300, 10), Node::DeadEnd);
+               Edge *a = addEdge(f.net, x, n1, 1);
+               Edge *b = addEdge(f.net, n1, n2, 1);
+               Edge *d = addEdge(f.net, n2, y, 1);
+               connectLanes(f.net, a, b);
+               connectLanes(f.net, b, d);
+               c.step([&] { f.stack.push(new RemoveJuncWithJoinCommand(f.net, {n1, n2})); });
+           });
+
+    // --- membership commands -------------------------------------------------
+    QTest::newRow("add edges to a group (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               Edge *extra = addEdge(f.net, f.find<Node>(1), f.find<Node>(2), 1);
+               extra->setSkeleton(GeoPolyline(QVector<QPointF>{{0, 0}, {75, 9}, {150, 0}}));
+               c.step([&] {
+                   f.stack.push(new AddEdgeToGroupCommand(f.net, f.find<EdgeGroup>(3),
+                                                          {extra, f.find<Edge>(4)}));
+               });
+           });
+    QTest::newRow("remove an edge from its group (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] { f.stack.push(new RemoveEdgeFromGroupCommand(f.net, {f.find<Edge>(4)})); });
+           });
+    QTest::newRow("change signal-group content (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   auto *group = f.find<SignalGroup>(123);
+                   QList<Connection *> connections = group->connections().mid(2, 3);
+                   connections.append(f.find<Connection>(108));
+                   f.stack.push(new ChangeSgContentCommand(f.net, group, connections,
+                                                           {f.find<CrossWalk>(114)}));
+               });
+           });
+    QTest::newRow("zone link moved along its edge (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   auto *edge = f.find<Edge>(36);
+                   f.stack.push(new ChangeTazItemCommand(f.net, f.find<Taz>(137), edge, edge,
+                                                         QPointF(0, 100)));
+               });
+           });
+    QTest::newRow("zone link moved to another edge")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Chain ch = buildChain(f.net);
+               auto *taz = new Taz(f.net);
+               taz->setPos(QPointF(50, 50));
+               f.net->addItem(taz, 0);
+               taz->addEdge(ch.in, 10, true);
+               taz->addEdge(ch.next, 90, false);
+               c.step([&] {
+                   f.stack.push(new ChangeTazItemCommand(f.net, taz, ch.in, ch.out, QPointF(180, 18)));
+               });
+           });
+    QTest::newRow("zone link added, then the last but one and the last removed")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Chain ch = buildChain(f.net);
+               auto *taz = new Taz(f.net);
+               taz->setPos(QPointF(50, 50));
+               f.net->addItem(taz, 0);
+               taz->addEdge(ch.in, 10, true);
+               const int tazId = taz->id();
+               c.step([&] {
+                   f.stack.push(new ChangeTazItemCommand(f.net, f.find<Taz>(tazId), nullptr, ch.out,
+                                                         QPointF(120, 2)));
+               });
+               c.step([&] {
+                   f.stack.push(new ChangeTazItemCommand(f.net, f.find<Taz>(tazId), ch.in, nullptr,
+                                                         QPointF()));
+               });
+               c.step([&] {
+                   f.stack.push(new ChangeTazItemCommand(f.net, f.find<Taz>(tazId), ch.out, nullptr,
+                                                         QPointF()));
+               });
+               QVERIFY(!f.find<Taz>(tazId)); // the zone without links is gone
+           });
+    QTest::newRow("walking-area item replaced (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   auto *area = f.find<WalkingArea>(118);
+                   auto *crosswalk = f.find<CrossWalk>(116);
+                   const QPointF first = crosswalk->skeleton().constFirst();
+                   f.stack.push(new ChangeWaItemCommand(f.net, area, area->items().at(0), crosswalk,
+                                                        first));
+               });
+           });
+    QTest::newRow("walking-area item removed (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   auto *area = f.find<WalkingArea>(121);
+                   f.stack.push(new ChangeWaItemCommand(f.net, area, area->items().at(0), nullptr,
+                                                        QPointF()));
+               });
+           });
+    QTest::newRow("connection lines changed (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   f.stack.push(new ChangeConnectionCommand(f.net, f.find<Connection>(90),
+                                                            f.find<Lane>(18), f.find<Lane>(8)));
+               });
+           });
+    QTest::newRow("crosswalk lanes changed (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   f.stack.push(new ChangeCrosswalkCommand(f.net, f.find<CrossWalk>(114),
+                                                           f.find<Lane>(18), f.find<Lane>(8)));
+               });
+           });
+    QTest::newRow("detector group moved to another road")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Chain ch = buildChain(f.net);
+               ch.out->setLanesCount(3);
+               auto *group = new DetectorGroup(ch.in);
+               f.net->addItem(group, 0);
+               for (Lane *lane : ch.in->lanes()) {
+                   auto *detector = new Detector(lane);
+                   detector->setDistance(40);
+                   f.net->addItem(detector, 0);
+                   group->addDetector(detector);
+               }
+               c.step([&] {
+                   f.stack.push(new MoveDtGroupCommand(f.net, group, ch.out->lane(1), QPointF(150, 10)));
+               });
+           });
+
+    // --- stop-line offsets ---------------------------------------------------
+    QTest::newRow("adjust stop-line offsets (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               f.find<Lane>(8)->stopline()->setDistance(7.5);
+               c.step([&] { f.stack.push(new AdjustStoplinesOffset(f.net, {f.find<Node>(1)})); });
+           });
+}
+
+void UndoExactnessTest::exactUndo()
+{
+    QFETCH(Scenario, scenario);
+    EditorFixture f;
+    UndoExactness::Check check(f.net, &f.stack);
+    scenario(f, check);
+    if (QTest::currentTestFailed())
+        return;
+    check.verify();
+}
+
+KAV_TEST(UndoExactnessTest)
+#include "tst_exactness.moc"
