@@ -1,8 +1,9 @@
 // Model benchmark: builds an N x N grid of signalled junctions through the
 // library's API, writes and reads it back, and measures the document paths,
 // the derived geometry, the route search, the spatial index, the change
-// propagation of one node move and the SUMO export against SUMO's own
-// network converter. Prints one "name: value" line per figure.
+// propagation of one node move, the SUMO export against SUMO's own network
+// converter, and the scene that the editor library builds and refreshes.
+// Prints one "name: value" line per figure.
 #include "control/detector.h"
 #include "control/granule.h"
 #include "control/route.h"
@@ -24,11 +25,13 @@
 #include "sumo/platform.h"
 #include "sumo/sumonet.h"
 
+#include "genericgraphicsitem.h"
 #include "networkg.h"
 #include "undocommands.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGraphicsScene>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -851,6 +854,8 @@ int main(int argc, char **argv)
     };
 
     qint64 elements = 0;
+    double fullLoadSeconds = 0;
+    double fullLoadMB = 0;
     const double floorSeconds = xmlFloor(plainFile, &elements);
     auto net = std::make_unique<BenchNetwork>();
     const double residentBefore = allocatedMB();
@@ -875,12 +880,15 @@ int main(int argc, char **argv)
         qint64 fullElements = 0;
         const double fullFloor = xmlFloor(fullFile, &fullElements);
         BenchNetwork full;
+        const double before = allocatedMB();
         timer.start();
         if (!full.load(fullFile)) {
             std::fprintf(stderr, "load failed: %s\n", qPrintable(full.errorString()));
             return 1;
         }
         const double fullLoad = seconds(timer);
+        fullLoadSeconds = fullLoad;
+        fullLoadMB = allocatedMB() - before;
         figure("xml_floor_full_s", fullFloor);
         figure("load_full_s", fullLoad);
         figure("load_full_ratio_to_xml_floor", fullLoad / fullFloor, 2);
@@ -1140,6 +1148,77 @@ int main(int argc, char **argv)
 
     benchUndoRemoval(size);
 
+    // The scene: the full document loaded into a scene network, the items
+    // built after the load, and one drag step of a junction near the centre.
+    double sceneRatio = -1;
+    double dragMs = -1;
+    {
+        QGraphicsScene scene;
+        const double before = allocatedMB();
+        auto sceneNet = std::make_unique<Kavrelga::Networkg>(&scene);
+        QElapsedTimer clock;
+        qint64 readDone = 0;
+        // The read reports its character offset; the item build that follows
+        // the read reports none.
+        QObject::connect(sceneNet.get(), &Network::loadProgress, sceneNet.get(),
+                         [&](qlonglong offset, int, int) {
+                             if (offset > 0)
+                                 readDone = clock.nsecsElapsed();
+                         });
+        clock.start();
+        if (!sceneNet->load(fullFile)) {
+            std::fprintf(stderr, "scene load failed: %s\n", qPrintable(sceneNet->errorString()));
+            return 1;
+        }
+        const double buildSeconds = double(clock.nsecsElapsed() - readDone) * 1e-9;
+        // As a map host does: a fixed scene rectangle, so that the scene does
+        // not unite the rectangles of all its items after every change.
+        scene.setSceneRect(sceneNet->boundingRect().adjusted(-1000, -1000, 1000, 1000));
+        const QList<NetObject *> objects = sceneNet->findChildren<NetObject *>();
+        int items = 0;
+        for (NetObject *obj : objects)
+            items += sceneNet->object2item(obj) ? 1 : 0;
+        const double sceneMB = allocatedMB() - before - fullLoadMB;
+        sceneRatio = buildSeconds / fullLoadSeconds;
+        figure("scene_items", qint64(items));
+        figure("scene_build_s", buildSeconds);
+        figure("scene_build_ratio_to_load", sceneRatio, 3);
+
+        // The junction nearest to the grid's centre.
+        const QPointF centre((size - 1) * spacing / 2, (size - 1) * spacing / 2);
+        Node *middle = nullptr;
+        for (NetObject *obj : objects) {
+            auto *node = qobject_cast<Node *>(obj);
+            if (node && (!middle || QLineF(node->pos(), centre).length() <
+                                        QLineF(middle->pos(), centre).length()))
+                middle = node;
+        }
+        Kavrelga::GenericGraphicsItem *item = middle ? sceneNet->object2item(middle) : nullptr;
+        std::vector<double> steps;
+        if (item) {
+            const QPointF home = middle->pos();
+            for (int i = 0; i < 20; ++i) {
+                const QPointF target = home + QPointF(i % 2 ? 0 : 3, i % 2 ? 0 : 2);
+                const QPointF scenePos = item->geoPos(target);
+                QElapsedTimer step;
+                step.start();
+                // What the view does on a mouse move: the item moves, writes
+                // the node back, and every item the node touches is
+                // refreshed (queued ones counted, their timer's wait not).
+                item->setPos(scenePos);
+                QCoreApplication::sendPostedEvents();
+                steps.push_back(double(step.nsecsElapsed()) * 1e-6);
+            }
+            std::sort(steps.begin(), steps.end());
+            dragMs = steps.at(steps.size() / 2);
+        }
+        figure("drag_step_ms", dragMs, 3);
+        figure("scene_bytes_per_object",
+               sceneMB * 1048576.0 / std::max(1, int(objects.size())), 0);
+        sceneNet.reset();
+        flushDeferredDeletes();
+    }
+
     figure("peak_rss_mb", peakResidentMB(), 1);
     figure("library_warnings", qint64(warningCount));
 
@@ -1149,6 +1228,8 @@ int main(int argc, char **argv)
     figure("target_route_under_50_ms", found && routeMs < 50);
     figure("target_query_100x_faster_than_scan", speedup >= 100 && mismatches == 0);
     figure("target_node_move_local", outside == 0);
+    figure("target_scene_build_within_load", sceneRatio >= 0 && sceneRatio <= 1.0);
+    figure("target_drag_step_under_16_ms", dragMs >= 0 && dragMs < 16);
 
     timer.start();
     net.reset();

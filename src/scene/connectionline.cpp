@@ -1,5 +1,7 @@
 #include "connectionline.h"
 
+#include "genericgraphicsitem.h"
+
 #include "geometry/geoutil.h"
 
 #include <QPainter>
@@ -43,7 +45,7 @@ void ConnectionLine::setEnd(const QPointF &p)
         m_points.last() = p;
 
     QLineF line(m_points.at(m_points.size() - 2), p);
-    if (m_geoUtil)
+    if (isProjected(m_geoUtil))
         m_geoUtil->geoToXY(&line);
     QTransform frame;
     frame.translate(line.p2().x(), line.p2().y());
@@ -51,7 +53,7 @@ void ConnectionLine::setEnd(const QPointF &p)
     QPointF a = frame.map(QPointF(-3, -1));
     QPointF tip = line.p2();
     QPointF b = frame.map(QPointF(-3, 1));
-    if (m_geoUtil) {
+    if (isProjected(m_geoUtil)) {
         m_geoUtil->xyToGeo(&a);
         m_geoUtil->xyToGeo(&tip);
         m_geoUtil->xyToGeo(&b);

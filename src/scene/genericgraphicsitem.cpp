@@ -7,6 +7,11 @@
 
 namespace Kavrelga {
 
+bool isProjected(const Kavrela::GeoUtil *geo)
+{
+    return geo && geo->isInit();
+}
+
 GenericGraphicsItem::GenericGraphicsItem(QGraphicsItem *parent, Kavrela::GeoUtil *geoUtil)
     : QGraphicsItem(parent), m_geoUtil(geoUtil)
 {
@@ -46,12 +51,12 @@ void GenericGraphicsItem::addNewPoint(const QPointF &) {}
 
 QPointF GenericGraphicsItem::geoPos(const QPointF &modelPoint) const
 {
-    return m_geoUtil ? m_geoUtil->xyToGeo(modelPoint) : modelPoint;
+    return isProjected(m_geoUtil) ? m_geoUtil->xyToGeo(modelPoint) : modelPoint;
 }
 
 QPointF GenericGraphicsItem::netPos(const QPointF &scenePoint) const
 {
-    return m_geoUtil ? m_geoUtil->geoToXY(scenePoint) : scenePoint;
+    return isProjected(m_geoUtil) ? m_geoUtil->geoToXY(scenePoint) : scenePoint;
 }
 
 QRectF GenericGraphicsItem::sceneBoundingRect() const

@@ -16,6 +16,12 @@ class NetObject;
 
 namespace Kavrelga {
 
+// Whether geo converts at all: a projection service without a projection set
+// up leaves model metres as they are, and scene points must not be taken for
+// degrees (the first such conversion would set the network's projection up
+// around them).
+KAVRELGA_EXPORT bool isProjected(const Kavrela::GeoUtil *geo);
+
 // Model objects keep their geometry in metres on the network's local plane;
 // the scene is geographic. An item converts model points with geoPos() before
 // it draws them and scene points with netPos() before it writes them back. An

@@ -31,14 +31,14 @@ public:
 
 namespace {
 
-Layer *findMarkersLayer(QGraphicsScene *scene, Networkg *network, bool anyNetwork)
+Layer *findLayer(QGraphicsScene *scene, const QString &name, Networkg *network, bool anyNetwork)
 {
     const QList<QGraphicsItem *> items = scene->items(Qt::AscendingOrder);
     for (QGraphicsItem *item : items) {
         if (item->type() != Layer::Type)
             continue;
         auto *layer = static_cast<Layer *>(item);
-        if (layer->objectName() != Networkg::layerMarkers)
+        if (layer->objectName() != name)
             continue;
         if (anyNetwork || layer->network() == network)
             return layer;
@@ -59,8 +59,24 @@ QGraphicsItem *markerLayerFor(QGraphicsItem *owner)
         if (Layer *markers = ownerLayer->network()->layer(Networkg::layerMarkers))
             return markers;
     }
-    return findMarkersLayer(owner->scene(), ownerLayer ? ownerLayer->network() : nullptr,
-                            !ownerLayer);
+    return findLayer(owner->scene(), Networkg::layerMarkers,
+                     ownerLayer ? ownerLayer->network() : nullptr, !ownerLayer);
+}
+
+Layer *siblingLayer(QGraphicsItem *parent, const QString &name)
+{
+    if (!parent)
+        return nullptr;
+    Layer *parentLayer =
+        parent->type() == Layer::Type ? static_cast<Layer *>(parent) : nullptr;
+    if (parentLayer && parentLayer->network()) {
+        if (Layer *layer = parentLayer->network()->layer(name))
+            return layer;
+    }
+    if (!parent->scene())
+        return nullptr;
+    return findLayer(parent->scene(), name, parentLayer ? parentLayer->network() : nullptr,
+                     !parentLayer);
 }
 
 // ---------------------------------------------------------------------------
@@ -83,7 +99,7 @@ void GeometryEditor::startEdit(const Kavrela::GeoPolyline &polyline)
     d->polylineMode = true;
     d->edited = true;
     d->polyline = polyline;
-    if (d->owner && d->owner->geoUtil())
+    if (d->owner && isProjected(d->owner->geoUtil()))
         d->owner->geoUtil()->xyToGeo(&d->polyline);
     d->minPoints = 2;
     for (int i = 0; i < d->polyline.count(); ++i)
@@ -99,7 +115,7 @@ void GeometryEditor::startEdit(const Kavrela::GeoShape &shape)
     d->minPoints = 1;
     d->ring = shape;
     d->ring.close();
-    if (d->owner && d->owner->geoUtil())
+    if (d->owner && isProjected(d->owner->geoUtil()))
         d->owner->geoUtil()->xyToGeo(&d->ring);
     const int m = d->ring.size();
     const int count = m == 1 ? 1 : std::max(0, m - 1);

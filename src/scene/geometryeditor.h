@@ -81,8 +81,14 @@ private:
     int m_index;
 };
 
+class Layer;
+
 // The marker layer of the scene network that shows owner (see the geometry
 // editor's markers); null when there is none.
 QGraphicsItem *markerLayerFor(QGraphicsItem *owner);
+// The layer called name beside parent: that of parent's network when parent
+// is a layer, else the first of that name in parent's scene that belongs to
+// the same network (any, when parent is not a layer); null when none.
+Layer *siblingLayer(QGraphicsItem *parent, const QString &name);
 
 } // namespace Kavrelga

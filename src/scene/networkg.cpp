@@ -4,6 +4,17 @@
 #include "layer.h"
 #include "netobjectfactory.h"
 #include "networkg_p.h"
+#include "connectiong.h"
+#include "crosswalkg.h"
+#include "detectorsg.h"
+#include "polygonobjectg.h"
+#include "routeg.h"
+#include "tazg.h"
+#include "walkingareag.h"
+#include "edgeg.h"
+#include "laneg.h"
+#include "nodeg.h"
+#include "stoplineg.h"
 #include "toolcursors.h"
 
 #include "control/compositedetector.h"
@@ -83,30 +94,28 @@ struct ItemClass
 const QVector<ItemClass> &dispatchTable()
 {
     static const QVector<ItemClass> table = {
-        {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, nullptr},
-        {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, nullptr},
-        {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, nullptr},
-        {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, nullptr},
-        {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, nullptr},
-        {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, nullptr},
-        {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, nullptr},
-        {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, nullptr},
-        {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, nullptr},
-        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors,
-         nullptr},
-        {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, nullptr},
-        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors,
-         nullptr},
-        {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, nullptr},
-        {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, nullptr},
-        {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, nullptr},
+        {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, (makeItem<Nodeg, Kavrela::Node>)},
+        {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, (makeItem<Edgeg, Kavrela::Edge>)},
+        {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, (makeItem<EdgeGroupg, Kavrela::EdgeGroup>)},
+        {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, (makeItem<PtStopg, Kavrela::PtStop>)},
+        {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, (makeItem<Laneg, Kavrela::Lane>)},
+        {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, (makeItem<Stoplineg, Kavrela::Stopline>)},
+        {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<CrossWalkg, Kavrela::CrossWalk>)},
+        {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, (makeItem<Connectiong, Kavrela::Connection>)},
+        {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, (makeItem<Detectorg, Kavrela::Detector>)},
+        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors, (makeItem<EmergencyDetectorg, Kavrela::EmergencyDetector>)},
+        {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, (makeItem<DetectorGroupg, Kavrela::DetectorGroup>)},
+        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors, (makeItem<CompositeDetectorg, Kavrela::CompositeDetector>)},
+        {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, (makeItem<PolygonObjectg, Kavrela::PolygonObject>)},
+        {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, (makeItem<Tazg, Kavrela::Taz>)},
+        {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<WalkingAreag, Kavrela::WalkingArea>)},
         {&Kavrela::SignalGroup::staticMetaObject, nullptr, nullptr},
         {&Kavrela::Network::staticMetaObject, nullptr, nullptr},
         {&Kavrela::Granule::staticMetaObject, nullptr, nullptr},
         {&Kavrela::CustomObject::staticMetaObject, nullptr, nullptr},
         {&Kavrela::OdMatrix::staticMetaObject, nullptr, nullptr},
         {&Kavrela::TrafficState::staticMetaObject, nullptr, nullptr},
-        {&Kavrela::Route::staticMetaObject, &Networkg::layerRoutes, nullptr},
+        {&Kavrela::Route::staticMetaObject, &Networkg::layerRoutes, (makeItem<Routeg, Kavrela::Route>)},
     };
     return table;
 }
@@ -115,24 +124,22 @@ const QVector<ItemClass> &dispatchTable()
 const QVector<ItemClass> &loadTable()
 {
     static const QVector<ItemClass> table = {
-        {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, nullptr},
-        {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, nullptr},
-        {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, nullptr},
-        {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, nullptr},
-        {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, nullptr},
-        {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, nullptr},
-        {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, nullptr},
-        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors,
-         nullptr},
-        {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, nullptr},
-        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors,
-         nullptr},
-        {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, nullptr},
-        {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, nullptr},
-        {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, nullptr},
-        {&Kavrela::Route::staticMetaObject, &Networkg::layerRoutes, nullptr},
-        {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, nullptr},
-        {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, nullptr},
+        {&Kavrela::Taz::staticMetaObject, &Networkg::layerTaz, (makeItem<Tazg, Kavrela::Taz>)},
+        {&Kavrela::Node::staticMetaObject, &Networkg::layerNodes, (makeItem<Nodeg, Kavrela::Node>)},
+        {&Kavrela::Edge::staticMetaObject, &Networkg::layerEdges, (makeItem<Edgeg, Kavrela::Edge>)},
+        {&Kavrela::EdgeGroup::staticMetaObject, &Networkg::layerEdgeGroups, (makeItem<EdgeGroupg, Kavrela::EdgeGroup>)},
+        {&Kavrela::PtStop::staticMetaObject, &Networkg::layerPtStops, (makeItem<PtStopg, Kavrela::PtStop>)},
+        {&Kavrela::Lane::staticMetaObject, &Networkg::layerLanes, (makeItem<Laneg, Kavrela::Lane>)},
+        {&Kavrela::Detector::staticMetaObject, &Networkg::layerDetectors, (makeItem<Detectorg, Kavrela::Detector>)},
+        {&Kavrela::EmergencyDetector::staticMetaObject, &Networkg::layerEmergencyDetectors, (makeItem<EmergencyDetectorg, Kavrela::EmergencyDetector>)},
+        {&Kavrela::DetectorGroup::staticMetaObject, &Networkg::layerDetectorGroups, (makeItem<DetectorGroupg, Kavrela::DetectorGroup>)},
+        {&Kavrela::CompositeDetector::staticMetaObject, &Networkg::layerCompostiteDetectors, (makeItem<CompositeDetectorg, Kavrela::CompositeDetector>)},
+        {&Kavrela::Stopline::staticMetaObject, &Networkg::layerStoplines, (makeItem<Stoplineg, Kavrela::Stopline>)},
+        {&Kavrela::CrossWalk::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<CrossWalkg, Kavrela::CrossWalk>)},
+        {&Kavrela::Connection::staticMetaObject, &Networkg::layerConnections, (makeItem<Connectiong, Kavrela::Connection>)},
+        {&Kavrela::Route::staticMetaObject, &Networkg::layerRoutes, (makeItem<Routeg, Kavrela::Route>)},
+        {&Kavrela::PolygonObject::staticMetaObject, &Networkg::layerGeometries, (makeItem<PolygonObjectg, Kavrela::PolygonObject>)},
+        {&Kavrela::WalkingArea::staticMetaObject, &Networkg::layerCrosswalks, (makeItem<WalkingAreag, Kavrela::WalkingArea>)},
     };
     return table;
 }

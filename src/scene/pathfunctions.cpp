@@ -1,5 +1,7 @@
 #include "pathfunctions.h"
 
+#include "genericgraphicsitem.h"
+
 #include "geometry/geopolyline.h"
 #include "geometry/geoutil.h"
 
@@ -12,7 +14,7 @@ namespace Kavrelga {
 
 void xyPathToGeo(QPainterPath &path, Kavrela::GeoUtil *geoUtil)
 {
-    if (!geoUtil)
+    if (!isProjected(geoUtil))
         return;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
@@ -25,7 +27,7 @@ void xyPathToGeo(QPainterPath &path, Kavrela::GeoUtil *geoUtil)
 
 void xyPolygonToGeo(QPolygonF &polygon, Kavrela::GeoUtil *geoUtil)
 {
-    if (!geoUtil)
+    if (!isProjected(geoUtil))
         return;
     for (QPointF &p : polygon)
         geoUtil->xyToGeo(&p);

@@ -35,9 +35,11 @@ set(names
   sumo_model_destroy_s
   undo_remove_100_nodes_push_s undo_remove_100_nodes_undo_s undo_remove_100_nodes_redo_s
   undo_remove_100_nodes_s undo_bytes_per_removed_object target_undo_remove_within_1s
+  scene_items scene_build_s scene_build_ratio_to_load drag_step_ms scene_bytes_per_object
   peak_rss_mb library_warnings
   target_load_within_3x_floor target_save_25_mb_per_s target_route_under_50_ms
   target_query_100x_faster_than_scan target_node_move_local
+  target_scene_build_within_load target_drag_step_under_16_ms
   destroy_loaded_s total_s)
 foreach(name ${names})
   if(NOT out MATCHES "(^|\n)${name}: [^\n]+\n")
@@ -59,6 +61,16 @@ string(REGEX MATCH "\nloaded_objects: ([0-9]+)" _ "${out}")
 if(NOT built OR NOT built EQUAL CMAKE_MATCH_1)
   message(FATAL_ERROR "built ${built} objects, loaded ${CMAKE_MATCH_1}")
 endif()
+
+# The scene holds items and timed its build and a drag step.
+if(NOT out MATCHES "\nscene_items: [1-9][0-9]*\n")
+  message(FATAL_ERROR "the scene built no items:\n${out}")
+endif()
+foreach(name scene_build_s drag_step_ms)
+  if(NOT out MATCHES "\n${name}: [0-9]+\\.[0-9]+\n")
+    message(FATAL_ERROR "no time in the line \"${name}: ...\":\n${out}")
+  endif()
+endforeach()
 
 # The export wrote its files and timed each step.
 foreach(name to_sumo_s save_as_project_s save_as_source_s export_s)

@@ -1,0 +1,316 @@
+#include "crosswalkg.h"
+
+#include "dragdropmarker.h"
+#include "geometryeditor.h"
+#include "layer.h"
+#include "networkg.h"
+#include "pathfunctions.h"
+#include "toolcursors.h"
+
+#include "geometry/flatgeometry.h"
+#include "geometry/geopolyline.h"
+#include "geometry/geoshape.h"
+#include "geometry/geoutil.h"
+#include "road/crosswalk.h"
+#include "road/edge.h"
+#include "road/lane.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QtMath>
+
+namespace Kavrelga {
+
+QColor CrossWalkg::color = QColor::fromRgba(0x8F808080);
+
+namespace {
+
+const double stripeWidth = 0.4;
+
+} // namespace
+
+CrossWalkg::CrossWalkg(Kavrela::CrossWalk *crosswalk, Kavrela::GeoUtil *geo,
+                       QGraphicsItem *parent)
+    : GenericGraphicsItem(parent, geo), m_crosswalk(crosswalk)
+{
+    m_markersLayer = siblingLayer(parent, Networkg::layerMarkers);
+    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
+    setFlag(ItemIsMovable, !isReadOnly());
+    updateTooltip();
+    setCursor(crosswalkCursor);
+    setAcceptDrops(true);
+}
+
+CrossWalkg::~CrossWalkg()
+{
+    deleteMarkers(&m_markers);
+}
+
+QRectF CrossWalkg::boundingRect() const
+{
+    return m_rect;
+}
+
+QPainterPath CrossWalkg::shape() const
+{
+    return m_polygon;
+}
+
+int CrossWalkg::type() const
+{
+    return Type;
+}
+
+Kavrela::NetObject *CrossWalkg::networkObject()
+{
+    return m_crosswalk;
+}
+
+QPointF CrossWalkg::pointAt(Kavrela::Lane *lane, double offset) const
+{
+    const bool fromEnd = lane->endNode() == m_crosswalk->junction();
+    QPointF p;
+    lane->fullSkeleton().lineAtDistance(fromEnd ? lane->fullLength() - offset : offset, true,
+                                        &p);
+    return p;
+}
+
+double CrossWalkg::distanceOn(Kavrela::Lane *lane, const QPointF &modelPoint,
+                              QPointF *foot) const
+{
+    double d = 0;
+    const QPointF q = lane->fullSkeleton().pointOn(modelPoint, &d, true);
+    if (foot)
+        *foot = q;
+    if (lane->endNode() == m_crosswalk->junction())
+        d = lane->fullLength() - d;
+    return d;
+}
+
+void CrossWalkg::objectChanged(int)
+{
+    prepareGeometryChange();
+    if (bool(flags() & ItemIsMovable) == isReadOnly())
+        setFlag(ItemIsMovable, !isReadOnly());
+    const Kavrela::GeoShape s = m_crosswalk->shape();
+    m_polygon = QPainterPath();
+    m_polygon.addPolygon(QPolygonF(s));
+    m_stripes = QPainterPath();
+    Kavrela::Lane *lane1 = m_crosswalk->lane1();
+    Kavrela::Lane *lane2 = m_crosswalk->lane2();
+    const Kavrela::GeoPolyline skeleton = m_crosswalk->skeleton();
+
+    if (s.size() > 3 && !skeleton.isEmpty()) {
+        const QLineF a(s.at(0), s.at(1));
+        const QLineF e1(s.at(0), s.at(3));
+        const QLineF e2(s.at(1), s.at(2));
+        QLineF k(skeleton.constFirst(), skeleton.constLast());
+        if (lane1 && lane2 && lane1->edge() && lane1->edge() == lane2->edge() &&
+            lane1->edge()->laneIndex(lane1) > lane1->edge()->laneIndex(lane2))
+            k = QLineF(k.p2(), k.p1());
+        const double delta = a.angle() - k.angle();
+        double h = e1.length() * qSin(delta * M_PI / 180);
+        const bool neg = h < 0;
+        h = qAbs(h);
+        double angle = qAbs(delta);
+        if (angle > 270)
+            angle -= 270;
+        bool flip = angle > 90;
+        QLineF n = a.normalVector();
+        if (flip)
+            n.setAngle(n.angle() + 180);
+        if (neg)
+            flip = !flip;
+        n.setLength(stripeWidth);
+        for (double t = 0.3; t < h; t += 1.0) {
+            const QLineF nearLine = Kavrela::flatParallel(a, neg ? t : -t, true);
+            const QLineF farLine =
+                Kavrela::flatParallel(a, neg ? t + stripeWidth : -(t + stripeWidth), true);
+            QPointF x1;
+            if (e1.intersects(flip ? nearLine : farLine, &x1) == QLineF::NoIntersection)
+                break;
+            QLineF v = n.translated(x1 - n.p1());
+            m_stripes.moveTo(x1);
+            m_stripes.lineTo(v.p2());
+            QPointF x2;
+            if (e2.intersects(flip ? farLine : nearLine, &x2) == QLineF::NoIntersection)
+                break;
+            v = n.translated(x2 - n.p1());
+            m_stripes.lineTo(x2);
+            m_stripes.lineTo(x2 - (v.p2() - v.p1()));
+            m_stripes.closeSubpath();
+        }
+    }
+
+    if (skeleton.isEmpty() || !lane1 || !lane2) {
+        // Nothing to place the item by: the polygon is drawn where it lies.
+        xyPathToGeo(m_polygon, geoUtil());
+        xyPathToGeo(m_stripes, geoUtil());
+        m_polygon.translate(-pos());
+        m_stripes.translate(-pos());
+        m_rect = m_polygon.boundingRect();
+        return;
+    }
+
+    const QPointF p = pointAt(lane1, m_crosswalk->offset1());
+    QPointF h1 = p;
+    QPointF h2;
+    if (lane1 == lane2) {
+        skeleton.lineAtDistance(0.25 * lane1->width(), true, &h1);
+        skeleton.lineAtDistance(0.75 * lane1->width(), true, &h2);
+    } else {
+        h2 = pointAt(lane2, m_crosswalk->offset2());
+    }
+    m_suppress = true;
+    setPos(geoPos(p));
+    m_suppress = false;
+    m_handle1 = QRectF(h1.x() - 0.5, h1.y() - 0.5, 1, 1);
+    m_handle2 = QRectF(h2.x() - 0.5, h2.y() - 0.5, 1, 1);
+    if (isProjected(geoUtil())) {
+        geoUtil()->xyToGeo(&m_handle1);
+        geoUtil()->xyToGeo(&m_handle2);
+        geoUtil()->xyToGeo(&h1);
+        geoUtil()->xyToGeo(&h2);
+    }
+    m_handle1 = m_handle1.normalized();
+    m_handle2 = m_handle2.normalized();
+    m_handle1Point = h1;
+    m_handle2Point = h2;
+    xyPathToGeo(m_polygon, geoUtil());
+    xyPathToGeo(m_stripes, geoUtil());
+    const QPointF at = pos();
+    m_polygon.translate(-at);
+    m_stripes.translate(-at);
+    m_handle1.translate(-at);
+    m_handle2.translate(-at);
+    m_rect = m_polygon.boundingRect();
+
+    if (m_markers.size() == 2) {
+        m_markers.at(0)->map.insert(QStringLiteral("lane1"),
+                                    QVariant::fromValue<QObject *>(lane1));
+        m_markers.at(0)->setPos(m_handle1Point);
+        m_markers.at(1)->map.insert(QStringLiteral("lane2"),
+                                    QVariant::fromValue<QObject *>(lane2));
+        m_markers.at(1)->setPos(m_handle2Point);
+    }
+}
+
+bool CrossWalkg::handlesShown() const
+{
+    return m_markersLayer && m_markersLayer->isVisible();
+}
+
+void CrossWalkg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    QColor fill = m_colour.isValid() ? m_colour : (isSelected() ? QColor(Qt::yellow) : color);
+    QPen pen = painter->pen();
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->setBrush(fill);
+    painter->drawPath(m_polygon);
+    painter->fillPath(m_stripes, QBrush(Qt::white));
+    if (handlesShown() && isSelected()) {
+        painter->setBrush(QColor(Qt::red));
+        painter->drawRect(m_handle1);
+        painter->drawRect(m_handle2);
+        const QTransform t = painter->transform();
+        painter->resetTransform();
+        painter->drawText(t.mapRect(m_handle1), Qt::AlignCenter, QStringLiteral("1"));
+        painter->drawText(t.mapRect(m_handle2), Qt::AlignCenter, QStringLiteral("2"));
+        painter->setTransform(t);
+    }
+}
+
+QVariant CrossWalkg::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemPositionChange && !m_suppress && m_crosswalk->lane1()) {
+        QPointF foot;
+        const double d = distanceOn(m_crosswalk->lane1(), netPos(value.toPointF()), &foot);
+        const double shift = d - m_crosswalk->offset1();
+        const double offset2 = m_crosswalk->offset2();
+        m_crosswalk->setOffset1(d);
+        m_crosswalk->setOffset2(offset2 + shift);
+        return geoPos(foot);
+    }
+    return value;
+}
+
+void CrossWalkg::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!isReadOnly() && m_crosswalk->lane1() != m_crosswalk->lane2() && isSelected()) {
+        m_dragLane = nullptr;
+        if (handlesShown() && m_handle1.contains(event->pos())) {
+            m_dragLane = m_crosswalk->lane1();
+            m_draggedEnd = true;
+        } else if (handlesShown() && m_handle2.contains(event->pos())) {
+            m_dragLane = m_crosswalk->lane2();
+            m_draggedEnd = false;
+        }
+        if (m_dragLane) {
+            grabMouse();
+            event->accept();
+            return;
+        }
+    }
+    GenericGraphicsItem::mousePressEvent(event);
+}
+
+void CrossWalkg::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!isReadOnly() && m_dragLane && (event->buttons() & Qt::LeftButton)) {
+        const double d = distanceOn(m_dragLane, netPos(event->scenePos()), nullptr);
+        if (m_draggedEnd)
+            m_crosswalk->setOffset1(d);
+        else
+            m_crosswalk->setOffset2(d);
+        return;
+    }
+    GenericGraphicsItem::mouseMoveEvent(event);
+}
+
+void CrossWalkg::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!isReadOnly()) {
+        ungrabMouse();
+        m_dragLane = nullptr;
+    }
+    GenericGraphicsItem::mouseReleaseEvent(event);
+}
+
+void CrossWalkg::setLanesEdit(bool on)
+{
+    if (on == !m_markers.isEmpty())
+        return;
+    deleteMarkers(&m_markers);
+    if (!on || !m_crosswalk || !m_crosswalk->lane1() || !m_crosswalk->lane2())
+        return;
+    QVariantMap map;
+    map.insert(QStringLiteral("crosswalk"), QVariant::fromValue<QObject *>(m_crosswalk));
+    map.insert(QStringLiteral("lane1"), QVariant::fromValue<QObject *>(m_crosswalk->lane1()));
+    auto *m1 = new DragDropMarker(m_handle1Point, map, this);
+    map.remove(QStringLiteral("lane1"));
+    map.insert(QStringLiteral("lane2"), QVariant::fromValue<QObject *>(m_crosswalk->lane2()));
+    auto *m2 = new DragDropMarker(m_handle2Point, map, this);
+    for (DragDropMarker *m : {m1, m2}) {
+        m->setRegistry(&m_markers);
+        m_markers.append(m);
+    }
+}
+
+void CrossWalkg::setColor(QColor c)
+{
+    if (c == m_colour)
+        return;
+    m_colour = c;
+    update();
+}
+
+void CrossWalkg::resetColor()
+{
+    if (!m_colour.isValid())
+        return;
+    m_colour = QColor();
+    update();
+}
+
+} // namespace Kavrelga

@@ -1,0 +1,423 @@
+// Colours and type ids of every item class; walking-area, route, detector,
+// zone, polygon and stop items on the sample document and small fixtures.
+#include "../road/roadfixtures.h"
+#include "testhostview.h"
+#include "testregistry.h"
+
+#include "connectiong.h"
+#include "connectionline.h"
+#include "crosswalkg.h"
+#include "detectorsg.h"
+#include "dragdropmarker.h"
+#include "edgeg.h"
+#include "laneg.h"
+#include "layer.h"
+#include "networkg.h"
+#include "nodeg.h"
+#include "polygonobjectg.h"
+#include "routeg.h"
+#include "stoplineg.h"
+#include "tazg.h"
+#include "walkingareag.h"
+
+#include "control/compositedetector.h"
+#include "control/detector.h"
+#include "control/emergencydetector.h"
+#include "control/ptstop.h"
+#include "control/route.h"
+#include "control/taz.h"
+#include "geometry/geoutil.h"
+#include "model/polygonobject.h"
+
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+using namespace Kavrelga;
+using namespace RoadTest;
+
+namespace {
+
+const QString sample = QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml");
+
+template <class T> QList<T *> objectsOf(Networkg &net)
+{
+    return net.findChildren<T *>();
+}
+
+template <class T> T *itemOf(Networkg &net, Kavrela::NetObject *obj)
+{
+    return dynamic_cast<T *>(net.object2item(obj));
+}
+
+} // namespace
+
+class TestItemColours : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void colours_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<uint>("argb");
+        QTest::newRow("EdgeGroupg::markerColor") << EdgeGroupg::markerColor << 0xFFFF0000u;
+        QTest::newRow("Nodeg::junctionColor") << Nodeg::junctionColor << 0x7FA0A0A4u;
+        QTest::newRow("Nodeg::junctionSelectedColor") << Nodeg::junctionSelectedColor << 0x7F00FF00u;
+        QTest::newRow("Nodeg::markerColor") << Nodeg::markerColor << 0xFFFF0000u;
+        QTest::newRow("Nodeg::nodeColor") << Nodeg::nodeColor << 0xFFA0A0A4u;
+        QTest::newRow("Nodeg::nodeSelectedColor") << Nodeg::nodeSelectedColor << 0xFF00FF00u;
+        QTest::newRow("Edgeg::markerColor") << Edgeg::markerColor << 0xFFFF0000u;
+        QTest::newRow("Laneg::markerColor") << Laneg::markerColor << 0xFFFF0000u;
+        QTest::newRow("Laneg::roadColor") << Laneg::roadColor << 0x7F000000u;
+        QTest::newRow("Laneg::sidewalkColor") << Laneg::sidewalkColor << 0x7FC0C0C0u;
+        QTest::newRow("Laneg::splitlaneColor") << Laneg::splitlaneColor << 0x7FFF0000u;
+        QTest::newRow("CrossWalkg::color") << CrossWalkg::color << 0x8F808080u;
+        QTest::newRow("Routeg::routeColor") << Routeg::routeColor << 0x7F2282FFu;
+        QTest::newRow("Routeg::selectedRouteColor") << Routeg::selectedRouteColor << 0xFFF6FB00u;
+        QTest::newRow("Detectorg::color") << Detectorg::color << 0xFF72BCD2u;
+        QTest::newRow("Detectorg::selectedColor") << Detectorg::selectedColor << 0xFFFFF308u;
+        QTest::newRow("DetectorGroupg::color") << DetectorGroupg::color << 0xFF474ED2u;
+        QTest::newRow("DetectorGroupg::selectedColor") << DetectorGroupg::selectedColor << 0xFFEFFF3Eu;
+        QTest::newRow("CompositeDetectorg::color") << CompositeDetectorg::color << 0xFF474ED2u;
+        QTest::newRow("CompositeDetectorg::selectedColor")
+            << CompositeDetectorg::selectedColor << 0xFFEFFF3Eu;
+        QTest::newRow("Tazg::selectedTazColor") << Tazg::selectedTazColor << 0xFFF6FB00u;
+        QTest::newRow("Tazg::tazColor") << Tazg::tazColor << 0xFF1DECE5u;
+        QTest::newRow("PtStopg::color") << PtStopg::color << 0x7F59B7EDu;
+        QTest::newRow("PtStopg::selectedColor") << PtStopg::selectedColor << 0xFFFFF308u;
+        QTest::newRow("EmergencyDetectorg::color") << EmergencyDetectorg::color << 0x20FF1010u;
+        QTest::newRow("EmergencyDetectorg::selectedColor")
+            << EmergencyDetectorg::selectedColor << 0x20FFF308u;
+        QTest::newRow("WalkingAreag::color") << WalkingAreag::color << 0x7FC0C0C0u;
+        QTest::newRow("WalkingAreag::selectedColor") << WalkingAreag::selectedColor << 0x7F00FF00u;
+    }
+
+    void colours()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(uint, argb);
+        QCOMPARE(colour.rgba(), QRgb(argb));
+    }
+
+    void typeIds()
+    {
+        QCOMPARE(int(CompositeDetectorg::Type), 65537);
+        QCOMPARE(int(Connectiong::Type), 65538);
+        QCOMPARE(int(CrossWalkg::Type), 65539);
+        QCOMPARE(int(Detectorg::Type), 65540);
+        QCOMPARE(int(DetectorGroupg::Type), 65541);
+        QCOMPARE(int(Marking::Type), 65542);
+        QCOMPARE(int(Edgeg::Type), 65543);
+        QCOMPARE(int(Laneg::Type), 65545);
+        QCOMPARE(int(Nodeg::Type), 65548);
+        QCOMPARE(int(PolygonObjectg::Type), 65549);
+        QCOMPARE(int(PtStopg::Type), 65550);
+        QCOMPARE(int(Routeg::Type), 65552);
+        QCOMPARE(int(SignalGroupg::Type), 65553);
+        QCOMPARE(int(Stoplineg::Type), 65555);
+        QCOMPARE(int(EmergencyDetectorg::Type), 65557);
+        QCOMPARE(int(WalkingAreag::Type), 65558);
+        QCOMPARE(int(EdgeGroupg::Type), 65559);
+        QCOMPARE(int(Tazg::Type), 65560);
+    }
+};
+
+class TestDemandItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyClassHasItsLayer()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(sample));
+        struct Row
+        {
+            const char *cls;
+            QString layer;
+        };
+        const Row rows[] = {{"Kavrela::Route", Networkg::layerRoutes},
+                            {"Kavrela::Taz", Networkg::layerTaz},
+                            {"Kavrela::WalkingArea", Networkg::layerCrosswalks},
+                            {"Kavrela::Detector", Networkg::layerDetectors},
+                            {"Kavrela::PtStop", Networkg::layerPtStops}};
+        for (const Row &row : rows) {
+            bool found = false;
+            for (Kavrela::NetObject *obj : net.findChildren<Kavrela::NetObject *>()) {
+                if (qstrcmp(obj->metaObject()->className(), row.cls) != 0)
+                    continue;
+                found = true;
+                QVERIFY2(net.object2item(obj), row.cls);
+                QCOMPARE(net.object2item(obj)->parentItem(), net.layer(row.layer));
+            }
+            QVERIFY2(found, row.cls);
+        }
+    }
+
+    void routeArrow()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(sample));
+        Kavrela::Route *route = objectsOf<Kavrela::Route>(net).first();
+        auto *item = itemOf<Routeg>(net, route);
+        QVERIFY(item);
+        Kavrela::GeoUtil *geo = net.geoUtil();
+        const Kavrela::GeoPolyline s = route->skeleton();
+        const double len = s.length();
+        QVERIFY(len > 20);
+        auto at = [&](double d, double side) {
+            QPointF p;
+            const QLineF seg = s.lineAtDistance(d, true, &p);
+            QLineF normal = seg.normalVector();
+            normal.setLength(1);
+            return geo->xyToGeo(p + (normal.p2() - normal.p1()) * side);
+        };
+        const QPainterPath path = item->shape();
+        QVERIFY(path.contains(at(len - 9.5, 0)));
+        QVERIFY(!path.contains(at(len - 9.5, 1.5)));
+        QVERIFY(path.contains(at(len - 8.9, 2.5)));
+        QVERIFY(path.contains(at(len - 0.5, 0)));
+        QVERIFY(!path.contains(at(len - 0.5, 1.0)));
+
+        // Chevrons after selection; the marker edit with numbered markers.
+        QVERIFY(item->highlight().isEmpty());
+        item->setSelected(true);
+        QVERIFY(!item->highlight().isEmpty());
+        QVERIFY(item->zValue() > net.layer(Networkg::layerRoutes)->zValue());
+        item->setEdit(true);
+        QCOMPARE(item->controlMarkers().size(), route->controlEdges().size());
+        for (int i = 0; i < item->controlMarkers().size(); ++i) {
+            QCOMPARE(item->controlMarkers().at(i)->map.value("caption").toInt(), i + 1);
+            QCOMPARE(item->controlMarkers().at(i)->map.value("index").toInt(), i);
+        }
+        QVERIFY(item->endMarker());
+        QCOMPARE(item->endMarker()->map.value("index").toInt(), route->controlEdges().size());
+        QVERIFY(!item->endMarker()->map.contains("caption"));
+        // Removing the first control edge renumbers; each keeps its edge.
+        QObject *secondEdge = item->controlMarkers().at(1)->map.value("edge").value<QObject *>();
+        route->removeControlEdge(0);
+        item->objectChanged(0xFFFF);
+        QCOMPARE(item->controlMarkers().size(), route->controlEdges().size());
+        QCOMPARE(item->controlMarkers().at(0)->map.value("caption").toInt(), 1);
+        QVERIFY(item->controlMarkers().at(0)->map.value("edge").value<QObject *>() != secondEdge);
+        QCOMPARE(item->endMarker()->map.value("index").toInt(), route->controlEdges().size());
+        item->setEdit(false);
+        QVERIFY(!item->endMarker());
+    }
+
+    void zoneConnectors()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(sample));
+        Kavrela::Taz *zone = objectsOf<Kavrela::Taz>(net).first();
+        auto *item = dynamic_cast<Tazg *>(net.object2item(zone));
+        QVERIFY(item);
+        const QList<Edge *> edges = zone->edges();
+        Edge *source = nullptr;
+        Edge *sink = nullptr;
+        for (Edge *e : edges) {
+            if (zone->edgeData(e)->source)
+                source = source ? source : e;
+            else
+                sink = sink ? sink : e;
+        }
+        QVERIFY(source && sink);
+        ConnectionLine *out = item->connectorLine(source);
+        ConnectionLine *in = item->connectorLine(sink);
+        QVERIFY(out && in);
+        QVERIFY(out->zValue() < item->zValue());
+        QVERIFY(in->zValue() > item->zValue());
+        QCOMPARE(out->points().first(), item->pos());
+        QCOMPARE(in->points().last(), item->pos());
+
+        item->setConnectorsAlwaysVisible(false);
+        QVERIFY(!out->isVisible());
+        item->setSelected(true);
+        QVERIFY(out->isVisible());
+        item->setSelected(false);
+        QVERIFY(!out->isVisible());
+        item->setConnectionsEdit(true);
+        QVERIFY(out->isVisible());
+        QVERIFY(item->zoneMarker());
+        QVERIFY(item->connectorMarker(sink));
+        item->hide();
+        QVERIFY(!out->isVisible());
+        item->show();
+
+        // Unlinking deletes the line and the marker.
+        zone->removeEdge(sink);
+        item->objectChanged(0xFFFF);
+        QVERIFY(!item->connectorLine(sink));
+        QVERIFY(!item->connectorMarker(sink));
+
+        // Dragging the disc moves the zone.
+        const QPointF target = net.geoUtil()->xyToGeo(QPointF(-100, -120));
+        item->setPos(target);
+        QVERIFY(QLineF(zone->pos(), QPointF(-100, -120)).length() < 1e-3);
+        item->setConnectionsEdit(false);
+        QVERIFY(!item->zoneMarker());
+    }
+
+    void detectorDrag()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(sample));
+        Kavrela::Detector *detector = objectsOf<Kavrela::Detector>(net).first();
+        auto *lane = qobject_cast<Lane *>(detector->parent());
+        QVERIFY(lane);
+        auto *item = itemOf<Detectorg>(net, detector);
+        QVERIFY(item);
+        const Kavrela::GeoPolyline s = lane->skeleton();
+        QPointF foot;
+        const QLineF seg = s.lineAtDistance(20, true, &foot);
+        QLineF normal = seg.normalVector();
+        normal.setLength(5);
+        item->setPos(net.geoUtil()->xyToGeo(foot + (normal.p2() - normal.p1())));
+        QVERIFY2(qAbs(detector->distance() - 20) < 1e-3, qPrintable(QString::number(detector->distance())));
+        QVERIFY(QLineF(net.geoUtil()->geoToXY(item->pos()), foot).length() < 1e-3);
+
+        net.setReadOnly(true);
+        QVERIFY(!(item->flags() & QGraphicsItem::ItemIsMovable));
+    }
+
+    void compositeAndEmergency()
+    {
+        Network net;
+        Kavrela::CompositeDetector composite(nullptr);
+        CompositeDetectorg compositeItem(&composite, nullptr, nullptr);
+        compositeItem.objectChanged(0xFFFF);
+        QVERIFY(compositeItem.boundingRect().isNull());
+        QVERIFY(compositeItem.shape().isEmpty());
+
+        Node *node = addNode(&net, QPointF(10, 10));
+        auto *emergency = new Kavrela::EmergencyDetector(node);
+        emergency->setPos(QPointF(10, 10));
+        emergency->setRadius(30);
+        emergency->setSweepAngle(360);
+        EmergencyDetectorg item(emergency, nullptr, nullptr);
+        item.objectChanged(0xFFFF);
+        for (int a = 0; a < 360; a += 45) {
+            QLineF ray(QPointF(0, 0), QPointF(25, 0));
+            ray.setAngle(a);
+            QVERIFY2(item.shape().contains(ray.p2()), qPrintable(QString::number(a)));
+        }
+        QVERIFY(item.shape().contains(QPointF(0.5, 0.5)));
+    }
+
+    void polygonEditing()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        auto *polygon = new Kavrela::PolygonObject(nullptr);
+        polygon->setShape(Kavrela::GeoShape({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+        net.addItem(polygon, 0);
+        auto *item = itemOf<PolygonObjectg>(net, polygon);
+        QTRY_VERIFY(!item->boundingRect().isNull());
+        QCOMPARE(item->pos(), QPointF(5, 5));
+        item->setEdit(true);
+        QVERIFY(!item->isChanged());
+        item->markers().at(1)->setPos(QPointF(12, -1));
+        QVERIFY(item->isChanged());
+        QVERIFY(polygon->shape().contains(QPointF(12, -1)));
+        item->setEdit(false);
+        QVERIFY(!item->isChanged());
+
+        net.setReadOnly(true);
+        item->setEdit(true);
+        QVERIFY(!item->edited());
+
+        // Selected: the background lightened by 200 at the same alpha.
+        QImage image(40, 40, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(20, 20);
+        painter.setPen(Qt::NoPen);
+        item->setSelected(true);
+        item->paint(&painter, nullptr, nullptr);
+        painter.end();
+        const QColor expected = QColor(QStringLiteral("#50A0A0A4")).lighter(200);
+        const QColor got = image.pixelColor(20, 20);
+        QCOMPARE(got.alpha(), expected.alpha());
+        QVERIFY(qAbs(got.red() - expected.red()) <= 2);
+    }
+
+    void walkingAreaMarkers()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(sample));
+        WalkingArea *area = objectsOf<WalkingArea>(net).first();
+        auto *item = itemOf<WalkingAreag>(net, area);
+        QVERIFY(item);
+        item->setConnectionsEdit(true);
+        item->setConnectionsEdit(true);
+        QVERIFY(item->areaMarker());
+        QCOMPARE(item->itemMarkers().size(), area->items().size());
+        for (const QPointF &c : item->connectorPoints())
+            QVERIFY(item->boundingRect().contains(c) ||
+                    item->boundingRect().adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(c));
+        item->itemMarkers().first()->setSelected(true);
+        item->objectChanged(0xFFFF);
+        QVERIFY(!item->itemMarkers().first()->isSelected());
+        item->setConnectionsEdit(false);
+        QVERIFY(item->itemMarkers().isEmpty());
+        QVERIFY(!item->areaMarker());
+    }
+
+    void stopSlidesOnLaneSide()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(sample));
+        Kavrela::PtStop *stop = objectsOf<Kavrela::PtStop>(net).first();
+        auto *item = itemOf<PtStopg>(net, stop);
+        auto *lane = qobject_cast<Lane *>(stop->parent());
+        QVERIFY(item && lane);
+        const Kavrela::GeoPolyline side = lane->fullSkeleton().parallel(-lane->width() / 2, true);
+        QPointF p;
+        side.lineAtDistance(50, true, &p);
+        item->setPos(net.geoUtil()->xyToGeo(p + QPointF(0, 0.4)));
+        QVERIFY(QLineF(net.geoUtil()->geoToXY(item->pos()), p).length() < 0.5);
+    }
+
+    void sceneDeletedFirstWithEveryEdit()
+    {
+        auto *scene = new QGraphicsScene;
+        Networkg net(scene);
+        QVERIFY(net.load(sample));
+        auto *polygon = new Kavrela::PolygonObject(nullptr);
+        polygon->setShape(Kavrela::GeoShape({{0, 0}, {10, 0}, {10, 10}}));
+        net.addItem(polygon, 0);
+        TestHostView view(scene);
+        view.resize(200, 200);
+        view.grab();
+        for (Kavrela::NetObject *obj : net.findChildren<Kavrela::NetObject *>()) {
+            GenericGraphicsItem *item = net.object2item(obj);
+            if (!item)
+                continue;
+            item->setEdit(true);
+            if (auto *zone = dynamic_cast<Tazg *>(item))
+                zone->setConnectionsEdit(true);
+            if (auto *area = dynamic_cast<WalkingAreag *>(item))
+                area->setConnectionsEdit(true);
+            if (auto *cw = dynamic_cast<CrossWalkg *>(item))
+                cw->setLanesEdit(true);
+            if (auto *conn = dynamic_cast<Connectiong *>(item))
+                conn->setLanesEdit(true);
+        }
+        view.setScene(nullptr);
+        delete scene;
+        QVERIFY(net.layers().isEmpty());
+        net.clear();
+    }
+};
+
+KAV_TEST(TestItemColours)
+KAV_TEST(TestDemandItems)
+#include "tst_demanditems.moc"

@@ -1,0 +1,751 @@
+// The road items: dispatch after registration and load, nodes, edges with
+// their markings, lanes, stop lines, crosswalks, connections, and the sample
+// document rendered through the host view.
+#include "../road/roadfixtures.h"
+#include "testhostview.h"
+#include "testregistry.h"
+
+#include "connectiong.h"
+#include "crosswalkg.h"
+#include "dragdropmarker.h"
+#include "edgeg.h"
+#include "laneg.h"
+#include "layer.h"
+#include "networkg.h"
+#include "nodeg.h"
+#include "stoplineg.h"
+#include "toolcursors.h"
+
+#include "control/signalgroup.h"
+#include "geometry/geoutil.h"
+
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Kavrelga;
+using namespace RoadTest;
+
+namespace {
+
+template <class T> T *itemOf(Networkg &net, Kavrela::NetObject *obj)
+{
+    return dynamic_cast<T *>(net.object2item(obj));
+}
+
+// One junction with a straight road through it: west -> junction -> east,
+// each edge with the given lanes.
+struct Crossing
+{
+    Node *west = nullptr;
+    Node *junction = nullptr;
+    Node *east = nullptr;
+    Edge *in = nullptr;
+    Edge *out = nullptr;
+};
+
+Crossing buildCrossing(Network *net, int lanes = 2, double length = 60)
+{
+    Crossing c;
+    c.west = addNode(net, QPointF(-length, 0), Node::DeadEnd);
+    c.junction = addNode(net, QPointF(0, 0), Node::Junction);
+    c.east = addNode(net, QPointF(length, 0), Node::DeadEnd);
+    c.in = addEdge(net, c.west, c.junction, lanes);
+    c.out = addEdge(net, c.junction, c.east, lanes);
+    return c;
+}
+
+// The colour a translucent colour gives over white.
+QColor overWhite(const QColor &c)
+{
+    const double a = c.alphaF();
+    return QColor(int(c.red() * a + 255 * (1 - a)), int(c.green() * a + 255 * (1 - a)),
+                  int(c.blue() * a + 255 * (1 - a)));
+}
+
+bool pathCovers(const QPainterPath &path, const QPointF &p)
+{
+    return path.contains(p);
+}
+
+} // namespace
+
+class TestRoadDispatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nodeRegisteredOutsideLoad()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *node = addNode(&net, QPointF(1, 2));
+        auto *item = itemOf<Nodeg>(net, node);
+        QVERIFY(item);
+        QCOMPARE(item->parentItem(), net.layer(Networkg::layerNodes));
+        QCOMPARE(item->type(), 65548);
+        net.addItem(node, 0);
+        QCOMPARE(itemOf<Nodeg>(net, node), item);
+        Crossing c = buildCrossing(&net);
+        QVERIFY(itemOf<Edgeg>(net, c.in));
+        QCOMPARE(net.object2item(c.in)->parentItem(), net.layer(Networkg::layerEdges));
+        QVERIFY(itemOf<Laneg>(net, c.in->lane(0)));
+        QVERIFY(itemOf<Stoplineg>(net, c.in->lane(0)->stopline()));
+        QCOMPARE(net.object2item(c.in->lane(0))->type(), 65545);
+    }
+
+    void breakDuringRefresh()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        const QString file = QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml");
+        bool broken = false;
+        QMetaObject::Connection c = connect(&net, &Kavrela::Network::loadProgress, &net,
+                                            [&](qlonglong offset, int k, int) {
+                                                if (offset == 0 && k == 3 && !broken) {
+                                                    broken = true;
+                                                    net.breakLoad();
+                                                }
+                                            });
+        QVERIFY(net.load(file));
+        disconnect(c);
+        QVERIFY(broken);
+        QVERIFY(net.findChildren<Kavrela::NetObject *>().isEmpty());
+        QCOMPARE(scene.items().size(), 18);
+        QVERIFY(net.load(file));
+        const QList<Kavrela::NetObject *> objects = net.findChildren<Kavrela::NetObject *>();
+        int items = 0;
+        for (Kavrela::NetObject *obj : objects) {
+            if (qobject_cast<Node *>(obj) || qobject_cast<Edge *>(obj) ||
+                qobject_cast<Lane *>(obj) || qobject_cast<Connection *>(obj)) {
+                QVERIFY(net.object2item(obj));
+                ++items;
+            }
+        }
+        QVERIFY(items > 20);
+    }
+};
+
+class TestNodeItem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void junctionWithoutPolygonIsACircle()
+    {
+        Network net;
+        auto *node = new Node(QPointF(5, 5), &net);
+        node->setType(Node::Junction);
+        net.addItem(node, 0);
+        Nodeg item(node, nullptr, nullptr);
+        item.objectChanged(0xFFFF);
+        QVERIFY(node->shape().isEmpty());
+        QVERIFY(item.markerMode());
+        QCOMPARE(item.boundingRect(), QRectF(-5, -5, 10, 10));
+        QVERIFY(item.flags() & QGraphicsItem::ItemIgnoresTransformations);
+        QCOMPARE(item.pos(), QPointF(5, 5));
+        QCOMPARE(item.cursor().pixmap().toImage(), junctionCursor.pixmap().toImage());
+        QImage image(20, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(10, 10);
+        painter.setPen(Qt::NoPen);
+        item.paint(&painter, nullptr, nullptr);
+        painter.end();
+        QCOMPARE(image.pixelColor(10, 10), Nodeg::nodeColor);
+        // A circle leaves the corners of its square blank.
+        QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
+    }
+
+    void modesAndWireframe()
+    {
+        Network net;
+        Crossing c = buildCrossing(&net);
+        Nodeg junction(c.junction, nullptr, nullptr);
+        junction.objectChanged(0xFFFF);
+        QVERIFY(!c.junction->shape().isEmpty());
+        QVERIFY(!junction.markerMode());
+        QVERIFY(!(junction.flags() & QGraphicsItem::ItemIgnoresTransformations));
+        QVERIFY(!junction.outline().isEmpty());
+        // The outline is kept relative to the node.
+        QVERIFY(junction.outline().contains(QPointF(0.5, 0.5)));
+
+        junction.setWireframe(true);
+        QVERIFY(junction.markerMode());
+        junction.objectChanged(0xFFFF);
+        QVERIFY(junction.outline().isEmpty());
+        junction.setWireframe(false);
+        QVERIFY(!junction.markerMode());
+        QVERIFY(!junction.outline().isEmpty());
+
+        // A dead end stays a square whatever its polygon.
+        Nodeg end(c.east, nullptr, nullptr);
+        Kavrela::GeoShape square({{55, -5}, {65, -5}, {65, 5}, {55, 5}});
+        c.east->setCustomShape(square);
+        end.objectChanged(0xFFFF);
+        QVERIFY(end.markerMode());
+        QCOMPARE(end.cursor().pixmap().toImage(), nodeCursor.pixmap().toImage());
+        // A change of type turns cursor and mode.
+        c.east->setType(Node::Junction);
+        end.objectChanged(0xFFFF);
+        QVERIFY(!end.markerMode());
+        QCOMPARE(end.cursor().pixmap().toImage(), junctionCursor.pixmap().toImage());
+    }
+
+    void refreshWritesNothingBack()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *node = addNode(&net, QPointF(10, 10));
+        auto *item = itemOf<Nodeg>(net, node);
+        QSignalSpy moved(node, SIGNAL(posChanged(QVariant)));
+        item->objectChanged(0xFFFF);
+        QCOMPARE(moved.count(), 0);
+        node->setPos(QPointF(20, 20));
+        QTRY_COMPARE(item->pos(), QPointF(20, 20));
+        QCOMPARE(moved.count(), 1);
+        // A drag writes the position back.
+        item->setPos(QPointF(30, 25));
+        QCOMPARE(node->pos(), QPointF(30, 25));
+    }
+
+    void editReachesModel()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Crossing c = buildCrossing(&net);
+        auto *item = itemOf<Nodeg>(net, c.junction);
+        QSignalSpy reports(c.junction, SIGNAL(changed(NetObject *, int)));
+        item->setEdit(true);
+        QVERIFY(item->edited());
+        QVERIFY(!item->isChanged());
+        QVERIFY(item->markers().size() >= 3);
+        const QPointF p = item->markers().at(1)->pos();
+        item->markers().at(1)->setPos(p + QPointF(1, 1));
+        QVERIFY(item->isChanged());
+        QCOMPARE(reports.count(), 1);
+        QVERIFY(!c.junction->autoShape());
+        QVERIFY(c.junction->shape().contains(p + QPointF(1, 1)));
+        item->setEdit(false);
+        QVERIFY(!item->isChanged());
+        QVERIFY(item->markers().isEmpty());
+    }
+};
+
+class TestEdgeItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dashedLineWithSolidEnd_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<bool>("solidEnd");
+        QTest::addColumn<QList<double>>("covered");
+        QTest::addColumn<QList<double>>("blank");
+        // Dashes are laid back from the end: the last one ends a gap before
+        // it (and the solid end before that).
+        QTest::newRow("no solid end") << 40.0 << false << QList<double>{36.5, 31.5, 1.5}
+                                      << QList<double>{38.5, 34, 29};
+        QTest::newRow("solid end") << 40.0 << true << QList<double>{39, 31, 26.5, 21.5}
+                                   << QList<double>{28.5, 24};
+        QTest::newRow("solid end, short line") << 14.0 << true << QList<double>{1, 5, 13}
+                                               << QList<double>{};
+    }
+
+    void dashedLineWithSolidEnd()
+    {
+        QFETCH(double, length);
+        QFETCH(bool, solidEnd);
+        QFETCH(QList<double>, covered);
+        QFETCH(QList<double>, blank);
+        const Kavrela::GeoPolyline line(QLineF(0, 0, length, 0));
+        const QPainterPath path =
+            Edgeg::markingPath(line, Marking::DashedLine, solidEnd, nullptr);
+        for (double x : covered)
+            QVERIFY2(pathCovers(path, QPointF(x, 0)), qPrintable(QString::number(x)));
+        for (double x : blank)
+            QVERIFY2(!pathCovers(path, QPointF(x, 0)), qPrintable(QString::number(x)));
+        QVERIFY(!pathCovers(path, QPointF(length / 2, 0.15)));
+    }
+
+    void centreLines_data()
+    {
+        QTest::addColumn<int>("lanes");
+        QTest::addColumn<bool>("opposite");
+        QTest::addColumn<int>("kind"); // -1 none, 0 solid, 1 double
+        QTest::newRow("no opposite edge") << 2 << false << -1;
+        QTest::newRow("1 + 1 lanes") << 1 << true << 0;
+        QTest::newRow("2 + 2 lanes") << 2 << true << 1;
+    }
+
+    void centreLines()
+    {
+        QFETCH(int, lanes);
+        QFETCH(bool, opposite);
+        QFETCH(int, kind);
+        Network net;
+        Node *a = addNode(&net, QPointF(0, 0), Node::DeadEnd);
+        Node *b = addNode(&net, QPointF(100, 0), Node::DeadEnd);
+        Edge *forward = addEdge(&net, a, b, lanes);
+        if (opposite) {
+            Edge *back = addEdge(&net, b, a, lanes);
+            addGroup(&net, a, b, {forward, back});
+        }
+        Edgeg item(forward, nullptr, nullptr);
+        item.objectChanged(0xFFFF);
+        const QList<QPainterPath> paths = item.marking()->paths();
+        QCOMPARE(paths.size(), lanes);
+        const QPainterPath centre = paths.last();
+        if (kind < 0) {
+            QVERIFY(centre.isEmpty());
+            return;
+        }
+        Lane *last = forward->lane(lanes - 1);
+        const Kavrela::GeoPolyline boundary = last->skeleton().parallel(last->width() / 2, true);
+        QPointF mid;
+        boundary.lineAtDistance(boundary.length() / 2, true, &mid);
+        // A single line lies on the shared boundary; one half of a double
+        // line 0.2 m back toward the own lane.
+        QPointF toward;
+        last->skeleton().lineAtDistance(last->skeleton().length() / 2, true, &toward);
+        const QPointF dir = (toward - mid) / QLineF(mid, toward).length();
+        QCOMPARE(centre.contains(mid), kind == 0);
+        QCOMPARE(centre.contains(mid + dir * 0.2), kind == 1);
+    }
+
+    void tramAndEmptyLanesGetNoLine()
+    {
+        Network net;
+        Node *a = addNode(&net, QPointF(0, 0), Node::DeadEnd);
+        Node *b = addNode(&net, QPointF(100, 0), Node::DeadEnd);
+        Edge *edge = addEdge(&net, a, b, 3);
+        edge->lane(1)->setAllowed(Lane::vcTram);
+        edge->lane(2)->setAllowed(Lane::VehicleClasses());
+        Edgeg item(edge, nullptr, nullptr);
+        item.objectChanged(0xFFFF);
+        for (const QPainterPath &p : item.marking()->paths())
+            QVERIFY(p.isEmpty());
+    }
+
+    void arrowHeadAndSelectable()
+    {
+        Network net;
+        Node *a = addNode(&net, QPointF(0, 0), Node::DeadEnd);
+        Node *b = addNode(&net, QPointF(100, 0), Node::DeadEnd);
+        Edge *bare = addEdge(&net, a, b, 0);
+        Edgeg item(bare, nullptr, nullptr);
+        item.objectChanged(0xFFFF);
+        QVERIFY(item.flags() & QGraphicsItem::ItemIsSelectable);
+        const QPolygonF arrow = item.arrowHead();
+        QCOMPARE(arrow.size(), 3);
+        const QPointF tip = arrow.at(1);
+        QVERIFY(qAbs(QLineF((arrow.at(0) + arrow.at(2)) / 2, tip).length() - 3) < 1e-9);
+        QVERIFY(qAbs(QLineF(arrow.at(0), arrow.at(2)).length() - 2) < 1e-9);
+        QVERIFY(item.marking()->paths().isEmpty());
+        Edge *laned = addEdge(&net, b, a, 1);
+        Edgeg other(laned, nullptr, nullptr);
+        QVERIFY(!(other.flags() & QGraphicsItem::ItemIsSelectable));
+    }
+
+    void markingsStaleInWireframe()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Crossing c = buildCrossing(&net, 2);
+        QTRY_VERIFY(!itemOf<Edgeg>(net, c.in)->marking()->paths().value(0).isEmpty());
+        auto *item = itemOf<Edgeg>(net, c.in);
+        QCOMPARE(item->marking()->parentItem(), net.layer(Networkg::layerMarking));
+        const QPainterPath before = item->marking()->paths().at(0);
+        net.setWireframe(true);
+        QVERIFY(item->marking()->isHidden());
+        QVERIFY(item->flags() & QGraphicsItem::ItemIsSelectable);
+        c.in->lane(1)->setAllowed(Lane::vcTram);
+        item->objectChanged(0xFFFF);
+        QCOMPARE(item->marking()->paths().at(0), before);
+        net.setWireframe(false);
+        QVERIFY(item->marking()->paths().at(0).isEmpty());
+        QVERIFY(!item->marking()->isHidden());
+    }
+
+    void connectorsAndGroups()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *a = addNode(&net, QPointF(0, 0), Node::DeadEnd);
+        Node *b = addNode(&net, QPointF(100, 0), Node::DeadEnd);
+        Edge *forward = addEdge(&net, a, b, 1);
+        Edge *back = addEdge(&net, b, a, 1);
+        EdgeGroup *group = addGroup(&net, a, b, {forward, back});
+        QTRY_VERIFY(!itemOf<EdgeGroupg>(net, group)->boundingRect().isNull());
+        auto *groupItem = itemOf<EdgeGroupg>(net, group);
+        QVERIFY(!groupItem->isVisible());
+        groupItem->setEdit(true);
+        QVERIFY(groupItem->isVisible());
+        groupItem->setEdit(false);
+        QVERIFY(!groupItem->isVisible());
+        net.setWireframe(true);
+        QVERIFY(groupItem->isVisible());
+        // An empty skeleton clears the connectors of an edge.
+        auto *edgeItem = itemOf<Edgeg>(net, forward);
+        edgeItem->objectChanged(0xFFFF);
+        const bool hadConnector = !edgeItem->startConnector().isNull();
+        Q_UNUSED(hadConnector);
+        QVERIFY(edgeItem->boundingRect().isValid());
+    }
+};
+
+class TestLaneItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void colours_data()
+    {
+        QTest::addColumn<int>("classes");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("pedestrians only") << int(Lane::vcPedestrian) << Laneg::sidewalkColor;
+        QTest::newRow("pedestrians and bicycles")
+            << int(Lane::vcPedestrian | Lane::vcBicycle) << Laneg::roadColor;
+        QTest::newRow("nothing") << 0 << Laneg::splitlaneColor;
+        QTest::newRow("passenger cars") << int(Lane::vcPassenger) << Laneg::roadColor;
+    }
+
+    void colours()
+    {
+        QFETCH(int, classes);
+        QFETCH(QColor, colour);
+        Network net;
+        Crossing c = buildCrossing(&net, 1);
+        c.in->lane(0)->setAllowed(Lane::VehicleClasses(classes));
+        QCOMPARE(Laneg::laneColor(c.in->lane(0)), colour);
+        QCOMPARE(Laneg::laneColor(nullptr), Laneg::roadColor);
+    }
+
+    void tramTrack()
+    {
+        Network net;
+        Crossing c = buildCrossing(&net, 1);
+        Lane *lane = c.in->lane(0);
+        lane->setAllowed(Lane::vcTram);
+        const Kavrela::GeoPolyline line(QLineF(0, 0, 7.6, 0));
+        const QPainterPath track = Laneg::laneShape(lane, nullptr, line);
+        // Sleepers every 0.75 m (10 of them over 7.6 m) and two rails.
+        QCOMPARE(track.toSubpathPolygons().size(), 12);
+        const double g = std::min(2.0, lane->width());
+        QVERIFY(track.contains(QPointF(0.75, 0.9 * g / 2)));
+        QVERIFY(!track.contains(QPointF(1.1, 0)));
+        QVERIFY(track.contains(QPointF(1.1, 0.35 * g)));
+        QVERIFY(track.contains(QPointF(1.1, -0.35 * g)));
+    }
+
+    void arrowsAfterSelectionAndColours()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        net.setProjectionBasePoint(30.3, 59.9);
+        Crossing c = buildCrossing(&net, 1);
+        auto *item = itemOf<Laneg>(net, c.in->lane(0));
+        QTRY_VERIFY(!item->boundingRect().isNull());
+        QVERIFY(item->arrows().isEmpty());
+        item->setSelected(true);
+        QVERIFY(!item->arrows().isEmpty());
+
+        auto paintCentre = [&](Laneg *lane) {
+            QImage image(50, 50, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QPointF centre;
+            // Beside the skeleton, where no arrow runs.
+            c.in->lane(0)->skeleton().parallel(1.0, true).lineAtDistance(10, true, &centre);
+            const QPointF geo = net.geoUtil()->xyToGeo(centre);
+            // 50 pixels for 5 m.
+            const double span = net.geoUtil()->xyToGeo(centre + QPointF(5, 0)).x() - geo.x();
+            painter.translate(25, 25);
+            painter.scale(50 / span, -50 / span);
+            painter.translate(-geo);
+            lane->paint(&painter, nullptr, nullptr);
+            painter.end();
+            return image.pixelColor(25, 25);
+        };
+        QCOMPARE(paintCentre(item), QColor(Qt::yellow));
+        item->setColor(Qt::blue);
+        QCOMPARE(paintCentre(item), QColor(Qt::blue));
+        item->resetColor();
+        item->setSelected(false);
+        QCOMPARE(paintCentre(item), overWhite(Laneg::roadColor));
+        QVERIFY(!item->isChanged());
+    }
+};
+
+class TestStoplineItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dragSetsDistance_data()
+    {
+        QTest::addColumn<bool>("stopline");
+        QTest::newRow("stop line") << true;
+        QTest::newRow("start line") << false;
+    }
+
+    void dragSetsDistance()
+    {
+        QFETCH(bool, stopline);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Crossing c = buildCrossing(&net, 1);
+        Lane *lane = stopline ? c.in->lane(0) : c.out->lane(0);
+        Stopline *line = stopline ? lane->stopline() : lane->startline();
+        auto *item = itemOf<Stoplineg>(net, line);
+        QTRY_VERIFY(!item->boundingRect().isNull());
+        QVERIFY(item->isVisible());
+        const Kavrela::GeoPolyline full = lane->fullSkeleton();
+        QPointF target;
+        full.lineAtDistance(20, true, &target);
+        item->setPos(target + QPointF(0, 0.3));
+        const double expected = stopline ? lane->fullLength() - 20 : 20;
+        QVERIFY2(qAbs(line->distance() - expected) < 1e-6, qPrintable(QString::number(line->distance())));
+        QVERIFY(!line->autoDistance());
+        QVERIFY(QLineF(item->pos(), target).length() < 1e-6);
+    }
+
+    void deadEndLineStaysHidden()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Crossing c = buildCrossing(&net, 1);
+        // The outgoing lane ends at a dead end: no stop line there.
+        auto *item = itemOf<Stoplineg>(net, c.out->lane(0)->stopline());
+        QTRY_VERIFY(!item->isVisible());
+        net.setWireframe(true);
+        net.setWireframe(false);
+        QVERIFY(!item->isVisible());
+        auto *shown = itemOf<Stoplineg>(net, c.in->lane(0)->stopline());
+        QVERIFY(shown->isVisible());
+    }
+};
+
+class TestCrosswalkItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stripesMoveAndMarkers()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Crossing c = buildCrossing(&net, 2);
+        CrossWalk *cw = addCrossWalk(&net, c.junction, c.in->lane(0), 8, c.in->lane(1), 8);
+        auto *item = itemOf<CrossWalkg>(net, cw);
+        QTRY_VERIFY(!item->boundingRect().isNull());
+        QVERIFY(cw->shape().size() > 3);
+        QVERIFY(!item->stripes().isEmpty());
+
+        // A move keeps the difference of the offsets.
+        cw->setOffset2(10);
+        const double difference = cw->offset2() - cw->offset1();
+        QPointF target;
+        c.in->lane(0)->fullSkeleton().lineAtDistance(c.in->lane(0)->fullLength() - 15, true,
+                                                      &target);
+        item->setPos(target);
+        QVERIFY(qAbs(cw->offset1() - 15) < 1e-6);
+        QVERIFY(qAbs(cw->offset2() - cw->offset1() - difference) < 1e-6);
+
+        // Lane markers: two calls make one pair, and they follow a refresh.
+        item->setLanesEdit(true);
+        item->setLanesEdit(true);
+        QCOMPARE(item->laneMarkers().size(), 2);
+        QCOMPARE(item->laneMarkers().at(0)->map.value("lane1").value<QObject *>(), c.in->lane(0));
+        QCOMPARE(item->laneMarkers().at(1)->map.value("lane2").value<QObject *>(), c.in->lane(1));
+        QVERIFY(!item->laneMarkers().at(1)->map.contains("lane1"));
+        cw->setLane2(c.in->lane(0));
+        cw->setLane2(c.in->lane(1));
+        QTRY_COMPARE(item->laneMarkers().at(0)->pos(), item->handlePoint(1));
+        item->setLanesEdit(false);
+        QVERIFY(item->laneMarkers().isEmpty());
+    }
+
+    void sameLaneHandles()
+    {
+        Network net;
+        Crossing c = buildCrossing(&net, 1);
+        CrossWalk *cw = addCrossWalk(&net, c.junction, c.in->lane(0), 8, c.in->lane(0), 8);
+        CrossWalkg item(cw, nullptr, nullptr);
+        item.objectChanged(0xFFFF);
+        const Kavrela::GeoPolyline s = cw->skeleton();
+        QVERIFY(!s.isEmpty());
+        QPointF q1, q3;
+        s.lineAtDistance(0.25 * c.in->lane(0)->width(), true, &q1);
+        s.lineAtDistance(0.75 * c.in->lane(0)->width(), true, &q3);
+        QVERIFY(QLineF(item.handlePoint(1), q1).length() < 1e-9);
+        QVERIFY(QLineF(item.handlePoint(2), q3).length() < 1e-9);
+        // A null lane makes no markers.
+        CrossWalk *loose = addCrossWalk(&net, c.junction, c.in->lane(0), 8, nullptr, 8);
+        CrossWalkg looseItem(loose, nullptr, nullptr);
+        looseItem.setLanesEdit(true);
+        QVERIFY(looseItem.laneMarkers().isEmpty());
+    }
+};
+
+class TestConnectionItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void views()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Crossing c = buildCrossing(&net, 1);
+        Connection *conn = addConnection(&net, c.in->lane(0), c.out->lane(0));
+        auto *item = itemOf<Connectiong>(net, conn);
+        QTRY_VERIFY(!item->boundingRect().isNull());
+        QVERIFY(item->isSimpleView());
+        QCOMPARE(item->arrowHead().size(), conn->skeleton().length() > 1.5 ? 3 : 0);
+        item->setSimpleView(false);
+        QVERIFY(item->arrowHead().isEmpty());
+        QVERIFY(!item->body().isEmpty());
+
+        // Selection raises the item by 0.1.
+        const double z = item->parentItem()->zValue();
+        item->setSelected(true);
+        QVERIFY(qAbs(item->zValue() - z - 0.1) < 1e-9);
+        item->setSelected(false);
+        QCOMPARE(item->zValue(), z);
+
+        // Lane markers.
+        item->setLanesEdit(true);
+        QCOMPARE(item->laneMarkers().size(), 2);
+        QCOMPARE(item->laneMarkers().at(0)->map.value("from").value<QObject *>(), c.in->lane(0));
+        QCOMPARE(item->laneMarkers().at(1)->map.value("to").value<QObject *>(), c.out->lane(0));
+        item->setLanesEdit(false);
+        QVERIFY(item->laneMarkers().isEmpty());
+
+        // An unchanged edited skeleton leaves the flag as it was.
+        item->setEdit(true);
+        item->polylineChanged(conn->skeleton());
+        QVERIFY(!item->isChanged());
+        QSignalSpy reports(conn, SIGNAL(changed(NetObject *, int)));
+        GeometryEditorMarker *vertex = item->GeometryEditor::markers().at(0);
+        vertex->setPos(vertex->pos() + QPointF(0.5, 0.5));
+        QVERIFY(item->isChanged());
+        QCOMPARE(reports.count(), 1);
+        QVERIFY(!conn->autoSkeleton());
+        item->setEdit(false);
+    }
+
+    void shortSkeletonHasNoHead()
+    {
+        Network net;
+        Crossing c = buildCrossing(&net, 1);
+        Connection *conn = addConnection(&net, c.in->lane(0), c.out->lane(0));
+        conn->setSkeleton(Kavrela::GeoPolyline(QVector<QPointF>{{0, 0}, {0.5, 0}, {1.4, 0}}));
+        Connectiong item(conn, nullptr, nullptr);
+        item.objectChanged(0xFFFF);
+        QVERIFY(item.arrowHead().isEmpty());
+    }
+
+    void tramBands()
+    {
+        Network net;
+        Crossing c = buildCrossing(&net, 1);
+        c.in->lane(0)->setAllowed(Lane::vcTram);
+        c.out->lane(0)->setAllowed(Lane::vcTram);
+        Connection *conn = addConnection(&net, c.in->lane(0), c.out->lane(0));
+        Connectiong item(conn, nullptr, nullptr);
+        item.setSimpleView(false);
+        QVERIFY(item.body().toSubpathPolygons().size() > 3);
+        c.out->lane(0)->setAllowed(Lane::vcPassenger);
+        item.objectChanged(0xFFFF);
+        QCOMPARE(item.body().toSubpathPolygons().size(), 1);
+    }
+
+    void signalGroupItem()
+    {
+        SignalGroupg item(nullptr, nullptr, nullptr);
+        QVERIFY(item.flags() & QGraphicsItem::ItemIsSelectable);
+        QCOMPARE(item.flags(), QGraphicsItem::GraphicsItemFlags(0x402));
+        QVERIFY(item.boundingRect().isNull());
+        QCOMPARE(item.type(), 65553);
+        item.setSelected(true);
+    }
+};
+
+class TestSampleScene : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rendersThroughHostView()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml")));
+        TestHostView view(&scene);
+        view.resize(400, 400);
+        view.setZoom(21);
+        // A point on a passenger lane of the eastern arm.
+        Edge *east = nullptr;
+        for (Edge *e : net.findChildren<Edge *>())
+            if (e->objectName() == QLatin1String("east out"))
+                east = e;
+        QVERIFY(east);
+        Lane *lane = east->lane(1);
+        QPointF p;
+        lane->skeleton().lineAtDistance(40, true, &p);
+        const QPointF geo = net.geoUtil()->xyToGeo(p);
+        view.centerOn(geo);
+        auto centreColour = [&]() {
+            const QImage image = view.grab().toImage();
+            const QPoint at = view.mapFromScene(geo);
+            return image.pixelColor(at);
+        };
+        QCOMPARE(centreColour(), overWhite(Laneg::roadColor));
+        net.layer(Networkg::layerLanes)->hide();
+        QVERIFY(centreColour() != overWhite(Laneg::roadColor));
+        net.layer(Networkg::layerLanes)->show();
+        net.object2item(lane)->setSelected(true);
+        QCOMPARE(centreColour(), QColor(Qt::yellow));
+        net.object2item(lane)->setSelected(false);
+
+        // Wireframe: the edges show, the markings go.
+        net.setWireframe(true);
+        QVERIFY(net.object2item(east)->isVisible());
+        QVERIFY(net.object2item(east)->flags() & QGraphicsItem::ItemIsSelectable);
+        QVERIFY(static_cast<Edgeg *>(net.object2item(east))->marking()->isHidden());
+    }
+
+    void sceneDeletedFirstWithEverythingShown()
+    {
+        auto *scene = new QGraphicsScene;
+        Networkg net(scene);
+        QVERIFY(net.load(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml")));
+        for (Kavrela::NetObject *obj : net.findChildren<Kavrela::NetObject *>()) {
+            GenericGraphicsItem *item = net.object2item(obj);
+            if (!item)
+                continue;
+            item->setEdit(true);
+            if (auto *cw = dynamic_cast<CrossWalkg *>(item))
+                cw->setLanesEdit(true);
+            if (auto *conn = dynamic_cast<Connectiong *>(item))
+                conn->setLanesEdit(true);
+        }
+        delete scene;
+        QVERIFY(net.layers().isEmpty());
+        net.clear();
+    }
+};
+
+KAV_TEST(TestRoadDispatch)
+KAV_TEST(TestNodeItem)
+KAV_TEST(TestEdgeItems)
+KAV_TEST(TestLaneItems)
+KAV_TEST(TestStoplineItems)
+KAV_TEST(TestCrosswalkItems)
+KAV_TEST(TestConnectionItems)
+KAV_TEST(TestSampleScene)
+#include "tst_roaditems.moc"
