@@ -123,7 +123,7 @@ bool ParametersTable::selectionRect(int *top, int *left, int *bottom, int *right
 
 void ParametersTable::copyRect(bool withTitles)
 {
-    int top, left, bottom, right;
+    int top = 0, left = 0, bottom = 0, right = 0;
     if (!selectionRect(&top, &left, &bottom, &right))
         return;
     QClipboard *clipboard = QApplication::clipboard();
