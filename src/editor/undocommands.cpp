@@ -8,7 +8,9 @@
 #include "model/network.h"
 #include "road/stopline.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -146,6 +148,15 @@ bool Snapshot::restore(Network *network) const
     if (!network->load(reader, true)) {
         qWarning().noquote() << network->errorString();
         return false;
+    }
+    // An object that lost what it needs deletes itself later (a zone
+    // without edges, a route without its edges): the command's own
+    // deletions just before may have set that off for an object that is
+    // still among the children. The snapshot has brought it back whole, in
+    // its place, so it stays.
+    for (const auto &place : m_places) {
+        if (NetObject *obj = network->findObject(place.first))
+            QCoreApplication::removePostedEvents(obj, QEvent::DeferredDelete);
     }
     if (!missing.isEmpty())
         placeTopLevelObjects(network, m_places, missing);

@@ -28,6 +28,8 @@ private slots:
     void propertyTextsAndRecords();
 };
 
+// A "%1" in a text stands for the id the network hands out next after
+// loading the sample (its new_item_id): the first object the factory adds.
 void UndoCommandTextsTest::texts_data()
 {
     QTest::addColumn<Factory>("factory");
@@ -88,7 +90,7 @@ void UndoCommandTextsTest::texts_data()
     QTest::newRow("add one edge to a group") << Factory([](EditorFixture &f) -> QUndoCommand * {
         Edge *a = UndoTest::addEdge(f.net, f.find<Node>(1), f.find<Node>(2));
         return new AddEdgeToGroupCommand(f.net, f.find<EdgeGroup>(3), {a});
-    }) << QStringLiteral("Add edge '%1' to group '3'").arg(-138) << 19;
+    }) << QStringLiteral("Add edge '%1' to group '3'") << 19;
     QTest::newRow("remove edges without group") << Factory([](EditorFixture &f) -> QUndoCommand * {
         Edge *a = UndoTest::addEdge(f.net, f.find<Node>(1), f.find<Node>(2));
         return new RemoveEdgeFromGroupCommand(f.net, {a});
@@ -145,6 +147,12 @@ void UndoCommandTextsTest::texts()
     QFETCH(int, id);
     EditorFixture f;
     QVERIFY(f.loadSample());
+    if (text.contains(QLatin1String("%1"))) {
+        int nextId = 0;
+        UndoExactness::withoutNewItemId(UndoExactness::document(f.net), &nextId);
+        QVERIFY(nextId < 0);
+        text = text.arg(nextId);
+    }
     std::unique_ptr<QUndoCommand> cmd(factory(f));
     QCOMPARE(cmd->text(), text);
     QCOMPARE(cmd->id(), id);
