@@ -7,6 +7,8 @@
 #include "itemtypes.h"
 #include "layer.h"
 #include "networkg.h"
+#include "crosswalkg.h"
+#include "topologycommands.h"
 #include "undocommands.h"
 
 #include "control/compositedetector.h"
@@ -22,6 +24,7 @@
 #include "model/netobject.h"
 #include "model/polygonobject.h"
 #include "road/crosswalk.h"
+#include "road/stopline.h"
 #include "road/edge.h"
 #include "road/edgegroup.h"
 #include "road/lane.h"
@@ -536,8 +539,8 @@ void NetEditPrivate::enterMode(int m, QAction *action, bool checked)
             newPolygonItem->setEdit(true);
         }
     }
-    // The edge and edge-group chains starting from the selected nodes are
-    // started by the scene operations.
+    if (m == 3 || m == 4)
+        startChainFromSelection();
 }
 
 void NetEditPrivate::finishMode()
@@ -633,47 +636,231 @@ void NetEditPrivate::finishMode()
 // ---------------------------------------------------------------------------
 // Geometry and relation edits
 
-void NetEditPrivate::hideMarkers()
+static QRectF pointRect(const QPointF &p)
 {
-    hoverItem = nullptr;
-    if (hoverMarker)
-        hoverMarker->hide();
+    return QRectF(p.x() - 0.00005, p.y() - 0.00005, 0.0001, 0.0001);
+}
+
+QPointF NetEditPrivate::geoPos(const QPointF &modelPoint) const
+{
+    Kavrela::GeoUtil *geo = net ? net->geoUtil() : nullptr;
+    return geo ? geo->xyToGeo(modelPoint) : modelPoint;
+}
+
+QPointF NetEditPrivate::netPos(const QPointF &scenePoint) const
+{
+    Kavrela::GeoUtil *geo = net ? net->geoUtil() : nullptr;
+    return geo ? geo->geoToXY(scenePoint) : scenePoint;
+}
+
+void NetEditPrivate::startChainFromSelection()
+{
+    if (!scene || !net)
+        return;
+    for (QGraphicsItem *gi : scene->selectedItems()) {
+        auto *node = qobject_cast<Kavrela::Node *>(net->item2object(gi));
+        if (!node)
+            continue;
+        if (!chainStartNode) {
+            updateConnectionLine(geoPos(node->pos()));
+            chainStartNode = node;
+        } else if (node->type() != Kavrela::Node::DeadEnd) {
+            if (mode == 3)
+                addEdge(node);
+            else
+                addEdgeGroup(node);
+            return;
+        }
+    }
+}
+
+void NetEditPrivate::joinNodes(Kavrela::Node *node)
+{
+    Kavrela::Node *start = chainStartNode.data();
+    if (!node || !start || !net)
+        return;
+    if (scene) {
+        sceneSyncGuard = true;
+        scene->clearSelection();
+        sceneSyncGuard = false;
+    }
+    JoinNodesCommand *cmd = undoStack ? new JoinNodesCommand(net, start, node) : nullptr;
+    Kavrela::Edge *edge = net->joinNodes(start, node);
+    if (!edge) {
+        emit q->logMessage(net->errorString(), QtCriticalMsg);
+        delete cmd;
+    } else if (cmd) {
+        undoStack->push(cmd);
+        cmd->setJoinedEdge(edge);
+    }
+    if (scene)
+        scene->setBspTreeDepth(0);
+    removeConnectionLine();
+    chainStartNode = nullptr;
+}
+
+void NetEditPrivate::giveLanes(Kavrela::Edge *edge)
+{
+    if (Kavrela::Edge *tpl = templateEdge.data()) {
+        edge->setLanesOffset(tpl->lanesOffset());
+        for (int i = 0; i < tpl->lanes().size(); ++i) {
+            Kavrela::Lane *src = tpl->lane(i);
+            auto *lane = new Kavrela::Lane(edge);
+            lane->setWidth(src->width());
+            edge->insertLane(i, lane);
+            net->addItem(lane, 0);
+            lane->setMaxSpeed(src->maxSpeed());
+            lane->setAllowed(src->allowed());
+            if (src->stopline() && lane->stopline() && !src->stopline()->autoDistance())
+                lane->stopline()->setDistance(src->stopline()->distance());
+            if (src->startline() && lane->startline() && !src->startline()->autoDistance())
+                lane->startline()->setDistance(src->startline()->distance());
+        }
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            auto *lane = new Kavrela::Lane(edge);
+            edge->insertLane(i, lane);
+            net->addItem(lane, 0);
+        }
+    }
+}
+
+void NetEditPrivate::addEdge(Kavrela::Node *node)
+{
+    Kavrela::Node *start = chainStartNode.data();
+    if (!node || !start || !net)
+        return;
+    auto *edge = new Kavrela::Edge(nullptr);
+    edge->setStart(start);
+    edge->setEnd(node);
+    net->addItem(edge, 0);
+    giveLanes(edge);
+
+    Kavrela::EdgeGroup *newGroup = nullptr;
+    if (Kavrela::EdgeGroup *g = start->attachedEdgeGroup()) {
+        if (node->edgeGroups().contains(g))
+            g->addEdge(edge);
+    } else if (Kavrela::EdgeGroup *g = node->attachedEdgeGroup()) {
+        if (start->edgeGroups().contains(g))
+            g->addEdge(edge);
+    } else {
+        bool added = false;
+        const QList<Kavrela::EdgeGroup *> nodeGroups = node->edgeGroups();
+        for (Kavrela::EdgeGroup *a : start->edgeGroups()) {
+            for (Kavrela::EdgeGroup *b : nodeGroups) {
+                if (a == b) {
+                    a->addEdge(edge);
+                    added = true;
+                    break;
+                }
+            }
+            if (added)
+                break;
+        }
+        if (!added) {
+            for (Kavrela::Edge *other : start->edges()) {
+                if (other == edge || other->start() != node || other->end() != start)
+                    continue;
+                newGroup = new Kavrela::EdgeGroup(nullptr);
+                newGroup->setStart(other->start());
+                newGroup->setEnd(other->end());
+                newGroup->addEdge(other);
+                newGroup->addEdge(edge);
+                net->addItem(newGroup, 0);
+                break;
+            }
+        }
+    }
+    for (Kavrela::Node *n : {start, node}) {
+        if (n->type() != Kavrela::Node::DeadEnd)
+            n->setChanged(n, Kavrela::Node::dfOwnGeometry);
+    }
+    chainStartNode = node;
+    updateConnectionLine(geoPos(node->pos()));
+    if (undoStack) {
+        QList<Kavrela::NetObject *> objs{edge};
+        if (newGroup)
+            objs << newGroup;
+        undoStack->push(new AddItemCommand(q, objs));
+    }
+}
+
+void NetEditPrivate::addEdgeGroup(Kavrela::Node *node)
+{
+    Kavrela::Node *start = chainStartNode.data();
+    if (!node || !start || !net)
+        return;
+    auto *group = new Kavrela::EdgeGroup(nullptr);
+    group->setStart(start);
+    group->setEnd(node);
+    net->addItem(group, 0);
+    Kavrela::Edge *edges[2];
+    for (int i = 0; i < 2; ++i) {
+        auto *edge = new Kavrela::Edge(nullptr);
+        edge->setStart(i == 0 ? start : node);
+        edge->setEnd(i == 0 ? node : start);
+        net->addItem(edge, 0);
+        giveLanes(edge);
+        edge->setChanged(edge, Kavrela::Edge::dfAll);
+        group->addEdge(edge);
+        edges[i] = edge;
+    }
+    group->setChanged(group, Kavrela::EdgeGroup::dfAll);
+    start->setChanged(start, Kavrela::Node::dfAll);
+    node->setChanged(node, Kavrela::Node::dfAll);
+    chainStartNode = node;
+    updateConnectionLine(geoPos(node->pos()));
+    if (undoStack)
+        undoStack->push(new AddItemCommand(
+            q, QList<Kavrela::NetObject *>{group, edges[0], edges[1]}));
+}
+
+void NetEditPrivate::updateConnectionLine(const QPointF &scenePoint)
+{
+    if (connectionLine) {
+        connectionLine->setStart(scenePoint);
+        return;
+    }
+    connectionLine = new ConnectionLine(scenePoint, net ? net->geoUtil() : nullptr, nullptr);
+    if (scene)
+        scene->addItem(connectionLine);
+}
+
+void NetEditPrivate::removeConnectionLine()
+{
+    delete connectionLine;
+    connectionLine = nullptr;
 }
 
 void NetEditPrivate::startGeometryEdit(GenericGraphicsItem *item)
 {
     if (!item || geometryEditItems.contains(item))
         return;
-    Kavrela::NetObject *obj = item->networkObject();
-    if (!pendingGeometryCommand)
-        pendingGeometryCommand = new ChangePropertyCommand(q);
-    if (obj)
-        pendingGeometryCommand->addObject(obj, QByteArray());
+    if (undoStack) {
+        if (!pendingGeometryCommand)
+            pendingGeometryCommand = new ChangePropertyCommand(q);
+        pendingGeometryCommand->addObject(item->networkObject(), QByteArray());
+    }
     geometryEditItems << item;
     item->setEdit(true);
+    item->setSelected(false);
 }
 
 void NetEditPrivate::endGeometryEdit()
 {
-    if (geometryEditItems.isEmpty()) {
-        if (pendingGeometryCommand) {
-            delete pendingGeometryCommand;
-            pendingGeometryCommand = nullptr;
-        }
+    if (geometryEditItems.isEmpty())
         return;
-    }
-    const QList<GenericGraphicsItem *> items = geometryEditItems;
-    geometryEditItems.clear();
-    bool changed = false;
-    for (GenericGraphicsItem *item : items) {
-        if (item->isChanged())
-            changed = true;
+    QList<int> ids = pendingGeometryCommand ? pendingGeometryCommand->objectIds() : QList<int>();
+    while (!geometryEditItems.isEmpty()) {
+        GenericGraphicsItem *item = geometryEditItems.takeFirst();
+        Kavrela::NetObject *obj = item->networkObject();
+        if (!item->isChanged() && obj)
+            ids.removeOne(obj->id());
         item->setEdit(false);
     }
-    ChangePropertyCommand *cmd = pendingGeometryCommand;
-    pendingGeometryCommand = nullptr;
-    if (cmd) {
-        if (changed && undoStack) {
+    if (ChangePropertyCommand *cmd = pendingGeometryCommand) {
+        pendingGeometryCommand = nullptr;
+        if (!ids.isEmpty() && undoStack) {
             cmd->finish();
             undoStack->push(cmd);
         } else {
@@ -683,24 +870,139 @@ void NetEditPrivate::endGeometryEdit()
     finishMode();
 }
 
-void NetEditPrivate::endConnectionsEdit()
+void NetEditPrivate::endConnectionsLanesEdit()
 {
+    const QList<Connectiong *> items = connectionsEdit;
+    for (Connectiong *c : items)
+        c->setLanesEdit(false);
     connectionsEdit.clear();
 }
 
-void NetEditPrivate::endCrosswalksEdit()
+void NetEditPrivate::endCrosswalksLanesEdit()
 {
+    const QList<CrossWalkg *> items = crosswalksEdit;
+    for (CrossWalkg *c : items)
+        c->setLanesEdit(false);
     crosswalksEdit.clear();
 }
 
 void NetEditPrivate::endWalkingAreasEdit()
 {
+    // The walking-area items take their links out of edit when they leave
+    // the list; none is kept by this library yet.
     walkingAreasEdit.clear();
 }
 
 void NetEditPrivate::endTazsEdit()
 {
     tazsEdit.clear();
+}
+
+static QRectF pickSquare(const QPointF &scenePoint, double size, Kavrela::GeoUtil *geo)
+{
+    QRectF sq(-size / 2, -size / 2, size, size);
+    if (geo) {
+        sq.moveCenter(geo->geoToXY(scenePoint));
+        return QRectF(geo->xyToGeo(sq.topLeft()), geo->xyToGeo(sq.bottomRight())).normalized();
+    }
+    sq.moveCenter(scenePoint);
+    return sq;
+}
+
+QGraphicsItem *NetEditPrivate::itemNear(const QPointF &scenePoint, int type, double size) const
+{
+    if (!scene)
+        return nullptr;
+    const QRectF sq = pickSquare(scenePoint, size, net ? net->geoUtil() : nullptr);
+    const QList<QGraphicsItem *> list =
+        scene->items(sq, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder,
+                     view ? view->transform() : QTransform());
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i)->type() == type)
+            return list.at(i);
+    }
+    return nullptr;
+}
+
+QList<QGraphicsItem *> NetEditPrivate::itemsNear(const QPointF &scenePoint,
+                                                 const QList<int> &types, double size) const
+{
+    QList<QGraphicsItem *> result;
+    if (!scene)
+        return result;
+    const QRectF sq = pickSquare(scenePoint, size, net ? net->geoUtil() : nullptr);
+    const QList<QGraphicsItem *> list =
+        scene->items(sq, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder,
+                     view ? view->transform() : QTransform());
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (types.contains(list.at(i)->type()))
+            result << list.at(i);
+    }
+    return result;
+}
+
+Kavrela::NetObject *NetEditPrivate::objectAt(const QPointF &scenePoint, int type) const
+{
+    if (!scene || !net)
+        return nullptr;
+    const QList<QGraphicsItem *> list =
+        scene->items(scenePoint, Qt::IntersectsItemShape, Qt::DescendingOrder,
+                     view ? view->viewportTransform() : QTransform());
+    for (QGraphicsItem *gi : list) {
+        if (!gi)
+            continue;
+        if (type == -1)
+            return net->item2object(gi);
+        if (gi->type() == type)
+            return net->item2object(gi);
+    }
+    return nullptr;
+}
+
+void NetEditPrivate::setHighlightedItem(GenericGraphicsItem *item)
+{
+    if (!item)
+        return;
+    if (highlightedItem)
+        highlightedItem->resetColor();
+    highlightedItem = item;
+    item->setColor(Qt::darkGreen);
+}
+
+void NetEditPrivate::hideMarkers()
+{
+    if (hoverMarker)
+        hoverMarker->hide();
+    if (highlightedItem) {
+        highlightedItem->resetColor();
+        highlightedItem = nullptr;
+    }
+}
+
+void NetEditPrivate::removeObject(Kavrela::NetObject *obj)
+{
+    if (!obj || qstrcmp(obj->metaObject()->className(), "Kavrela::Stopline") == 0)
+        return;
+    removeTreeItems(objectItems.values(obj));
+    obj->deleteLater();
+}
+
+void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
+{
+    while (!items.isEmpty()) {
+        QTreeWidgetItem *item = items.takeFirst();
+        if (!item)
+            continue;
+        while (item->childCount() > 0)
+            removeTreeItems(item->takeChildren());
+        Kavrela::NetObject *o = treeItemObjects.take(item);
+        if (o)
+            objectItems.remove(o, item);
+        const bool guard = treeSyncGuard;
+        treeSyncGuard = true;
+        delete item;
+        treeSyncGuard = guard;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -773,20 +1075,6 @@ void NetEditPrivate::updateObjectNameInTree(Kavrela::NetObject *obj)
         gi->updateTooltip();
 }
 
-void NetEditPrivate::removeTreeItem(QTreeWidgetItem *item)
-{
-    if (!item)
-        return;
-    while (item->childCount() > 0)
-        removeTreeItem(item->child(item->childCount() - 1));
-    if (Kavrela::NetObject *o = treeItemObjects.take(item))
-        objectItems.remove(o, item);
-    const bool guard = treeSyncGuard;
-    treeSyncGuard = true;
-    delete item;
-    treeSyncGuard = guard;
-}
-
 void NetEditPrivate::restoreReparentedItems()
 {
     for (auto it = reparentedItems.begin(); it != reparentedItems.end(); ++it) {
@@ -853,11 +1141,13 @@ void NetEditPrivate::forgetObject(Kavrela::NetObject *obj)
         templateEdgeGroup = nullptr;
     if (templateCrosswalk == obj)
         templateCrosswalk = nullptr;
+    if (ownedBy(hoverItem))
+        hoverItem = nullptr;
     // The hover target may hang on the removed object in ways the editor
     // does not track; the next mouse move finds a new one.
-    hideMarkers();
     if (ownedBy(highlightedItem))
         highlightedItem = nullptr;
+    hideMarkers();
     geometryEditItems.removeAll(item);
     if (item) {
         connectionsEdit.removeAll(reinterpret_cast<Connectiong *>(item));
@@ -1065,8 +1355,8 @@ void NetEdit::clear()
         d->pendingGeometryCommand = nullptr;
     }
     d->finishMode();
-    d->endConnectionsEdit();
-    d->endCrosswalksEdit();
+    d->endConnectionsLanesEdit();
+    d->endCrosswalksLanesEdit();
     d->endWalkingAreasEdit();
     d->endTazsEdit();
     if (d->scene) {
@@ -1244,7 +1534,7 @@ void NetEdit::objectAdded(Kavrela::NetObject *obj, QObject *parent)
         objectAdded(child, nullptr);
     }
     for (QTreeWidgetItem *item : stale)
-        d->removeTreeItem(item);
+        d->removeTreeItems({item});
     if (d->net) {
         GenericGraphicsItem *gi = d->net->object2item(obj);
         if (gi && gi->type() == ConnectionType)
@@ -1261,7 +1551,7 @@ void NetEdit::netObjectRemoved(Kavrela::NetObject *obj)
     const QList<QTreeWidgetItem *> items = d->objectItems.values(obj);
     for (QTreeWidgetItem *item : items) {
         if (d->treeItemObjects.contains(item))
-            d->removeTreeItem(item);
+            d->removeTreeItems({item});
     }
     d->objectItems.remove(obj);
     if (d->objectEditor)
@@ -1384,7 +1674,7 @@ void NetEdit::objectTreeItemDoubleClicked(QTreeWidgetItem *item, int)
             if (!n->shape().isEmpty())
                 r |= b;
             else
-                r |= QRectF(n->pos() - QPointF(0.00005, 0.00005), QSizeF(0.0001, 0.0001));
+                r |= pointRect(n->pos());
         }
         rect = toScene(r);
     } else if (auto *taz = qobject_cast<Kavrela::Taz *>(obj)) {
@@ -1400,7 +1690,7 @@ void NetEdit::objectTreeItemDoubleClicked(QTreeWidgetItem *item, int)
         if (!gi || !gi->isVisible())
             return;
         if (gi->flags() & QGraphicsItem::ItemIgnoresTransformations)
-            rect = QRectF(gi->pos() - QPointF(0.00005, 0.00005), QSizeF(0.0001, 0.0001));
+            rect = pointRect(gi->pos());
         else
             rect = gi->sceneBoundingRect();
     }
@@ -1432,7 +1722,7 @@ void NetEdit::showSelectionOnscene()
     QRectF rect;
     for (QGraphicsItem *gi : items) {
         if (gi->flags() & QGraphicsItem::ItemIgnoresTransformations)
-            rect |= QRectF(gi->pos() - QPointF(0.00005, 0.00005), QSizeF(0.0001, 0.0001));
+            rect |= pointRect(gi->pos());
         else
             rect |= gi->sceneBoundingRect();
     }

@@ -1,6 +1,8 @@
 // Private state of the editor controller.
 #pragma once
 
+#include "kavrelga_export.h"
+
 #include <QBasicTimer>
 #include <QGraphicsView>
 #include <QHash>
@@ -47,7 +49,7 @@ class Networkg;
 class WalkingAreag;
 class Tazg;
 
-class NetEditPrivate
+class KAVRELGA_EXPORT NetEditPrivate
 {
 public:
     explicit NetEditPrivate(NetEdit *q) : q(q) {}
@@ -60,21 +62,40 @@ public:
     void finishMode();
     void enterMode(int m, QAction *action, bool checked);
 
+    // Chains of the edge, edge-group and join modes.
+    void startChainFromSelection();
+    void joinNodes(Kavrela::Node *node);
+    void addEdge(Kavrela::Node *node);
+    void addEdgeGroup(Kavrela::Node *node);
+    void giveLanes(Kavrela::Edge *edge);
+    void updateConnectionLine(const QPointF &scenePoint);
+    void removeConnectionLine();
+    QPointF geoPos(const QPointF &modelPoint) const;
+    QPointF netPos(const QPointF &scenePoint) const;
+
     // Geometry and relation edits.
     void startGeometryEdit(GenericGraphicsItem *item);
     void endGeometryEdit();
-    void endConnectionsEdit();
-    void endCrosswalksEdit();
+    void endConnectionsLanesEdit();
+    void endCrosswalksLanesEdit();
     void endWalkingAreasEdit();
     void endTazsEdit();
+
+    // Picking.
+    QGraphicsItem *itemNear(const QPointF &scenePoint, int type, double size) const;
+    QList<QGraphicsItem *> itemsNear(const QPointF &scenePoint, const QList<int> &types,
+                                     double size) const;
+    Kavrela::NetObject *objectAt(const QPointF &scenePoint, int type) const;
+    void setHighlightedItem(GenericGraphicsItem *item);
     void hideMarkers();
+    void removeObject(Kavrela::NetObject *obj);
+    void removeTreeItems(QList<QTreeWidgetItem *> items);
 
     // Object tree.
     QTreeWidgetItem *getSubtreeItem(QTreeWidgetItem *parent, const char *className);
     QHash<Kavrela::NetObject *, QTreeWidgetItem *> treeChildObjects(QTreeWidgetItem *item);
     QString getObjectNameForTree(Kavrela::NetObject *obj) const;
     void updateObjectNameInTree(Kavrela::NetObject *obj);
-    void removeTreeItem(QTreeWidgetItem *item);
     void restoreReparentedItems();
     QList<Kavrela::NetObject *> selectedObjects() const;
     // Drops every reference the editor keeps to obj and to its item.

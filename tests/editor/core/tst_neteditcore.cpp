@@ -1,7 +1,6 @@
 // The editor controller's set-up, modes, vocabulary, load hooks, property
 // edit batching, object tree and the references it drops when objects go.
-#include "netedit.h"
-#include "netedit_p.h"
+#include "editoraccess.h"
 #include "networkg.h"
 #include "testhostview.h"
 #include "undocommands.h"
@@ -35,11 +34,6 @@
 
 using namespace Kavrela;
 using namespace Kavrelga;
-
-struct NetEditTestAccess
-{
-    static NetEditPrivate *d(NetEdit *e) { return e->d; }
-};
 
 namespace {
 
@@ -436,6 +430,8 @@ void NetEditCoreTest::batching()
     clock.start();
     editName(QStringLiteral("B"));
     QTest::qWait(gap);
+    if (gap >= 100) // a loaded machine may serve the timer late
+        QTRY_COMPARE(s->count(), 1);
     const qint64 waited = clock.elapsed();
     editName(QStringLiteral("C"));
     if (gap < 100 && waited >= 100)
