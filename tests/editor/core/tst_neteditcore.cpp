@@ -1,6 +1,7 @@
 // The editor controller's set-up, modes, vocabulary, load hooks, property
 // edit batching, object tree and the references it drops when objects go.
 #include "editoraccess.h"
+#include "genericgraphicsitem.h"
 #include "networkg.h"
 #include "testhostview.h"
 #include "undocommands.h"
@@ -122,6 +123,8 @@ private slots:
     void treeNames();
     void granuleNodeListedTwice();
     void signalGroupSelection();
+    void edgeFromTreeIntoGeometryEdit();
+    void hiddenLayerItemLifted();
     void removedObjectsForgotten_data();
     void removedObjectsForgotten();
     void clearEmptiesEverything();
@@ -551,6 +554,44 @@ void NetEditCoreTest::signalGroupSelection()
     f.edit->objectsTree()->clearSelection();
     f.edit->selectObjectInTree(sg);
     QCOMPARE(f.edit->objectEditor()->objects(), QList<QObject *>{sg});
+}
+
+void NetEditCoreTest::edgeFromTreeIntoGeometryEdit()
+{
+    Fixture f;
+    Node *a = f.addNode(QPointF(0, 0));
+    Node *b = f.addNode(QPointF(50, 0));
+    a->setType(Node::Junction);
+    b->setType(Node::Junction);
+    Edge *e = f.addEdge(a, b);
+    GenericGraphicsItem *item = f.net->object2item(e);
+    QVERIFY(item);
+    f.edit->selectObjectInTree(e);
+    QVERIFY(f.d->geometryEditItems.contains(item));
+    QVERIFY(!item->isSelected());
+    QCOMPARE(f.edit->objectEditor()->objects(), QList<QObject *>{e});
+    // The next tree selection ends the edit.
+    f.edit->objectsTree()->clearSelection();
+    QVERIFY(f.d->geometryEditItems.isEmpty());
+}
+
+void NetEditCoreTest::hiddenLayerItemLifted()
+{
+    Fixture f;
+    Node *n = f.addNode(QPointF(0, 0));
+    GenericGraphicsItem *item = f.net->object2item(n);
+    QVERIFY(item);
+    QGraphicsItem *layer = item->parentItem();
+    QVERIFY(layer);
+    layer->setVisible(false);
+    f.edit->selectObjectInTree(n);
+    QCOMPARE(item->parentItem(), static_cast<QGraphicsItem *>(f.net->layer(Networkg::layerSelection)));
+    QVERIFY(item->isVisible());
+    f.scene.clearSelection();
+    f.edit->objectsTree()->clearSelection();
+    emit f.scene.selectionChanged();
+    QCOMPARE(item->parentItem(), layer);
+    QVERIFY(!item->isVisible());
 }
 
 void NetEditCoreTest::removedObjectsForgotten_data()
