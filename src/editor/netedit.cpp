@@ -1,11 +1,1168 @@
 #include "netedit.h"
 #include "netedit_p.h"
 
+#include "connectiong.h"
+#include "connectionline.h"
+#include "genericgraphicsitem.h"
+#include "itemtypes.h"
+#include "layer.h"
 #include "networkg.h"
+#include "crosswalkg.h"
+#include "topologycommands.h"
+#include "undocommands.h"
 
+#include "control/compositedetector.h"
+#include "geometry/geoutil.h"
+#include "control/detector.h"
+#include "control/detectorgroup.h"
+#include "control/granule.h"
+#include "control/odmatrix.h"
+#include "control/route.h"
+#include "control/signalgroup.h"
+#include "control/taz.h"
+#include "control/trafficstate.h"
+#include "model/netobject.h"
+#include "model/polygonobject.h"
+#include "road/crosswalk.h"
+#include "road/stopline.h"
+#include "road/edge.h"
+#include "road/edgegroup.h"
+#include "road/lane.h"
+#include "road/node.h"
+#include "road/walkingarea.h"
+
+#include "propertyeditor/objecteditortree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSettings>
+#include <QTimerEvent>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include <algorithm>
 
 namespace Kavrelga {
+
+namespace {
+
+QString trp(const char *text)
+{
+    return QCoreApplication::translate("NetEditPrivate", text);
+}
+
+const int kTreeClassRole = Qt::UserRole + 1;
+
+struct ModeInfo
+{
+    const char *cursor;
+    int hotX, hotY;
+};
+
+ModeInfo modeInfo(int mode)
+{
+    switch (mode) {
+    case 1: return {":/kavrelga/cursors/add_node_cursor.png", 2, 2};
+    case 2: return {":/kavrelga/cursors/add_junction_cursor.png", 2, 2};
+    case 3:
+    case 4: return {":/kavrelga/cursors/add_edge_cursor.png", 0, 0};
+    case 5: return {":/kavrelga/cursors/add_conn_cursor.png", 0, 0};
+    case 6: return {":/kavrelga/cursors/add_dt_cursor.png", 0, 0};
+    case 7: return {":/kavrelga/cursors/add_edt_cursor.png", 0, 0};
+    case 8: return {":/kavrelga/cursors/join_dt_groups_cursor.png", 0, 0};
+    case 9: return {":/kavrelga/cursors/add_crosswalk_cursor.png", 0, 0};
+    case 10: return {":/kavrelga/cursors/add_wa_cursor.png", 0, 0};
+    case 11: return {":/kavrelga/cursors/join_nodes_cursor.png", 2, 2};
+    case 12: return {":/kavrelga/cursors/add_route.png", 0, 0};
+    case 15: return {":/kavrelga/cursors/add_polygon_cursor.png", 2, 2};
+    case 16: return {":/kavrelga/cursors/add_pt_stop_cursor.png", 2, 2};
+    case 17: return {":/kavrelga/cursors/add_taz_cursor.png", 0, 0};
+    case 18: return {":/kavrelga/cursors/paste_cursor.png", 0, 0};
+    default: return {nullptr, 0, 0};
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+QAction *NetEditPrivate::createAction(const QString &icon, const QString &name,
+                                      const QString &text, const char *shortcut)
+{
+    auto *a = new QAction(QIcon(icon), text, q);
+    a->setObjectName(name);
+    a->setCheckable(true);
+    if (shortcut) {
+        const QString sc = QString::fromLatin1(shortcut);
+        a->setShortcut(QKeySequence(sc));
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(a->text(), sc));
+    }
+    return a;
+}
+
+void NetEditPrivate::setup()
+{
+    // Property editor and the vocabulary of the network.
+    objectEditor = new ObjectEditorTree(nullptr);
+    objectEditor->setObjectName(QStringLiteral("objectEditor"));
+    objectEditor->allowDynamicPropertyType(false);
+    objectEditor->setEditorProperties(QMetaType::Double, QStringLiteral("decimals"), 2);
+    objectEditor->setEditorProperties(QMetaType::QPointF, QStringLiteral("decimals"), 2);
+    objectEditor->setEditorProperties(QStringLiteral("x"), QStringLiteral("decimals"), 2);
+    objectEditor->setEditorProperties(QStringLiteral("y"), QStringLiteral("decimals"), 2);
+    objectEditor->setEditorProperties(QStringLiteral("pos"), QStringLiteral("decimals"), 2);
+    objectEditor->setEditorProperties(QStringLiteral("borderColor"), QStringLiteral("type"),
+                                      uint(QMetaType::QColor));
+    objectEditor->setEditorProperties(QStringLiteral("backgroundColor"), QStringLiteral("type"),
+                                      uint(QMetaType::QColor));
+
+    static const char *const names[][2] = {
+        {"Kavrela::Node", QT_TRANSLATE_NOOP("NetEditPrivate", "Node")},
+        {"Kavrela::Nodes", QT_TRANSLATE_NOOP("NetEditPrivate", "Nodes")},
+        {"Kavrela::Edge", QT_TRANSLATE_NOOP("NetEditPrivate", "Edge")},
+        {"Kavrela::Edges", QT_TRANSLATE_NOOP("NetEditPrivate", "Edges")},
+        {"Kavrela::EdgeGroup", QT_TRANSLATE_NOOP("NetEditPrivate", "Edge group")},
+        {"Kavrela::EdgeGroups", QT_TRANSLATE_NOOP("NetEditPrivate", "Edge groups")},
+        {"Kavrela::Lane", QT_TRANSLATE_NOOP("NetEditPrivate", "Lane")},
+        {"Kavrela::Lanes", QT_TRANSLATE_NOOP("NetEditPrivate", "Lanes")},
+        {"Kavrela::Stopline", QT_TRANSLATE_NOOP("NetEditPrivate", "Stopline")},
+        {"Kavrela::Stoplines", QT_TRANSLATE_NOOP("NetEditPrivate", "Stoplines")},
+        {"Kavrela::Connection", QT_TRANSLATE_NOOP("NetEditPrivate", "Connection")},
+        {"Kavrela::Connections", QT_TRANSLATE_NOOP("NetEditPrivate", "Connections")},
+        {"Kavrela::CrossWalk", QT_TRANSLATE_NOOP("NetEditPrivate", "CrossWalk")},
+        {"Kavrela::CrossWalks", QT_TRANSLATE_NOOP("NetEditPrivate", "Crosswalks")},
+        {"Kavrela::WalkingArea", QT_TRANSLATE_NOOP("NetEditPrivate", "Walking area")},
+        {"Kavrela::WalkingAreas", QT_TRANSLATE_NOOP("NetEditPrivate", "Walking areas")},
+        {"Kavrela::SignalGroup", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group")},
+        {"Kavrela::SignalGroups", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal groups")},
+        {"Kavrela::Phase", QT_TRANSLATE_NOOP("NetEditPrivate", "Phase")},
+        {"Kavrela::Phases", QT_TRANSLATE_NOOP("NetEditPrivate", "Phases")},
+        {"Kavrela::Route", QT_TRANSLATE_NOOP("NetEditPrivate", "Route")},
+        {"Kavrela::Routes", QT_TRANSLATE_NOOP("NetEditPrivate", "Routes")},
+        {"Kavrela::Detector", QT_TRANSLATE_NOOP("NetEditPrivate", "Detector")},
+        {"Kavrela::Detectors", QT_TRANSLATE_NOOP("NetEditPrivate", "Detectors")},
+        {"Kavrela::EmergencyDetector",
+         QT_TRANSLATE_NOOP("NetEditPrivate", "Emergency call detector")},
+        {"Kavrela::EmergencyDetectors",
+         QT_TRANSLATE_NOOP("NetEditPrivate", "Emergency call detectors")},
+        {"Kavrela::DetectorGroup", QT_TRANSLATE_NOOP("NetEditPrivate", "Group of detector")},
+        {"Kavrela::DetectorGroups", QT_TRANSLATE_NOOP("NetEditPrivate", "Groups of detector")},
+        {"Kavrela::CompositeDetector", QT_TRANSLATE_NOOP("NetEditPrivate", "Composite detector")},
+        {"Kavrela::CompositeDetectors",
+         QT_TRANSLATE_NOOP("NetEditPrivate", "Composite detectors")},
+        {"Kavrela::Granule", QT_TRANSLATE_NOOP("NetEditPrivate", "Granule")},
+        {"Kavrela::Granules", QT_TRANSLATE_NOOP("NetEditPrivate", "Granules")},
+        {"Kavrela::CustomObject", QT_TRANSLATE_NOOP("NetEditPrivate", "Custom object")},
+        {"Kavrela::CustomObjects", QT_TRANSLATE_NOOP("NetEditPrivate", "Custom objects")},
+        {"Kavrela::PolygonObject", QT_TRANSLATE_NOOP("NetEditPrivate", "Polygon")},
+        {"Kavrela::PolygonObjects", QT_TRANSLATE_NOOP("NetEditPrivate", "Polygons")},
+        {"Kavrela::PtStop", QT_TRANSLATE_NOOP("NetEditPrivate", "Stop of PT")},
+        {"Kavrela::PtStops", QT_TRANSLATE_NOOP("NetEditPrivate", "Stops of PT")},
+        {"Kavrela::Taz", QT_TRANSLATE_NOOP("NetEditPrivate", "Traffic assignment zone")},
+        {"Kavrela::Tazs", QT_TRANSLATE_NOOP("NetEditPrivate", "Traffic assignment zones")},
+        // vehicle classes
+        {"Kavrela::Lane::VehicleClasses", QT_TRANSLATE_NOOP("NetEditPrivate", "vehicle classes")},
+        {"Kavrela::Lane::VehicleClass", QT_TRANSLATE_NOOP("NetEditPrivate", "vehicle class")},
+        {"Kavrela::VehicleClasses", QT_TRANSLATE_NOOP("NetEditPrivate", "vehicle classes")},
+        {"vcIgnoring", QT_TRANSLATE_NOOP("NetEditPrivate", "no one")},
+        {"vcPrivate", QT_TRANSLATE_NOOP("NetEditPrivate", "private")},
+        {"vcEmergency", QT_TRANSLATE_NOOP("NetEditPrivate", "emergency")},
+        {"vcPassenger", QT_TRANSLATE_NOOP("NetEditPrivate", "passenger")},
+        {"vcBus", QT_TRANSLATE_NOOP("NetEditPrivate", "bus")},
+        {"vcTruck", QT_TRANSLATE_NOOP("NetEditPrivate", "truck")},
+        {"vcTram", QT_TRANSLATE_NOOP("NetEditPrivate", "tram")},
+        {"vcTrolleybus", QT_TRANSLATE_NOOP("NetEditPrivate", "trolleybus")},
+        {"vcMotorcycle", QT_TRANSLATE_NOOP("NetEditPrivate", "motorcycle")},
+        {"vcBicycle", QT_TRANSLATE_NOOP("NetEditPrivate", "bicycle")},
+        {"vcPedestrian", QT_TRANSLATE_NOOP("NetEditPrivate", "pedestrian")},
+        {"vcAll", QT_TRANSLATE_NOOP("NetEditPrivate", "all")},
+        // value types
+        {"QString", QT_TRANSLATE_NOOP("NetEditPrivate", "string")},
+        {"QStringList", QT_TRANSLATE_NOOP("NetEditPrivate", "list of strings")},
+        {"qreal", QT_TRANSLATE_NOOP("NetEditPrivate", "floating")},
+        {"double", QT_TRANSLATE_NOOP("NetEditPrivate", "floating")},
+        {"bool", QT_TRANSLATE_NOOP("NetEditPrivate", "boolean")},
+        {"int", QT_TRANSLATE_NOOP("NetEditPrivate", "integer")},
+        {"QPointF", QT_TRANSLATE_NOOP("NetEditPrivate", "point")},
+        {"QVariantList", QT_TRANSLATE_NOOP("NetEditPrivate", "List")},
+        {"QColor", QT_TRANSLATE_NOOP("NetEditPrivate", "color")},
+        // layers and groups
+        {"nodes", QT_TRANSLATE_NOOP("NetEditPrivate", "nodes")},
+        {"edges", QT_TRANSLATE_NOOP("NetEditPrivate", "edges")},
+        {"lanes", QT_TRANSLATE_NOOP("NetEditPrivate", "lanes")},
+        {"stoplines", QT_TRANSLATE_NOOP("NetEditPrivate", "stoplines")},
+        {"connections", QT_TRANSLATE_NOOP("NetEditPrivate", "connections")},
+        {"crosswalks", QT_TRANSLATE_NOOP("NetEditPrivate", "crosswalks")},
+        {"walkingareas", QT_TRANSLATE_NOOP("NetEditPrivate", "walking areas")},
+        {"routes", QT_TRANSLATE_NOOP("NetEditPrivate", "routes")},
+        {"detectors", QT_TRANSLATE_NOOP("NetEditPrivate", "detectors")},
+        {"detectorgroups", QT_TRANSLATE_NOOP("NetEditPrivate", "groups of detector")},
+        {"compositedetectors", QT_TRANSLATE_NOOP("NetEditPrivate", "composite detectors")},
+        {"emergencydetectors", QT_TRANSLATE_NOOP("NetEditPrivate", "emergency detectors")},
+        {"Marking", QT_TRANSLATE_NOOP("NetEditPrivate", "Marking")},
+        {"marking", QT_TRANSLATE_NOOP("NetEditPrivate", "marking lines")},
+        {"Markers", QT_TRANSLATE_NOOP("NetEditPrivate", "Markers")},
+        {"markers", QT_TRANSLATE_NOOP("NetEditPrivate", "markers")},
+        {"Geometries", QT_TRANSLATE_NOOP("NetEditPrivate", "Geometry objects")},
+        {"geometries", QT_TRANSLATE_NOOP("NetEditPrivate", "geometry objects")},
+        {"ptstops", QT_TRANSLATE_NOOP("NetEditPrivate", "Stops of PT")},
+        {"tazs", QT_TRANSLATE_NOOP("NetEditPrivate", "traffic assignment zones")},
+        // properties
+        {"lanesCount", QT_TRANSLATE_NOOP("NetEditPrivate", "count of lanes")},
+        {"edgeCount", QT_TRANSLATE_NOOP("NetEditPrivate", "count of edges")},
+        {"fullLength", QT_TRANSLATE_NOOP("NetEditPrivate", "full length")},
+        {"autoSkeleton", QT_TRANSLATE_NOOP("NetEditPrivate", "auto skeleton")},
+        {"pos", QT_TRANSLATE_NOOP("NetEditPrivate", "position")},
+        {"autoDistance", QT_TRANSLATE_NOOP("NetEditPrivate", "auto distance")},
+        {"signalGroupName", QT_TRANSLATE_NOOP("NetEditPrivate", "signal group name")},
+        {"allowedVehicles", QT_TRANSLATE_NOOP("NetEditPrivate", "allowed vehicles")},
+        {"midVehicleLength", QT_TRANSLATE_NOOP("NetEditPrivate", "middle vehicle length")},
+        {"maxDeceleration", QT_TRANSLATE_NOOP("NetEditPrivate", "max deceleration")},
+        {"autoShape", QT_TRANSLATE_NOOP("NetEditPrivate", "auto shape")},
+        {"extended", QT_TRANSLATE_NOOP("NetEditPrivate", "user data")},
+        {"lanesOffset", QT_TRANSLATE_NOOP("NetEditPrivate", "lanes offset")},
+        {"tlId", QT_TRANSLATE_NOOP("NetEditPrivate", "Number in RC")},
+        {"giveWay", QT_TRANSLATE_NOOP("NetEditPrivate", "give way")},
+        {"signalGroupTlId", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group number in RC")},
+        {"signalGroupsTlId", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group numbers in RC")},
+        {"lanesAngle", QT_TRANSLATE_NOOP("NetEditPrivate", "Angle between lanes")},
+        {"signalGroupsName", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group name")},
+        {"signalGroupsNames", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group names")},
+        {"startOffset", QT_TRANSLATE_NOOP("NetEditPrivate", "Starting offset")},
+        {"endOffset", QT_TRANSLATE_NOOP("NetEditPrivate", "Ending offset")},
+        {"tl", QT_TRANSLATE_NOOP("NetEditPrivate", "number of rc")},
+        {"prog", QT_TRANSLATE_NOOP("NetEditPrivate", "program")},
+        {"max_present_time", QT_TRANSLATE_NOOP("NetEditPrivate", "max. present time")},
+        {"max_unconnected_time", QT_TRANSLATE_NOOP("NetEditPrivate", "max. unconnected time")},
+        {"vorlexWI", QT_TRANSLATE_NOOP("NetEditPrivate", "input direction for VORLEX")},
+        {"vorlexWO", QT_TRANSLATE_NOOP("NetEditPrivate", "output direction for VORLEX")},
+        {"directionAngle", QT_TRANSLATE_NOOP("NetEditPrivate", "direction angle")},
+        {"sweepAngle", QT_TRANSLATE_NOOP("NetEditPrivate", "sweep angle")},
+        {"button1", QT_TRANSLATE_NOOP("NetEditPrivate", "button 1")},
+        {"button2", QT_TRANSLATE_NOOP("NetEditPrivate", "button 2")},
+        {"excludeFromNodeShape", QT_TRANSLATE_NOOP("NetEditPrivate", "exclude from node shape")},
+        {"vehiclesType", QT_TRANSLATE_NOOP("NetEditPrivate", "types of vehicle")},
+        {"taz", QT_TRANSLATE_NOOP("NetEditPrivate", "traffic assignment zone")},
+        {"maxSpeed", QT_TRANSLATE_NOOP("NetEditPrivate", "maximum speed")},
+        {"allowSkeletonEndpointsOffset",
+         QT_TRANSLATE_NOOP("NetEditPrivate", "allow skeleton endpoints offset")},
+        {"street_name", QT_TRANSLATE_NOOP("NetEditPrivate", "street name")},
+        {"name", QT_TRANSLATE_NOOP("NetEditPrivate", "name")},
+        {"forward", QT_TRANSLATE_NOOP("NetEditPrivate", "forward")},
+        {"forwardLanes", QT_TRANSLATE_NOOP("NetEditPrivate", "forwardLanes")},
+        {"backwardLanes", QT_TRANSLATE_NOOP("NetEditPrivate", "backwardLanes")},
+        {"width", QT_TRANSLATE_NOOP("NetEditPrivate", "width")},
+        {"length", QT_TRANSLATE_NOOP("NetEditPrivate", "length")},
+        {"offset", QT_TRANSLATE_NOOP("NetEditPrivate", "offset")},
+        {"distance", QT_TRANSLATE_NOOP("NetEditPrivate", "distance")},
+        {"type", QT_TRANSLATE_NOOP("NetEditPrivate", "type")},
+        {"allowed", QT_TRANSLATE_NOOP("NetEditPrivate", "allowed")},
+        {"disallowed", QT_TRANSLATE_NOOP("NetEditPrivate", "disallowed")},
+        {"granule", QT_TRANSLATE_NOOP("NetEditPrivate", "granule")},
+        {"items", QT_TRANSLATE_NOOP("NetEditPrivate", "items")},
+        {"phase", QT_TRANSLATE_NOOP("NetEditPrivate", "phase")},
+        {"radius", QT_TRANSLATE_NOOP("NetEditPrivate", "radius")},
+        {"group", QT_TRANSLATE_NOOP("NetEditPrivate", "group")},
+    };
+    for (const auto &n : names)
+        objectEditor->addNameDecorator(QString::fromLatin1(n[0]), trp(n[1]));
+    objectEditor->addNameDecorator(QStringLiteral("Kavrela::Granule"), QStringLiteral("tlId"),
+                                   trp(QT_TRANSLATE_NOOP("NetEditPrivate", "TL number")));
+    objectEditor->hideProperty(QStringLiteral("objectName"));
+    objectEditor->hideProperty(QStringLiteral("className"));
+    static const char *const later[][2] = {
+        {"Kavrela::OdMatrix", QT_TRANSLATE_NOOP("NetEditPrivate", "Origin/destination matrix")},
+        {"Kavrela::OdMatrixs",
+         QT_TRANSLATE_NOOP("NetEditPrivate", "Origin/destination matricies")},
+        {"Kavrela::TrafficState", QT_TRANSLATE_NOOP("NetEditPrivate", "Traffic state")},
+        {"Kavrela::TrafficStates", QT_TRANSLATE_NOOP("NetEditPrivate", "Traffic states")},
+        {"slope", QT_TRANSLATE_NOOP("NetEditPrivate", "slope")},
+        {"valid", QT_TRANSLATE_NOOP("NetEditPrivate", "valid")},
+    };
+    for (const auto &n : later)
+        objectEditor->addNameDecorator(QString::fromLatin1(n[0]), trp(n[1]));
+    objectEditor->setKnownDynamicProperties(
+        QStringLiteral("Kavrela::Route"),
+        {QStringLiteral("number"), QStringLiteral("tramSchedule"), QStringLiteral("speed")});
+    objectEditor->setKnownDynamicProperties(QStringLiteral("Kavrela::Lane"),
+                                            {QStringLiteral("lane_group")});
+    objectEditor->setKnownDynamicProperties(
+        QStringLiteral("Kavrela::Connection"),
+        {QStringLiteral("sumo_dir"), QStringLiteral("sumo_cont"), QStringLiteral("sumo_signal"),
+         QStringLiteral("sumo_far_cp"), QStringLiteral("sumo_keepClear"),
+         QStringLiteral("sumo_ie_offset")});
+    objectEditor->setKnownDynamicProperties(
+        QStringLiteral("Kavrela::PtStop"),
+        {QStringLiteral("timeStop"), QStringLiteral("tramDeviation")});
+    objectEditor->setKnownDynamicProperties(QStringLiteral("Kavrela::SignalGroup"),
+                                            {QStringLiteral("sumo_green")});
+
+    // Actions.
+    createOdMatrixAction = new QAction(QIcon(QStringLiteral(":/kavrelga/images/create_od_matrix.png")),
+                                       trp(QT_TRANSLATE_NOOP("NetEditPrivate",
+                                                             "Create demand matrix ...")),
+                                       q);
+    createOdMatrixAction->setObjectName(QStringLiteral("createOdMatrix"));
+    wireframeAction = createAction(QStringLiteral(":/kavrelga/images/wireframe.png"),
+                                   QStringLiteral("wireframe"),
+                                   trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Wireframe")), "Ctrl+W");
+    auto mk = [this](const char *icon, const char *name, const char *text, const char *sc) {
+        return createAction(QString::fromLatin1(icon), QString::fromLatin1(name), trp(text), sc);
+    };
+    addNodeAction = mk(":/kavrelga/images/add_node.png", "addNode",
+                       QT_TRANSLATE_NOOP("NetEditPrivate", "Add nodes mode"), "Alt+N");
+    addEdgeAction = mk(":/kavrelga/images/add_edge.png", "addEdge",
+                       QT_TRANSLATE_NOOP("NetEditPrivate", "Add edges mode"), "Alt+E");
+    addEdgeGroupAction = mk(":/kavrelga/images/add_edge_group.png", "addEdgeGroup",
+                            QT_TRANSLATE_NOOP("NetEditPrivate", "Add edge groups mode"), "Alt+G");
+    addJunctionAction = mk(":/kavrelga/images/add_junction.png", "addJunction",
+                           QT_TRANSLATE_NOOP("NetEditPrivate", "Add junctions mode"), "Alt+J");
+    addLanesConnectionAction =
+        mk(":/kavrelga/images/add_conn.png", "addLanesConnection",
+           QT_TRANSLATE_NOOP("NetEditPrivate", "Lanes connection mode"), "Alt+C");
+    addDetectorAction = mk(":/kavrelga/images/add_dt.png", "addDetector",
+                           QT_TRANSLATE_NOOP("NetEditPrivate", "Add detectors mode"), "Alt+D");
+    addEmergencyDetectorAction =
+        mk(":/kavrelga/images/add_edt.png", "addEmergencyDetector",
+           QT_TRANSLATE_NOOP("NetEditPrivate", "Add emergency detectors mode"), "Alt+M");
+    addCompositeDetectorAction =
+        mk(":/kavrelga/cursors/join_dt_groups_cursor.png", "addCompositeDetector",
+           QT_TRANSLATE_NOOP("NetEditPrivate", "Add composite detectors mode"), "Alt+O");
+    joinNodesAction = mk(":/kavrelga/images/nodes_join.png", "actionJoin_nodes_mode",
+                         QT_TRANSLATE_NOOP("NetEditPrivate", "Join nodes mode"), nullptr);
+    addCrosswalkAction = mk(":/kavrelga/images/add_crosswalk.png", "addCrosswalk",
+                            QT_TRANSLATE_NOOP("NetEditPrivate", "Add crosswalk mode"), "Alt+W");
+    addWalkingAreaAction = mk(":/kavrelga/images/add_wa.png", "addWalkingArea",
+                              QT_TRANSLATE_NOOP("NetEditPrivate", "Add walking area mode"), "Alt+K");
+    addRouteAction = mk(":/kavrelga/cursors/add_route.png", "addRoute",
+                        QT_TRANSLATE_NOOP("NetEditPrivate", "Add route mode"), "Alt+R");
+    addPolygonAction = mk(":/kavrelga/images/add_polygon.png", "addPolygon",
+                          QT_TRANSLATE_NOOP("NetEditPrivate", "Add polygon mode"), "Alt+P");
+    addPtStopAction = mk(":/kavrelga/images/add_pt_stop.png", "addPtStop",
+                         QT_TRANSLATE_NOOP("NetEditPrivate", "Add PT stop mode"), "Alt+S");
+    addTazAction = mk(":/kavrelga/images/add_taz.png", "addTaz",
+                      QT_TRANSLATE_NOOP("NetEditPrivate", "Add traffic assignment zone mode"),
+                      "Alt+T");
+    createTrafficStateAction =
+        new QAction(QIcon(QStringLiteral(":/kavrelga/images/create_traffic_state.png")),
+                    trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Create traffic state ...")), q);
+    createTrafficStateAction->setObjectName(QStringLiteral("createTrafficState"));
+
+    copyAction = new QAction(QIcon(QStringLiteral(":/kavrelga/images/edit-copy.png")),
+                             trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy")), q);
+    copyAction->setShortcut(QKeySequence::Copy);
+    QObject::connect(copyAction, SIGNAL(triggered()), q, SLOT(copySelection()));
+    copyAction->setEnabled(false);
+    pasteAction = new QAction(QIcon(QStringLiteral(":/kavrelga/images/edit-paste.png")),
+                              trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Paste")), q);
+    QObject::connect(pasteAction, SIGNAL(triggered()), q, SLOT(paste()));
+    pasteAction->setEnabled(false);
+    pasteAction->setShortcut(QKeySequence::Paste);
+    pasteInplaceAction = new QAction(trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Paste inplace")), q);
+    QObject::connect(pasteInplaceAction, SIGNAL(triggered()), q, SLOT(paste()));
+    pasteInplaceAction->setEnabled(false);
+    if (QClipboard *cb = QGuiApplication::clipboard())
+        QObject::connect(cb, SIGNAL(dataChanged()), q, SLOT(clipboardDataChanged()));
+    q->clipboardDataChanged();
+
+    fullConnectionsAction =
+        new QAction(QIcon(QStringLiteral(":/kavrelga/images/full_connections_view.png")),
+                    trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Full connections view")), q);
+    fullConnectionsAction->setObjectName(QStringLiteral("actionFull_connections_view"));
+    fullConnectionsAction->setCheckable(true);
+    viewActions << wireframeAction << fullConnectionsAction;
+
+    // Layer actions.
+    if (net) {
+        for (Layer *layer : net->layers()) {
+            if (!layer || layer->objectName() == Networkg::layerSelection)
+                continue;
+            auto *a = new QAction(layer);
+            a->setObjectName(QStringLiteral("action") + layer->objectName());
+            a->setCheckable(true);
+            a->setChecked(true);
+            a->setText(q->dn(layer->objectName()));
+            a->setToolTip(trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Show/Hide %1"))
+                              .arg(q->dn(layer->objectName().toLower())));
+            const QString iconPath =
+                QStringLiteral(":/kavrelga/images/show_%1.png").arg(layer->objectName().toLower());
+            if (QFile::exists(iconPath)) {
+                QIcon icon;
+                icon.addFile(iconPath, QSize(), QIcon::Normal, QIcon::On);
+                a->setIcon(icon);
+            }
+            viewActions << a;
+            QObject::connect(a, SIGNAL(triggered(bool)), q, SLOT(trigger_layer(bool)));
+        }
+    }
+
+    // Actions bound to the view.
+    static const char *const bound[][4] = {
+        {"actionSelectLanesEdge", QT_TRANSLATE_NOOP("NetEditPrivate", "Select edge"), "E",
+         SLOT(selectLanesEdge())},
+        {"actionSelectLanesEdgeGroup", QT_TRANSLATE_NOOP("NetEditPrivate", "Select edge group"),
+         "G", SLOT(selectLanesEdgeGroup())},
+        {"actionSetConnectionEdit", QT_TRANSLATE_NOOP("NetEditPrivate", "Edit connection"), "C",
+         SLOT(editConnections())},
+        {"actionSetCrosswalkEdit", QT_TRANSLATE_NOOP("NetEditPrivate", "Edit crosswalk"), "W",
+         SLOT(editCrosswalks())},
+        {"actionSetWAEdit", QT_TRANSLATE_NOOP("NetEditPrivate", "Edit walking area"), "A",
+         SLOT(editWalkingArea())},
+        {"actionSetTazEdit", QT_TRANSLATE_NOOP("NetEditPrivate", "Edit TAZ"), "T",
+         SLOT(editTaz())},
+    };
+    for (const auto &b : bound) {
+        auto *a = new QAction(trp(b[1]), q);
+        if (view)
+            view->addAction(a);
+        a->setObjectName(QString::fromLatin1(b[0]));
+        a->setShortcut(QKeySequence(QString::fromLatin1(b[2])));
+        QObject::connect(a, SIGNAL(triggered()), q, b[3]);
+        viewBoundActions << a;
+    }
+
+    objectsTree = new QTreeWidget(nullptr);
+    objectsTree->setObjectName(QStringLiteral("objectsTree"));
+    objectsTree->setAlternatingRowColors(true);
+    objectsTree->setAnimated(true);
+    objectsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    objectsTree->header()->setVisible(true);
+    objectsTree->header()->setDefaultSectionSize(154);
+    objectsTree->setHeaderLabels({trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Object")),
+                                  trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Type"))});
+
+    fullConnectionsAction->setToolTip(
+        trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Toggle full/simple connections view")));
+    QMetaObject::connectSlotsByName(q);
+
+    inputActions << createOdMatrixAction << addNodeAction << addEdgeGroupAction << addEdgeAction
+                 << addJunctionAction << addCrosswalkAction << addWalkingAreaAction
+                 << addRouteAction << addPolygonAction << addPtStopAction << addTazAction
+                 << addLanesConnectionAction << addDetectorAction << addEmergencyDetectorAction
+                 << addCompositeDetectorAction << joinNodesAction << createTrafficStateAction;
+    if (view)
+        savedDragMode = view->dragMode();
+}
+
+NetEditPrivate::~NetEditPrivate()
+{
+    propertyTimer.stop();
+    delete pendingPropertyCommand;
+    pendingPropertyCommand = nullptr;
+    delete pendingMoveCommand;
+    pendingMoveCommand = nullptr;
+    delete pendingGeometryCommand;
+    pendingGeometryCommand = nullptr;
+    delete connectionLine;
+    connectionLine = nullptr;
+    qDeleteAll(viewBoundActions);
+    viewBoundActions.clear();
+    delete copyAction;
+    delete pasteAction;
+    delete pasteInplaceAction;
+    qDeleteAll(viewActions);
+    viewActions.clear();
+    qDeleteAll(inputActions);
+    inputActions.clear();
+    qDeleteAll(dbActions);
+    dbActions.clear();
+    treeSyncGuard = true;
+    delete objectsTree;
+    delete objectEditor;
+    delete undoStack;
+}
+
+// ---------------------------------------------------------------------------
+// Modes
+
+void NetEditPrivate::setMode(int m)
+{
+    mode = m;
+    if (!view)
+        return;
+    if (m != 0) {
+        savedDragMode = view->dragMode();
+        view->setDragMode(QGraphicsView::NoDrag);
+    } else {
+        view->setDragMode(savedDragMode);
+    }
+}
+
+void NetEditPrivate::pushAddItem(Kavrela::NetObject *obj)
+{
+    if (undoStack && obj)
+        undoStack->push(new AddItemCommand(q, obj));
+}
+
+static void uncheck(QAction *a)
+{
+    if (!a)
+        return;
+    const bool blocked = a->blockSignals(true);
+    a->setChecked(false);
+    a->blockSignals(blocked);
+}
+
+void NetEditPrivate::enterMode(int m, QAction *action, bool checked)
+{
+    Q_UNUSED(action)
+    finishMode();
+    if (!checked)
+        return;
+    setMode(m);
+    const ModeInfo info = modeInfo(m);
+    if (info.cursor)
+        QApplication::setOverrideCursor(
+            QCursor(QPixmap(QString::fromLatin1(info.cursor)), info.hotX, info.hotY));
+    if (m == 15 && net) {
+        auto *poly = new Kavrela::PolygonObject(nullptr);
+        net->addItem(poly, 0);
+        newPolygon = poly;
+        newPolygonItem = net->object2item(poly);
+        if (newPolygonItem) {
+            newPolygonItem->setFlag(QGraphicsItem::ItemIsSelectable, false);
+            newPolygonItem->setEdit(true);
+        }
+    }
+    if (m == 3 || m == 4)
+        startChainFromSelection();
+}
+
+void NetEditPrivate::finishMode()
+{
+    endGeometryEdit();
+    if (mode == 0)
+        return;
+    switch (mode) {
+    case 1: uncheck(addNodeAction); break;
+    case 2: uncheck(addJunctionAction); break;
+    case 3: uncheck(addEdgeAction); break;
+    case 4: uncheck(addEdgeGroupAction); break;
+    case 5: uncheck(addLanesConnectionAction); break;
+    case 7: uncheck(addEmergencyDetectorAction); break;
+    case 8: uncheck(addCompositeDetectorAction); break;
+    case 9: uncheck(addCrosswalkAction); break;
+    case 10: uncheck(addWalkingAreaAction); break;
+    case 11: uncheck(joinNodesAction); break;
+    case 15: uncheck(addPolygonAction); break;
+    case 16: uncheck(addPtStopAction); break;
+    case 6:
+        if (currentDetector && currentDetector->group())
+            pushAddItem(currentDetector->group());
+        uncheck(addDetectorAction);
+        break;
+    case 12:
+        if (Kavrela::Route *route = currentRoute.data()) {
+            GenericGraphicsItem *item = net ? net->object2item(route) : nullptr;
+            if (item && item->type() == RouteType)
+                item->setEdit(false);
+            if (route->controlEdgeCount() == 0) {
+                currentRoute = nullptr;
+                delete route;
+            } else {
+                pushAddItem(route);
+            }
+        }
+        uncheck(addRouteAction);
+        break;
+    case 17:
+        if (currentTaz)
+            pushAddItem(currentTaz);
+        uncheck(addTazAction);
+        break;
+    case 18:
+        delete pasteNetwork;
+        pasteNetwork = nullptr;
+        delete pastePreview;
+        pastePreview = nullptr;
+        break;
+    default: break;
+    }
+
+    setMode(0);
+    chainStartNode = nullptr;
+    firstLane = nullptr;
+    currentDetector = nullptr;
+    startDetectorGroup = nullptr;
+    currentRoute = nullptr;
+    currentTaz = nullptr;
+    hoverItem = nullptr;
+    if (hoverMarker)
+        hoverMarker->hide();
+    delete connectionLine;
+    connectionLine = nullptr;
+    if (newPolygonItem || newPolygon) {
+        // The polygon object is kept beside its item: without an item an
+        // empty polygon must still go.
+        Kavrela::NetObject *poly = newPolygon.data();
+        GenericGraphicsItem *item = newPolygonItem;
+        newPolygonItem = nullptr;
+        newPolygon = nullptr;
+        if (item)
+            item->setEdit(false);
+        if (item && !item->shape().isEmpty()) {
+            item->setFlag(QGraphicsItem::ItemIsSelectable, true);
+            pushAddItem(poly);
+        } else {
+            delete poly;
+        }
+    }
+    if (Kavrela::WalkingArea *wa = currentWalkingArea.data()) {
+        currentWalkingArea = nullptr;
+        if (wa->items().isEmpty())
+            delete wa;
+        else
+            pushAddItem(wa);
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------------------
+// Geometry and relation edits
+
+static QRectF pointRect(const QPointF &p)
+{
+    return QRectF(p.x() - 0.00005, p.y() - 0.00005, 0.0001, 0.0001);
+}
+
+QPointF NetEditPrivate::geoPos(const QPointF &modelPoint) const
+{
+    Kavrela::GeoUtil *geo = net ? net->geoUtil() : nullptr;
+    return geo ? geo->xyToGeo(modelPoint) : modelPoint;
+}
+
+QPointF NetEditPrivate::netPos(const QPointF &scenePoint) const
+{
+    Kavrela::GeoUtil *geo = net ? net->geoUtil() : nullptr;
+    return geo ? geo->geoToXY(scenePoint) : scenePoint;
+}
+
+void NetEditPrivate::startChainFromSelection()
+{
+    if (!scene || !net)
+        return;
+    for (QGraphicsItem *gi : scene->selectedItems()) {
+        auto *node = qobject_cast<Kavrela::Node *>(net->item2object(gi));
+        if (!node)
+            continue;
+        if (!chainStartNode) {
+            updateConnectionLine(geoPos(node->pos()));
+            chainStartNode = node;
+        } else if (node->type() != Kavrela::Node::DeadEnd) {
+            if (mode == 3)
+                addEdge(node);
+            else
+                addEdgeGroup(node);
+            return;
+        }
+    }
+}
+
+void NetEditPrivate::joinNodes(Kavrela::Node *node)
+{
+    Kavrela::Node *start = chainStartNode.data();
+    if (!node || !start || !net)
+        return;
+    if (scene) {
+        sceneSyncGuard = true;
+        scene->clearSelection();
+        sceneSyncGuard = false;
+    }
+    JoinNodesCommand *cmd = undoStack ? new JoinNodesCommand(net, start, node) : nullptr;
+    Kavrela::Edge *edge = net->joinNodes(start, node);
+    if (!edge) {
+        emit q->logMessage(net->errorString(), QtCriticalMsg);
+        delete cmd;
+    } else if (cmd) {
+        undoStack->push(cmd);
+        cmd->setJoinedEdge(edge);
+    }
+    if (scene)
+        scene->setBspTreeDepth(0);
+    removeConnectionLine();
+    chainStartNode = nullptr;
+}
+
+void NetEditPrivate::giveLanes(Kavrela::Edge *edge)
+{
+    if (Kavrela::Edge *tpl = templateEdge.data()) {
+        edge->setLanesOffset(tpl->lanesOffset());
+        for (int i = 0; i < tpl->lanes().size(); ++i) {
+            Kavrela::Lane *src = tpl->lane(i);
+            auto *lane = new Kavrela::Lane(edge);
+            lane->setWidth(src->width());
+            edge->insertLane(i, lane);
+            net->addItem(lane, 0);
+            lane->setMaxSpeed(src->maxSpeed());
+            lane->setAllowed(src->allowed());
+            if (src->stopline() && lane->stopline() && !src->stopline()->autoDistance())
+                lane->stopline()->setDistance(src->stopline()->distance());
+            if (src->startline() && lane->startline() && !src->startline()->autoDistance())
+                lane->startline()->setDistance(src->startline()->distance());
+        }
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            auto *lane = new Kavrela::Lane(edge);
+            edge->insertLane(i, lane);
+            net->addItem(lane, 0);
+        }
+    }
+}
+
+void NetEditPrivate::addEdge(Kavrela::Node *node)
+{
+    Kavrela::Node *start = chainStartNode.data();
+    if (!node || !start || !net)
+        return;
+    auto *edge = new Kavrela::Edge(nullptr);
+    edge->setStart(start);
+    edge->setEnd(node);
+    net->addItem(edge, 0);
+    giveLanes(edge);
+
+    Kavrela::EdgeGroup *newGroup = nullptr;
+    if (Kavrela::EdgeGroup *g = start->attachedEdgeGroup()) {
+        if (node->edgeGroups().contains(g))
+            g->addEdge(edge);
+    } else if (Kavrela::EdgeGroup *g = node->attachedEdgeGroup()) {
+        if (start->edgeGroups().contains(g))
+            g->addEdge(edge);
+    } else {
+        bool added = false;
+        const QList<Kavrela::EdgeGroup *> nodeGroups = node->edgeGroups();
+        for (Kavrela::EdgeGroup *a : start->edgeGroups()) {
+            for (Kavrela::EdgeGroup *b : nodeGroups) {
+                if (a == b) {
+                    a->addEdge(edge);
+                    added = true;
+                    break;
+                }
+            }
+            if (added)
+                break;
+        }
+        if (!added) {
+            for (Kavrela::Edge *other : start->edges()) {
+                if (other == edge || other->start() != node || other->end() != start)
+                    continue;
+                newGroup = new Kavrela::EdgeGroup(nullptr);
+                newGroup->setStart(other->start());
+                newGroup->setEnd(other->end());
+                newGroup->addEdge(other);
+                newGroup->addEdge(edge);
+                net->addItem(newGroup, 0);
+                break;
+            }
+        }
+    }
+    for (Kavrela::Node *n : {start, node}) {
+        if (n->type() != Kavrela::Node::DeadEnd)
+            n->setChanged(n, Kavrela::Node::dfOwnGeometry);
+    }
+    chainStartNode = node;
+    updateConnectionLine(geoPos(node->pos()));
+    if (undoStack) {
+        QList<Kavrela::NetObject *> objs{edge};
+        if (newGroup)
+            objs << newGroup;
+        undoStack->push(new AddItemCommand(q, objs));
+    }
+}
+
+void NetEditPrivate::addEdgeGroup(Kavrela::Node *node)
+{
+    Kavrela::Node *start = chainStartNode.data();
+    if (!node || !start || !net)
+        return;
+    auto *group = new Kavrela::EdgeGroup(nullptr);
+    group->setStart(start);
+    group->setEnd(node);
+    net->addItem(group, 0);
+    Kavrela::Edge *edges[2];
+    for (int i = 0; i < 2; ++i) {
+        auto *edge = new Kavrela::Edge(nullptr);
+        edge->setStart(i == 0 ? start : node);
+        edge->setEnd(i == 0 ? node : start);
+        net->addItem(edge, 0);
+        giveLanes(edge);
+        edge->setChanged(edge, Kavrela::Edge::dfAll);
+        group->addEdge(edge);
+        edges[i] = edge;
+    }
+    group->setChanged(group, Kavrela::EdgeGroup::dfAll);
+    start->setChanged(start, Kavrela::Node::dfAll);
+    node->setChanged(node, Kavrela::Node::dfAll);
+    chainStartNode = node;
+    updateConnectionLine(geoPos(node->pos()));
+    if (undoStack)
+        undoStack->push(new AddItemCommand(
+            q, QList<Kavrela::NetObject *>{group, edges[0], edges[1]}));
+}
+
+void NetEditPrivate::updateConnectionLine(const QPointF &scenePoint)
+{
+    if (connectionLine) {
+        connectionLine->setStart(scenePoint);
+        return;
+    }
+    connectionLine = new ConnectionLine(scenePoint, net ? net->geoUtil() : nullptr, nullptr);
+    if (scene)
+        scene->addItem(connectionLine);
+}
+
+void NetEditPrivate::removeConnectionLine()
+{
+    delete connectionLine;
+    connectionLine = nullptr;
+}
+
+void NetEditPrivate::startGeometryEdit(GenericGraphicsItem *item)
+{
+    if (!item || geometryEditItems.contains(item))
+        return;
+    if (undoStack) {
+        if (!pendingGeometryCommand)
+            pendingGeometryCommand = new ChangePropertyCommand(q);
+        pendingGeometryCommand->addObject(item->networkObject(), QByteArray());
+    }
+    geometryEditItems << item;
+    item->setEdit(true);
+    item->setSelected(false);
+}
+
+void NetEditPrivate::endGeometryEdit()
+{
+    if (geometryEditItems.isEmpty())
+        return;
+    QList<int> ids = pendingGeometryCommand ? pendingGeometryCommand->objectIds() : QList<int>();
+    while (!geometryEditItems.isEmpty()) {
+        GenericGraphicsItem *item = geometryEditItems.takeFirst();
+        Kavrela::NetObject *obj = item->networkObject();
+        if (!item->isChanged() && obj)
+            ids.removeOne(obj->id());
+        item->setEdit(false);
+    }
+    if (ChangePropertyCommand *cmd = pendingGeometryCommand) {
+        pendingGeometryCommand = nullptr;
+        if (!ids.isEmpty() && undoStack) {
+            cmd->finish();
+            undoStack->push(cmd);
+        } else {
+            delete cmd;
+        }
+    }
+    finishMode();
+}
+
+void NetEditPrivate::endConnectionsLanesEdit()
+{
+    const QList<Connectiong *> items = connectionsEdit;
+    for (Connectiong *c : items)
+        c->setLanesEdit(false);
+    connectionsEdit.clear();
+}
+
+void NetEditPrivate::endCrosswalksLanesEdit()
+{
+    const QList<CrossWalkg *> items = crosswalksEdit;
+    for (CrossWalkg *c : items)
+        c->setLanesEdit(false);
+    crosswalksEdit.clear();
+}
+
+void NetEditPrivate::endWalkingAreasEdit()
+{
+    // The walking-area items take their links out of edit when they leave
+    // the list; none is kept by this library yet.
+    walkingAreasEdit.clear();
+}
+
+void NetEditPrivate::endTazsEdit()
+{
+    tazsEdit.clear();
+}
+
+static QRectF pickSquare(const QPointF &scenePoint, double size, Kavrela::GeoUtil *geo)
+{
+    QRectF sq(-size / 2, -size / 2, size, size);
+    if (geo) {
+        sq.moveCenter(geo->geoToXY(scenePoint));
+        return QRectF(geo->xyToGeo(sq.topLeft()), geo->xyToGeo(sq.bottomRight())).normalized();
+    }
+    sq.moveCenter(scenePoint);
+    return sq;
+}
+
+QGraphicsItem *NetEditPrivate::itemNear(const QPointF &scenePoint, int type, double size) const
+{
+    if (!scene)
+        return nullptr;
+    const QRectF sq = pickSquare(scenePoint, size, net ? net->geoUtil() : nullptr);
+    const QList<QGraphicsItem *> list =
+        scene->items(sq, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder,
+                     view ? view->transform() : QTransform());
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i)->type() == type)
+            return list.at(i);
+    }
+    return nullptr;
+}
+
+QList<QGraphicsItem *> NetEditPrivate::itemsNear(const QPointF &scenePoint,
+                                                 const QList<int> &types, double size) const
+{
+    QList<QGraphicsItem *> result;
+    if (!scene)
+        return result;
+    const QRectF sq = pickSquare(scenePoint, size, net ? net->geoUtil() : nullptr);
+    const QList<QGraphicsItem *> list =
+        scene->items(sq, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder,
+                     view ? view->transform() : QTransform());
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (types.contains(list.at(i)->type()))
+            result << list.at(i);
+    }
+    return result;
+}
+
+Kavrela::NetObject *NetEditPrivate::objectAt(const QPointF &scenePoint, int type) const
+{
+    if (!scene || !net)
+        return nullptr;
+    const QList<QGraphicsItem *> list =
+        scene->items(scenePoint, Qt::IntersectsItemShape, Qt::DescendingOrder,
+                     view ? view->viewportTransform() : QTransform());
+    for (QGraphicsItem *gi : list) {
+        if (!gi)
+            continue;
+        if (type == -1)
+            return net->item2object(gi);
+        if (gi->type() == type)
+            return net->item2object(gi);
+    }
+    return nullptr;
+}
+
+void NetEditPrivate::setHighlightedItem(GenericGraphicsItem *item)
+{
+    if (!item)
+        return;
+    if (highlightedItem)
+        highlightedItem->resetColor();
+    highlightedItem = item;
+    item->setColor(Qt::darkGreen);
+}
+
+void NetEditPrivate::hideMarkers()
+{
+    if (hoverMarker)
+        hoverMarker->hide();
+    if (highlightedItem) {
+        highlightedItem->resetColor();
+        highlightedItem = nullptr;
+    }
+}
+
+void NetEditPrivate::removeObject(Kavrela::NetObject *obj)
+{
+    if (!obj || qstrcmp(obj->metaObject()->className(), "Kavrela::Stopline") == 0)
+        return;
+    removeTreeItems(objectItems.values(obj));
+    obj->deleteLater();
+}
+
+void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
+{
+    while (!items.isEmpty()) {
+        QTreeWidgetItem *item = items.takeFirst();
+        if (!item)
+            continue;
+        while (item->childCount() > 0)
+            removeTreeItems(item->takeChildren());
+        Kavrela::NetObject *o = treeItemObjects.take(item);
+        if (o)
+            objectItems.remove(o, item);
+        const bool guard = treeSyncGuard;
+        treeSyncGuard = true;
+        delete item;
+        treeSyncGuard = guard;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Object tree
+
+QTreeWidgetItem *NetEditPrivate::getSubtreeItem(QTreeWidgetItem *parent, const char *className)
+{
+    const QString cls = QString::fromLatin1(className);
+    const int n = parent ? parent->childCount() : objectsTree->topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem *c = parent ? parent->child(i) : objectsTree->topLevelItem(i);
+        if (c->data(0, kTreeClassRole).toString() == cls)
+            return c;
+    }
+    auto *item = new QTreeWidgetItem(QStringList(q->dn(cls + QLatin1Char('s'))));
+    item->setData(0, kTreeClassRole, cls);
+    if (parent)
+        parent->addChild(item);
+    else
+        objectsTree->addTopLevelItem(item);
+    return item;
+}
+
+QHash<Kavrela::NetObject *, QTreeWidgetItem *> NetEditPrivate::treeChildObjects(
+    QTreeWidgetItem *item)
+{
+    QHash<Kavrela::NetObject *, QTreeWidgetItem *> result;
+    if (!item)
+        return result;
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem *c = item->child(i);
+        if (!c->data(0, kTreeClassRole).isValid()) {
+            Kavrela::NetObject *o = treeItemObjects.value(c);
+            if (o)
+                result.insert(o, c);
+        } else {
+            const auto sub = treeChildObjects(c);
+            for (auto it = sub.begin(); it != sub.end(); ++it)
+                result.insert(it.key(), it.value());
+        }
+    }
+    return result;
+}
+
+QString NetEditPrivate::getObjectNameForTree(Kavrela::NetObject *obj) const
+{
+    if (!obj)
+        return QString();
+    QString name = obj->objectName().isEmpty()
+                       ? QString::number(obj->id())
+                       : QStringLiteral("%1 (id=%2)").arg(obj->objectName()).arg(obj->id());
+    if (auto *r = qobject_cast<Kavrela::Route *>(obj)) {
+        if (!r->isValid())
+            name.prepend(QStringLiteral("? "));
+    } else if (auto *c = qobject_cast<Kavrela::CompositeDetector *>(obj)) {
+        if (!c->isValid())
+            name.prepend(QStringLiteral("? "));
+    }
+    return name;
+}
+
+void NetEditPrivate::updateObjectNameInTree(Kavrela::NetObject *obj)
+{
+    if (!obj)
+        return;
+    const QString name = getObjectNameForTree(obj);
+    for (QTreeWidgetItem *item : objectItems.values(obj))
+        item->setText(0, name);
+    if (GenericGraphicsItem *gi = net ? net->object2item(obj) : nullptr)
+        gi->updateTooltip();
+}
+
+void NetEditPrivate::restoreReparentedItems()
+{
+    for (auto it = reparentedItems.begin(); it != reparentedItems.end(); ++it) {
+        it.key()->setParentItem(it.value());
+        if (scene)
+            scene->update(it.key()->sceneBoundingRect());
+    }
+    reparentedItems.clear();
+}
+
+QList<Kavrela::NetObject *> NetEditPrivate::selectedObjects() const
+{
+    QList<Kavrela::NetObject *> result;
+    for (QTreeWidgetItem *item : objectsTree->selectedItems()) {
+        Kavrela::NetObject *o = treeItemObjects.value(item);
+        if (o && !result.contains(o))
+            result << o;
+    }
+    if (scene && net) {
+        for (QGraphicsItem *item : scene->selectedItems()) {
+            Kavrela::NetObject *o = net->item2object(item);
+            if (o && !result.contains(o))
+                result << o;
+        }
+    }
+    return result;
+}
+
+void NetEditPrivate::forgetObject(Kavrela::NetObject *obj)
+{
+    GenericGraphicsItem *item = net ? net->object2item(obj) : nullptr;
+    auto ownedBy = [obj, item](GenericGraphicsItem *gi) {
+        return gi && (gi == item || gi->networkObject() == obj);
+    };
+    bool endMode = false;
+    if (chainStartNode == obj)
+        chainStartNode = nullptr;
+    if (firstLane == obj)
+        firstLane = nullptr;
+    if (currentDetector == obj)
+        currentDetector = nullptr;
+    if (startDetectorGroup == obj)
+        startDetectorGroup = nullptr;
+    if (currentRoute == obj) {
+        currentRoute = nullptr;
+        endMode = mode == 12;
+    }
+    if (currentWalkingArea == obj) {
+        currentWalkingArea = nullptr;
+        endMode = endMode || mode == 10;
+    }
+    if (currentTaz == obj) {
+        currentTaz = nullptr;
+        endMode = endMode || mode == 17;
+    }
+    if (newPolygon == obj || ownedBy(newPolygonItem)) {
+        newPolygon = nullptr;
+        newPolygonItem = nullptr;
+        endMode = endMode || mode == 15;
+    }
+    if (templateEdge == obj)
+        templateEdge = nullptr;
+    if (templateEdgeGroup == obj)
+        templateEdgeGroup = nullptr;
+    if (templateCrosswalk == obj)
+        templateCrosswalk = nullptr;
+    if (ownedBy(hoverItem))
+        hoverItem = nullptr;
+    // The hover target may hang on the removed object in ways the editor
+    // does not track; the next mouse move finds a new one.
+    if (ownedBy(highlightedItem))
+        highlightedItem = nullptr;
+    hideMarkers();
+    geometryEditItems.removeAll(item);
+    if (item) {
+        connectionsEdit.removeAll(reinterpret_cast<Connectiong *>(item));
+        crosswalksEdit.removeAll(reinterpret_cast<CrossWalkg *>(item));
+        walkingAreasEdit.removeAll(reinterpret_cast<WalkingAreag *>(item));
+        tazsEdit.removeAll(reinterpret_cast<Tazg *>(item));
+        if (reparentedItems.contains(item))
+            reparentedItems.remove(item);
+    }
+    if (endMode)
+        finishMode();
+}
+
+// ---------------------------------------------------------------------------
+// NetEdit
 
 NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
     : QObject(view), d(new NetEditPrivate(this))
@@ -13,10 +1170,66 @@ NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
     d->view = view;
     d->scene = view ? view->scene() : nullptr;
     d->net = network;
+
+    QSettings settings(this);
+    settings.setIniCodec("UTF-8");
+    settings.beginGroup(QStringLiteral("NeteditPanorama"));
+    d->apiKey = settings.value(QStringLiteral("api_key")).toString();
+    settings.endGroup();
+
+    d->setup();
+    d->objectEditor->hideProperty(QStringLiteral("#text"));
+
+    connect(d->objectEditor, SIGNAL(beforePropertyChanged(QObject*,QByteArray)), this,
+            SLOT(beforePropertyChanged(QObject*,QByteArray)));
+    connect(d->objectEditor, SIGNAL(propertyChanged(QObject*,QByteArray)), this,
+            SLOT(propertyChanged(QObject*,QByteArray)));
+    connect(d->objectEditor, SIGNAL(propertySelected(QObject*,QByteArray)), this,
+            SLOT(propertySelected(QObject*,QByteArray)));
+    connect(d->objectEditor, SIGNAL(beforeContextMenu(QMenu&,QObject*,QByteArray)), this,
+            SLOT(beforeProperyContextMenu(QMenu&,QObject*,QByteArray)));
+    if (view) {
+        connect(view, SIGNAL(mouseReleased(int,QPointF)), this,
+                SLOT(sceneMouseReleased(int,QPointF)), Qt::QueuedConnection);
+        connect(view, SIGNAL(keyPressed(int,int)), this, SLOT(sceneKeyPressed(int,int)));
+        connect(view, SIGNAL(keyReleased(int,int)), this, SLOT(sceneKeyReleased(int,int)));
+    }
+    if (network) {
+        connect(network, SIGNAL(objectRemoved(Kavrela::NetObject*)), this,
+                SLOT(netObjectRemoved(Kavrela::NetObject*)));
+        connect(network, SIGNAL(objectAdded(Kavrela::NetObject*)), this,
+                SLOT(objectAdded(Kavrela::NetObject*)));
+    }
+    connect(d->objectsTree, SIGNAL(itemSelectionChanged()), this,
+            SLOT(objectTreeSelectionChanged()));
+    connect(d->objectsTree, SIGNAL(itemDoubleClicked(QTreeWidgetItem*,int)), this,
+            SLOT(objectTreeItemDoubleClicked(QTreeWidgetItem*,int)));
+    if (d->scene)
+        connect(d->scene, SIGNAL(selectionChanged()), this, SLOT(selectionChanged()));
+
+    if (d->scene) {
+        d->hoverMarker = d->scene->addEllipse(QRectF(-10, -10, 20, 20), QPen(Qt::NoPen),
+                                              QBrush(Qt::green));
+        d->hoverMarker->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+        d->hoverMarker->setZValue(100);
+        d->hoverMarker->hide();
+    }
+    if (view)
+        view->installEventFilter(this);
+    d->objectsTree->installEventFilter(this);
+    d->objectsTree->setSortingEnabled(false);
+    if (d->scene)
+        d->scene->installEventFilter(this);
 }
 
 NetEdit::~NetEdit()
 {
+    // Items and tree entries go first; no slot may run on a half-destroyed
+    // editor.
+    if (d->scene)
+        disconnect(d->scene, nullptr, this, nullptr);
+    if (d->objectsTree)
+        disconnect(d->objectsTree, nullptr, this, nullptr);
     delete d;
 }
 
@@ -30,9 +1243,750 @@ QGraphicsView *NetEdit::view() const
     return d->view;
 }
 
+ObjectEditorTree *NetEdit::objectEditor() const
+{
+    return d->objectEditor;
+}
+
+QTreeWidget *NetEdit::objectsTree() const
+{
+    return d->objectsTree;
+}
+
 QString NetEdit::dn(const QString &name) const
 {
-    return name;
+    return d->objectEditor ? QString(d->objectEditor->dn(name)) : name;
 }
+
+QUndoStack *NetEdit::createUndoStack()
+{
+    if (!d->undoStack) {
+        d->undoStack = new QUndoStack(this);
+        connect(d->undoStack, SIGNAL(cleanChanged(bool)), this, SLOT(undoCleanChanged(bool)));
+        connect(d->undoStack, SIGNAL(indexChanged(int)), this, SLOT(undoIndexChanged(int)));
+    }
+    return d->undoStack;
+}
+
+static QToolBar *makeToolBar(const char *name, const QString &title, const QList<QAction *> &acts)
+{
+    auto *tb = new QToolBar(nullptr);
+    tb->setObjectName(QString::fromLatin1(name));
+    tb->setWindowTitle(title);
+    tb->addActions(acts);
+    return tb;
+}
+
+QToolBar *NetEdit::createViewToolbar()
+{
+    return makeToolBar("viewToolbar", trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Network items")),
+                       d->viewActions);
+}
+
+QToolBar *NetEdit::createInputToolbar()
+{
+    return makeToolBar("actionsToolbar",
+                       trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Network actions")),
+                       d->inputActions);
+}
+
+QToolBar *NetEdit::createDBToolbar()
+{
+    return makeToolBar("dbToolbar", trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Database actions")),
+                       d->dbActions);
+}
+
+QList<QAction *> NetEdit::viewActions() const
+{
+    return d->viewActions;
+}
+
+QList<QAction *> NetEdit::inputActions() const
+{
+    return d->inputActions;
+}
+
+QList<QAction *> NetEdit::dbActions() const
+{
+    return d->dbActions;
+}
+
+QList<QAction *> NetEdit::editActions() const
+{
+    return {d->copyAction, d->pasteAction, d->pasteInplaceAction};
+}
+
+void NetEdit::addContextMenuAction(const char *className, QAction *action)
+{
+    d->contextActions.insert(className, action);
+}
+
+void NetEdit::beforeLoad()
+{
+    if (d->net)
+        disconnect(d->net, SIGNAL(objectAdded(Kavrela::NetObject*)), this,
+                   SLOT(objectAdded(Kavrela::NetObject*)));
+    if (d->scene)
+        d->scene->setBspTreeDepth(0);
+    if (d->view)
+        d->view->hide();
+}
+
+void NetEdit::afterLoad()
+{
+    if (d->net)
+        connect(d->net, SIGNAL(objectAdded(Kavrela::NetObject*)), this,
+                SLOT(objectAdded(Kavrela::NetObject*)), Qt::UniqueConnection);
+    if (d->view)
+        d->view->show();
+}
+
+void NetEdit::clear()
+{
+    if (d->undoStack) {
+        d->undoStack->clear();
+        d->propertyTimer.stop();
+        delete d->pendingPropertyCommand;
+        d->pendingPropertyCommand = nullptr;
+        d->pendingPropertyApplied = false;
+        delete d->pendingMoveCommand;
+        d->pendingMoveCommand = nullptr;
+        delete d->pendingGeometryCommand;
+        d->pendingGeometryCommand = nullptr;
+    }
+    d->finishMode();
+    d->endConnectionsLanesEdit();
+    d->endCrosswalksLanesEdit();
+    d->endWalkingAreasEdit();
+    d->endTazsEdit();
+    if (d->scene) {
+        d->sceneSyncGuard = true;
+        d->scene->clearSelection();
+        d->sceneSyncGuard = false;
+    }
+    d->restoreReparentedItems();
+    d->treeSyncGuard = true;
+    for (int i = d->objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem *top = d->objectsTree->topLevelItem(i);
+        qDeleteAll(top->takeChildren());
+    }
+    d->objectEditor->clear();
+    d->treeSyncGuard = false;
+    d->objectItems.clear();
+    d->treeItemObjects.clear();
+    d->hideMarkers();
+    d->highlightedItem = nullptr;
+    if (d->net)
+        d->net->clear();
+    if (d->view)
+        QMetaObject::invokeMethod(d->view, "setEnabledPath", Qt::DirectConnection,
+                                  Q_ARG(QPainterPath, QPainterPath()));
+}
+
+QObject *NetEdit::createOdMatix()
+{
+    d->finishMode();
+    return nullptr;
+}
+
+QObject *NetEdit::createTrafficState()
+{
+    d->finishMode();
+    return nullptr;
+}
+
+void NetEdit::editOdMatrix(Kavrela::OdMatrix *)
+{
+}
+
+void NetEdit::editTrafficState(Kavrela::TrafficState *)
+{
+}
+
+void NetEdit::selectObjectInTree(QObject *obj)
+{
+    auto *no = qobject_cast<Kavrela::NetObject *>(obj);
+    if (!no)
+        return;
+    for (QTreeWidgetItem *item : d->objectItems.values(no))
+        item->setSelected(true);
+}
+
+void NetEdit::setLayerVisible(const QString &name, bool visible)
+{
+    if (Layer *layer = d->net ? d->net->layer(name) : nullptr)
+        layer->setVisible(visible);
+}
+
+void NetEdit::setCustomMainWindow(QWidget *window)
+{
+    d->customMainWindow = window;
+}
+
+void NetEdit::showPanorama()
+{
+}
+
+void NetEdit::showPanoramaSetupDlg(QWidget *)
+{
+}
+
+void NetEdit::panoramaClosed()
+{
+}
+
+bool NetEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    return QObject::eventFilter(watched, event);
+}
+
+void NetEdit::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != d->propertyTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    d->closePropertyBurst();
+}
+
+void NetEditPrivate::closePropertyBurst()
+{
+    propertyTimer.stop();
+    pendingPropertyApplied = false;
+    if (ChangePropertyCommand *cmd = pendingPropertyCommand) {
+        pendingPropertyCommand = nullptr;
+        cmd->finish();
+        if (undoStack)
+            undoStack->push(cmd);
+        else
+            delete cmd;
+        if (net && !net->isChanged())
+            net->setChanged(true);
+    }
+}
+
+// --- tree and selection ------------------------------------------------------
+
+void NetEdit::objectAdded(Kavrela::NetObject *obj, QObject *parent)
+{
+    if (!obj)
+        return;
+    if (!parent)
+        parent = obj->parent();
+    if (!parent)
+        return;
+    auto *parentObj = qobject_cast<Kavrela::NetObject *>(parent);
+    QList<QTreeWidgetItem *> own = d->objectItems.values(obj);
+    QList<QTreeWidgetItem *> parents =
+        parentObj ? d->objectItems.values(parentObj) : QList<QTreeWidgetItem *>();
+    // values() gives the newest first; the tree is kept in insertion order.
+    std::reverse(parents.begin(), parents.end());
+    if (parents.isEmpty())
+        parents << nullptr;
+    const QString name = d->getObjectNameForTree(obj);
+    const char *cls = obj->metaObject()->className();
+    QHash<Kavrela::NetObject *, QTreeWidgetItem *> stale;
+    for (QTreeWidgetItem *p : parents) {
+        QTreeWidgetItem *group = d->getSubtreeItem(p, cls);
+        QTreeWidgetItem *found = nullptr;
+        for (int i = group->childCount() - 1; i >= 0; --i) {
+            if (own.contains(group->child(i))) {
+                found = group->child(i);
+                break;
+            }
+        }
+        if (found) {
+            own.removeAll(found);
+            found->setText(0, name);
+            const auto sub = d->treeChildObjects(found);
+            for (auto it = sub.begin(); it != sub.end(); ++it)
+                stale.insert(it.key(), it.value());
+        } else {
+            auto *item = new QTreeWidgetItem(
+                QStringList{name, dn(QString::fromLatin1(cls))});
+            group->addChild(item);
+            d->objectItems.insert(obj, item);
+            d->treeItemObjects.insert(item, obj);
+        }
+    }
+    if (qstrcmp(cls, "Kavrela::Granule") == 0) {
+        auto *g = static_cast<Kavrela::Granule *>(obj);
+        for (Kavrela::Node *n : g->nodes()) {
+            stale.remove(n);
+            objectAdded(n, obj);
+        }
+        for (Kavrela::Edge *e : g->edges()) {
+            stale.remove(e);
+            objectAdded(e, obj);
+        }
+    }
+    if (qstrcmp(cls, "Kavrela::DetectorGroup") == 0) {
+        for (Kavrela::Detector *det : static_cast<Kavrela::DetectorGroup *>(obj)->detectors()) {
+            stale.remove(det);
+            objectAdded(det, obj);
+        }
+    }
+    for (QObject *c : obj->children()) {
+        auto *child = qobject_cast<Kavrela::NetObject *>(c);
+        if (!child)
+            continue;
+        stale.remove(child);
+        objectAdded(child, nullptr);
+    }
+    for (QTreeWidgetItem *item : stale)
+        d->removeTreeItems({item});
+    if (d->net) {
+        GenericGraphicsItem *gi = d->net->object2item(obj);
+        if (gi && gi->type() == ConnectionType)
+            static_cast<Connectiong *>(gi)->setSimpleView(!d->fullConnectionsAction->isChecked());
+    }
+}
+
+void NetEdit::netObjectRemoved(Kavrela::NetObject *obj)
+{
+    if (!obj)
+        return;
+    d->forgetObject(obj);
+    d->endGeometryEdit();
+    const QList<QTreeWidgetItem *> items = d->objectItems.values(obj);
+    for (QTreeWidgetItem *item : items) {
+        if (d->treeItemObjects.contains(item))
+            d->removeTreeItems({item});
+    }
+    d->objectItems.remove(obj);
+    if (d->objectEditor)
+        d->objectEditor->removeObject(obj);
+}
+
+void NetEdit::selectionChanged()
+{
+    if (d->sceneSyncGuard || !d->scene)
+        return;
+    d->treeSyncGuard = true;
+    const QList<QGraphicsItem *> selected = d->scene->selectedItems();
+    const QList<QObject *> shownBefore = d->objectEditor->objects();
+    d->objectsTree->clearSelection();
+    d->restoreReparentedItems();
+    for (QGraphicsItem *gi : selected) {
+        if (!gi)
+            continue;
+        Kavrela::NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
+        if (!obj)
+            continue;
+        for (QTreeWidgetItem *ti : d->objectItems.values(obj))
+            ti->setSelected(true);
+        d->objectEditor->addObject(obj);
+    }
+    d->objectsTree->resizeColumnToContents(0);
+    for (QObject *o : shownBefore) {
+        auto *no = qobject_cast<Kavrela::NetObject *>(o);
+        if (!no)
+            continue;
+        GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
+        if (!gi || !selected.contains(gi))
+            d->objectEditor->removeObject(no);
+    }
+    d->copyAction->setEnabled(!selected.isEmpty());
+    d->treeSyncGuard = false;
+}
+
+void NetEdit::objectTreeSelectionChanged()
+{
+    if (d->treeSyncGuard)
+        return;
+    d->sceneSyncGuard = true;
+    QList<QObject *> shownBefore = d->objectEditor->objects();
+    if (d->scene)
+        d->scene->clearSelection();
+    d->endGeometryEdit();
+    d->restoreReparentedItems();
+    const QList<QTreeWidgetItem *> sel = d->objectsTree->selectedItems();
+    d->copyAction->setEnabled(!sel.isEmpty());
+    for (QTreeWidgetItem *ti : sel) {
+        Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
+        if (!obj)
+            continue;
+        shownBefore.removeAll(obj);
+        GenericGraphicsItem *gi = d->net ? d->net->object2item(obj) : nullptr;
+        if (gi) {
+            QGraphicsItem *parent = gi->parentItem();
+            if (!gi->isVisible() && parent && parent->type() == LayerType && !parent->isVisible()
+                && d->net) {
+                if (Layer *sel = d->net->layer(Networkg::layerSelection)) {
+                    d->reparentedItems.insert(gi, parent);
+                    gi->setParentItem(sel);
+                }
+            }
+            if (gi->type() == EdgeType || gi->type() == EdgeGroupType)
+                d->startGeometryEdit(gi);
+            else
+                gi->setSelected(true);
+        }
+        if (qstrcmp(obj->metaObject()->className(), "Kavrela::SignalGroup") == 0) {
+            auto *sg = static_cast<Kavrela::SignalGroup *>(obj);
+            for (int i = sg->connectionCount() - 1; i >= 0; --i) {
+                Kavrela::NetObject *c = sg->connection(i);
+                if (!c)
+                    continue;
+                shownBefore.removeAll(c);
+                if (GenericGraphicsItem *cg = d->net ? d->net->object2item(c) : nullptr)
+                    cg->setSelected(true);
+            }
+            for (int i = sg->crossWalkCount() - 1; i >= 0; --i) {
+                Kavrela::NetObject *c = sg->crossWalk(i);
+                if (!c)
+                    continue;
+                shownBefore.removeAll(c);
+                if (GenericGraphicsItem *cg = d->net ? d->net->object2item(c) : nullptr)
+                    cg->setSelected(true);
+            }
+        }
+        d->objectEditor->addObject(obj);
+    }
+    if (d->pendingGeometryCommand)
+        d->pendingGeometryCommand->saveBefore();
+    for (QObject *o : shownBefore) {
+        auto *no = qobject_cast<Kavrela::NetObject *>(o);
+        if (no && d->objectItems.contains(no))
+            d->objectEditor->removeObject(no);
+    }
+    d->sceneSyncGuard = false;
+}
+
+void NetEdit::objectTreeItemDoubleClicked(QTreeWidgetItem *item, int)
+{
+    Kavrela::NetObject *obj = d->treeItemObjects.value(item);
+    if (!obj || !d->net || !d->view)
+        return;
+    QRectF rect;
+    Kavrela::GeoUtil *geo = d->net->geoUtil();
+    auto toScene = [geo](const QRectF &r) {
+        if (!geo)
+            return r;
+        const QPointF a = geo->xyToGeo(r.topLeft());
+        const QPointF b = geo->xyToGeo(r.bottomRight());
+        return QRectF(a, b).normalized();
+    };
+    if (obj->inherits("Kavrela::Granule")) {
+        QRectF r;
+        for (Kavrela::Node *n : static_cast<Kavrela::Granule *>(obj)->nodes()) {
+            const QRectF b = n->shape().boundingRect();
+            if (!n->shape().isEmpty())
+                r |= b;
+            else
+                r |= pointRect(n->pos());
+        }
+        rect = toScene(r);
+    } else if (auto *taz = qobject_cast<Kavrela::Taz *>(obj)) {
+        rect = toScene(QRectF(taz->pos() - QPointF(50, 50), QSizeF(100, 100)));
+    } else if (qobject_cast<Kavrela::OdMatrix *>(obj)) {
+        QMetaObject::invokeMethod(this, "changeODMatrix", Qt::QueuedConnection);
+        return;
+    } else if (qobject_cast<Kavrela::TrafficState *>(obj)) {
+        QMetaObject::invokeMethod(this, "changeTrafficState", Qt::QueuedConnection);
+        return;
+    } else {
+        GenericGraphicsItem *gi = d->net->object2item(obj);
+        if (!gi || !gi->isVisible())
+            return;
+        if (gi->flags() & QGraphicsItem::ItemIgnoresTransformations)
+            rect = pointRect(gi->pos());
+        else
+            rect = gi->sceneBoundingRect();
+    }
+    QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
+}
+
+void NetEdit::showSelectionOnscene()
+{
+    if (!d->scene || !d->view || !d->net)
+        return;
+    QList<QGraphicsItem *> items = d->scene->selectedItems();
+    auto addItem = [&items](QGraphicsItem *gi) {
+        if (gi && gi->isVisible() && !items.contains(gi))
+            items << gi;
+    };
+    for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
+        Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
+        if (!obj)
+            continue;
+        if (obj->inherits("Kavrela::Granule")) {
+            for (Kavrela::Node *n : static_cast<Kavrela::Granule *>(obj)->nodes())
+                addItem(d->net->object2item(n));
+        } else {
+            addItem(d->net->object2item(obj));
+        }
+    }
+    if (items.isEmpty())
+        return;
+    QRectF rect;
+    for (QGraphicsItem *gi : items) {
+        if (gi->flags() & QGraphicsItem::ItemIgnoresTransformations)
+            rect |= pointRect(gi->pos());
+        else
+            rect |= gi->sceneBoundingRect();
+    }
+    QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
+}
+
+void NetEdit::showSelectionOnTree()
+{
+    const QList<QTreeWidgetItem *> sel = d->objectsTree->selectedItems();
+    if (!sel.isEmpty())
+        d->objectsTree->scrollToItem(sel.last(), QAbstractItemView::EnsureVisible);
+}
+
+void NetEdit::showGranuleOnTree()
+{
+    for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
+        Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
+        if (obj && obj->inherits("Kavrela::Granule")) {
+            d->objectsTree->scrollToItem(ti, QAbstractItemView::EnsureVisible);
+            return;
+        }
+    }
+}
+
+// --- property editor hooks ---------------------------------------------------
+
+void NetEdit::beforePropertyChanged(QObject *obj, QByteArray prop_name)
+{
+    auto *no = qobject_cast<Kavrela::NetObject *>(obj);
+    if (!no || no->temporary() || d->pendingMoveCommand)
+        return;
+    // Once an edit of the burst has been applied, the before snapshot must
+    // not be taken again: it would record the edited state as the state to
+    // go back to. A further edit of a recorded object keeps the snapshot; a
+    // new object closes the burst first.
+    if (d->pendingPropertyCommand && d->pendingPropertyApplied) {
+        if (d->pendingPropertyCommand->objectIds().contains(no->id())) {
+            d->pendingPropertyCommand->addObject(no, prop_name);
+            return;
+        }
+        d->closePropertyBurst();
+    }
+    if (!d->pendingPropertyCommand)
+        d->pendingPropertyCommand = new ChangePropertyCommand(this);
+    d->pendingPropertyCommand->addObject(no, prop_name);
+    d->pendingPropertyCommand->saveBefore();
+}
+
+void NetEdit::beforeProperyContextMenu(QMenu &menu, QObject *obj, QByteArray)
+{
+    if (!obj)
+        return;
+    if (obj->inherits("Kavrela::Granule")) {
+        auto *no = static_cast<Kavrela::NetObject *>(obj);
+        const QList<QTreeWidgetItem *> items = d->objectItems.values(no);
+        if (!items.isEmpty())
+            d->objectsTree->setCurrentItem(items.last());
+        menu.addAction(tr("Show on map"), this, SLOT(showSelectionOnscene()));
+        menu.addAction(tr("Show on tree"), this, SLOT(showGranuleOnTree()));
+    } else if (obj->inherits("Kavrela::NetObject")) {
+        menu.addAction(tr("Show on map"), this, SLOT(showSelectionOnscene()));
+        menu.addAction(tr("Show on tree"), this, SLOT(showSelectionOnTree()));
+    }
+}
+
+void NetEdit::propertyChanged(QObject *obj, QByteArray prop_name)
+{
+    auto *no = qobject_cast<Kavrela::NetObject *>(obj);
+    if (!no || no->temporary())
+        return;
+    if (!d->pendingMoveCommand && d->pendingPropertyCommand) {
+        d->pendingPropertyApplied = true;
+        d->propertyTimer.start(100, this);
+    }
+    if (prop_name == "name" || prop_name == "valid")
+        d->updateObjectNameInTree(no);
+    if (GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr) {
+        const int t = gi->type();
+        if (t == EdgeType || t == LaneType || t == NodeType || t == EdgeGroupType)
+            gi->setEdit(false);
+    }
+    if (no->dynamicPropertyNames().contains(prop_name) && d->net)
+        d->net->setChanged(true);
+}
+
+void NetEdit::propertySelected(QObject *obj, QByteArray prop_name)
+{
+    if (!obj)
+        return;
+    QObject *ref = obj->property(prop_name.constData()).value<QObject *>();
+    if (ref)
+        selectObjectInTree(ref);
+}
+
+void NetEdit::undoCleanChanged(bool clean)
+{
+    if (d->net)
+        d->net->setChanged(!clean);
+}
+
+void NetEdit::undoIndexChanged(int index)
+{
+    if (!d->undoStack)
+        return;
+    const QUndoCommand *cmd = d->undoStack->command(index);
+    if (!cmd)
+        cmd = d->undoStack->command(index - 1);
+    if (!cmd || !d->net)
+        return;
+    if (cmd->id() == 2) {
+        const auto *pc = static_cast<const ChangePropertyCommand *>(cmd);
+        for (int id : pc->objectIds())
+            d->updateObjectNameInTree(d->net->findObject(id));
+    } else if (cmd->id() == 8) {
+        // Downloads report their failures themselves.
+    }
+    if (!d->net->isChanged())
+        d->net->setChanged(true);
+}
+
+// --- action handlers ---------------------------------------------------------
+
+void NetEdit::on_actionFull_connections_view_triggered(bool checked)
+{
+    Layer *layer = d->net ? d->net->layer(Networkg::layerConnections) : nullptr;
+    if (!layer)
+        return;
+    for (QGraphicsItem *gi : layer->childItems()) {
+        if (gi->type() == ConnectionType)
+            static_cast<Connectiong *>(gi)->setSimpleView(!checked);
+    }
+}
+
+void NetEdit::on_wireframe_triggered(bool checked)
+{
+    if (d->net)
+        d->net->setWireframe(checked);
+}
+
+void NetEdit::on_createOdMatrix_triggered()
+{
+    QObject *o = createOdMatix();
+    auto *no = qobject_cast<Kavrela::NetObject *>(o);
+    if (!no || !d->net)
+        return;
+    no->setParent(d->net);
+    d->net->addItem(no, 0);
+    d->pushAddItem(no);
+    d->net->setChanged(true);
+}
+
+void NetEdit::on_createTrafficState_triggered()
+{
+    QObject *o = createTrafficState();
+    auto *no = qobject_cast<Kavrela::NetObject *>(o);
+    if (!no || !d->net)
+        return;
+    no->setParent(d->net);
+    d->net->addItem(no, 0);
+    d->pushAddItem(no);
+    d->net->setChanged(true);
+}
+
+void NetEdit::on_addNode_triggered(bool c) { d->enterMode(1, d->addNodeAction, c); }
+void NetEdit::on_addJunction_triggered(bool c) { d->enterMode(2, d->addJunctionAction, c); }
+void NetEdit::on_addEdge_triggered(bool c) { d->enterMode(3, d->addEdgeAction, c); }
+void NetEdit::on_addEdgeGroup_triggered(bool c) { d->enterMode(4, d->addEdgeGroupAction, c); }
+void NetEdit::on_addCrosswalk_triggered(bool c) { d->enterMode(9, d->addCrosswalkAction, c); }
+void NetEdit::on_addWalkingArea_triggered(bool c) { d->enterMode(10, d->addWalkingAreaAction, c); }
+void NetEdit::on_addRoute_triggered(bool c) { d->enterMode(12, d->addRouteAction, c); }
+void NetEdit::on_addPolygon_triggered(bool c) { d->enterMode(15, d->addPolygonAction, c); }
+void NetEdit::on_addPtStop_triggered(bool c) { d->enterMode(16, d->addPtStopAction, c); }
+void NetEdit::on_addTaz_triggered(bool c) { d->enterMode(17, d->addTazAction, c); }
+void NetEdit::on_addLanesConnection_triggered(bool c)
+{
+    d->enterMode(5, d->addLanesConnectionAction, c);
+}
+void NetEdit::on_addDetector_triggered(bool c) { d->enterMode(6, d->addDetectorAction, c); }
+void NetEdit::on_addEmergencyDetector_triggered(bool c)
+{
+    d->enterMode(7, d->addEmergencyDetectorAction, c);
+}
+void NetEdit::on_addCompositeDetector_triggered(bool c)
+{
+    d->enterMode(8, d->addCompositeDetectorAction, c);
+}
+void NetEdit::on_actionJoin_nodes_mode_triggered(bool c) { d->enterMode(11, d->joinNodesAction, c); }
+
+void NetEdit::trigger_layer(bool checked)
+{
+    auto *a = qobject_cast<QAction *>(sender());
+    auto *go = a ? qobject_cast<QGraphicsObject *>(a->parent()) : nullptr;
+    if (go)
+        go->setVisible(checked);
+    if (d->scene)
+        d->scene->update();
+}
+
+// --- slots whose operations are not part of this library yet ---------------
+
+void NetEdit::runExportDialog(QString, QString, int) {}
+void NetEdit::downloadNetworkForArea(QRectF, bool) {}
+void NetEdit::downloadGranule(QString) {}
+void NetEdit::downloadNetworkFromWarden() {}
+void NetEdit::uploadNetworkToWarden() {}
+void NetEdit::sceneMousePressed(int, QPointF) {}
+void NetEdit::sceneMouseReleased(int, QPointF) {}
+void NetEdit::sceneKeyPressed(int, int) {}
+void NetEdit::sceneKeyReleased(int, int) {}
+void NetEdit::removeSelectedItems() {}
+void NetEdit::allow(QAction *) {}
+void NetEdit::allowOnly(QAction *) {}
+void NetEdit::disallowOnly(QAction *) {}
+void NetEdit::disallowAll() {}
+void NetEdit::allowDefault() {}
+void NetEdit::createJunctionConnections() {}
+void NetEdit::adjustStoplinesOffset() {}
+void NetEdit::selectJunctionStoplines() {}
+void NetEdit::selectJunctionConnections() {}
+void NetEdit::removeJunctionFromGranule() {}
+void NetEdit::removeJunctionWithJoin() {}
+void NetEdit::uniteNodes() {}
+void NetEdit::insertJunctionOnEdge() {}
+void NetEdit::insertJunctionOnEdgeGroup() {}
+void NetEdit::insertLane() {}
+void NetEdit::removeEdgeFromGroup() {}
+void NetEdit::selectLanesEdge() {}
+void NetEdit::selectLanesEdgeGroup() {}
+void NetEdit::addJunctionToGranule() {}
+void NetEdit::changeSgContent() {}
+void NetEdit::createSg() {}
+void NetEdit::createGranule() {}
+void NetEdit::createDtGroup() {}
+void NetEdit::addDtToGroup() {}
+void NetEdit::addEdgeToGroup() {}
+void NetEdit::selectSg() {}
+void NetEdit::saveGranule() {}
+void NetEdit::removeSelectedDtFromGroup() {}
+void NetEdit::editNodeShape() {}
+void NetEdit::editPolygonShape() {}
+void NetEdit::editWAShape() {}
+void NetEdit::editLaneSkeleton() {}
+void NetEdit::editEdgeSkeleton() {}
+void NetEdit::editConnections() {}
+void NetEdit::editCrosswalks() {}
+void NetEdit::editWalkingArea() {}
+void NetEdit::editTaz() {}
+void NetEdit::editMeasurementData() {}
+void NetEdit::changeODMatrix() {}
+void NetEdit::changeTrafficState() {}
+void NetEdit::copyShapeAsWKT() {}
+void NetEdit::copyShapeAsKML() {}
+void NetEdit::copySkeletonAsWKT() {}
+void NetEdit::copySkeletonAsKML() {}
+void NetEdit::copyPosAsWKT() {}
+void NetEdit::copyPosAsKML() {}
+void NetEdit::copySelection() {}
+void NetEdit::copyGranuleToClipboard() {}
+void NetEdit::clipboardDataChanged() {}
+void NetEdit::paste() {}
+void NetEdit::useAsTemplate(bool) {}
+void NetEdit::recalculateSelectedRoutes() {}
+void NetEdit::selectAnother(QAction *) {}
+void NetEdit::panoramaPosChanged(double, double) {}
+void NetEdit::panoramaPovChanged(double) {}
 
 } // namespace Kavrelga

@@ -1,25 +1,187 @@
 // Private state of the editor controller.
 #pragma once
 
-#include <QPointer>
+#include "kavrelga_export.h"
 
+#include <QBasicTimer>
+#include <QGraphicsView>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMultiHash>
+#include <QMultiMap>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QGraphicsEllipseItem;
+class QGraphicsItem;
 class QGraphicsScene;
-class QGraphicsView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QUndoStack;
+class ObjectEditorTree;
+
+namespace Kavrela {
+class CrossWalk;
+class Detector;
+class DetectorGroup;
+class Edge;
+class EdgeGroup;
+class Lane;
+class NetObject;
+class Network;
+class Node;
+class Route;
+class Taz;
+class WalkingArea;
+} // namespace Kavrela
 
 namespace Kavrelga {
 
+class ChangePropertyCommand;
+class ConnectionLine;
+class Connectiong;
+class CrossWalkg;
+class GenericGraphicsItem;
 class NetEdit;
 class Networkg;
+class WalkingAreag;
+class Tazg;
 
-class NetEditPrivate
+class KAVRELGA_EXPORT NetEditPrivate
 {
 public:
     explicit NetEditPrivate(NetEdit *q) : q(q) {}
+    ~NetEditPrivate();
+
+    void setup();
+    QAction *createAction(const QString &icon, const QString &name, const QString &text,
+                          const char *shortcut);
+    void setMode(int m);
+    void finishMode();
+    void enterMode(int m, QAction *action, bool checked);
+
+    // Chains of the edge, edge-group and join modes.
+    void startChainFromSelection();
+    void joinNodes(Kavrela::Node *node);
+    void addEdge(Kavrela::Node *node);
+    void addEdgeGroup(Kavrela::Node *node);
+    void giveLanes(Kavrela::Edge *edge);
+    void updateConnectionLine(const QPointF &scenePoint);
+    void removeConnectionLine();
+    QPointF geoPos(const QPointF &modelPoint) const;
+    QPointF netPos(const QPointF &scenePoint) const;
+
+    // Geometry and relation edits.
+    void startGeometryEdit(GenericGraphicsItem *item);
+    void endGeometryEdit();
+    void endConnectionsLanesEdit();
+    void endCrosswalksLanesEdit();
+    void endWalkingAreasEdit();
+    void endTazsEdit();
+
+    // Picking.
+    QGraphicsItem *itemNear(const QPointF &scenePoint, int type, double size) const;
+    QList<QGraphicsItem *> itemsNear(const QPointF &scenePoint, const QList<int> &types,
+                                     double size) const;
+    Kavrela::NetObject *objectAt(const QPointF &scenePoint, int type) const;
+    void setHighlightedItem(GenericGraphicsItem *item);
+    void hideMarkers();
+    void removeObject(Kavrela::NetObject *obj);
+    void removeTreeItems(QList<QTreeWidgetItem *> items);
+
+    // Object tree.
+    QTreeWidgetItem *getSubtreeItem(QTreeWidgetItem *parent, const char *className);
+    QHash<Kavrela::NetObject *, QTreeWidgetItem *> treeChildObjects(QTreeWidgetItem *item);
+    QString getObjectNameForTree(Kavrela::NetObject *obj) const;
+    void updateObjectNameInTree(Kavrela::NetObject *obj);
+    void restoreReparentedItems();
+    QList<Kavrela::NetObject *> selectedObjects() const;
+    // Drops every reference the editor keeps to obj and to its item.
+    void forgetObject(Kavrela::NetObject *obj);
+
+    void pushAddItem(Kavrela::NetObject *obj);
+    // Finishes the open run of property edits and records it.
+    void closePropertyBurst();
 
     NetEdit *const q;
+    int mode = 0;
+    QPointer<QWidget> customMainWindow;
     QGraphicsView *view = nullptr;
     QGraphicsScene *scene = nullptr;
+    QGraphicsItem *panoramaMarker = nullptr;
+    QString apiKey;
+    QGraphicsView::DragMode savedDragMode = QGraphicsView::NoDrag;
+
+    // Objects and items of the current mode. Guarded: a removal of the
+    // object (or of its item) while the mode runs nulls them.
+    QPointer<Kavrela::Node> chainStartNode;
+    QPointer<Kavrela::Lane> firstLane;
+    QPointer<Kavrela::Detector> currentDetector;
+    QPointer<Kavrela::DetectorGroup> startDetectorGroup;
+    QPointer<Kavrela::Route> currentRoute;
+    ConnectionLine *connectionLine = nullptr;
+    GenericGraphicsItem *hoverItem = nullptr;
+    QPointer<Kavrela::WalkingArea> currentWalkingArea;
+    QPointer<Kavrela::Taz> currentTaz;
     Networkg *net = nullptr;
+    Kavrela::Network *pasteNetwork = nullptr;
+    QGraphicsItem *pastePreview = nullptr;
+    // The object whose item newPolygonItem is.
+    QPointer<Kavrela::NetObject> newPolygon;
+
+    QAction *createOdMatrixAction = nullptr;
+    QAction *createTrafficStateAction = nullptr;
+    QAction *wireframeAction = nullptr;
+    QAction *fullConnectionsAction = nullptr;
+    QAction *addNodeAction = nullptr;
+    QAction *addEdgeAction = nullptr;
+    QAction *addEdgeGroupAction = nullptr;
+    QAction *addJunctionAction = nullptr;
+    QAction *addLanesConnectionAction = nullptr;
+    QAction *addDetectorAction = nullptr;
+    QAction *addEmergencyDetectorAction = nullptr;
+    QAction *addCompositeDetectorAction = nullptr;
+    QAction *joinNodesAction = nullptr;
+    QAction *addCrosswalkAction = nullptr;
+    QAction *addWalkingAreaAction = nullptr;
+    QAction *addRouteAction = nullptr;
+    QAction *addPolygonAction = nullptr;
+    QAction *addPtStopAction = nullptr;
+    QAction *addTazAction = nullptr;
+    QAction *copyAction = nullptr;
+    QAction *pasteAction = nullptr;
+    QAction *pasteInplaceAction = nullptr;
+    QList<QAction *> viewBoundActions;
+    QList<QAction *> viewActions, inputActions, dbActions;
+
+    QTreeWidget *objectsTree = nullptr;
+    ObjectEditorTree *objectEditor = nullptr;
+    QMultiHash<Kavrela::NetObject *, QTreeWidgetItem *> objectItems;
+    QMap<QTreeWidgetItem *, Kavrela::NetObject *> treeItemObjects;
+    bool treeSyncGuard = false;
+    bool sceneSyncGuard = false;
+    QGraphicsEllipseItem *hoverMarker = nullptr;
+    GenericGraphicsItem *highlightedItem = nullptr;
+    QMultiMap<const char *, QAction *> contextActions;
+    QPointer<Kavrela::Edge> templateEdge;
+    QPointer<Kavrela::EdgeGroup> templateEdgeGroup;
+    QPointer<Kavrela::CrossWalk> templateCrosswalk;
+    QUndoStack *undoStack = nullptr;
+    QBasicTimer propertyTimer;
+    // Whether an edit of the open run has been applied already.
+    bool pendingPropertyApplied = false;
+    ChangePropertyCommand *pendingMoveCommand = nullptr;
+    ChangePropertyCommand *pendingPropertyCommand = nullptr;
+    ChangePropertyCommand *pendingGeometryCommand = nullptr;
+    QList<GenericGraphicsItem *> geometryEditItems;
+    QList<Connectiong *> connectionsEdit;
+    QList<CrossWalkg *> crosswalksEdit;
+    QList<WalkingAreag *> walkingAreasEdit;
+    QList<Tazg *> tazsEdit;
+    GenericGraphicsItem *newPolygonItem = nullptr;
+    QHash<QGraphicsItem *, QGraphicsItem *> reparentedItems;
 };
 
 } // namespace Kavrelga

@@ -39,7 +39,7 @@ void UndoCommandTextsTest::texts_data()
     QTest::newRow("add item") << Factory([](EditorFixture &f) -> QUndoCommand * {
         Node *node = UndoTest::addNode(f.net, QPointF(5, 5));
         return new AddItemCommand(f.edit, node);
-    }) << "Add item 'Kavrela::Node'" << 7;
+    }) << "Add item 'Node'" << 7;
     QTest::newRow("add items") << Factory([](EditorFixture &f) -> QUndoCommand * {
         return new AddItemCommand(f.edit, QList<NetObject *>{f.find<Node>(2), f.find<Edge>(4),
                                                              f.find<Lane>(5)});
@@ -55,7 +55,7 @@ void UndoCommandTextsTest::texts_data()
     }) << "Remove east out" << 3;
     QTest::newRow("change item") << Factory([](EditorFixture &f) -> QUndoCommand * {
         return new ChangeItemCommand(f.edit, f.find<Lane>(8));
-    }) << "Change item 'Kavrela::Lane'" << 14;
+    }) << "Change item 'Lane'" << 14;
     QTest::newRow("change item without object") << Factory([](EditorFixture &f) -> QUndoCommand * {
         return new ChangeItemCommand(f.edit, nullptr);
     }) << "" << 14;
@@ -190,7 +190,7 @@ void UndoCommandTextsTest::propertyTextsAndRecords()
     two.addObject(f.find<Edge>(4), "");
     two.addObject(f.find<Edge>(4), "slope");
     two.finish();
-    QCOMPARE(two.text(), QStringLiteral("Change properties 'lanesOffset' and 'slope' of east out"));
+    QCOMPARE(two.text(), QStringLiteral("Change properties 'lanes offset' and 'slope' of east out"));
 
     ChangePropertyCommand three(f.edit);
     three.addObject(lane, "width");
@@ -205,7 +205,7 @@ void UndoCommandTextsTest::propertyTextsAndRecords()
     gone.addObject(UndoTest::addNode(f.net, QPointF(1, 1)), "pos");
     delete f.net->findObject(gone.objectIds().at(0));
     gone.finish();
-    QCOMPARE(gone.text(), QStringLiteral("Change property 'pos' of object"));
+    QCOMPARE(gone.text(), QStringLiteral("Change property 'position' of object"));
 }
 
 KAV_TEST(UndoCommandTextsTest)
