@@ -7,7 +7,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libboost-dev libproj-dev
-  proj-bin proj-data libxml2-utils locales sumo sumo-tools xvfb xauth graphviz python3
+  proj-bin proj-data libxml2-utils locales sumo sumo-tools xvfb xauth graphviz python3 openssl
 )
 
 missing=()

@@ -1,0 +1,359 @@
+#include "kavrelhttpclient.h"
+
+#include "sumo/platform.h"
+#include "ui_authdlga.h"
+
+#include <QAuthenticator>
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QMetaType>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSslCertificate>
+
+namespace Kavrelga {
+
+namespace {
+
+// The login kept for the session, shared by every client until the process
+// ends; the password only for the origin it was typed for.
+struct SessionLogin
+{
+    QString password;
+    QString origin;
+    bool remember = false;
+};
+
+SessionLogin &sessionLogin()
+{
+    static SessionLogin login;
+    return login;
+}
+
+// Scheme, host and port of url: the site a password belongs to.
+QString originOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    int port = url.port();
+    if (port < 0)
+        port = scheme == QLatin1String("https") ? 443 : (scheme == QLatin1String("http") ? 80 : -1);
+    return scheme + QLatin1String("://") + url.host(QUrl::FullyEncoded).toLower()
+        + QLatin1Char(':') + QString::number(port);
+}
+
+const QString walletTool = QStringLiteral("kwalletcli");
+const QString walletFolder = QStringLiteral("KavrelEdit");
+const int walletTimeout = 3000;
+
+// Waits for the wallet tool's end; one that overruns the time is stopped.
+bool finishedInTime(QProcess &process)
+{
+    if (process.waitForFinished(walletTimeout))
+        return true;
+    process.kill();
+    process.waitForFinished(walletTimeout);
+    return false;
+}
+
+// The wallet tool counts as present when it runs to its end in time.
+bool walletAvailable()
+{
+    QProcess process;
+    if (!Kavrela::Platform::startProgram(process, walletTool, {}))
+        return false;
+    return finishedInTime(process);
+}
+
+// The password kept in the wallet for login; null when there is none.
+QString walletPassword(const QString &login)
+{
+    QProcess process;
+    if (!Kavrela::Platform::startProgram(process, walletTool,
+                                         {QStringLiteral("-f"), walletFolder, QStringLiteral("-e"), login}))
+        return QString();
+    if (!finishedInTime(process) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Stores password for login in the wallet; the password travels on the
+// tool's standard input only.
+void storeWalletPassword(const QString &login, const QString &password)
+{
+    QProcess process;
+    if (!Kavrela::Platform::startProgram(
+            process, walletTool,
+            {QStringLiteral("-f"), walletFolder, QStringLiteral("-e"), login, QStringLiteral("-P")}))
+        return;
+    if (!process.waitForStarted(walletTimeout))
+        return;
+    process.write(password.toUtf8());
+    process.closeWriteChannel();
+    finishedInTime(process);
+}
+
+QByteArray certificateDigest(const QSslCertificate &certificate)
+{
+    return QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+KavrelHttpClient::KavrelHttpClient(QWidget *parent) : QProgressDialog(parent)
+{
+    qRegisterMetaType<QList<QSslError>>("QList<QSslError>");
+    setAutoClose(false);
+    connect(&manager, &QNetworkAccessManager::authenticationRequired, this,
+            &KavrelHttpClient::slotAuthenticationRequired);
+    connect(&manager, &QNetworkAccessManager::sslErrors, this, &KavrelHttpClient::sslErrors);
+    connect(this, &QProgressDialog::canceled, this, &KavrelHttpClient::cancelDownload);
+}
+
+KavrelHttpClient::~KavrelHttpClient()
+{
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        delete reply;
+        reply = nullptr;
+    }
+}
+
+void KavrelHttpClient::forgetSessionLogin()
+{
+    sessionLogin() = SessionLogin();
+}
+
+int KavrelHttpClient::download(const QUrl &target)
+{
+    url = target;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return runTransfer(manager.get(request), false);
+}
+
+int KavrelHttpClient::upload(const QUrl &target, const QByteArray &data)
+{
+    url = target;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml"));
+    return runTransfer(manager.post(request, data), true);
+}
+
+int KavrelHttpClient::runTransfer(QNetworkReply *started, bool isUpload)
+{
+    reply = started;
+    aborted = false;
+    challenges = 0;
+    connect(reply, &QNetworkReply::finished, this, &KavrelHttpClient::httpFinished);
+    connect(reply, &QIODevice::readyRead, this, &KavrelHttpClient::httpReadyRead);
+    if (isUpload) {
+        connect(reply, &QNetworkReply::uploadProgress, this, &KavrelHttpClient::updateDataExchangeProgress);
+        setWindowTitle(tr("Uploading network"));
+        setLabelText(tr("Uploading ..."));
+    } else {
+        connect(reply, &QNetworkReply::downloadProgress, this, &KavrelHttpClient::updateDataExchangeProgress);
+        setWindowTitle(tr("Downloading network"));
+        setLabelText(tr("Downloading ..."));
+    }
+    return exec();
+}
+
+void KavrelHttpClient::cancelDownload()
+{
+    aborted = true;
+    if (reply)
+        reply->abort();
+}
+
+void KavrelHttpClient::warn(const QString &text)
+{
+    // Server texts are shown as they are, never read as markup.
+    QMessageBox box(QMessageBox::Warning, tr("HTTP"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void KavrelHttpClient::httpFinished()
+{
+    QNetworkReply *finished = reply;
+    if (!finished)
+        return;
+    if (aborted) {
+        finished->deleteLater();
+        reply = nullptr;
+        cancel();
+        return;
+    }
+    const QVariant redirectionTarget = finished->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (finished->error() != QNetworkReply::NoError) {
+        if (replyData.isEmpty())
+            warn(tr("Download failed: %1.").arg(finished->errorString()));
+        else
+            warn(QString::fromUtf8(replyData));
+        cancel();
+    } else if (redirectionTarget.isNull()) {
+        accept();
+    } else {
+        warn(tr("Redirection not supported"));
+        cancel();
+    }
+    finished->deleteLater();
+    reply = nullptr;
+}
+
+void KavrelHttpClient::httpReadyRead()
+{
+    if (!reply)
+        return;
+    replyData += reply->readAll();
+    setValue(maximum());
+}
+
+void KavrelHttpClient::updateDataExchangeProgress(qlonglong bytesRead, qlonglong totalBytes)
+{
+    if (aborted)
+        return;
+    setMaximum(int(totalBytes));
+    setValue(int(bytesRead));
+}
+
+void KavrelHttpClient::slotAuthenticationRequired(QNetworkReply *challenged, QAuthenticator *authenticator)
+{
+    SessionLogin &session = sessionLogin();
+    const QString origin = originOf(challenged ? challenged->url() : url);
+    ++challenges;
+
+    QSettings settings;
+    settings.setIniCodec("UTF-8");
+    settings.beginGroup(QStringLiteral("KavrelHttpClient"));
+    const bool keepInWallet = settings.value(QStringLiteral("keep_in_kwallet"), false).toBool();
+    const QString lastLogin = settings.value(QStringLiteral("last_login")).toString();
+
+    // A kept password answers the first challenge of a reply for its own
+    // site; a second challenge means it was refused: forget it and ask.
+    if (challenges > 1 && session.origin == origin)
+        session.password.clear();
+    if (challenges == 1 && session.remember && !lastLogin.isEmpty() && !session.password.isEmpty()
+        && session.origin == origin) {
+        authenticator->setUser(lastLogin);
+        authenticator->setPassword(session.password);
+        return;
+    }
+
+    const bool wallet = walletAvailable();
+
+    QDialog dialog;
+    Ui::AuthDlga form;
+    form.setupUi(&dialog);
+    form.keep_in_wallet->setVisible(wallet);
+    form.keep_for_session->setChecked(session.remember);
+    form.keep_in_wallet->setEnabled(!session.remember);
+    form.keep_in_wallet->setChecked(keepInWallet);
+
+    QString offered = session.origin == origin ? session.password : QString();
+    if (wallet && !lastLogin.isEmpty() && keepInWallet && challenges == 1) {
+        const QString stored = walletPassword(lastLogin);
+        if (!stored.isNull())
+            offered = stored;
+    }
+
+    form.siteDescription->setText(form.siteDescription->text().arg(
+        authenticator->realm(), url.host(QUrl::FullyDecoded)));
+    if (!lastLogin.isEmpty())
+        form.userEdit->setText(lastLogin);
+    if (!offered.isEmpty())
+        form.passwordEdit->setText(offered);
+
+    if (dialog.exec() != QDialog::Accepted) {
+        aborted = true;
+        return;
+    }
+
+    const QString user = form.userEdit->text();
+    const QString password = form.passwordEdit->text();
+    settings.setValue(QStringLiteral("last_login"), user);
+    settings.setValue(QStringLiteral("keep_in_kwallet"), form.keep_in_wallet->isChecked());
+    settings.sync();
+    session.password = password;
+    session.origin = origin;
+    authenticator->setUser(user);
+    authenticator->setPassword(password);
+    session.remember = form.keep_for_session->isChecked();
+
+    if (wallet && form.keep_in_wallet->isChecked() && (user != lastLogin || password != offered))
+        storeWalletPassword(user, password);
+
+    if (!session.remember) {
+        session.password.clear();
+        session.origin.clear();
+    }
+}
+
+void KavrelHttpClient::sslErrors(QNetworkReply *failing, QList<QSslError> errors)
+{
+    QSettings settings;
+    settings.setIniCodec("UTF-8");
+    settings.beginGroup(QStringLiteral("KavrelHttpClient"));
+    const QByteArray trusted =
+        QByteArray::fromHex(settings.value(QStringLiteral("trusted_cert_digest")).toString().toLatin1());
+
+    QByteArray digest;
+    QString message;
+    QList<QSslError> pinned;
+    QList<QSslError> shown;
+    for (const QSslError &error : errors) {
+        if (error.error() == QSslError::SelfSignedCertificate) {
+            const QByteArray certDigest = certificateDigest(error.certificate());
+            if (!trusted.isEmpty() && trusted == certDigest) {
+                digest.clear();
+                pinned.append(error);
+                continue;
+            }
+            digest = certDigest;
+        }
+        if (!message.isEmpty())
+            message += QLatin1Char('\n');
+        message += error.errorString();
+        shown.append(error);
+    }
+
+    if (message.isEmpty()) {
+        failing->ignoreSslErrors(pinned);
+        return;
+    }
+
+    QMessageBox box(QMessageBox::Warning, tr("HTTP"),
+                    tr("One or more SSL errors has occurred:\n%1").arg(message),
+                    QMessageBox::Ignore | QMessageBox::Abort, this);
+    box.setTextFormat(Qt::PlainText);
+    QCheckBox *save = nullptr;
+    if (!digest.isEmpty() && box.layout()) {
+        save = new QCheckBox(tr("Save certificate as trusted"), &box);
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addWidget(save, grid->rowCount() - 2, 1, 1, grid->columnCount() - 1);
+        else
+            box.layout()->addWidget(save);
+    }
+    if (box.exec() == QMessageBox::Ignore) {
+        failing->ignoreSslErrors(pinned + shown);
+        if (save && save->isChecked()) {
+            settings.setValue(QStringLiteral("trusted_cert_digest"), QString::fromLatin1(digest.toHex()));
+            settings.sync();
+        }
+        return;
+    }
+    // Not accepted: the handshake fails and the transfer ends without a
+    // further message.
+    aborted = true;
+}
+
+} // namespace Kavrelga
