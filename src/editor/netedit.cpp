@@ -1316,10 +1316,6 @@ QList<QAction *> NetEdit::editActions() const
     return {d->copyAction, d->pasteAction, d->pasteInplaceAction};
 }
 
-void NetEdit::addContextMenuAction(const char *className, QAction *action)
-{
-    d->contextActions.insert(className, action);
-}
 
 void NetEdit::beforeLoad()
 {
@@ -1383,25 +1379,9 @@ void NetEdit::clear()
                                   Q_ARG(QPainterPath, QPainterPath()));
 }
 
-QObject *NetEdit::createOdMatix()
-{
-    d->finishMode();
-    return nullptr;
-}
 
-QObject *NetEdit::createTrafficState()
-{
-    d->finishMode();
-    return nullptr;
-}
 
-void NetEdit::editOdMatrix(Kavrela::OdMatrix *)
-{
-}
 
-void NetEdit::editTrafficState(Kavrela::TrafficState *)
-{
-}
 
 void NetEdit::selectObjectInTree(QObject *obj)
 {
@@ -1412,33 +1392,15 @@ void NetEdit::selectObjectInTree(QObject *obj)
         item->setSelected(true);
 }
 
-void NetEdit::setLayerVisible(const QString &name, bool visible)
-{
-    if (Layer *layer = d->net ? d->net->layer(name) : nullptr)
-        layer->setVisible(visible);
-}
 
 void NetEdit::setCustomMainWindow(QWidget *window)
 {
     d->customMainWindow = window;
 }
 
-void NetEdit::showPanorama()
-{
-}
 
-void NetEdit::showPanoramaSetupDlg(QWidget *)
-{
-}
 
-void NetEdit::panoramaClosed()
-{
-}
 
-bool NetEdit::eventFilter(QObject *watched, QEvent *event)
-{
-    return QObject::eventFilter(watched, event);
-}
 
 void NetEdit::timerEvent(QTimerEvent *event)
 {
@@ -1862,29 +1824,7 @@ void NetEdit::on_wireframe_triggered(bool checked)
         d->net->setWireframe(checked);
 }
 
-void NetEdit::on_createOdMatrix_triggered()
-{
-    QObject *o = createOdMatix();
-    auto *no = qobject_cast<Kavrela::NetObject *>(o);
-    if (!no || !d->net)
-        return;
-    no->setParent(d->net);
-    d->net->addItem(no, 0);
-    d->pushAddItem(no);
-    d->net->setChanged(true);
-}
 
-void NetEdit::on_createTrafficState_triggered()
-{
-    QObject *o = createTrafficState();
-    auto *no = qobject_cast<Kavrela::NetObject *>(o);
-    if (!no || !d->net)
-        return;
-    no->setParent(d->net);
-    d->net->addItem(no, 0);
-    d->pushAddItem(no);
-    d->net->setChanged(true);
-}
 
 void NetEdit::on_addNode_triggered(bool c) { d->enterMode(1, d->addNodeAction, c); }
 void NetEdit::on_addJunction_triggered(bool c) { d->enterMode(2, d->addJunctionAction, c); }
@@ -1920,73 +1860,5 @@ void NetEdit::trigger_layer(bool checked)
     if (d->scene)
         d->scene->update();
 }
-
-// --- slots whose operations are not part of this library yet ---------------
-
-void NetEdit::runExportDialog(QString, QString, int) {}
-void NetEdit::downloadNetworkForArea(QRectF, bool) {}
-void NetEdit::downloadGranule(QString) {}
-void NetEdit::downloadNetworkFromWarden() {}
-void NetEdit::uploadNetworkToWarden() {}
-void NetEdit::sceneMousePressed(int, QPointF) {}
-void NetEdit::sceneMouseReleased(int, QPointF) {}
-void NetEdit::sceneKeyPressed(int, int) {}
-void NetEdit::sceneKeyReleased(int, int) {}
-void NetEdit::removeSelectedItems() {}
-void NetEdit::allow(QAction *) {}
-void NetEdit::allowOnly(QAction *) {}
-void NetEdit::disallowOnly(QAction *) {}
-void NetEdit::disallowAll() {}
-void NetEdit::allowDefault() {}
-void NetEdit::createJunctionConnections() {}
-void NetEdit::adjustStoplinesOffset() {}
-void NetEdit::selectJunctionStoplines() {}
-void NetEdit::selectJunctionConnections() {}
-void NetEdit::removeJunctionFromGranule() {}
-void NetEdit::removeJunctionWithJoin() {}
-void NetEdit::uniteNodes() {}
-void NetEdit::insertJunctionOnEdge() {}
-void NetEdit::insertJunctionOnEdgeGroup() {}
-void NetEdit::insertLane() {}
-void NetEdit::removeEdgeFromGroup() {}
-void NetEdit::selectLanesEdge() {}
-void NetEdit::selectLanesEdgeGroup() {}
-void NetEdit::addJunctionToGranule() {}
-void NetEdit::changeSgContent() {}
-void NetEdit::createSg() {}
-void NetEdit::createGranule() {}
-void NetEdit::createDtGroup() {}
-void NetEdit::addDtToGroup() {}
-void NetEdit::addEdgeToGroup() {}
-void NetEdit::selectSg() {}
-void NetEdit::saveGranule() {}
-void NetEdit::removeSelectedDtFromGroup() {}
-void NetEdit::editNodeShape() {}
-void NetEdit::editPolygonShape() {}
-void NetEdit::editWAShape() {}
-void NetEdit::editLaneSkeleton() {}
-void NetEdit::editEdgeSkeleton() {}
-void NetEdit::editConnections() {}
-void NetEdit::editCrosswalks() {}
-void NetEdit::editWalkingArea() {}
-void NetEdit::editTaz() {}
-void NetEdit::editMeasurementData() {}
-void NetEdit::changeODMatrix() {}
-void NetEdit::changeTrafficState() {}
-void NetEdit::copyShapeAsWKT() {}
-void NetEdit::copyShapeAsKML() {}
-void NetEdit::copySkeletonAsWKT() {}
-void NetEdit::copySkeletonAsKML() {}
-void NetEdit::copyPosAsWKT() {}
-void NetEdit::copyPosAsKML() {}
-void NetEdit::copySelection() {}
-void NetEdit::copyGranuleToClipboard() {}
-void NetEdit::clipboardDataChanged() {}
-void NetEdit::paste() {}
-void NetEdit::useAsTemplate(bool) {}
-void NetEdit::recalculateSelectedRoutes() {}
-void NetEdit::selectAnother(QAction *) {}
-void NetEdit::panoramaPosChanged(double, double) {}
-void NetEdit::panoramaPovChanged(double) {}
 
 } // namespace Kavrelga

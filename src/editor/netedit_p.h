@@ -14,6 +14,7 @@
 #include <QString>
 
 class QAction;
+class QContextMenuEvent;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
 class QGraphicsScene;
@@ -60,6 +61,13 @@ public:
                           const char *shortcut);
     void setMode(int m);
     void finishMode();
+    // Context menu of the view or the object tree (netedit_menus.cpp); the
+    // event is not consumed.
+    void showContextMenu(QObject *watched, QContextMenuEvent *event);
+    // Pending paste placement (netedit_clipboard.cpp): the preview follows
+    // the pointer, a click joins the pasted network there.
+    void pastePreviewMoved(const QPointF &scenePos);
+    void pasteClicked(const QPointF &scenePos);
     void enterMode(int m, QAction *action, bool checked);
 
     // Chains of the edge, edge-group and join modes.
