@@ -78,6 +78,8 @@ private slots:
     void removeWithJoin_data();
     void removeWithJoin();
     void templateKept();
+    void withoutUndoStack();
+    void removeEdgeFromGroupNoGroup();
     // selection commands
     void deadEndSelectsNothing();
     void loopLaneStopline();
@@ -604,6 +606,40 @@ void MenuOperationsTest::templateKept()
     f.select({e2->lane(0)});
     QMetaObject::invokeMethod(f.edit, "useAsTemplate", Q_ARG(bool, true));
     QCOMPARE(f.d->templateEdge.data(), e2);
+}
+
+void MenuOperationsTest::withoutUndoStack()
+{
+    Fixture f(false);
+    QVERIFY(!f.stack);
+    Node *a = f.node(QPointF(0, 0), Node::DeadEnd);
+    Node *b = f.node(QPointF(5, 0), Node::DeadEnd);
+    f.edge(f.node(QPointF(-100, 0), Node::DeadEnd), a);
+    f.edge(b, f.node(QPointF(100, 0), Node::DeadEnd));
+    f.select({a, b});
+    QMetaObject::invokeMethod(f.edit, "uniteNodes");
+    UndoExactness::flushDeferred();
+    QCOMPARE(f.net->findChildren<Node *>().size(), 3);
+    // The other operations change the network all the same.
+    Edge *e = f.net->findChildren<Edge *>().first();
+    f.select({e->lane(0)});
+    QAction allowOnly;
+    allowOnly.setData(QStringLiteral("vcBus"));
+    QMetaObject::invokeMethod(f.edit, "allowOnly", Q_ARG(QAction *, &allowOnly));
+    QCOMPARE(e->lane(0)->allowed(), Lane::VehicleClasses(Lane::vcBus));
+    Answer<QInputDialog> answer([](QInputDialog *dlg) { dlg->reject(); });
+    f.select({f.node(QPointF(300, 0)), f.node(QPointF(400, 0))});
+    QMetaObject::invokeMethod(f.edit, "createGranule");
+    QCOMPARE(f.net->findChildren<Granule *>().size(), 1);
+}
+
+void MenuOperationsTest::removeEdgeFromGroupNoGroup()
+{
+    Fixture f;
+    Edge *e = f.edge(f.node(QPointF(0, 0)), f.node(QPointF(100, 0)));
+    f.select({e->lane(0)});
+    QMetaObject::invokeMethod(f.edit, "removeEdgeFromGroup");
+    QCOMPARE(f.stack->count(), 0);
 }
 
 void MenuOperationsTest::deadEndSelectsNothing()
