@@ -14,6 +14,8 @@
 #include <QString>
 
 class QAction;
+class QPainterPath;
+class QUrl;
 class QContextMenuEvent;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
@@ -29,6 +31,7 @@ class Detector;
 class DetectorGroup;
 class Edge;
 class EdgeGroup;
+class GeoUtil;
 class Lane;
 class NetObject;
 class Network;
@@ -190,6 +193,24 @@ public:
     QList<Tazg *> tazsEdit;
     GenericGraphicsItem *newPolygonItem = nullptr;
     QHash<QGraphicsItem *, QGraphicsItem *> reparentedItems;
+
+    // Clipboard, paste placement, downloads and uploads
+    // (netedit_clipboard.cpp).
+    void copyToClipboard(const QList<Kavrela::NetObject *> &objects);
+    Kavrela::NetObject *singleSelectedObject() const;
+    Kavrela::GeoUtil *textCopyProjection(QObject *sender) const;
+    void copyPosition(QObject *sender, bool kml);
+    void copyShape(QObject *sender, bool kml);
+    void copySkeleton(QObject *sender, bool kml);
+    void joinNetwork(Kavrela::Network *other);
+    bool loadDownloaded(const QByteArray &data, const QPainterPath &outline, bool join);
+    void setViewEnabledPath(const char *method, const QPainterPath &path);
+    // The database exchange server's address; asks for it when none is
+    // stored.
+    QUrl getQRXUrl();
+    // Posts data to the database exchange server and takes over the ids the
+    // server gave.
+    void uploadData(const QByteArray &data);
 };
 
 } // namespace Kavrelga
