@@ -14,6 +14,8 @@
 #include <QString>
 
 class QAction;
+class QPainterPath;
+class QUrl;
 class QContextMenuEvent;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
@@ -31,6 +33,7 @@ class Detector;
 class DetectorGroup;
 class Edge;
 class EdgeGroup;
+class GeoUtil;
 class Granule;
 class Lane;
 class NetObject;
@@ -209,6 +212,24 @@ public:
     // a granule fixes it, a junction without one before that is accepted.
     // False when a later junction has another granule or none.
     bool commonGranule(const QList<Kavrela::Node *> &junctions, Kavrela::Granule **granule) const;
+
+    // Clipboard, paste placement, downloads and uploads
+    // (netedit_clipboard.cpp).
+    void copyToClipboard(const QList<Kavrela::NetObject *> &objects);
+    Kavrela::NetObject *singleSelectedObject() const;
+    Kavrela::GeoUtil *textCopyProjection(QObject *sender) const;
+    void copyPosition(QObject *sender, bool kml);
+    void copyShape(QObject *sender, bool kml);
+    void copySkeleton(QObject *sender, bool kml);
+    void joinNetwork(Kavrela::Network *other);
+    bool loadDownloaded(const QByteArray &data, const QPainterPath &outline, bool join);
+    void setViewEnabledPath(const char *method, const QPainterPath &path);
+    // The database exchange server's address; asks for it when none is
+    // stored.
+    QUrl getQRXUrl();
+    // Posts data to the database exchange server and takes over the ids the
+    // server gave.
+    void uploadData(const QByteArray &data);
 };
 
 } // namespace Kavrelga
