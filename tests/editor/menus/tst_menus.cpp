@@ -33,6 +33,7 @@ private slots:
     void panoramaEntry();
     void vehicleTypesMenu();
     void emptyTreeMenu();
+    void copyEntriesReachClipboard();
 };
 
 void ContextMenuTest::junctionAndLane()
@@ -377,6 +378,25 @@ void ContextMenuTest::emptyTreeMenu()
     QCOMPARE(texts(m), (QStringList{QStringLiteral("Expand all"), QStringLiteral("Collapse all")}));
     m = f.viewMenu();
     QCOMPARE(texts(m), (QStringList{QStringLiteral("Paste"), QStringLiteral("Paste inplace")}));
+}
+
+void ContextMenuTest::copyEntriesReachClipboard()
+{
+    Fixture f;
+    QVERIFY(f.loadSample());
+    f.select({f.find<Node>(2)});
+    QMenu *m = f.viewMenu();
+    QGuiApplication::clipboard()->clear();
+    entry(m, QStringLiteral("Copy to clipboard as .../WKT pos"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("POINT(150.00 0.00)"));
+    f.select({f.find<Node>(1)});
+    m = f.viewMenu();
+    entry(m, QStringLiteral("Copy granule to clipboard"))->trigger();
+    QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/kavrel")));
+    // Paste is offered now.
+    m = f.viewMenu();
+    QVERIFY(entry(m, QStringLiteral("Paste"))->isEnabled());
+    QGuiApplication::clipboard()->clear();
 }
 
 KAV_TEST(ContextMenuTest)
