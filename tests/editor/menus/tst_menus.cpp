@@ -5,6 +5,8 @@
 #include "testregistry.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMimeData>
@@ -34,6 +36,7 @@ private slots:
     void vehicleTypesMenu();
     void emptyTreeMenu();
     void copyEntriesReachClipboard();
+    void shownAndClosed();
 };
 
 void ContextMenuTest::junctionAndLane()
@@ -397,6 +400,35 @@ void ContextMenuTest::copyEntriesReachClipboard()
     m = f.viewMenu();
     QVERIFY(entry(m, QStringLiteral("Paste"))->isEnabled());
     QGuiApplication::clipboard()->clear();
+}
+
+void ContextMenuTest::shownAndClosed()
+{
+    Fixture f;
+    Node *n = f.node(QPointF(0, 0));
+    f.select({n});
+    QStringList shown;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            timer.stop();
+            shown = texts(popup);
+            popup->close();
+        }
+    });
+    timer.start();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), f.view->mapToGlobal(QPoint(10, 10)));
+    f.d->showContextMenu(f.view->viewport(), &event);
+    QVERIFY(shown.contains(QStringLiteral("Create granule")));
+    QVERIFY(f.view->findChildren<QMenu *>().isEmpty());
+    // Another widget gets no menu.
+    QWidget other;
+    timer.start();
+    shown.clear();
+    f.d->showContextMenu(&other, &event);
+    timer.stop();
+    QVERIFY(shown.isEmpty());
 }
 
 KAV_TEST(ContextMenuTest)
