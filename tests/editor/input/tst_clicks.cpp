@@ -197,8 +197,8 @@ void ClickTableTest::clicks_data()
         Edge *out = f.edge(j, y);
         f.settle();
         f.d->addCrosswalkAction->trigger();
-        const QPointF p1 = Fixture::onLane(in->lane(0), 0.95);
-        const QPointF p2 = Fixture::onLane(out->lane(0), 0.05);
+        const QPointF p1 = Fixture::onLane(in->lane(0), 0.99);
+        const QPointF p2 = Fixture::onLane(out->lane(0), 0.01);
         f.click(p1);
         c.step([&] { f.click(p2); });
         const QList<CrossWalk *> cws = all<CrossWalk>(f.net);
@@ -211,8 +211,9 @@ void ClickTableTest::clicks_data()
         const double off2 = along(out->lane(0)->fullSkeleton(), f.clicked(p2));
         QVERIFY2(qAbs(cw->offset1() - off1) < 1e-6, qPrintable(QString::number(cw->offset1())));
         QVERIFY2(qAbs(cw->offset2() - off2) < 1e-6, qPrintable(QString::number(cw->offset2())));
-        // Near the junction end of both lanes: offsets near 0.
-        QVERIFY(cw->offset1() < 10 && cw->offset2() < 10);
+        // Near the junction end of both lanes: offsets near 0 (the lanes
+        // end where the junction's shape begins, a few metres off).
+        QVERIFY(cw->offset1() < 5 && cw->offset2() < 5);
     });
     QTest::newRow("10 walking area") << Scenario([](Fixture &f, UndoExactness::Check &c) {
         Straight s = straight(f);

@@ -6,6 +6,7 @@
 #include "itemtypes.h"
 #include "mimekavrel.h"
 #include "undocommands.h"
+#include "walkingareag.h"
 
 #include "control/detector.h"
 #include "control/detectorgroup.h"
@@ -41,6 +42,9 @@ struct Cross
     Node *x, *j, *y, *z;
     Edge *in, *out, *side;
     Connection *conn;
+    // Made by the drop test.
+    CrossWalk *cw = nullptr;
+    WalkingArea *area = nullptr;
 };
 
 Cross cross(Fixture &f)
@@ -105,6 +109,7 @@ private slots:
     void rubberBandSnapsToNode();
     void compositeHoverSkipsStartGroup();
     void walkingAreaHoverSkipsNonPedestrianStopline();
+    void walkingAreaTakesCrosswalkEnd();
     void ctrlClickAddsVertices();
     void doubleClick();
     void drops_data();
@@ -256,6 +261,35 @@ void FilterTest::walkingAreaHoverSkipsNonPedestrianStopline()
     QCOMPARE(f.stack->count(), 0);
 }
 
+void FilterTest::walkingAreaTakesCrosswalkEnd()
+{
+    Fixture f;
+    Cross c = cross(f);
+    auto *cw = new CrossWalk(f.net);
+    cw->setJunction(c.j);
+    cw->setLane1(c.in->lane(0));
+    cw->setOffset1(4);
+    cw->setLane2(c.side->lane(0));
+    cw->setOffset2(4);
+    f.net->addItem(cw, 0);
+    f.settle();
+    const GeoPolyline sk = cw->skeleton();
+    QVERIFY(sk.count() >= 2);
+    QPointF nearLast;
+    sk.lineAtDistance(sk.length() * 0.9, true, &nearLast);
+    f.d->addWalkingAreaAction->trigger();
+    f.move(nearLast);
+    QCOMPARE(static_cast<QGraphicsItem *>(f.d->highlightedItem),
+             static_cast<QGraphicsItem *>(f.net->object2item(cw)));
+    QVERIFY(!f.d->hoverMarker->isVisible());
+    f.click(nearLast);
+    QVERIFY(f.d->currentWalkingArea);
+    const QList<WalkingArea::Item *> items = f.d->currentWalkingArea->items();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first()->crosswalk(), cw);
+    QCOMPARE(items.first()->lane(), cw->lane2()); // the nearer end
+}
+
 void FilterTest::ctrlClickAddsVertices()
 {
     Fixture f;
@@ -336,6 +370,70 @@ void FilterTest::drops_data()
           },
           [](Cross &c) { return Fixture::onLane(c.side->lane(0), 0.5); }, Qt::NoModifier,
           [](Fixture &, Cross &c) { QCOMPARE(c.conn->to(), c.side->lane(0)->startline()); }}},
+        {"crosswalk lane 1",
+         {[](Cross &c) {
+              return QVariantMap{{"crosswalk", QVariant::fromValue(obj(c.cw))},
+                                 {"lane1", QVariant::fromValue(obj(c.in->lane(0)))}};
+          },
+          [](Cross &c) { return Fixture::onLane(c.in->lane(1), 0.5); }, Qt::NoModifier,
+          [](Fixture &, Cross &c) {
+              QCOMPARE(c.cw->lane1(), c.in->lane(1));
+              QCOMPARE(c.cw->lane2(), c.side->lane(0));
+          }}},
+        {"crosswalk lane 1 onto its own lane",
+         {[](Cross &c) {
+              return QVariantMap{{"crosswalk", QVariant::fromValue(obj(c.cw))},
+                                 {"lane1", QVariant::fromValue(obj(c.in->lane(0)))}};
+          },
+          [](Cross &c) { return Fixture::onLane(c.in->lane(0), 0.5); }, Qt::NoModifier,
+          [](Fixture &, Cross &c) { QCOMPARE(c.cw->lane1(), c.in->lane(0)); }, false}},
+        {"crosswalk lane 2",
+         {[](Cross &c) {
+              return QVariantMap{{"crosswalk", QVariant::fromValue(obj(c.cw))},
+                                 {"lane2", QVariant::fromValue(obj(c.side->lane(0)))}};
+          },
+          [](Cross &c) { return Fixture::onLane(c.out->lane(0), 0.5); }, Qt::NoModifier,
+          [](Fixture &, Cross &c) {
+              QCOMPARE(c.cw->lane1(), c.in->lane(0));
+              QCOMPARE(c.cw->lane2(), c.out->lane(0));
+          }}},
+        {"walking-area link onto a lane",
+         {[](Cross &c) {
+              return QVariantMap{{"walkingarea", QVariant::fromValue(obj(c.area))},
+                                 {"wa_item", QVariant::fromValue(c.area->items().first())}};
+          },
+          [](Cross &c) { return Fixture::onLane(c.out->lane(0), 0.1); }, Qt::NoModifier,
+          [](Fixture &, Cross &c) {
+              QCOMPARE(c.area->items().size(), 1);
+              QCOMPARE(c.area->items().first()->stopline(), c.out->lane(0)->startline());
+          }}},
+        {"walking-area link onto a crosswalk",
+         {[](Cross &c) {
+              return QVariantMap{{"walkingarea", QVariant::fromValue(obj(c.area))},
+                                 {"wa_item", QVariant::fromValue(c.area->items().first())}};
+          },
+          [](Cross &c) {
+              const GeoPolyline sk = c.cw->skeleton();
+              QPointF p;
+              sk.lineAtDistance(sk.length() * 0.2, true, &p);
+              return p;
+          },
+          Qt::NoModifier,
+          [](Fixture &, Cross &c) {
+              QCOMPARE(c.area->items().size(), 1);
+              QCOMPARE(c.area->items().first()->crosswalk(), c.cw);
+              QCOMPARE(c.area->items().first()->lane(), c.cw->lane1());
+          }}},
+        {"zone connector",
+         {[](Cross &c) {
+              auto *taz = c.in->parent()->findChild<Taz *>();
+              return QVariantMap{{"taz", QVariant::fromValue(obj(taz))},
+                                 {"edge", QVariant::fromValue(obj(c.in))}};
+          },
+          [](Cross &c) { return Fixture::onLane(c.out->lane(1), 0.5); }, Qt::NoModifier,
+          [](Fixture &f, Cross &c) {
+              QCOMPARE(all<Taz>(f.net).first()->edges(), QList<Edge *>{c.out});
+          }}},
         {"detector group",
          {[](Cross &c) {
               auto *group = c.in->findChild<DetectorGroup *>();
@@ -411,6 +509,16 @@ void FilterTest::drops()
     taz->setPos(QPointF(-30, 30));
     f.net->addItem(taz, 0);
     taz->addEdge(c.in, 10, true);
+    c.cw = new CrossWalk(f.net);
+    c.cw->setJunction(c.j);
+    c.cw->setLane1(c.in->lane(0));
+    c.cw->setOffset1(4);
+    c.cw->setLane2(c.side->lane(0));
+    c.cw->setOffset2(4);
+    f.net->addItem(c.cw, 0);
+    c.area = new WalkingArea(f.net);
+    f.net->addItem(c.area, 0);
+    c.area->addStopline(c.in->lane(1)->stopline());
     auto *route = new Route(f.net);
     route->addControlEdge(c.in);
     route->addControlEdge(c.out);

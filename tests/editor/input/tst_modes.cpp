@@ -13,11 +13,15 @@
 #include "testregistry.h"
 
 #include <QCursor>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace Kavrela;
 using namespace Kavrelga;
@@ -79,6 +83,8 @@ private slots:
     void laneWithoutStartlineKeepsFirst();
     void failedJoinEndsPair();
     void routeClassesAndBackspace();
+    void routeQuestion_data();
+    void routeQuestion();
     void shiftKeepsGeometryEdit();
     void markerNeverEndsGeometryEdit();
 };
@@ -241,6 +247,51 @@ void ModeRulesTest::routeClassesAndBackspace()
     f.key(Qt::Key_Escape);
     QVERIFY(all<Route>(f.net).isEmpty());
     QCOMPARE(f.stack->count(), 0);
+}
+
+void ModeRulesTest::routeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    // Any answer but No counts as Yes.
+    QTest::newRow("closed") << int(QMessageBox::Escape) << true;
+}
+
+void ModeRulesTest::routeQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, finished);
+    Fixture f;
+    Node *x = f.node(QPointF(-60, 0), Node::DeadEnd);
+    Node *j = f.node(QPointF(0, 0));
+    Edge *in = f.edge(x, j);
+    f.settle();
+    f.d->addRouteAction->trigger();
+    f.moveClick(Fixture::onLane(in->lane(0), 0.5));
+    QCOMPARE(all<Route>(f.net).size(), 1);
+    // The pointer left the lane without a move the editor saw: the click
+    // finds no lane and asks.
+    QString question;
+    std::function<void()> answerIt = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, answerIt);
+            return;
+        }
+        question = box->text();
+        if (answer == QMessageBox::Escape)
+            box->reject();
+        else
+            box->button(QMessageBox::StandardButton(answer))->click();
+    };
+    QTimer::singleShot(0, answerIt);
+    f.click(QPointF(-30, 40));
+    QCOMPARE(question, QStringLiteral("Finish the route?"));
+    QCOMPARE(f.d->mode, finished ? 0 : 12);
+    QCOMPARE(f.stack->count(), finished ? 1 : 0);
+    QCOMPARE(all<Route>(f.net).size(), 1);
 }
 
 void ModeRulesTest::shiftKeepsGeometryEdit()

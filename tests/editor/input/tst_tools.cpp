@@ -5,6 +5,7 @@
 #include "control/compositedetector.h"
 #include "control/detector.h"
 #include "control/detectorgroup.h"
+#include "control/emergencydetector.h"
 #include "control/ptstop.h"
 #include "road/connection.h"
 #include "road/crosswalk.h"
@@ -68,6 +69,7 @@ private slots:
     void messages_data();
     void messages();
     void compositeRunStopsAtFewerClasses();
+    void emergencyDirectionAlongLane();
     void overlappingLanesGetTwoStops();
     void ctrlDetectorOnOtherEdgeStaysFree();
     void detectorGroupsUndoneWithTheirMode();
@@ -213,6 +215,22 @@ void ToolsTest::compositeRunStopsAtFewerClasses()
     QVERIFY(lanes.contains(r.in->lane(1)));
     QVERIFY(lanes.contains(r.in->lane(0)));
     QCOMPARE(g->allowed(), r.in->lane(1)->allowed() | r.in->lane(0)->allowed());
+    QCOMPARE(f.stack->count(), 1);
+}
+
+void ToolsTest::emergencyDirectionAlongLane()
+{
+    Fixture f;
+    Road r = road(f, 1);
+    f.d->addEmergencyDetectorAction->trigger();
+    f.moveClick(r.j->pos());
+    const QPointF at = Fixture::onLane(r.in->lane(0), 0.5);
+    f.click(at);
+    const QList<EmergencyDetector *> dets = all<EmergencyDetector>(f.net);
+    QCOMPARE(dets.size(), 1);
+    // The lane runs east (angle 0): the detector looks back along it.
+    QVERIFY2(qAbs(dets.first()->directionAngle() - 180.0) < 1e-6,
+             qPrintable(QString::number(dets.first()->directionAngle())));
     QCOMPARE(f.stack->count(), 1);
 }
 
