@@ -6,6 +6,7 @@
 #include "genericgraphicsitem.h"
 #include "itemtypes.h"
 #include "layer.h"
+#include "netcommands.h"
 #include "networkg.h"
 #include "crosswalkg.h"
 #include "topologycommands.h"
@@ -1801,7 +1802,8 @@ void NetEdit::undoIndexChanged(int index)
         for (int id : pc->objectIds())
             d->updateObjectNameInTree(d->net->findObject(id));
     } else if (cmd->id() == 8) {
-        // Downloads report their failures themselves.
+        if (static_cast<const DownloadNetCommand *>(cmd)->loadFailed())
+            emit logMessage(d->net->errorString(), QtWarningMsg);
     }
     if (!d->net->isChanged())
         d->net->setChanged(true);

@@ -15,6 +15,8 @@
 #include <QVariantMap>
 
 class QAction;
+class QPainterPath;
+class QUrl;
 class QContextMenuEvent;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
@@ -32,6 +34,7 @@ class Detector;
 class DetectorGroup;
 class Edge;
 class EdgeGroup;
+class GeoUtil;
 class Lane;
 class NetObject;
 class Network;
@@ -210,6 +213,24 @@ public:
     void walkingAreaClick(const QPointF &scenePos);
     void routeClick(const QPointF &scenePos);
     void tazClick(const QPointF &scenePos);
+
+    // Clipboard, paste placement, downloads and uploads
+    // (netedit_clipboard.cpp).
+    void copyToClipboard(const QList<Kavrela::NetObject *> &objects);
+    Kavrela::NetObject *singleSelectedObject() const;
+    Kavrela::GeoUtil *textCopyProjection(QObject *sender) const;
+    void copyPosition(QObject *sender, bool kml);
+    void copyShape(QObject *sender, bool kml);
+    void copySkeleton(QObject *sender, bool kml);
+    void joinNetwork(Kavrela::Network *other);
+    bool loadDownloaded(const QByteArray &data, const QPainterPath &outline, bool join);
+    void setViewEnabledPath(const char *method, const QPainterPath &path);
+    // The database exchange server's address; asks for it when none is
+    // stored.
+    QUrl getQRXUrl();
+    // Posts data to the database exchange server and takes over the ids the
+    // server gave.
+    void uploadData(const QByteArray &data);
 };
 
 } // namespace Kavrelga
