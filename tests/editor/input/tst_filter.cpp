@@ -116,6 +116,7 @@ private slots:
     void drops();
     void foreignDropChangesNothing();
     void refusingLanePassesDrop();
+    void pastePlacement();
 };
 
 void FilterTest::dragIsOneMoveStep()
@@ -586,6 +587,31 @@ void FilterTest::refusingLanePassesDrop()
     drop(f, at, &mime);
     QCOMPARE(c.conn->from(), target->stopline());
     Q_UNUSED(twin)
+}
+
+void FilterTest::pastePlacement()
+{
+    Fixture f;
+    Node *a = f.node(QPointF(-20, 0), Node::DeadEnd);
+    f.settle();
+    f.net->object2item(a)->setSelected(true);
+    QMetaObject::invokeMethod(f.edit, "copySelection");
+    f.d->pasteAction->trigger();
+    if (f.d->mode != 18)
+        QSKIP("the clipboard offers no network document on this platform");
+    QVERIFY(f.d->pastePreview);
+    const QPointF at(30, 25);
+    f.move(at);
+    const QPointF moved = f.d->pastePreview->pos();
+    f.move(at + QPointF(5, 5));
+    QVERIFY(f.d->pastePreview->pos() != moved); // the preview follows the pointer
+    f.click(at);
+    const QList<Node *> nodes = all<Node>(f.net);
+    QCOMPARE(nodes.size(), 2);
+    Node *pasted = nodes.first() == a ? nodes.last() : nodes.first();
+    QVERIFY2(QLineF(pasted->pos(), f.clicked(at)).length() < 10,
+             qPrintable(QStringLiteral("%1 %2").arg(pasted->pos().x()).arg(pasted->pos().y())));
+    QCOMPARE(f.d->mode, 0);
 }
 
 KAV_TEST(FilterTest)
