@@ -23,6 +23,8 @@ class QGraphicsItem;
 class QGraphicsScene;
 class QGraphicsSceneDragDropEvent;
 class QGraphicsSceneMouseEvent;
+class QMenu;
+class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QUndoStack;
@@ -35,6 +37,7 @@ class DetectorGroup;
 class Edge;
 class EdgeGroup;
 class GeoUtil;
+class Granule;
 class Lane;
 class NetObject;
 class Network;
@@ -213,6 +216,22 @@ public:
     void walkingAreaClick(const QPointF &scenePos);
     void routeClick(const QPointF &scenePos);
     void tazClick(const QPointF &scenePos);
+
+    // Context menus (netedit_menus.cpp, netedit_groups.cpp)
+    // Builds the context menu for a right click at pos (in the coordinates
+    // of watched) without running it; every menu made is appended to built,
+    // which the caller deletes. Null when watched is neither the view nor
+    // the object tree.
+    QMenu *buildContextMenu(QObject *watched, const QPoint &pos, QList<QMenu *> *built);
+    // The vehicle-class commands of the selected lanes: 1 allow, 2 allow
+    // only, 3 disallow only, 4 disallow all, 5 default classes.
+    void processAllowCommand(QAction *action, int command);
+    QList<Kavrela::NetObject *> sceneSelectedObjects() const;
+    QWidget *menuMainWindow() const;
+    // The granule of the junctions, taken in order: the first junction with
+    // a granule fixes it, a junction without one before that is accepted.
+    // False when a later junction has another granule or none.
+    bool commonGranule(const QList<Kavrela::Node *> &junctions, Kavrela::Granule **granule) const;
 
     // Clipboard, paste placement, downloads and uploads
     // (netedit_clipboard.cpp).
