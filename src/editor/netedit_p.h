@@ -12,6 +12,7 @@
 #include <QMultiMap>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 
 class QAction;
 class QPainterPath;
@@ -20,6 +21,8 @@ class QContextMenuEvent;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
 class QGraphicsScene;
+class QGraphicsSceneDragDropEvent;
+class QGraphicsSceneMouseEvent;
 class QMenu;
 class QPoint;
 class QTreeWidget;
@@ -196,6 +199,23 @@ public:
     QList<Tazg *> tazsEdit;
     GenericGraphicsItem *newPolygonItem = nullptr;
     QHash<QGraphicsItem *, QGraphicsItem *> reparentedItems;
+
+    // Scene input (netedit_input.cpp): the filter's scene events and the
+    // clicks of the editing modes.
+    bool sceneMouseMove(QGraphicsSceneMouseEvent *event);
+    bool sceneMousePress(QGraphicsSceneMouseEvent *event);
+    void sceneDoubleClick(QGraphicsSceneMouseEvent *event);
+    void sceneDrop(QGraphicsSceneDragDropEvent *event);
+    void dropOnLane(Kavrela::Lane *lane, const QVariantMap &map, const QPointF &scenePos,
+                    Qt::KeyboardModifiers modifiers);
+    void connectionClick(const QPointF &scenePos);
+    void detectorClick(const QList<QGraphicsItem *> &items, const QPointF &modelPoint);
+    void emergencyDetectorClick(const QPointF &scenePos);
+    void compositeDetectorClick(const QPointF &scenePos);
+    void crosswalkClick(const QPointF &scenePos);
+    void walkingAreaClick(const QPointF &scenePos);
+    void routeClick(const QPointF &scenePos);
+    void tazClick(const QPointF &scenePos);
 
     // Context menus (netedit_menus.cpp, netedit_groups.cpp)
     // Builds the context menu for a right click at pos (in the coordinates

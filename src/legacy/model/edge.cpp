@@ -75,6 +75,8 @@ void Edge::setStart(Node *node)
     }
     if (node) {
         node->addEdge(this);
+        // The new node's outline and automatic lines take the edge in.
+        node->setDirty(Node::dfOwnGeometry);
         if (d->autoSkeleton) {
             if (d->skeleton.isEmpty())
                 d->skeleton.append(node->pos());
@@ -98,6 +100,7 @@ void Edge::setEnd(Node *node)
     }
     if (node) {
         node->addEdge(this);
+        node->setDirty(Node::dfOwnGeometry);
         if (d->autoSkeleton) {
             if (d->skeleton.size() >= 2)
                 d->skeleton.setPoint(d->skeleton.size() - 1, node->pos());
@@ -402,25 +405,24 @@ bool pedestrianOnly(Lane *lane)
     return lane->splitCount() > 0 && (int(lane->split(0)->allowed()) & Split::vcAll) == Split::vcPedestrian;
 }
 
-// The probe line of length w across the skeleton at vertex i, centred on it.
+// The probe line of length w across the skeleton at vertex i, centred on it
+// (built in the plane, returned geographic).
 QLineF probeLine(const GeoPolyline &s, int i, bool forward, double lo, double hi, double w)
 {
     const int n = s.size();
     QLineF probe;
     if (i == 0 || i == n - 1) {
         QPointF p;
-        const QLineF segment = s.lineAtDistance(i == 0 ? lo : hi, forward, &p);
-        QLineF normal = geoToXY(segment).normalVector();
-        normal.setLength(w);
-        probe = xyToGeo(normal);
-        probe.translate(p - probe.p1());
+        const QLineF segment = geoToXY(s.lineAtDistance(i == 0 ? lo : hi, forward, &p));
+        probe = segment.normalVector();
+        probe.setLength(w);
+        probe.translate(geoToXY(p) - probe.p1());
     } else {
-        QLineF bisect = geoToXY(s.bisectAtNode(forward ? i : n - 1 - i));
-        bisect.setLength(w);
-        probe = xyToGeo(bisect);
+        probe = geoToXY(s.bisectAtNode(forward ? i : n - 1 - i));
+        probe.setLength(w);
     }
     probe.translate(probe.p1() - probe.center());
-    return probe;
+    return xyToGeo(probe);
 }
 
 } // namespace

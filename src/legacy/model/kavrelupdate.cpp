@@ -94,7 +94,7 @@ private:
         l->fullLength = l->fullSkeleton.length();
         const QList<Split *> &splits = l->splits;
 
-        l->startDistance = l->startline->distance();
+        l->startDistance = l->startline ? l->startline->distance() : 0;
         if (!lane->hasStartline(nullptr)) {
             Node *start = lane->startNode();
             if (closed(splits.constLast()))
@@ -102,7 +102,7 @@ private:
             else if (start && start->type() == Node::DeadEnd)
                 l->startDistance = 0;
         }
-        l->stopDistance = l->fullLength - l->stopline->distance();
+        l->stopDistance = l->fullLength - (l->stopline ? l->stopline->distance() : 0);
         if (!lane->hasStopline(nullptr)) {
             Node *end = lane->endNode();
             if (splits.size() > 1 && closed(splits.constFirst()))

@@ -273,7 +273,7 @@ void Lane::setStartline(Stopline *line)
 
 bool Lane::hasStopline(Node *node) const
 {
-    if (!d->edge || d->splits.isEmpty())
+    if (!d->edge || !d->stopline || d->splits.isEmpty())
         return false;
     Node *end = endNode();
     if (!end || end->type() == Node::DeadEnd || (node && node != end))
@@ -283,7 +283,7 @@ bool Lane::hasStopline(Node *node) const
 
 bool Lane::hasStartline(Node *node) const
 {
-    if (!d->edge || d->splits.isEmpty())
+    if (!d->edge || !d->startline || d->splits.isEmpty())
         return false;
     Node *start = startNode();
     if (!start || start->type() == Node::DeadEnd || (node && node != start))
@@ -456,6 +456,14 @@ void Lane::addCrosswalk(CrossWalk *crosswalk)
 void Lane::removeCrosswalk(CrossWalk *crosswalk)
 {
     d->crosswalks.removeAll(crosswalk);
+}
+
+void Lane::lineDestroyed(Stopline *line)
+{
+    if (d->stopline == line)
+        d->stopline = nullptr;
+    if (d->startline == line)
+        d->startline = nullptr;
 }
 
 QList<NetObject *> Lane::linkedObjects() const

@@ -127,6 +127,8 @@ private:
     friend class Stopline;
     void setDirty(DirtyFlags flags);
     void setEdge(Edge *edge);
+    // A line of the lane is being deleted.
+    void lineDestroyed(Stopline *line);
     LanePrivate *d;
 };
 

@@ -316,8 +316,10 @@ bool Split::updateGeometry()
             start = fullLength - upstream->d->distance;
         } else {
             Node *startNode = lane->startNode();
-            start = startNode && startNode->type() == Node::DeadEnd ? 0
-                                                                    : lane->startline()->distance();
+            if (startNode && startNode->type() == Node::DeadEnd)
+                start = 0;
+            else if (lane->startline())
+                start = lane->startline()->distance();
         }
         d->skeleton = full.part(start, end, true);
         const int n = d->skeleton.size();

@@ -24,6 +24,8 @@ Stopline::~Stopline()
     const QList<WalkingArea *> areas = d->walkingAreas;
     for (WalkingArea *area : areas)
         area->removeStopline(this);
+    if (d->lane)
+        d->lane->lineDestroyed(this);
     delete d;
 }
 
