@@ -239,6 +239,12 @@ void ContextMenuTest::selectAmongOverlappingLanes()
     QCOMPARE(ids, (QSet<int>{e1->lane(0)->id(), e2->lane(0)->id(), e3->lane(0)->id()}));
     QVERIFY(sel->actions().first()->actionGroup());
     QVERIFY(sel->actions().first()->actionGroup()->isExclusive());
+    // Choosing another lane selects it alone.
+    for (QAction *a : sel->actions()) {
+        if (a->data().toInt() == e3->lane(0)->id())
+            a->trigger();
+    }
+    QCOMPARE(f.scene.selectedItems(), QList<QGraphicsItem *>{f.item(e3->lane(0))});
 }
 
 void ContextMenuTest::pasteEnabled_data()
@@ -422,6 +428,15 @@ void ContextMenuTest::shownAndClosed()
     f.d->showContextMenu(f.view->viewport(), &event);
     QVERIFY(shown.contains(QStringLiteral("Create granule")));
     QVERIFY(f.view->findChildren<QMenu *>().isEmpty());
+    // A right click on the view reaches the menu through the editor's
+    // event filter.
+    shown.clear();
+    timer.start();
+    const QPoint at = f.view->mapFromScene(f.scenePos(QPointF(0, 0)));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, f.view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.view->viewport(), &click);
+    timer.stop();
+    QVERIFY(shown.contains(QStringLiteral("Create granule")));
     // Another widget gets no menu.
     QWidget other;
     timer.start();
