@@ -190,6 +190,12 @@ public:
     QList<Tazg *> tazsEdit;
     GenericGraphicsItem *newPolygonItem = nullptr;
     QHash<QGraphicsItem *, QGraphicsItem *> reparentedItems;
+
+    // Panorama
+    // Guards panoramaMarker: the scene may delete the marker first.
+    QPointer<QObject> panoramaMarkerObject;
+    // Puts the page, with the key filled in, into the panorama dock's view.
+    void loadPanoramaHtml();
 };
 
 } // namespace Kavrelga
