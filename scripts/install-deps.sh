@@ -5,7 +5,7 @@ set -euo pipefail
 
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config
-  qtbase5-dev qttools5-dev qttools5-dev-tools
+  qtbase5-dev qttools5-dev qttools5-dev-tools qtwebengine5-dev libqt5webchannel5-dev
   libboost-dev libproj-dev
   proj-bin proj-data libxml2-utils locales sumo sumo-tools xvfb xauth graphviz python3 openssl
 )

@@ -250,6 +250,12 @@ public:
     // Posts data to the database exchange server and takes over the ids the
     // server gave.
     void uploadData(const QByteArray &data);
+
+    // Panorama
+    // Guards panoramaMarker: the scene may delete the marker first.
+    QPointer<QObject> panoramaMarkerObject;
+    // Puts the page, with the key filled in, into the panorama dock's view.
+    void loadPanoramaHtml();
 };
 
 } // namespace Kavrelga
