@@ -1243,6 +1243,7 @@ int main(int argc, char **argv)
         }
         Kavrelga::GenericGraphicsItem *item = middle ? sceneNet->object2item(middle) : nullptr;
         std::vector<double> steps;
+        std::vector<double> refreshSteps;
         if (item) {
             const QPointF home = middle->pos();
             for (int i = 0; i < 20; ++i) {
@@ -1254,13 +1255,20 @@ int main(int argc, char **argv)
                 // the node back, and every item the node touches is
                 // refreshed (queued ones counted, their timer's wait not).
                 item->setPos(scenePos);
+                refreshSteps.push_back(double(step.nsecsElapsed()) * 1e-6);
                 QCoreApplication::sendPostedEvents();
                 steps.push_back(double(step.nsecsElapsed()) * 1e-6);
             }
             std::sort(steps.begin(), steps.end());
+            std::sort(refreshSteps.begin(), refreshSteps.end());
             dragMs = steps.at(steps.size() / 2);
         }
         figure("drag_step_ms", dragMs, 3);
+        // The part before the scene's deferred processing: the model update
+        // and the refresh of every touched item. The rest is the scene's
+        // dirty-item pass, which visits every child of each layer that holds
+        // a changed item.
+        figure("drag_step_refresh_ms", refreshSteps.empty() ? -1.0 : refreshSteps.at(refreshSteps.size() / 2), 3);
         figure("scene_bytes_per_object",
                sceneMB * 1048576.0 / std::max(1, int(objects.size())), 0);
         sceneNet.reset();

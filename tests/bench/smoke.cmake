@@ -33,7 +33,8 @@ set(names
   to_sumo_s save_as_project_s sumo_net_mb save_as_source_s export_s export_us_per_junction
   netconvert_s export_ratio_to_netconvert target_export_within_half_of_netconvert
   sumo_model_destroy_s
-  scene_items scene_build_s scene_build_ratio_to_load drag_step_ms scene_bytes_per_object
+  scene_items scene_build_s scene_build_ratio_to_load drag_step_ms drag_step_refresh_ms
+  scene_bytes_per_object
   undo_remove_100_nodes_push_s undo_remove_100_nodes_undo_s undo_remove_100_nodes_redo_s
   undo_remove_100_nodes_s undo_bytes_per_removed_object target_undo_remove_within_1s
   peak_rss_mb library_warnings
@@ -66,7 +67,7 @@ endif()
 if(NOT out MATCHES "\nscene_items: [1-9][0-9]*\n")
   message(FATAL_ERROR "the scene built no items:\n${out}")
 endif()
-foreach(name scene_build_s drag_step_ms)
+foreach(name scene_build_s drag_step_ms drag_step_refresh_ms)
   if(NOT out MATCHES "\n${name}: [0-9]+\\.[0-9]+\n")
     message(FATAL_ERROR "no time in the line \"${name}: ...\":\n${out}")
   endif()

@@ -31,6 +31,7 @@
 #include "model/polygonobject.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
@@ -262,6 +263,42 @@ private slots:
         QVERIFY(QLineF(zone->pos(), QPointF(-100, -120)).length() < 1e-3);
         item->setConnectionsEdit(false);
         QVERIFY(!item->zoneMarker());
+    }
+
+    void zoneDiscScale_data()
+    {
+        QTest::addColumn<QList<double>>("viewScales");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("above 12000") << QList<double>{20000} << 1.0;
+        QTest::newRow("half of 12000") << QList<double>{6000} << 0.5;
+        QTest::newRow("out, then further out") << QList<double>{6000, 3000} << 0.25;
+        QTest::newRow("out, then back in past 12000") << QList<double>{3000, 24000} << 0.25;
+    }
+
+    void zoneDiscScale()
+    {
+        QFETCH(QList<double>, viewScales);
+        QFETCH(double, expected);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(sample));
+        Kavrela::Taz *zone = objectsOf<Kavrela::Taz>(net).first();
+        auto *item = itemOf<Tazg>(net, zone);
+        QVERIFY(item);
+        QGraphicsView view(&scene);
+        view.resize(200, 200);
+        // The first grab lays the view out (above 12000, where the disc
+        // keeps its scale).
+        view.setTransform(QTransform::fromScale(20000, -20000));
+        view.centerOn(item);
+        view.grab();
+        QCOMPARE(item->scale(), 1.0);
+        for (double s : viewScales) {
+            view.setTransform(QTransform::fromScale(s, -s));
+            view.centerOn(item);
+            view.grab();
+        }
+        QVERIFY2(qAbs(item->scale() - expected) < 1e-9, qPrintable(QString::number(item->scale())));
     }
 
     void detectorDrag()
