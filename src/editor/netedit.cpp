@@ -646,16 +646,18 @@ static QRectF pointRect(const QPointF &p)
     return QRectF(p.x() - 0.00005, p.y() - 0.00005, 0.0001, 0.0001);
 }
 
+// A network without a projection is drawn in model metres; converting a
+// scene point would set its projection up around that point.
 QPointF NetEditPrivate::geoPos(const QPointF &modelPoint) const
 {
     Kavrela::GeoUtil *geo = net ? net->geoUtil() : nullptr;
-    return geo ? geo->xyToGeo(modelPoint) : modelPoint;
+    return isProjected(geo) ? geo->xyToGeo(modelPoint) : modelPoint;
 }
 
 QPointF NetEditPrivate::netPos(const QPointF &scenePoint) const
 {
     Kavrela::GeoUtil *geo = net ? net->geoUtil() : nullptr;
-    return geo ? geo->geoToXY(scenePoint) : scenePoint;
+    return isProjected(geo) ? geo->geoToXY(scenePoint) : scenePoint;
 }
 
 void NetEditPrivate::startChainFromSelection()
@@ -906,7 +908,7 @@ void NetEditPrivate::endTazsEdit()
 static QRectF pickSquare(const QPointF &scenePoint, double size, Kavrela::GeoUtil *geo)
 {
     QRectF sq(-size / 2, -size / 2, size, size);
-    if (geo) {
+    if (isProjected(geo)) {
         sq.moveCenter(geo->geoToXY(scenePoint));
         return QRectF(geo->xyToGeo(sq.topLeft()), geo->xyToGeo(sq.bottomRight())).normalized();
     }
