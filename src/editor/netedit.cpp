@@ -471,6 +471,10 @@ NetEditPrivate::~NetEditPrivate()
     pendingGeometryCommand = nullptr;
     delete connectionLine;
     connectionLine = nullptr;
+    delete pastePreview;
+    pastePreview = nullptr;
+    delete pasteNetwork;
+    pasteNetwork = nullptr;
     qDeleteAll(viewBoundActions);
     viewBoundActions.clear();
     delete copyAction;

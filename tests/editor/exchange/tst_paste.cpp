@@ -229,6 +229,21 @@ private slots:
         QCOMPARE(e.document(), doc);
     }
 
+    // The editor goes while a placement is pending: the pasted network and
+    // the outline go with it (the leak check would report them).
+    void pendingPlacementAtDestruction()
+    {
+        Editor e;
+        buildAndSelect(e);
+        QMetaObject::invokeMethod(e.edit, "copySelection");
+        e.d->pasteAction->trigger();
+        QVERIFY(e.d->pasteNetwork);
+        QCOMPARE(previews(e.scene).size(), 1);
+        delete e.view;
+        e.view = nullptr;
+        QCOMPARE(previews(e.scene).size(), 0);
+    }
+
     void pasteInplaceWithoutBound()
     {
         Editor e;
@@ -264,6 +279,26 @@ private slots:
         QVERIFY(e.d->objectItems.contains(e.net->findChild<Node *>(QStringLiteral("here"))));
         stack->redo();
         QVERIFY(e.d->objectItems.contains(e.net->findChild<Node *>(QStringLiteral("pasted"))));
+    }
+
+    void pasteWithoutTemporaryFiles()
+    {
+        Editor e;
+        buildAndSelect(e);
+        QMetaObject::invokeMethod(e.edit, "copySelection");
+        QUndoStack *stack = e.edit->createUndoStack();
+        const QByteArray before = e.document();
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/proc"); // a directory where no file can be made
+        e.d->pasteInplaceAction->trigger();
+        if (tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+        QCOMPARE(stack->count(), 0);
+        QCOMPARE(e.document(), before);
+        QCOMPARE(e.log.size(), 1);
+        QCOMPARE(e.log.at(0).second, QtCriticalMsg);
     }
 
     void unreadableClipboard_data()

@@ -301,6 +301,49 @@ private slots:
         QVERIFY(answerer.seen.at(0).text.startsWith(QLatin1String("Download failed: ")));
     }
 
+    void failedCommandLoadIsReported()
+    {
+        Editor e;
+        QUndoStack *stack = e.edit->createUndoStack();
+        e.addNode(QPointF(1, 1), "old");
+        stack->push(new DownloadNetCommand(e.edit, QPainterPath(), true, QByteArray("<Network><Node")));
+        const auto *cmd = static_cast<const DownloadNetCommand *>(stack->command(0));
+        QVERIFY(cmd->loadFailed());
+        QCOMPARE(e.log.size(), 1);
+        QCOMPARE(e.log.at(0).second, QtWarningMsg);
+        QCOMPARE(e.log.at(0).first, e.net->errorString());
+        stack->undo();
+        QVERIFY(!cmd->loadFailed());
+        QCOMPARE(nodeNames(e.net), QStringList{"old"});
+    }
+
+    // Without a writable temporary directory the commands cannot keep the
+    // state before the step: nothing is pushed and nothing changes.
+    void noTemporaryFiles()
+    {
+        TestHttpServer server;
+        QVERIFY2(server.startPlain(), qPrintable(server.errorText()));
+        server.setDefaultReply(TestHttpServer::document(networkWith("new", QPointF(3, 4))));
+        setSetting(QStringLiteral("QRX/url"), server.url().toString());
+        Editor e;
+        QUndoStack *stack = e.edit->createUndoStack();
+        e.addNode(QPointF(1, 1), "old");
+        const QByteArray before = e.document();
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/proc"); // a directory where no file can be made
+        e.edit->downloadNetworkForArea(QRectF(0, 0, 1, 1), false);
+        e.edit->downloadGranule(QStringLiteral("1"));
+        if (tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+        QCOMPARE(server.requests.size(), 2);
+        QCOMPARE(stack->count(), 0);
+        QCOMPARE(e.document(), before);
+        QCOMPARE(e.log.size(), 2);
+        QCOMPARE(e.log.at(0).second, QtCriticalMsg);
+    }
+
     // --- the database server's address ---------------------------------------
 
     void qrxAddress_data()
