@@ -1,4 +1,5 @@
 #include "compositedetector.h"
+#include "model/elementwriters_p.h"
 
 #include "detector.h"
 #include "detectorgroup.h"
@@ -413,17 +414,15 @@ void CompositeDetector::save(QXmlStreamWriter &writer, bool fullData)
         writer.writeAttribute(x_start, QString::number(d->start->id()));
     if (d->end)
         writer.writeAttribute(x_end, QString::number(d->end->id()));
-    const QList<QPair<QString, int>> positive = {{x_tl, d->tl},
-                                                 {x_phase, d->phase},
-                                                 {x_prog, d->prog},
-                                                 {x_vorlexWI, d->vorlexWI},
-                                                 {x_vorlexWO, d->vorlexWO}};
-    for (const auto &attribute : positive) {
-        if (attribute.second > 0)
-            writer.writeAttribute(attribute.first, QString::number(attribute.second));
-    }
-    writer.writeAttribute(x_max_present_time, QString::number(d->maxPresentTime));
-    writer.writeAttribute(x_max_unconnected_time, QString::number(d->maxUnconnectedTime));
+    ControllerNumbers numbers;
+    numbers.tl = d->tl;
+    numbers.phase = d->phase;
+    numbers.prog = d->prog;
+    numbers.vorlexWI = d->vorlexWI;
+    numbers.vorlexWO = d->vorlexWO;
+    numbers.maxPresentTime = d->maxPresentTime;
+    numbers.maxUnconnectedTime = d->maxUnconnectedTime;
+    writeControllerNumbers(writer, numbers);
     if (fullData) {
         updateGeometry();
         if (!d->skeleton.isEmpty() && d->valid)

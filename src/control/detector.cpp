@@ -1,4 +1,5 @@
 #include "detector.h"
+#include "model/elementwriters_p.h"
 
 #include "control_p.h"
 #include "detectorgroup.h"
@@ -33,11 +34,6 @@ const char routeClass[] = "Kavrela::Route";
 NetObject *routeCarrier(QObject *parent)
 {
     return parent && parent->inherits(routeClass) ? qobject_cast<NetObject *>(parent) : nullptr;
-}
-
-QString shortNumber(double value)
-{
-    return QString::number(value, 'g', 6);
 }
 
 } // namespace
@@ -277,20 +273,19 @@ QString Detector::carrierKey() const
 
 void Detector::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
-    saveDynamicProperties(writer);
-    if (!(d->length == defaultLength) || fullData)
-        writer.writeAttribute(x_length, shortNumber(d->length));
-    writer.writeAttribute(x_dist, shortNumber(d->distance));
+    ElementParts parts;
+    parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
+    parts.base = [&] { NetObject::save(writer, fullData); };
+    DetectorElement element;
+    element.length = d->length;
+    element.distance = d->distance;
+    element.tlId = d->tlId;
     if (fullData) {
         updateGeometry();
-        writer.writeAttribute(x_shape, d->shape.toString(false));
-        writer.writeAttribute(x_pos, Road::pointText(d->pos));
+        element.shape = d->shape.toString(false);
+        element.pos = Road::pointText(d->pos);
     }
-    if (d->tlId >= 0)
-        writer.writeAttribute(x_tl_id, QString::number(d->tlId));
-    NetObject::save(writer, fullData);
-    writer.writeEndElement();
+    writeDetectorElement(writer, parts, element, fullData);
 }
 
 void Detector::load(QXmlStreamReader &reader, Network *network, bool fullData)

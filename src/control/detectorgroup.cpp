@@ -1,4 +1,5 @@
 #include "detectorgroup.h"
+#include "model/elementwriters_p.h"
 
 #include "control_p.h"
 #include "detector.h"
@@ -210,16 +211,17 @@ const QPointF &DetectorGroup::pos()
 
 void DetectorGroup::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
-    if (int(d->allowed) != Lane::vcAll || fullData)
-        writer.writeAttribute(x_allowed, QString::number(int(d->allowed)));
-    saveDynamicProperties(writer);
+    ElementParts parts;
+    parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
+    parts.base = [&] { NetObject::save(writer, fullData); };
+    DetectorGroupElement element;
+    element.allowed = int(d->allowed);
+    element.allClasses = Lane::vcAll;
     if (fullData)
-        writer.writeAttribute(x_pos, Road::pointText(pos()));
+        element.pos = Road::pointText(pos());
     for (Detector *detector : qAsConst(d->detectors))
-        writer.writeTextElement(Detector::tag(), QString::number(detector->id()));
-    NetObject::save(writer, fullData);
-    writer.writeEndElement();
+        element.detectorIds.append(detector->id());
+    writeDetectorGroupElement(writer, parts, element, fullData);
 }
 
 void DetectorGroup::load(QXmlStreamReader &reader, Network *network, bool fullData)

@@ -1,4 +1,5 @@
 #include "emergencydetector.h"
+#include "model/elementwriters_p.h"
 
 #include "control_p.h"
 
@@ -16,15 +17,6 @@
 #include <algorithm>
 
 namespace Kavrela {
-
-namespace {
-
-QString shortNumber(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-} // namespace
 
 class EmergencyDetectorPrivate
 {
@@ -233,25 +225,22 @@ QSet<NetObject *> EmergencyDetector::neededToplevelObjects()
 
 void EmergencyDetector::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
-    saveDynamicProperties(writer);
-    writer.writeAttribute(x_pos, Road::pointText(pos()));
-    writer.writeAttribute(x_radius, shortNumber(d->radius));
-    writer.writeAttribute(x_direction_angle, shortNumber(d->directionAngle));
-    writer.writeAttribute(x_sweep_angle, shortNumber(d->sweepAngle));
-    const QList<QPair<QString, int>> optional = {{x_tl, d->tl},
-                                                 {x_phase, d->phase},
-                                                 {x_prog, d->prog},
-                                                 {x_vorlexWI, d->vorlexWI},
-                                                 {x_vorlexWO, d->vorlexWO}};
-    for (const auto &value : optional) {
-        if (value.second > 0)
-            writer.writeAttribute(value.first, QString::number(value.second));
-    }
-    writer.writeAttribute(x_max_present_time, QString::number(d->maxPresentTime));
-    writer.writeAttribute(x_max_unconnected_time, QString::number(d->maxUnconnectedTime));
-    NetObject::save(writer, fullData);
-    writer.writeEndElement();
+    ElementParts parts;
+    parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
+    parts.base = [&] { NetObject::save(writer, fullData); };
+    EmergencyDetectorElement element;
+    element.pos = Road::pointText(pos());
+    element.radius = d->radius;
+    element.directionAngle = d->directionAngle;
+    element.sweepAngle = d->sweepAngle;
+    element.numbers.tl = d->tl;
+    element.numbers.phase = d->phase;
+    element.numbers.prog = d->prog;
+    element.numbers.vorlexWI = d->vorlexWI;
+    element.numbers.vorlexWO = d->vorlexWO;
+    element.numbers.maxPresentTime = d->maxPresentTime;
+    element.numbers.maxUnconnectedTime = d->maxUnconnectedTime;
+    writeEmergencyDetectorElement(writer, parts, element, fullData);
 }
 
 void EmergencyDetector::load(QXmlStreamReader &reader, Network *network, bool fullData)

@@ -1,4 +1,5 @@
 #include "granule.h"
+#include "model/elementwriters_p.h"
 
 #include "control_p.h"
 #include "signalgroup.h"
@@ -276,30 +277,26 @@ void Granule::linkedObjectDestroyed(NetObject *obj)
 
 QSet<NetObject *> Granule::neededToplevelObjects()
 {
-    QSet<NetObject *> needed;
-    for (Node *node : qAsConst(d->nodes))
-        needed.insert(node);
-    const QList<SignalGroup *> groups = findChildren<SignalGroup *>();
-    for (SignalGroup *group : groups)
-        needed.unite(group->neededToplevelObjects());
-    return needed;
+    return granuleNeeds<NetObject>(d->nodes, findChildren<SignalGroup *>());
 }
 
 void Granule::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
-    saveDynamicProperties(writer);
-    if (d->tlId >= 0)
-        writer.writeAttribute(x_tl_id, QString::number(d->tlId));
+    ElementParts parts;
+    parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
+    parts.base = [&] { NetObject::save(writer, fullData); };
+    GranuleElement element;
+    element.tlId = d->tlId;
     if (fullData)
-        writer.writeAttribute(x_pos, Road::pointText(pos()));
-    const QList<SignalGroup *> groups = findChildren<SignalGroup *>();
-    for (SignalGroup *group : groups)
-        group->save(writer, fullData);
+        element.pos = Road::pointText(pos());
+    element.signalGroups = [&] {
+        const QList<SignalGroup *> groups = findChildren<SignalGroup *>();
+        for (SignalGroup *group : groups)
+            group->save(writer, fullData);
+    };
     for (Node *node : qAsConst(d->nodes))
-        writer.writeTextElement(x_Node, QString::number(node->id()));
-    NetObject::save(writer, fullData);
-    writer.writeEndElement();
+        element.nodeIds.append(node->id());
+    writeGranuleElement(writer, parts, element, fullData);
 }
 
 void Granule::load(QXmlStreamReader &reader, Network *network, bool fullData)

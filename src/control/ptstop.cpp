@@ -1,4 +1,5 @@
 #include "ptstop.h"
+#include "model/elementwriters_p.h"
 
 #include "control_p.h"
 
@@ -230,21 +231,20 @@ void PtStop::updateGeometry()
 
 void PtStop::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
-    saveDynamicProperties(writer);
-    writer.writeAttribute(x_dist, Road::fixed(d->distance, 3));
-    if (!(d->length == defaultLength) || fullData)
-        writer.writeAttribute(x_length, Road::fixed(d->length, 3));
-    if (!(d->width == defaultWidth) || fullData)
-        writer.writeAttribute(x_width, QString::number(d->width, 'g', 6));
+    ElementParts parts;
+    parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
+    parts.base = [&] { NetObject::save(writer, fullData); };
+    PtStopElement element;
+    element.distance = d->distance;
+    element.length = d->length;
+    element.width = d->width;
+    element.allowed = int(d->allowed);
     if (fullData) {
         updateGeometry();
-        writer.writeAttribute(x_shape, d->shape.toString(false));
-        writer.writeAttribute(x_pos, Road::pointText(d->pos));
+        element.shape = d->shape.toString(false);
+        element.pos = Road::pointText(d->pos);
     }
-    writer.writeAttribute(x_allowed, QString::number(int(d->allowed)));
-    NetObject::save(writer, fullData);
-    writer.writeEndElement();
+    writePtStopElement(writer, parts, element, fullData);
 }
 
 void PtStop::load(QXmlStreamReader &reader, Network *network, bool fullData)

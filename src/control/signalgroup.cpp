@@ -1,4 +1,5 @@
 #include "signalgroup.h"
+#include "model/elementwriters_p.h"
 
 #include "control_p.h"
 #include "granule.h"
@@ -282,30 +283,21 @@ QSet<NetObject *> SignalGroup::neededToplevelObjects()
 
 void SignalGroup::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
-    saveDynamicProperties(writer);
-    if (d->tlId >= 0)
-        writer.writeAttribute(x_tl_id, QString::number(d->tlId));
-    if (!d->connections.isEmpty()) {
-        QStringList ids;
-        for (Connection *connection : qAsConst(d->connections))
-            ids.append(QString::number(connection->id()));
-        writer.writeAttribute(x_connections, ids.join(QLatin1Char(' ')));
+    ElementParts parts;
+    parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
+    parts.base = [&] { NetObject::save(writer, fullData); };
+    SignalGroupElement element;
+    element.tlId = d->tlId;
+    for (Connection *connection : qAsConst(d->connections))
+        element.connectionIds.append(connection->id());
+    element.hasCrosswalks = !d->crosswalks.isEmpty();
+    for (CrossWalk *crosswalk : qAsConst(d->crosswalks)) {
+        if (NetObject *obj = CrossWalkAccess::object(crosswalk))
+            element.crosswalkIds.append(obj->id());
     }
-    if (!d->crosswalks.isEmpty()) {
-        QStringList ids;
-        for (CrossWalk *crosswalk : qAsConst(d->crosswalks)) {
-            if (NetObject *obj = CrossWalkAccess::object(crosswalk))
-                ids.append(QString::number(obj->id()));
-        }
-        writer.writeAttribute(x_crosswalks, ids.join(QLatin1Char(' ')));
-    }
-    if (!(d->midVehicleLength == defaultMidVehicleLength))
-        writer.writeAttribute(x_mid_vehicle_length, Road::fixed(d->midVehicleLength, 3));
-    if (!(d->maxDeceleration == defaultMaxDeceleration))
-        writer.writeAttribute(x_max_deceleration, Road::fixed(d->maxDeceleration, 3));
-    NetObject::save(writer, fullData);
-    writer.writeEndElement();
+    element.midVehicleLength = d->midVehicleLength;
+    element.maxDeceleration = d->maxDeceleration;
+    writeSignalGroupElement(writer, parts, element, fullData);
 }
 
 // The element names the members exactly: connections it lists that the

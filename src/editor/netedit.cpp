@@ -6,6 +6,7 @@
 #include "genericgraphicsitem.h"
 #include "itemtypes.h"
 #include "layer.h"
+#include "netcommands.h"
 #include "networkg.h"
 #include "crosswalkg.h"
 #include "topologycommands.h"
@@ -641,16 +642,18 @@ static QRectF pointRect(const QPointF &p)
     return QRectF(p.x() - 0.00005, p.y() - 0.00005, 0.0001, 0.0001);
 }
 
+// A network without a projection is drawn in model metres; converting a
+// scene point would set its projection up around that point.
 QPointF NetEditPrivate::geoPos(const QPointF &modelPoint) const
 {
     Kavrela::GeoUtil *geo = net ? net->geoUtil() : nullptr;
-    return geo ? geo->xyToGeo(modelPoint) : modelPoint;
+    return isProjected(geo) ? geo->xyToGeo(modelPoint) : modelPoint;
 }
 
 QPointF NetEditPrivate::netPos(const QPointF &scenePoint) const
 {
     Kavrela::GeoUtil *geo = net ? net->geoUtil() : nullptr;
-    return geo ? geo->geoToXY(scenePoint) : scenePoint;
+    return isProjected(geo) ? geo->geoToXY(scenePoint) : scenePoint;
 }
 
 void NetEditPrivate::startChainFromSelection()
@@ -901,7 +904,7 @@ void NetEditPrivate::endTazsEdit()
 static QRectF pickSquare(const QPointF &scenePoint, double size, Kavrela::GeoUtil *geo)
 {
     QRectF sq(-size / 2, -size / 2, size, size);
-    if (geo) {
+    if (isProjected(geo)) {
         sq.moveCenter(geo->geoToXY(scenePoint));
         return QRectF(geo->xyToGeo(sq.topLeft()), geo->xyToGeo(sq.bottomRight())).normalized();
     }
@@ -1811,7 +1814,8 @@ void NetEdit::undoIndexChanged(int index)
         for (int id : pc->objectIds())
             d->updateObjectNameInTree(d->net->findObject(id));
     } else if (cmd->id() == 8) {
-        // Downloads report their failures themselves.
+        if (static_cast<const DownloadNetCommand *>(cmd)->loadFailed())
+            emit logMessage(d->net->errorString(), QtWarningMsg);
     }
     if (!d->net->isChanged())
         d->net->setChanged(true);

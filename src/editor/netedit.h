@@ -67,6 +67,10 @@ public:
     QList<QAction *> editActions() const;
 
     void addContextMenuAction(const char *className, QAction *action);
+    // Adds "Show panorama" (or "Update panorama" while the panorama dock is
+    // open) to the menu; null, adding nothing, without a menu, an API key or
+    // a main window.
+    QAction *addPanoramaContextMenu(QMenu *menu);
 
     // Wrap every document load; whoever loads calls objectAdded for each
     // child of the network before afterLoad().

@@ -1,97 +1,747 @@
-// Context menus of the view and the object tree, and the operations behind their entries.
+// Context menus of the view and the object tree. The operations behind the
+// entries are in netedit_groups.cpp.
 
 #include "netedit.h"
 #include "netedit_p.h"
+#include "genericgraphicsitem.h"
+#include "networkg.h"
+
+#include "control/compositedetector.h"
+#include "control/detector.h"
+#include "control/detectorgroup.h"
+#include "control/granule.h"
+#include "control/odmatrix.h"
+#include "control/ptstop.h"
+#include "control/route.h"
+#include "control/signalgroup.h"
+#include "control/taz.h"
+#include "control/trafficstate.h"
+#include "model/netobject.h"
+#include "model/polygonobject.h"
+#include "road/connection.h"
+#include "road/crosswalk.h"
+#include "road/edge.h"
+#include "road/edgegroup.h"
+#include "road/lane.h"
+#include "road/node.h"
+#include "road/stopline.h"
+#include "road/walkingarea.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHash>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointF>
+#include <QTreeWidget>
 
 namespace Kavrelga {
 
-void NetEditPrivate::showContextMenu(QObject *, QContextMenuEvent *)
+namespace {
+
+QString tm(const char *text)
 {
+    return QCoreApplication::translate("NetEditPrivate", text);
 }
 
-void NetEdit::allow(QAction *) {}
+template <class T>
+bool isA(const QObject *o)
+{
+    return o && o->metaObject() == &T::staticMetaObject;
+}
 
-void NetEdit::allowOnly(QAction *) {}
+bool isJunctionNode(const QObject *o)
+{
+    return isA<Kavrela::Node>(o) && static_cast<const Kavrela::Node *>(o)->type() != Kavrela::Node::DeadEnd;
+}
 
-void NetEdit::disallowOnly(QAction *) {}
+enum CopyKind { CopyShape, CopySkeleton, CopyPos };
 
-void NetEdit::disallowAll() {}
+struct CopyEntry
+{
+    const char *text; // not translated when it is a bare format name
+    CopyKind kind;
+    const char *data;
+};
 
-void NetEdit::allowDefault() {}
+// Everything the class entries need to know about the menu being built.
+struct MenuContext
+{
+    bool onView = false;
+    int n = 0;
+    QPointF scenePos;
+    QList<Kavrela::NetObject *> objects;
+};
 
-void NetEdit::createJunctionConnections() {}
+} // namespace
 
-void NetEdit::adjustStoplinesOffset() {}
+static void addCopyEntries(NetEdit *q, QMenu *parent, const QString &title,
+                           std::initializer_list<CopyEntry> entries)
+{
+    QMenu *m = parent->addMenu(title);
+    for (const CopyEntry &e : entries) {
+        const QString raw = QString::fromLatin1(e.text);
+        const bool bare = raw == QLatin1String("WKT") || raw == QLatin1String("KML")
+                          || raw == QLatin1String("WKT WGS84") || raw == QLatin1String("KML WGS84");
+        QAction *a = m->addAction(bare ? raw : tm(e.text));
+        if (e.data)
+            a->setData(QString::fromLatin1(e.data));
+        const bool wkt = raw.startsWith(QLatin1String("WKT"))
+                         || raw.contains(QLatin1String(" WKT"));
+        const char *slot = nullptr;
+        switch (e.kind) {
+        case CopyShape:
+            slot = wkt ? SLOT(copyShapeAsWKT()) : SLOT(copyShapeAsKML());
+            break;
+        case CopySkeleton:
+            slot = wkt ? SLOT(copySkeletonAsWKT()) : SLOT(copySkeletonAsKML());
+            break;
+        case CopyPos:
+            slot = wkt ? SLOT(copyPosAsWKT()) : SLOT(copyPosAsKML());
+            break;
+        }
+        QObject::connect(a, SIGNAL(triggered()), q, slot);
+    }
+}
 
-void NetEdit::selectJunctionStoplines() {}
+static QAction *addEntry(NetEdit *q, QMenu *m, const QString &text, const char *slot)
+{
+    QAction *a = m->addAction(text);
+    QObject::connect(a, SIGNAL(triggered()), q, slot);
+    return a;
+}
 
-void NetEdit::selectJunctionConnections() {}
+static QAction *boundAction(const QList<QAction *> &actions, const char *name)
+{
+    for (QAction *a : actions) {
+        if (a->objectName() == QLatin1String(name))
+            return a;
+    }
+    return nullptr;
+}
 
-void NetEdit::removeJunctionFromGranule() {}
+static const std::initializer_list<CopyEntry> kFourShape = {
+    {"WKT", CopyShape, nullptr},
+    {"KML", CopyShape, nullptr},
+    {"WKT WGS84", CopyShape, nullptr},
+    {"KML WGS84", CopyShape, nullptr}};
 
-void NetEdit::removeJunctionWithJoin() {}
+QList<Kavrela::NetObject *> NetEditPrivate::sceneSelectedObjects() const
+{
+    QList<Kavrela::NetObject *> list;
+    if (!scene || !net)
+        return list;
+    for (QGraphicsItem *gi : scene->selectedItems()) {
+        if (Kavrela::NetObject *o = net->item2object(gi))
+            list << o;
+    }
+    return list;
+}
 
-void NetEdit::uniteNodes() {}
+QWidget *NetEditPrivate::menuMainWindow() const
+{
+    if (customMainWindow)
+        return customMainWindow;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(w))
+            return w;
+    }
+    return nullptr;
+}
 
-void NetEdit::insertJunctionOnEdge() {}
-
-void NetEdit::insertJunctionOnEdgeGroup() {}
-
-void NetEdit::insertLane() {}
-
-void NetEdit::removeEdgeFromGroup() {}
-
-void NetEdit::selectLanesEdge() {}
-
-void NetEdit::selectLanesEdgeGroup() {}
-
-void NetEdit::addJunctionToGranule() {}
-
-void NetEdit::changeSgContent() {}
-
-void NetEdit::createSg() {}
-
-void NetEdit::createGranule() {}
-
-void NetEdit::createDtGroup() {}
-
-void NetEdit::addDtToGroup() {}
-
-void NetEdit::addEdgeToGroup() {}
-
-void NetEdit::selectSg() {}
-
-void NetEdit::saveGranule() {}
-
-void NetEdit::removeSelectedDtFromGroup() {}
-
-void NetEdit::editNodeShape() {}
-
-void NetEdit::editPolygonShape() {}
-
-void NetEdit::editWAShape() {}
-
-void NetEdit::editLaneSkeleton() {}
-
-void NetEdit::editEdgeSkeleton() {}
-
-void NetEdit::editConnections() {}
-
-void NetEdit::editCrosswalks() {}
-
-void NetEdit::editWalkingArea() {}
-
-void NetEdit::editTaz() {}
-
-void NetEdit::useAsTemplate(bool) {}
-
-void NetEdit::recalculateSelectedRoutes() {}
+QAction *NetEdit::addPanoramaContextMenu(QMenu *menu)
+{
+    if (!menu || d->apiKey.isEmpty())
+        return nullptr;
+    QWidget *mainWindow = d->menuMainWindow();
+    if (!mainWindow)
+        return nullptr;
+    const bool open = !mainWindow->findChildren<QDockWidget *>(QStringLiteral("panorama")).isEmpty();
+    QAction *a = menu->addAction(open ? tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Update panorama"))
+                                      : tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Show panorama")));
+    // The panorama reads the entry's data through sender().
+    connect(a, &QAction::triggered, this, [this] { showPanorama(); });
+    return a;
+}
 
 void NetEdit::addContextMenuAction(const char *className, QAction *action)
 {
     d->contextActions.insert(className, action);
+}
+
+// --- class entries -------------------------------------------------------------
+
+static void nodeEntries(NetEditPrivate *d, QMenu *m, Kavrela::Node *x, const MenuContext &c)
+{
+    NetEdit *q = d->q;
+    const bool junction = x->type() != Kavrela::Node::DeadEnd;
+    if (junction) {
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create connections")),
+                 SLOT(createJunctionConnections()));
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select stoplines")),
+                 SLOT(selectJunctionStoplines()));
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select connections")),
+                 SLOT(selectJunctionConnections()));
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Adjust stoplines offset")),
+                 SLOT(adjustStoplinesOffset()));
+        if (x->granule()) {
+            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove from granule")),
+                     SLOT(removeJunctionFromGranule()));
+            QAction *a = addEntry(q, m,
+                                  tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy granule to clipboard")),
+                                  SLOT(copyGranuleToClipboard()));
+            a->setData(QVariant::fromValue(x->granuleObject()));
+        }
+        // The granule the other selected junctions could join.
+        Kavrela::Granule *target = nullptr;
+        for (Kavrela::NetObject *o : c.objects) {
+            if (isA<Kavrela::Granule>(o)) {
+                target = static_cast<Kavrela::Granule *>(o);
+                break;
+            }
+        }
+        if (!target) {
+            for (Kavrela::NetObject *o : c.objects) {
+                if (isA<Kavrela::Node>(o) && static_cast<Kavrela::Node *>(o)->granule()) {
+                    target = static_cast<Kavrela::Node *>(o)->granule();
+                    break;
+                }
+            }
+        }
+        if (target) {
+            bool outside = false;
+            for (Kavrela::NetObject *o : c.objects) {
+                if (o != x && isJunctionNode(o)
+                    && static_cast<Kavrela::Node *>(o)->granule() != target)
+                    outside = true;
+            }
+            if (outside)
+                addEntry(q, m,
+                         tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to granule %1"))
+                             .arg(target->printableName()),
+                         SLOT(addJunctionToGranule()));
+        }
+        if (x->edgesCount() > 1)
+            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove with join")),
+                     SLOT(removeJunctionWithJoin()));
+    }
+    if (c.n == 1) {
+        QMenu *copy = m->addMenu(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy to clipboard as ...")));
+        QList<CopyEntry> entries;
+        if (junction) {
+            entries << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "WKT shape"), CopyShape, nullptr}
+                    << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "KML shape"), CopyShape, nullptr}
+                    << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "WKT shape WGS84"), CopyShape, nullptr}
+                    << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "KML shape WGS84"), CopyShape, nullptr};
+        }
+        entries << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "WKT pos"), CopyPos, nullptr}
+                << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "KML placemark"), CopyPos, nullptr}
+                << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "WKT pos WGS84"), CopyPos, nullptr}
+                << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "KML placemark WGS84"), CopyPos, nullptr};
+        // The entries go straight into the submenu made above.
+        for (const CopyEntry &e : entries) {
+            QAction *a = copy->addAction(tm(e.text));
+            const bool wkt = QString::fromLatin1(e.text).startsWith(QLatin1String("WKT"));
+            if (e.kind == CopyShape)
+                QObject::connect(a, SIGNAL(triggered()), q,
+                                 wkt ? SLOT(copyShapeAsWKT()) : SLOT(copyShapeAsKML()));
+            else
+                QObject::connect(a, SIGNAL(triggered()), q,
+                                 wkt ? SLOT(copyPosAsWKT()) : SLOT(copyPosAsKML()));
+        }
+        if (junction) {
+            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change shape geometry")),
+                     SLOT(editNodeShape()));
+            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Edit measurement data")),
+                     SLOT(editMeasurementData()));
+        }
+    }
+}
+
+static void vehicleTypeEntries(NetEditPrivate *d, QMenu *m)
+{
+    NetEdit *q = d->q;
+    QMenu *types = m->addMenu(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Vehicle types")));
+    const QStringList names = Kavrela::Lane::VehicleClassesStringList();
+    struct Sub
+    {
+        const char *title;
+        const char *slot;
+        bool checkable;
+    };
+    const Sub subs[] = {
+        {QT_TRANSLATE_NOOP("NetEditPrivate", "Allow"), SLOT(allow(QAction *)), true},
+        {QT_TRANSLATE_NOOP("NetEditPrivate", "Allow only"), SLOT(allowOnly(QAction *)), false},
+        {QT_TRANSLATE_NOOP("NetEditPrivate", "Disallow only"), SLOT(disallowOnly(QAction *)), false},
+    };
+    for (const Sub &s : subs) {
+        QMenu *sub = types->addMenu(tm(s.title));
+        auto *group = new QActionGroup(sub);
+        group->setExclusive(true);
+        for (const QString &name : names) {
+            QAction *a = sub->addAction(q->dn(name));
+            a->setData(name);
+            a->setCheckable(s.checkable);
+            group->addAction(a);
+        }
+        QObject::connect(group, SIGNAL(triggered(QAction *)), q, s.slot);
+    }
+    addEntry(q, types, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Disallow all")), SLOT(disallowAll()));
+    addEntry(q, types, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Default")), SLOT(allowDefault()));
+}
+
+static QVariant scenePosData(const MenuContext &c)
+{
+    return QVariant(c.scenePos);
+}
+
+static void laneEntries(NetEditPrivate *d, QMenu *m, Kavrela::Lane *x, const MenuContext &c)
+{
+    NetEdit *q = d->q;
+    Kavrela::Edge *edge = x->edge();
+    const bool grouped = edge && edge->group();
+    if (QAction *a = boundAction(d->viewBoundActions, "actionSelectLanesEdge"))
+        m->addAction(a);
+    if (grouped) {
+        if (QAction *a = boundAction(d->viewBoundActions, "actionSelectLanesEdgeGroup"))
+            m->addAction(a);
+    }
+    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert lane right from")), SLOT(insertLane()))
+        ->setData(1);
+    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert lane left from")), SLOT(insertLane()))
+        ->setData(0);
+    vehicleTypeEntries(d, m);
+    if (c.n == 1 && c.onView) {
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction on edge")),
+                 SLOT(insertJunctionOnEdge()))
+            ->setData(scenePosData(c));
+        if (grouped)
+            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction on group of edges")),
+                     SLOT(insertJunctionOnEdgeGroup()))
+                ->setData(scenePosData(c));
+        addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
+                       {{QT_TRANSLATE_NOOP("NetEditPrivate", "skeleton WKT"), CopySkeleton, nullptr},
+                        {QT_TRANSLATE_NOOP("NetEditPrivate", "skeleton KML"), CopySkeleton, nullptr},
+                        {QT_TRANSLATE_NOOP("NetEditPrivate", "skeleton WKT WGS84"), CopySkeleton, nullptr},
+                        {QT_TRANSLATE_NOOP("NetEditPrivate", "skeleton KML WGS84"), CopySkeleton, nullptr},
+                        {QT_TRANSLATE_NOOP("NetEditPrivate", "full skeleton WKT"), CopySkeleton,
+                         "full_skeleton"},
+                        {QT_TRANSLATE_NOOP("NetEditPrivate", "full skeleton KML"), CopySkeleton,
+                         "full_skeleton"},
+                        {QT_TRANSLATE_NOOP("NetEditPrivate", "full skeleton WKT WGS84"), CopySkeleton,
+                         "full_skeleton"},
+                        {QT_TRANSLATE_NOOP("NetEditPrivate", "full skeleton KML WGS84"), CopySkeleton,
+                         "full_skeleton"}});
+        addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy shape to clipboard as ...")),
+                       kFourShape);
+        if (QAction *p = q->addPanoramaContextMenu(m))
+            p->setData(QVariantList{c.scenePos, QVariant::fromValue<QObject *>(x)});
+    }
+    if (c.n == 1 && edge) {
+        QAction *a = m->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Use edge %1 as template"))
+                                      .arg(edge->printableName()));
+        a->setCheckable(true);
+        a->setChecked(d->templateEdge.data() == edge);
+        QObject::connect(a, SIGNAL(triggered(bool)), q, SLOT(useAsTemplate(bool)));
+    }
+    if (grouped)
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove edge from group")),
+                 SLOT(removeEdgeFromGroup()));
+}
+
+static QAction *templateEntry(NetEdit *q, QMenu *m, bool checked)
+{
+    QAction *a = m->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Use as template")));
+    a->setCheckable(true);
+    a->setChecked(checked);
+    QObject::connect(a, SIGNAL(triggered(bool)), q, SLOT(useAsTemplate(bool)));
+    return a;
+}
+
+static void edgeEntries(NetEditPrivate *d, QMenu *m, Kavrela::Edge *x, const MenuContext &c)
+{
+    NetEdit *q = d->q;
+    if (c.n == 1) {
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change geometry")), SLOT(editEdgeSkeleton()));
+        if (c.onView)
+            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction")),
+                     SLOT(insertJunctionOnEdge()))
+                ->setData(scenePosData(c));
+        templateEntry(q, m, d->templateEdge.data() == x);
+        addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
+                       {{"WKT", CopySkeleton, nullptr}, {"KML", CopySkeleton, nullptr}});
+        addCopyEntries(q, m,
+                       tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy carriageway skeleton to clipboard as ...")),
+                       {{"WKT", CopySkeleton, "carriageway"}, {"KML", CopySkeleton, "carriageway"}});
+    }
+    if (!x->group()) {
+        for (Kavrela::NetObject *o : c.objects) {
+            if (o != x && isA<Kavrela::EdgeGroup>(o)) {
+                addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to group %1")).arg(o->printableName()),
+                         SLOT(addEdgeToGroup()));
+                break;
+            }
+        }
+    } else {
+        QAction *a = m->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove from group")));
+        QObject::connect(a, SIGNAL(triggered(bool)), q, SLOT(removeEdgeFromGroup()));
+    }
+}
+
+static void edgeGroupEntries(NetEditPrivate *d, QMenu *m, Kavrela::EdgeGroup *x, const MenuContext &c)
+{
+    NetEdit *q = d->q;
+    if (c.n != 1)
+        return;
+    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change geometry")), SLOT(editEdgeSkeleton()));
+    if (c.onView)
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction")),
+                 SLOT(insertJunctionOnEdgeGroup()))
+            ->setData(scenePosData(c));
+    templateEntry(q, m, d->templateEdgeGroup.data() == x);
+    addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
+                   {{"WKT", CopySkeleton, nullptr}, {"KML", CopySkeleton, nullptr}});
+}
+
+static void signalGroupEntries(NetEdit *q, QMenu *m)
+{
+    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change signal group content")),
+             SLOT(changeSgContent()));
+    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select signal group")), SLOT(selectSg()));
+}
+
+static void connectionEntries(NetEditPrivate *d, QMenu *m, Kavrela::Connection *x, const MenuContext &c)
+{
+    NetEdit *q = d->q;
+    if (QAction *a = boundAction(d->viewBoundActions, "actionSetConnectionEdit"))
+        m->addAction(a);
+    if (c.n != 1)
+        return;
+    if (!x->signalGroups().isEmpty())
+        signalGroupEntries(q, m);
+    addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
+                   {{"WKT", CopySkeleton, nullptr}, {"KML", CopySkeleton, nullptr}});
+}
+
+static void crosswalkEntries(NetEditPrivate *d, QMenu *m, Kavrela::CrossWalk *x, const MenuContext &c)
+{
+    NetEdit *q = d->q;
+    if (QAction *a = boundAction(d->viewBoundActions, "actionSetCrosswalkEdit"))
+        m->addAction(a);
+    if (c.n != 1)
+        return;
+    templateEntry(q, m, d->templateCrosswalk.data() == x);
+    if (x->signalGroup())
+        signalGroupEntries(q, m);
+    addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
+                   {{"WKT", CopySkeleton, nullptr},
+                    {"KML", CopySkeleton, nullptr},
+                    {"WKT WGS84", CopySkeleton, nullptr},
+                    {"KML WGS84", CopySkeleton, nullptr}});
+    addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy shape to clipboard as ...")), kFourShape);
+}
+
+static void detectorEntries(NetEditPrivate *d, QMenu *m, Kavrela::Detector *x, const MenuContext &c)
+{
+    NetEdit *q = d->q;
+    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create group")), SLOT(createDtGroup()));
+    if (x->group()) {
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove from group")),
+                 SLOT(removeSelectedDtFromGroup()));
+    } else if (auto *lane = qobject_cast<Kavrela::Lane *>(x->parent())) {
+        for (Kavrela::NetObject *o : c.objects) {
+            if (!isA<Kavrela::DetectorGroup>(o))
+                continue;
+            auto *g = static_cast<Kavrela::DetectorGroup *>(o);
+            if (g->edge() && g->edge() == lane->edge())
+                addEntry(q, m,
+                         tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to group %1")).arg(g->printableName()),
+                         SLOT(addDtToGroup()));
+        }
+    }
+    if (c.n == 1) {
+        addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy position to clipboard as ...")),
+                       {{"WKT", CopyPos, nullptr},
+                        {"KML", CopyPos, nullptr},
+                        {"WKT WGS84", CopyPos, nullptr},
+                        {"KML WGS84", CopyPos, nullptr}});
+        addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy shape to clipboard as ...")),
+                       kFourShape);
+    }
+}
+
+static bool contentDialogOpen(QGraphicsView *view)
+{
+    if (!view)
+        return false;
+    for (QDialog *dlg : view->findChildren<QDialog *>()) {
+        if (dlg->inherits("SignalGroupContenta"))
+            return true;
+    }
+    return false;
+}
+
+static void otherEntries(NetEditPrivate *d, QMenu *m, Kavrela::NetObject *x, const MenuContext &c)
+{
+    NetEdit *q = d->q;
+    const std::initializer_list<CopyEntry> fourSkeleton = {{"WKT", CopySkeleton, nullptr},
+                                                           {"KML", CopySkeleton, nullptr},
+                                                           {"WKT WGS84", CopySkeleton, nullptr},
+                                                           {"KML WGS84", CopySkeleton, nullptr}};
+    const QString copyShape = tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy shape to clipboard as ..."));
+    const QString copySkeleton = tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ..."));
+    const QString copyAs = tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy to clipboard as ..."));
+    if (isA<Kavrela::SignalGroup>(x)) {
+        if (c.n == 1 && d->view && !contentDialogOpen(d->view))
+            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change content")), SLOT(changeSgContent()));
+    } else if (isA<Kavrela::Granule>(x)) {
+        if (c.n == 1)
+            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Save ...")), SLOT(saveGranule()));
+    } else if (isA<Kavrela::PolygonObject>(x)) {
+        if (c.n == 1)
+            addCopyEntries(q, m, copyShape, kFourShape);
+    } else if (isA<Kavrela::WalkingArea>(x)) {
+        if (QAction *a = boundAction(d->viewBoundActions, "actionSetWAEdit"))
+            m->addAction(a);
+        if (c.n == 1) {
+            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change shape geometry")),
+                     SLOT(editWAShape()));
+            addCopyEntries(q, m, copyShape, kFourShape);
+        }
+    } else if (isA<Kavrela::CompositeDetector>(x)) {
+        if (c.n == 1)
+            addCopyEntries(q, m, copySkeleton, fourSkeleton);
+    } else if (isA<Kavrela::Route>(x)) {
+        if (c.n == 1)
+            addCopyEntries(q, m, copySkeleton, fourSkeleton);
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Recalculate")),
+                 SLOT(recalculateSelectedRoutes()));
+    } else if (isA<Kavrela::PtStop>(x)) {
+        if (c.n == 1)
+            addCopyEntries(q, m, copyAs,
+                           {{QT_TRANSLATE_NOOP("NetEditPrivate", "WKT shape"), CopyShape, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "KML shape"), CopyShape, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "WKT pos"), CopyPos, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "KML placemark"), CopyPos, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "WKT shape WGS84"), CopyShape, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "KML shape WGS84"), CopyShape, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "WKT pos WGS84"), CopyPos, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "KML placemark WGS84"), CopyPos, nullptr}});
+    } else if (isA<Kavrela::Taz>(x)) {
+        if (QAction *a = boundAction(d->viewBoundActions, "actionSetTazEdit"))
+            m->addAction(a);
+    } else if (isA<Kavrela::OdMatrix>(x)) {
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change matrix")), SLOT(changeODMatrix()))
+            ->setData(QVariant::fromValue(static_cast<Kavrela::OdMatrix *>(x)));
+    } else if (isA<Kavrela::TrafficState>(x)) {
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change traffic state")),
+                 SLOT(changeTrafficState()))
+            ->setData(QVariant::fromValue(static_cast<Kavrela::TrafficState *>(x)));
+    } else if (isA<Kavrela::Stopline>(x)) {
+        if (c.n == 1)
+            addCopyEntries(q, m, copyAs,
+                           {{QT_TRANSLATE_NOOP("NetEditPrivate", "WKT pos"), CopyPos, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "WKT line"), CopySkeleton, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "KML placemark"), CopyPos, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "KML line"), CopySkeleton, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "WKT pos WGS84"), CopyPos, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "WKT line WGS84"), CopySkeleton, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "KML placemark WGS84"), CopyPos, nullptr},
+                            {QT_TRANSLATE_NOOP("NetEditPrivate", "KML line WGS84"), CopySkeleton, nullptr}});
+    }
+}
+
+// --- the menu ------------------------------------------------------------------
+
+QMenu *NetEditPrivate::buildContextMenu(QObject *watched, const QPoint &pos, QList<QMenu *> *built)
+{
+    const bool onView = view && (watched == view || watched == view->viewport());
+    const bool onTree = objectsTree && (watched == objectsTree || watched == objectsTree->viewport());
+    if (!onView && !onTree)
+        return nullptr;
+
+    MenuContext c;
+    c.onView = onView;
+    QPoint viewportPos = pos;
+    if (onView && watched == view)
+        viewportPos = view->viewport()->mapFrom(view, pos);
+    if (onView)
+        c.scenePos = view->mapToScene(viewportPos);
+    if (onView) {
+        c.objects = sceneSelectedObjects();
+    } else {
+        // An object may show in several places of the tree; it counts once.
+        for (QTreeWidgetItem *ti : objectsTree->selectedItems()) {
+            Kavrela::NetObject *o = treeItemObjects.value(ti);
+            if (o && !c.objects.contains(o))
+                c.objects << o;
+        }
+    }
+    c.n = c.objects.size();
+
+    QObjectList objectList;
+    for (Kavrela::NetObject *o : c.objects)
+        objectList << o;
+
+    QList<const char *> classes;
+    QHash<const char *, QMenu *> submenus;
+    int nodeCount = 0;
+    bool signalable = false;
+    bool hasNode = false;
+    for (Kavrela::NetObject *x : c.objects) {
+        const char *cls = x->metaObject()->className();
+        if (isA<Kavrela::Node>(x)) {
+            ++nodeCount;
+            hasNode = true;
+        }
+        if (isA<Kavrela::Connection>(x) || isA<Kavrela::CrossWalk>(x))
+            signalable = true;
+        if (submenus.contains(cls))
+            continue;
+        auto *m = new QMenu(q->dn(QString::fromLatin1(cls)));
+        built->append(m);
+        classes << cls;
+        submenus.insert(cls, m);
+
+        if (isA<Kavrela::Node>(x))
+            nodeEntries(this, m, static_cast<Kavrela::Node *>(x), c);
+        else if (isA<Kavrela::Lane>(x))
+            laneEntries(this, m, static_cast<Kavrela::Lane *>(x), c);
+        else if (isA<Kavrela::Edge>(x))
+            edgeEntries(this, m, static_cast<Kavrela::Edge *>(x), c);
+        else if (isA<Kavrela::EdgeGroup>(x))
+            edgeGroupEntries(this, m, static_cast<Kavrela::EdgeGroup *>(x), c);
+        else if (isA<Kavrela::Connection>(x))
+            connectionEntries(this, m, static_cast<Kavrela::Connection *>(x), c);
+        else if (isA<Kavrela::CrossWalk>(x))
+            crosswalkEntries(this, m, static_cast<Kavrela::CrossWalk *>(x), c);
+        else if (isA<Kavrela::Detector>(x))
+            detectorEntries(this, m, static_cast<Kavrela::Detector *>(x), c);
+        else
+            otherEntries(this, m, x, c);
+
+        if (copyAction && copyAction->isEnabled())
+            m->addAction(copyAction);
+        emit q->beforeContextMenu(objectList, m);
+        for (QAction *a : contextActions.values(cls))
+            m->addAction(a);
+        QAction *del = m->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Delete")));
+        del->setData(QString::fromLatin1(cls));
+        QObject::connect(del, SIGNAL(triggered()), q, SLOT(removeSelectedItems()));
+    }
+    if (nodeCount == 2) {
+        QMenu *m = submenus.value(Kavrela::Node::staticMetaObject.className());
+        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Unite nodes")), SLOT(uniteNodes()));
+    }
+
+    QMenu *top = nullptr;
+    if (classes.size() == 1) {
+        top = submenus.value(classes.first());
+    } else {
+        top = new QMenu;
+        built->prepend(top);
+        for (const char *cls : qAsConst(classes))
+            top->addMenu(submenus.value(cls));
+    }
+
+    if (signalable)
+        addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create signal group")), SLOT(createSg()));
+    if (hasNode)
+        addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create granule")), SLOT(createGranule()));
+
+    bool visible = false;
+    for (Kavrela::NetObject *o : c.objects) {
+        GenericGraphicsItem *gi = net ? net->object2item(o) : nullptr;
+        if (gi && gi->isVisible()) {
+            visible = true;
+            break;
+        }
+    }
+    if (visible) {
+        if (onTree)
+            addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Show selected on map")),
+                     SLOT(showSelectionOnscene()));
+        else
+            addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Show selected on tree")),
+                     SLOT(showSelectionOnTree()));
+    }
+
+    if (onView) {
+        // A chooser among the objects of the selected object's class that
+        // lie under the click.
+        const QList<QGraphicsItem *> selected = scene ? scene->selectedItems() : QList<QGraphicsItem *>();
+        if (selected.size() == 1 && scene && net) {
+            const QList<QGraphicsItem *> under = scene->items(c.scenePos, Qt::IntersectsItemShape,
+                                                              Qt::DescendingOrder, view->viewportTransform());
+            QGraphicsItem *sel = selected.first();
+            Kavrela::NetObject *selObj = net->item2object(sel);
+            if (under.contains(sel) && selObj) {
+                QList<Kavrela::NetObject *> candidates;
+                for (QGraphicsItem *gi : under) {
+                    if (!(gi->flags() & QGraphicsItem::ItemIsSelectable))
+                        continue;
+                    Kavrela::NetObject *o = net->item2object(gi);
+                    if (o && o->metaObject() == selObj->metaObject() && !candidates.contains(o))
+                        candidates << o;
+                }
+                if (candidates.size() > 1) {
+                    auto *chooser = new QMenu(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select ...")));
+                    built->append(chooser);
+                    auto *group = new QActionGroup(chooser);
+                    group->setExclusive(true);
+                    for (Kavrela::NetObject *o : qAsConst(candidates)) {
+                        QAction *a = chooser->addAction(o->printableName());
+                        a->setCheckable(true);
+                        a->setChecked(o == selObj);
+                        a->setData(o->id());
+                        group->addAction(a);
+                    }
+                    QObject::connect(group, SIGNAL(triggered(QAction *)), q, SLOT(selectAnother(QAction *)));
+                    top->insertMenu(top->actions().value(0), chooser);
+                }
+            }
+        }
+        if (c.objects.isEmpty()) {
+            if (QAction *p = q->addPanoramaContextMenu(top))
+                p->setData(QVariantList{c.scenePos, QVariant()});
+        }
+        const QMimeData *mime = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData()
+                                                             : nullptr;
+        const bool pasteable = mime && mime->hasFormat(QStringLiteral("text/kavrel"));
+        if (pasteAction) {
+            pasteAction->setEnabled(pasteable);
+            top->addAction(pasteAction);
+        }
+        if (pasteInplaceAction) {
+            pasteInplaceAction->setEnabled(pasteable);
+            top->addAction(pasteInplaceAction);
+        }
+    } else {
+        top->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Expand all")), objectsTree, SLOT(expandAll()));
+        top->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Collapse all")), objectsTree,
+                       SLOT(collapseAll()));
+    }
+    return top;
+}
+
+void NetEditPrivate::showContextMenu(QObject *watched, QContextMenuEvent *event)
+{
+    if (!event)
+        return;
+    QList<QMenu *> built;
+    QMenu *top = buildContextMenu(watched, event->pos(), &built);
+    if (top && !top->isEmpty())
+        top->exec(event->globalPos());
+    qDeleteAll(built);
 }
 
 } // namespace Kavrelga

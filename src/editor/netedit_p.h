@@ -12,12 +12,19 @@
 #include <QMultiMap>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 
 class QAction;
+class QPainterPath;
+class QUrl;
 class QContextMenuEvent;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
 class QGraphicsScene;
+class QGraphicsSceneDragDropEvent;
+class QGraphicsSceneMouseEvent;
+class QMenu;
+class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QUndoStack;
@@ -29,6 +36,8 @@ class Detector;
 class DetectorGroup;
 class Edge;
 class EdgeGroup;
+class GeoUtil;
+class Granule;
 class Lane;
 class NetObject;
 class Network;
@@ -190,6 +199,57 @@ public:
     QList<Tazg *> tazsEdit;
     GenericGraphicsItem *newPolygonItem = nullptr;
     QHash<QGraphicsItem *, QGraphicsItem *> reparentedItems;
+
+    // Scene input (netedit_input.cpp): the filter's scene events and the
+    // clicks of the editing modes.
+    bool sceneMouseMove(QGraphicsSceneMouseEvent *event);
+    bool sceneMousePress(QGraphicsSceneMouseEvent *event);
+    void sceneDoubleClick(QGraphicsSceneMouseEvent *event);
+    void sceneDrop(QGraphicsSceneDragDropEvent *event);
+    void dropOnLane(Kavrela::Lane *lane, const QVariantMap &map, const QPointF &scenePos,
+                    Qt::KeyboardModifiers modifiers);
+    void connectionClick(const QPointF &scenePos);
+    void detectorClick(const QList<QGraphicsItem *> &items, const QPointF &modelPoint);
+    void emergencyDetectorClick(const QPointF &scenePos);
+    void compositeDetectorClick(const QPointF &scenePos);
+    void crosswalkClick(const QPointF &scenePos);
+    void walkingAreaClick(const QPointF &scenePos);
+    void routeClick(const QPointF &scenePos);
+    void tazClick(const QPointF &scenePos);
+
+    // Context menus (netedit_menus.cpp, netedit_groups.cpp)
+    // Builds the context menu for a right click at pos (in the coordinates
+    // of watched) without running it; every menu made is appended to built,
+    // which the caller deletes. Null when watched is neither the view nor
+    // the object tree.
+    QMenu *buildContextMenu(QObject *watched, const QPoint &pos, QList<QMenu *> *built);
+    // The vehicle-class commands of the selected lanes: 1 allow, 2 allow
+    // only, 3 disallow only, 4 disallow all, 5 default classes.
+    void processAllowCommand(QAction *action, int command);
+    QList<Kavrela::NetObject *> sceneSelectedObjects() const;
+    QWidget *menuMainWindow() const;
+    // The granule of the junctions, taken in order: the first junction with
+    // a granule fixes it, a junction without one before that is accepted.
+    // False when a later junction has another granule or none.
+    bool commonGranule(const QList<Kavrela::Node *> &junctions, Kavrela::Granule **granule) const;
+
+    // Clipboard, paste placement, downloads and uploads
+    // (netedit_clipboard.cpp).
+    void copyToClipboard(const QList<Kavrela::NetObject *> &objects);
+    Kavrela::NetObject *singleSelectedObject() const;
+    Kavrela::GeoUtil *textCopyProjection(QObject *sender) const;
+    void copyPosition(QObject *sender, bool kml);
+    void copyShape(QObject *sender, bool kml);
+    void copySkeleton(QObject *sender, bool kml);
+    void joinNetwork(Kavrela::Network *other);
+    bool loadDownloaded(const QByteArray &data, const QPainterPath &outline, bool join);
+    void setViewEnabledPath(const char *method, const QPainterPath &path);
+    // The database exchange server's address; asks for it when none is
+    // stored.
+    QUrl getQRXUrl();
+    // Posts data to the database exchange server and takes over the ids the
+    // server gave.
+    void uploadData(const QByteArray &data);
 };
 
 } // namespace Kavrelga

@@ -1,4 +1,5 @@
 #include "polygonobject.h"
+#include "model/elementwriters_p.h"
 
 #include "netobjecttype.h"
 #include "network.h"
@@ -55,14 +56,15 @@ QString PolygonObject::className() const
 
 void PolygonObject::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
-    saveDynamicProperties(writer);
+    ElementParts parts;
+    parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
+    parts.base = [&] { NetObject::save(writer, fullData); };
+    PolygonElement element;
     if (!m_shape.isEmpty())
-        writer.writeAttribute(x_shape, m_shape.toString(false));
-    writer.writeAttribute(x_background, m_backgroundColor);
-    writer.writeAttribute(x_border, m_borderColor);
-    NetObject::save(writer, fullData);
-    writer.writeEndElement();
+        element.shape = m_shape.toString(false);
+    element.background = m_backgroundColor;
+    element.border = m_borderColor;
+    writePolygonElement(writer, parts, element, fullData);
 }
 
 void PolygonObject::load(QXmlStreamReader &reader, Network *network, bool fullData)

@@ -9,11 +9,6 @@
 
 namespace Kavrela {
 
-const QString msgAttributeInvalid = QStringLiteral("'%1' attribute is invalid");
-const QString msgAttributeNotDefined = QStringLiteral("'%1' attribute not defined");
-const QString msgAttributeNotDefinedOrInvalid =
-    QStringLiteral("'%1' attribute not defined or has invalid format");
-
 namespace {
 
 [[noreturn]] void raise(QXmlStreamReader &reader, const QString &message, const QString &name)

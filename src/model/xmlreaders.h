@@ -7,7 +7,9 @@
 // by one of the messages below with the attribute name for %1.
 #pragma once
 
-#include "kavrela_export.h"
+#include "geometry/generation.h"
+
+#include "geometry/common/xmlmessages.h"
 
 #include <QPointF>
 #include <QString>
@@ -16,13 +18,6 @@
 #include <QXmlStreamReader>
 
 namespace Kavrela {
-
-// "'%1' attribute is invalid"
-KAVRELA_EXPORT extern const QString msgAttributeInvalid;
-// "'%1' attribute not defined"
-KAVRELA_EXPORT extern const QString msgAttributeNotDefined;
-// "'%1' attribute not defined or has invalid format"
-KAVRELA_EXPORT extern const QString msgAttributeNotDefinedOrInvalid;
 
 // "<element> (row <line>, column <column>): " for the reader's current element.
 KAVRELA_EXPORT QString xmlPositionPrefix(QXmlStreamReader &reader);

@@ -2,7 +2,9 @@
 # the installed package (find_package(Kavrela), Kavrela::qt5qkavrela) and
 # checks that the example links the installed library. The installed example
 # finds its installed sample document. A small consumer of the property editor
-# (Kavrela::qt5qpropview) is built against the same package.
+# (Kavrela::qt5qpropview) is built against the same package. The editor host
+# built there links the installed editor library (examples_installed_editor
+# runs it).
 foreach(var BUILD_DIR EXAMPLES_DIR CONSUMER_DIR WORK CMAKE_GENERATOR)
   if(NOT ${var})
     message(FATAL_ERROR "${var} not given")
@@ -50,6 +52,21 @@ step("listing the libraries of the example" ldd ${demo})
 string(REGEX MATCH "libqt5qkavrela[^\n]*" linked "${step_output}")
 if(NOT linked MATCHES "=> ${prefix}/")
   message(FATAL_ERROR "${demo} does not use the library under ${prefix}: ${linked}")
+endif()
+
+# The editor host, built against the installed editor library, uses it.
+set(editor ${WORK}/build/kavrela-editor)
+if(EXISTS ${prefix}/bin/kavrela-editor)
+  if(NOT EXISTS ${editor})
+    message(FATAL_ERROR "the editor host was not built against ${prefix}")
+  endif()
+  step("listing the libraries of the editor host" ldd ${editor})
+  foreach(library qt5qkavrelga qt5qpropview qt5qkavrela)
+    string(REGEX MATCH "lib${library}[^\n]*" linked "${step_output}")
+    if(NOT linked MATCHES "=> ${prefix}/")
+      message(FATAL_ERROR "${editor} does not use lib${library} under ${prefix}: ${linked}")
+    endif()
+  endforeach()
 endif()
 
 # The installed example finds the installed sample and exports it.

@@ -22,6 +22,7 @@
 
 #include "control/compositedetector.h"
 #include "control/detector.h"
+#include "control/detectorgroup.h"
 #include "control/emergencydetector.h"
 #include "control/ptstop.h"
 #include "control/route.h"
@@ -418,6 +419,197 @@ private slots:
     }
 };
 
+// Small fixtures without the sample: routes of a known length, a walking
+// area whose items change while its connections are edited, a detector
+// group and a stop in model metres.
+class TestDemandFixtures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void routeBodyAndHead_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<double>("head");
+        QTest::addColumn<double>("halfBase");
+        // Under 9 m the head is a third of the route long and a ninth of
+        // it wide to each side; from 9 m on it is 9 m long, 3 m to each side.
+        QTest::newRow("6 m") << 6.0 << 2.0 << 2.0 / 3;
+        QTest::newRow("100 m") << 100.0 << 9.0 << 3.0;
+    }
+
+    void routeBodyAndHead()
+    {
+        QFETCH(double, length);
+        QFETCH(double, head);
+        QFETCH(double, halfBase);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *a = addNode(&net, QPointF(0, 0), Node::DeadEnd);
+        Node *b = addNode(&net, QPointF(length, 0), Node::DeadEnd);
+        Edge *edge = addEdge(&net, a, b, 1);
+        auto *route = new Kavrela::Route(&net);
+        net.addItem(route, 0);
+        route->addControlEdge(edge);
+        auto *item = itemOf<Routeg>(net, route);
+        QVERIFY(item);
+        item->objectChanged(0xFFFF);
+        const Kavrela::GeoPolyline s = route->skeleton();
+        QVERIFY2(qAbs(s.length() - length) < 1e-6, qPrintable(QString::number(s.length())));
+        auto at = [&](double d, double side) {
+            QPointF p;
+            const QLineF seg = s.lineAtDistance(d, true, &p);
+            QLineF normal = seg.normalVector();
+            normal.setLength(1);
+            return p + (normal.p2() - normal.p1()) * side;
+        };
+        const QPainterPath path = item->shape();
+        const double base = length - head;
+        // The body: 2 m wide up to the head's base.
+        QVERIFY(path.contains(at(base * 0.5, 0.9)));
+        QVERIFY(path.contains(at(base * 0.5, -0.9)));
+        QVERIFY(!path.contains(at(base * 0.5, 1.1)));
+        // The head: its full width just past its base, narrowing to the tip.
+        QVERIFY(path.contains(at(base + 0.01, halfBase * 0.95)));
+        QVERIFY(path.contains(at(base + 0.01, -halfBase * 0.95)));
+        QVERIFY(!path.contains(at(base + 0.01, halfBase * 1.05)));
+        QVERIFY(path.contains(at(length - head * 0.1, 0)));
+        QVERIFY(!path.contains(at(length - head * 0.1, halfBase * 0.2)));
+        QVERIFY(!path.contains(at(length + 0.05, 0)));
+        QVERIFY(item->boundingRect().contains(at(length - 0.01, 0)));
+    }
+
+    void walkingAreaItemsWhileEdited()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *west = addNode(&net, QPointF(-60, 0), Node::DeadEnd);
+        Node *junction = addNode(&net, QPointF(0, 0), Node::Junction);
+        Node *east = addNode(&net, QPointF(60, 0), Node::DeadEnd);
+        Node *north = addNode(&net, QPointF(0, 60), Node::DeadEnd);
+        Edge *in = addEdge(&net, west, junction, 2);
+        addEdge(&net, junction, east, 1);
+        Edge *south = addEdge(&net, north, junction, 1);
+        auto *area = new WalkingArea(&net);
+        net.addItem(area, 0);
+        auto *item = itemOf<WalkingAreag>(net, area);
+        QVERIFY(item);
+
+        // Without items the area has no position yet: a refresh draws
+        // nothing new.
+        item->objectChanged(0xFFFF);
+        QVERIFY(qIsNaN(area->pos().x()));
+        QCOMPARE(item->pos(), QPointF());
+        QVERIFY(item->boundingRect().isNull());
+
+        area->addStopline(in->lane(0)->stopline());
+        area->addStopline(in->lane(1)->stopline());
+        item->objectChanged(0xFFFF);
+        const QPointF placed = item->pos();
+        const QRectF bounds = item->boundingRect();
+        QCOMPARE(placed, area->pos());
+        QCOMPARE(item->connectorPoints().size(), 2);
+
+        item->setConnectionsEdit(true);
+        QCOMPARE(item->itemMarkers().size(), 2);
+        auto markerAt = [&](int i) { return item->itemMarkers().at(i)->pos(); };
+        auto connectorOf = [&](int i) { return area->items().at(i)->connectorPoint(); };
+
+        // Adding an item adds one marker, at its connector point.
+        area->addStopline(south->lane(0)->stopline());
+        item->objectChanged(0xFFFF);
+        QCOMPARE(item->itemMarkers().size(), 3);
+        QCOMPARE(markerAt(2), connectorOf(2));
+        QCOMPARE(item->connectorPoints().size(), 3);
+        for (const QPointF &c : item->connectorPoints())
+            QVERIFY(item->boundingRect().adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(c));
+
+        // Removing the first deletes the last marker and moves the others
+        // onto the remaining items, each marker naming its item.
+        DragDropMarker *first = item->itemMarkers().at(0);
+        DragDropMarker *second = item->itemMarkers().at(1);
+        area->removeItem(area->items().at(0));
+        item->objectChanged(0xFFFF);
+        QCOMPARE(item->itemMarkers().size(), 2);
+        QCOMPARE(item->itemMarkers().at(0), first);
+        QCOMPARE(item->itemMarkers().at(1), second);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(markerAt(i), connectorOf(i));
+            QCOMPARE(item->itemMarkers().at(i)->map.value("wa_item").value<WalkingArea::Item *>(),
+                     area->items().at(i));
+        }
+
+        // Every item gone: the position is NaN again and the refresh keeps
+        // what the item showed.
+        const QPointF before = item->pos();
+        const QRectF boundsBefore = item->boundingRect();
+        while (!area->items().isEmpty())
+            area->removeItem(area->items().first());
+        item->objectChanged(0xFFFF);
+        QVERIFY(qIsNaN(area->pos().x()));
+        QCOMPARE(item->pos(), before);
+        QCOMPARE(item->boundingRect(), boundsBefore);
+        QVERIFY(!bounds.isNull());
+        QVERIFY(!boundsBefore.isNull());
+        item->setConnectionsEdit(false);
+        QVERIFY(item->itemMarkers().isEmpty());
+    }
+
+    void detectorGroupDragMovesEveryDistance()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *a = addNode(&net, QPointF(0, 0), Node::DeadEnd);
+        Node *b = addNode(&net, QPointF(200, 0), Node::DeadEnd);
+        Edge *edge = addEdge(&net, a, b, 3);
+        auto *group = new Kavrela::DetectorGroup(edge);
+        QList<Kavrela::Detector *> detectors;
+        for (int i = 0; i < 3; ++i) {
+            auto *detector = new Kavrela::Detector(edge->lane(i));
+            detector->setDistance(40 + 10 * i);
+            detectors.append(detector);
+            group->addDetector(detector);
+        }
+        net.addItem(group, 0);
+        auto *item = itemOf<DetectorGroupg>(net, group);
+        QVERIFY(item);
+        item->objectChanged(0xFFFF);
+        QCOMPARE(group->detectors().size(), 3);
+        // 5 m further along the road, and off to the side.
+        item->setPos(item->pos() + QPointF(5, 1.5));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(qAbs(detectors.at(i)->distance() - (45 + 10 * i)) < 1e-6,
+                     qPrintable(QString::number(detectors.at(i)->distance())));
+        }
+        QVERIFY(QLineF(item->pos(), group->pos()).length() < 1e-6);
+    }
+
+    void stopSlidesInMetres()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *a = addNode(&net, QPointF(0, 0), Node::DeadEnd);
+        Node *b = addNode(&net, QPointF(100, 0), Node::DeadEnd);
+        Edge *edge = addEdge(&net, a, b, 1);
+        Lane *lane = edge->lane(0);
+        auto *stop = new Kavrela::PtStop(lane);
+        stop->setLength(20);
+        stop->setDistance(30);
+        net.addItem(stop, 0);
+        auto *item = itemOf<PtStopg>(net, stop);
+        QVERIFY(item);
+        item->objectChanged(0xFFFF);
+        const Kavrela::GeoPolyline side = lane->fullSkeleton().parallel(-lane->width() / 2, true);
+        QPointF p;
+        side.lineAtDistance(55, true, &p);
+        // Dragged sideways off the lane: the stop stays on the side line.
+        item->setPos(p + QPointF(0, 3));
+        QVERIFY(QLineF(item->pos(), p).length() < 1e-6);
+        QVERIFY2(qAbs(stop->distance() - 55) < 1e-6, qPrintable(QString::number(stop->distance())));
+    }
+};
+
 KAV_TEST(TestItemColours)
 KAV_TEST(TestDemandItems)
+KAV_TEST(TestDemandFixtures)
 #include "tst_demanditems.moc"

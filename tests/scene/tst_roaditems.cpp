@@ -20,6 +20,7 @@
 #include "geometry/geoutil.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -211,6 +212,55 @@ private slots:
         QCOMPARE(node->pos(), QPointF(30, 25));
     }
 
+    void attachedNodeStaysOnItsGroup_data()
+    {
+        QTest::addColumn<bool>("projected");
+        QTest::addColumn<QPointF>("dropped");
+        QTest::addColumn<QPointF>("accepted");
+        // The intermediate node lies on the forward course, 1.75 m right of
+        // the group skeleton; a drag moves it along that course only.
+        QTest::newRow("metres, beside the course") << false << QPointF(30, 5) << QPointF(30, -1.75);
+        QTest::newRow("metres, on the course") << false << QPointF(70, -1.75)
+                                               << QPointF(70, -1.75);
+        QTest::newRow("metres, past the end") << false << QPointF(130, -20)
+                                              << QPointF(100, -1.75);
+        QTest::newRow("projected, beside the course") << true << QPointF(40, 12)
+                                                      << QPointF(40, -1.75);
+    }
+
+    void attachedNodeStaysOnItsGroup()
+    {
+        QFETCH(bool, projected);
+        QFETCH(QPointF, dropped);
+        QFETCH(QPointF, accepted);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        if (projected)
+            net.setProjectionBasePoint(30.3, 59.9);
+        Node *a = addNode(&net, QPointF(0, 0));
+        Node *b = addNode(&net, QPointF(100, 0));
+        EdgeGroup *group = addGroup(&net, a, b);
+        Node *x = addNode(&net, QPointF(50, 10));
+        group->addEdge(addEdge(&net, x, b, 1, 3.5));
+        group->addEdge(addEdge(&net, a, x, 1, 3.5));
+        QCOMPARE(x->attachedEdgeGroup(), group);
+        auto *item = itemOf<Nodeg>(net, x);
+        QTRY_VERIFY(QLineF(item->netPos(item->pos()), x->pos()).length() < 1e-6);
+
+        // What the view does on a drag: the item is put where the pointer is.
+        item->setPos(item->geoPos(dropped));
+        QVERIFY2(QLineF(x->pos(), accepted).length() < 1e-6,
+                 qPrintable(QStringLiteral("%1 %2").arg(x->pos().x()).arg(x->pos().y())));
+        QVERIFY(QLineF(item->netPos(item->pos()), accepted).length() < 1e-6);
+        // The refresh that follows leaves it there.
+        item->objectChanged(0xFFFF);
+        QVERIFY(QLineF(item->netPos(item->pos()), accepted).length() < 1e-6);
+        // A free node goes where it is put.
+        auto *freeItem = itemOf<Nodeg>(net, a);
+        freeItem->setPos(freeItem->geoPos(QPointF(-5, 3)));
+        QVERIFY(QLineF(a->pos(), QPointF(-5, 3)).length() < 1e-6);
+    }
+
     void editReachesModel()
     {
         QGraphicsScene scene;
@@ -395,6 +445,86 @@ private slots:
         Q_UNUSED(hadConnector);
         QVERIFY(edgeItem->boundingRect().isValid());
     }
+
+    // Connectors on rendered pixels: the edge or group skeleton runs from
+    // (10, 10) to (90, 10), its nodes sit at (0, 0) and (100, 0), so each
+    // end has a dashed connector to its node.
+    void connectorsRendered_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<int>("lanes");
+        QTest::addColumn<bool>("wireframe");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("skeletonShown");
+        QTest::addColumn<bool>("connectorsShown");
+        QTest::newRow("edge without lanes") << false << 0 << false << false << true << false;
+        QTest::newRow("edge with lanes, edited") << false << 1 << false << true << true << false;
+        QTest::newRow("edge with lanes") << false << 1 << false << false << false << false;
+        QTest::newRow("edge, wireframe") << false << 1 << true << false << true << true;
+        QTest::newRow("empty group") << true << 0 << false << false << true << true;
+        QTest::newRow("group with an edge") << true << 1 << false << false << false << false;
+        QTest::newRow("group with an edge, edited") << true << 1 << false << true << true << true;
+        QTest::newRow("group with an edge, wireframe") << true << 1 << true << false << true
+                                                       << true;
+    }
+
+    void connectorsRendered()
+    {
+        QFETCH(bool, group);
+        QFETCH(int, lanes);
+        QFETCH(bool, wireframe);
+        QFETCH(bool, edited);
+        QFETCH(bool, skeletonShown);
+        QFETCH(bool, connectorsShown);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *a = addNode(&net, QPointF(0, 0), Node::DeadEnd);
+        Node *b = addNode(&net, QPointF(100, 0), Node::DeadEnd);
+        const Kavrela::GeoPolyline skeleton(QVector<QPointF>{{10, 10}, {90, 10}});
+        GenericGraphicsItem *item = nullptr;
+        if (group) {
+            EdgeGroup *g = addGroup(&net, a, b);
+            if (lanes > 0)
+                g->addEdge(addEdge(&net, a, b, lanes));
+            QVERIFY(g->setSkeleton(skeleton));
+            item = net.object2item(g);
+        } else {
+            Edge *e = addEdge(&net, a, b, lanes);
+            QVERIFY(e->setSkeleton(skeleton));
+            item = net.object2item(e);
+        }
+        QTRY_VERIFY(!item->boundingRect().isNull());
+        item->objectChanged(0xFFFF);
+        net.setWireframe(wireframe);
+        if (edited)
+            item->setEdit(true);
+        // Only the item's own layer is drawn.
+        for (Layer *layer : net.layers())
+            layer->setVisible(layer == item->parentItem());
+
+        // 4 pixels a metre.
+        QImage image(480, 120, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 480, 120), QRectF(-10, -10, 120, 30),
+                     Qt::IgnoreAspectRatio);
+        painter.end();
+        auto inked = [&](const QPointF &metres) {
+            const QPoint at(int((metres.x() + 10) * 4), int((metres.y() + 10) * 4));
+            for (int dx = -4; dx <= 4; ++dx) {
+                for (int dy = -4; dy <= 4; ++dy) {
+                    if (image.pixelColor(at + QPoint(dx, dy)) != QColor(Qt::white))
+                        return true;
+                }
+            }
+            return false;
+        };
+        QCOMPARE(inked(QPointF(50, 10)), skeletonShown);
+        QCOMPARE(inked(QPointF(5, 5)), connectorsShown);
+        QCOMPARE(inked(QPointF(95, 5)), connectorsShown);
+        if (edited)
+            item->setEdit(false);
+    }
 };
 
 class TestLaneItems : public QObject
@@ -567,6 +697,75 @@ private slots:
         QTRY_COMPARE(item->laneMarkers().at(0)->pos(), item->handlePoint(1));
         item->setLanesEdit(false);
         QVERIFY(item->laneMarkers().isEmpty());
+    }
+
+    // A two-way road into the junction; the crossing runs from the
+    // incoming lane (offsets from its end) to the lane back out (offsets
+    // from its start). Each row presses on a handle of the selected
+    // crossing and drags 4 m further from the junction.
+    void endDragsThroughHandles_data()
+    {
+        QTest::addColumn<int>("handle");
+        QTest::addColumn<bool>("sameLane");
+        QTest::addColumn<bool>("handlesShown");
+        QTest::addColumn<double>("offset1");
+        QTest::addColumn<double>("offset2");
+        QTest::newRow("end 1 along its lane") << 1 << false << true << 12.0 << 8.0;
+        QTest::newRow("end 2 along its lane") << 2 << false << true << 8.0 << 12.0;
+        // Without handles the press starts a move of the whole crossing.
+        QTest::newRow("handles hidden: a move") << 1 << false << false << 12.0 << 12.0;
+        QTest::newRow("one lane: a move") << 1 << true << true << 12.0 << 12.0;
+    }
+
+    void endDragsThroughHandles()
+    {
+        QFETCH(int, handle);
+        QFETCH(bool, sameLane);
+        QFETCH(bool, handlesShown);
+        QFETCH(double, offset1);
+        QFETCH(double, offset2);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Crossing c = buildCrossing(&net, 1);
+        Edge *back = addEdge(&net, c.junction, c.west, 1);
+        addGroup(&net, c.west, c.junction, {c.in, back});
+        Lane *in = c.in->lane(0);
+        Lane *out = sameLane ? in : back->lane(0);
+        CrossWalk *cw = addCrossWalk(&net, c.junction, in, 8, out, 8);
+        auto *item = itemOf<CrossWalkg>(net, cw);
+        QTRY_VERIFY(!item->boundingRect().isNull());
+        for (Layer *layer : net.layers()) {
+            layer->setVisible(layer == item->parentItem() ||
+                              (handlesShown && layer == net.layer(Networkg::layerMarkers)));
+        }
+        item->setSelected(true);
+
+        auto send = [&](QEvent::Type type, const QPointF &at, const QPointF &down) {
+            QGraphicsSceneMouseEvent event(type);
+            event.setButton(Qt::LeftButton);
+            event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton
+                                                                       : Qt::LeftButton);
+            event.setScenePos(at);
+            event.setLastScenePos(at);
+            event.setButtonDownScenePos(Qt::LeftButton, down);
+            event.setScreenPos(at.toPoint());
+            event.setButtonDownScreenPos(Qt::LeftButton, down.toPoint());
+            QCoreApplication::sendEvent(&scene, &event);
+        };
+        // Both lanes run along the x axis, west of the junction: the pointer
+        // goes 4 m further out and half a metre to the side.
+        const QPointF press = item->handlePoint(handle);
+        const QPointF target = press + QPointF(-4, 0.5);
+        send(QEvent::GraphicsSceneMousePress, press, press);
+        send(QEvent::GraphicsSceneMouseMove, target, press);
+        send(QEvent::GraphicsSceneMouseRelease, target, press);
+        QVERIFY2(qAbs(cw->offset1() - offset1) < 1e-6, qPrintable(QString::number(cw->offset1())));
+        QVERIFY2(qAbs(cw->offset2() - offset2) < 1e-6, qPrintable(QString::number(cw->offset2())));
+        QVERIFY(!scene.mouseGrabberItem());
+        // The item sits on the first end, wherever the pointer went.
+        QPointF first;
+        in->fullSkeleton().lineAtDistance(in->fullLength() - offset1, true, &first);
+        QTRY_VERIFY(QLineF(item->pos(), first).length() < 1e-6);
     }
 
     void sameLaneHandles()

@@ -5,11 +5,13 @@
 
 #include "adjuststoplinesoffset.h"
 #include "membershipcommands.h"
+#include "netcommands.h"
 #include "topologycommands.h"
 #include "undocommands.h"
 
 #include "testregistry.h"
 
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace Kavrela;
@@ -392,6 +394,45 @@ void UndoExactnessTest::exactUndo_data()
            });
 
     // --- stop-line offsets ---------------------------------------------------
+    // --- whole-network commands ---------------------------------------------
+    QTest::newRow("download network: replace (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               Network other;
+               addNode(&other, QPointF(10, 20));
+               const QByteArray data = UndoExactness::document(&other);
+               c.step([&] { f.stack.push(new DownloadNetCommand(f.edit, QPainterPath(), false, data)); });
+           });
+    QTest::newRow("download network: join (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               Network other;
+               Node *a = addNode(&other, QPointF(500, 20));
+               Node *b = addNode(&other, QPointF(600, 20));
+               addEdge(&other, a, b, 2);
+               other.addItem(new Node(QPointF(700, 0), &other), 9001);
+               const QByteArray data = UndoExactness::document(&other);
+               QPainterPath area;
+               area.addRect(0, 0, 1, 1);
+               c.step([&] { f.stack.push(new DownloadNetCommand(f.edit, area, true, data)); });
+           });
+    QTest::newRow("join networks: an edge group with its edges, twice (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               QByteArray data;
+               {
+                   QXmlStreamWriter writer(&data);
+                   const QList<NetObject *> objects{f.find<NetObject>(1), f.find<NetObject>(24),
+                                                    f.find<NetObject>(25), f.find<NetObject>(26),
+                                                    f.find<NetObject>(36)};
+                   QVERIFY(f.net->save(writer, objects, false));
+               }
+               Network pasted;
+               QXmlStreamReader reader(data);
+               QVERIFY2(pasted.load(reader, false), qPrintable(pasted.errorString()));
+               c.step([&] { f.stack.push(new JoinNetCommand(f.edit, &pasted)); });
+               c.step([&] { f.stack.push(new JoinNetCommand(f.edit, &pasted)); });
+           });
     QTest::newRow("adjust stop-line offsets (sample)")
         << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
                QVERIFY(f.loadSample());

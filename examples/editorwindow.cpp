@@ -1,0 +1,299 @@
+#include "editorwindow.h"
+
+#include "mapview.h"
+
+#include "geometry/geoutil.h"
+#include "model/network.h"
+#include "model/netobject.h"
+#include "model/xmlnames.h"
+#include "netedit.h"
+#include "networkg.h"
+#include "propertyeditor/objecteditortree.h"
+#include "sumo/sumonet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSharedPointer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+
+using Kavrelga::NetEdit;
+using Kavrelga::Networkg;
+
+namespace {
+
+// The network reads the object elements of any root element; a document
+// whose root is not a network's is refused. Empty when the file looks like
+// a network document.
+QString documentProblem(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return EditorWindow::tr("there is no such file");
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    QXmlStreamReader reader(&file);
+    if (!reader.readNextStartElement())
+        return reader.hasError() ? reader.errorString() : EditorWindow::tr("the file is empty");
+    if (reader.name() != Kavrela::x_Network)
+        return EditorWindow::tr("its root element is <%1>, not <%2>")
+            .arg(reader.name().toString(), Kavrela::x_Network);
+    return QString();
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("EditorWindow"));
+    m_scene = new QGraphicsScene(this);
+    m_net = new Networkg(m_scene);
+    m_view = new MapView(m_scene, this);
+    setCentralWidget(m_view);
+
+    // The editor lives as long as the view (its Qt parent).
+    m_edit = new NetEdit(m_net, m_view);
+    m_edit->setCustomMainWindow(this);
+    m_undo = m_edit->createUndoStack();
+    connect(m_edit, &NetEdit::logMessage, this, &EditorWindow::showLogMessage);
+    connect(m_net, &Kavrela::Network::changed, this, &EditorWindow::updateTitle);
+
+    auto *treeDock = new QDockWidget(tr("Objects"), this);
+    treeDock->setObjectName(QStringLiteral("objectsDock"));
+    treeDock->setWidget(m_edit->objectsTree());
+    addDockWidget(Qt::LeftDockWidgetArea, treeDock);
+    auto *propertiesDock = new QDockWidget(tr("Properties"), this);
+    propertiesDock->setObjectName(QStringLiteral("propertiesDock"));
+    propertiesDock->setWidget(m_edit->objectEditor());
+    addDockWidget(Qt::RightDockWidgetArea, propertiesDock);
+
+    createMenus();
+    statusBar();
+    resize(1200, 800);
+    updateTitle();
+}
+
+EditorWindow::~EditorWindow()
+{
+    // The view takes the editor (and its tree and property editor) with it;
+    // both must go before the scene network they work on.
+    delete m_view;
+    m_view = nullptr;
+    m_edit = nullptr;
+    delete m_net;
+    m_net = nullptr;
+}
+
+void EditorWindow::createMenus()
+{
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *openAction = file->addAction(tr("&Open..."), this, &EditorWindow::open);
+    openAction->setObjectName(QStringLiteral("actionOpen"));
+    openAction->setShortcut(QKeySequence::Open);
+    QAction *saveAction = file->addAction(tr("&Save"), this, &EditorWindow::save);
+    saveAction->setObjectName(QStringLiteral("actionSave"));
+    saveAction->setShortcut(QKeySequence::Save);
+    QAction *saveAsAction = file->addAction(tr("Save &as..."), this, &EditorWindow::saveAs);
+    saveAsAction->setObjectName(QStringLiteral("actionSaveAs"));
+    saveAsAction->setShortcut(QKeySequence::SaveAs);
+    file->addSeparator();
+    QAction *sumoAction =
+        file->addAction(tr("Write SUMO &files..."), this, &EditorWindow::writeSumo);
+    sumoAction->setObjectName(QStringLiteral("actionWriteSumo"));
+    file->addSeparator();
+    QAction *quitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
+    quitAction->setObjectName(QStringLiteral("actionQuit"));
+    quitAction->setShortcut(QKeySequence::Quit);
+
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    QAction *undo = m_undo->createUndoAction(this, tr("&Undo"));
+    undo->setObjectName(QStringLiteral("actionUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = m_undo->createRedoAction(this, tr("&Redo"));
+    redo->setObjectName(QStringLiteral("actionRedo"));
+    redo->setShortcut(QKeySequence::Redo);
+    edit->addAction(undo);
+    edit->addAction(redo);
+    edit->addSeparator();
+    edit->addActions(m_edit->editActions());
+
+    QMenu *tools = menuBar()->addMenu(tr("&Tools"));
+    tools->addActions(m_edit->inputActions());
+    QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->addActions(m_edit->viewActions());
+
+    QToolBar *editBar = addToolBar(tr("Edit"));
+    editBar->setObjectName(QStringLiteral("editToolbar"));
+    editBar->addAction(undo);
+    editBar->addAction(redo);
+    editBar->addActions(m_edit->editActions());
+    addToolBar(m_edit->createViewToolbar());
+    addToolBar(m_edit->createInputToolbar());
+    addToolBar(m_edit->createDBToolbar());
+}
+
+bool EditorWindow::fail(const QString &text)
+{
+    m_error = text;
+    return false;
+}
+
+bool EditorWindow::openDocument(const QString &fileName)
+{
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    const QString problem = documentProblem(path);
+    if (!problem.isEmpty())
+        return fail(tr("cannot open %1: %2").arg(fileName, problem));
+
+    // The editor forgets its modes, tree and undo steps with the old content.
+    m_edit->clear();
+    m_file.clear();
+    m_edit->beforeLoad();
+    const bool loaded = m_net->load(path);
+    if (loaded) {
+        const QObjectList children = m_net->children();
+        for (QObject *child : children) {
+            if (auto *obj = qobject_cast<Kavrela::NetObject *>(child))
+                m_edit->objectAdded(obj);
+        }
+    }
+    m_edit->afterLoad();
+    m_undo->clear();
+    m_undo->setClean();
+    if (!loaded) {
+        updateTitle();
+        return fail(tr("cannot read %1: %2").arg(fileName, m_net->errorString()));
+    }
+    m_file = path;
+    m_view->fitInView(m_net->boundingRect());
+    updateTitle();
+    statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)), 5000);
+    return true;
+}
+
+bool EditorWindow::saveDocument(const QString &fileName)
+{
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (!m_net->save(path, true, false))
+        return fail(tr("cannot save %1: %2").arg(fileName, m_net->errorString()));
+    m_undo->setClean();
+    m_file = path;
+    updateTitle();
+    statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)), 5000);
+    return true;
+}
+
+bool EditorWindow::writeSumoFiles(const QString &directory)
+{
+    const QFileInfo info(directory);
+    if (info.exists() && !info.isDir())
+        return fail(tr("cannot write to %1: it is not a directory").arg(directory));
+    if (!QDir().mkpath(directory))
+        return fail(tr("cannot create the directory %1").arg(directory));
+    const QSharedPointer<Kavrela::SUMONet> sumo = m_net->toSUMO();
+    if (!sumo)
+        return fail(tr("no SUMO model of the network: %1").arg(m_net->errorString()));
+    const QByteArray projection(m_net->geoUtil()->projectionStr());
+    const QString path = QDir::cleanPath(QDir(directory).absolutePath());
+    if (!sumo->saveAsProject(path, projection.isEmpty() ? nullptr : projection.constData()))
+        return fail(tr("cannot write the SUMO files to %1: %2").arg(directory, sumo->errorString()));
+    statusBar()->showMessage(tr("Wrote the SUMO files to %1").arg(QDir::toNativeSeparators(path)),
+                             5000);
+    return true;
+}
+
+void EditorWindow::open()
+{
+    if (!maybeSave())
+        return;
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("Open network"), QFileInfo(m_file).absolutePath(),
+        tr("Network documents (*.xml *.kvla *.kvlaf);;All files (*)"));
+    if (!fileName.isEmpty() && !openDocument(fileName))
+        QMessageBox::warning(this, tr("Open network"), m_error);
+}
+
+bool EditorWindow::save()
+{
+    if (m_file.isEmpty())
+        return saveAs();
+    if (saveDocument(m_file))
+        return true;
+    QMessageBox::warning(this, tr("Save network"), m_error);
+    return false;
+}
+
+bool EditorWindow::saveAs()
+{
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("Save network as"), m_file, tr("Network documents (*.xml);;All files (*)"));
+    if (fileName.isEmpty())
+        return false;
+    if (saveDocument(fileName))
+        return true;
+    QMessageBox::warning(this, tr("Save network"), m_error);
+    return false;
+}
+
+void EditorWindow::writeSumo()
+{
+    const QString directory = QFileDialog::getExistingDirectory(
+        this, tr("Directory of the SUMO files"), m_sumoDirectory);
+    if (directory.isEmpty())
+        return;
+    m_sumoDirectory = directory;
+    if (!writeSumoFiles(directory))
+        QMessageBox::warning(this, tr("Write SUMO files"), m_error);
+}
+
+void EditorWindow::showLogMessage(QString text, QtMsgType type)
+{
+    statusBar()->showMessage(text, 10000);
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "kavrela-editor: %s\n", qPrintable(text));
+}
+
+void EditorWindow::updateTitle()
+{
+    const QString name =
+        m_file.isEmpty() ? tr("untitled") : QFileInfo(m_file).fileName();
+    setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, QApplication::applicationName()));
+    setWindowModified(m_net && m_net->isChanged());
+}
+
+bool EditorWindow::maybeSave()
+{
+    if (m_unattended || !m_net->isChanged())
+        return true;
+    const auto answer = QMessageBox::question(
+        this, tr("Unsaved changes"), tr("The network has unsaved changes. Save them?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return save();
+    return answer == QMessageBox::Discard;
+}
+
+void EditorWindow::closeEvent(QCloseEvent *event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
+}

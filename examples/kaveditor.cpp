@@ -1,0 +1,167 @@
+// Example host of the editor library: a main window with the network in a
+// map view, the editor's tools, object tree and property editor, undo and
+// redo, saving and the SUMO file set.
+//
+// The options let a script run it unattended: each given task runs once
+// the window is up, in the order of the table in main(); --quit ends the
+// program after them. A failed task ends the program with a message and a
+// non-zero exit code.
+#include "editorwindow.h"
+
+#include "networkg.h"
+
+#include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const char programName[] = "kavrela-editor";
+const char sampleName[] = "four-arm-junction.xml";
+
+// Exit codes.
+enum { Success = 0, Failure = 1, UsageError = 2 };
+
+void error(const QString &text)
+{
+    std::fprintf(stderr, "%s: %s\n", programName, qPrintable(text));
+}
+
+void print(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// The sample document shipped with the examples: beside the program in the
+// build tree, under the data directory of an installation.
+QString defaultDocument()
+{
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    const QStringList candidates = {
+        appDir.filePath(QLatin1String(sampleName)),
+        appDir.filePath(QStringLiteral(KAV_EDITOR_DATADIR_FROM_BINDIR "/") +
+                        QLatin1String(sampleName)),
+    };
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    }
+    return QDir::cleanPath(candidates.constFirst());
+}
+
+// One unattended step: its option and what it does with the option's value.
+struct Task
+{
+    QCommandLineOption option;
+    std::function<bool(EditorWindow *, const QString &)> run;
+    QString done; // printed with %1 = the value after the task succeeded
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The editor's panorama view (a web engine) shares OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kavrela"));
+    QApplication::setApplicationName(QLatin1String(programName));
+    QApplication::setApplicationVersion(QStringLiteral("0.11"));
+    Kavrelga::Networkg::loadTranslations(QString());
+
+    // The tasks in the order they run; a new task is one more row.
+    const QList<Task> tasks = {
+        {QCommandLineOption(QStringLiteral("save-as"),
+                            QStringLiteral("Save the document to <file>."), QStringLiteral("file")),
+         [](EditorWindow *w, const QString &file) { return w->saveDocument(file); },
+         QStringLiteral("saved %1")},
+        {QCommandLineOption(QStringLiteral("write-sumo"),
+                            QStringLiteral("Write the SUMO file set of the network into "
+                                           "<directory>."),
+                            QStringLiteral("directory")),
+         [](EditorWindow *w, const QString &dir) { return w->writeSumoFiles(dir); },
+         QStringLiteral("wrote the SUMO files to %1")},
+    };
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Edits a network document (default: the sample %1).")
+            .arg(QLatin1String(sampleName)));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("document"),
+                                 QStringLiteral("Network document to open."),
+                                 QStringLiteral("[document]"));
+    for (const Task &task : tasks)
+        parser.addOption(task.option);
+    const QCommandLineOption quit(QStringLiteral("quit"),
+                                  QStringLiteral("Quit after the other options' tasks."));
+    parser.addOption(quit);
+    if (!parser.parse(app.arguments())) {
+        error(parser.errorText());
+        return UsageError;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return Success;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(QStringLiteral("%1 %2").arg(QLatin1String(programName),
+                                          QApplication::applicationVersion()));
+        return Success;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        error(QStringLiteral("one document at most, not %1").arg(positional.size()));
+        return UsageError;
+    }
+    for (const Task &task : tasks) {
+        const QString name = task.option.names().constFirst();
+        if (parser.isSet(task.option) && parser.value(task.option).isEmpty()) {
+            error(QStringLiteral("--%1 needs a value").arg(name));
+            return UsageError;
+        }
+    }
+    const QString document = positional.isEmpty() ? defaultDocument() : positional.constFirst();
+    const bool unattended = parser.isSet(quit);
+
+    EditorWindow window;
+    window.setUnattended(unattended);
+    if (!window.openDocument(document)) {
+        error(window.errorString());
+        return Failure;
+    }
+    print(QStringLiteral("opened %1").arg(window.documentFile()));
+    window.show();
+
+    // The tasks run in the event loop, with the window up.
+    int result = Success;
+    QTimer::singleShot(0, &window, [&]() {
+        for (const Task &task : tasks) {
+            if (!parser.isSet(task.option))
+                continue;
+            const QString value = parser.value(task.option);
+            if (!task.run(&window, value)) {
+                error(window.errorString());
+                result = Failure;
+                app.exit(Failure);
+                return;
+            }
+            print(task.done.arg(value));
+        }
+        if (unattended)
+            app.quit();
+    });
+    const int code = app.exec();
+    return result != Success ? result : code;
+}

@@ -1,0 +1,123 @@
+#include "netcommands.h"
+
+#include "netedit.h"
+#include "networkg.h"
+
+#include "model/netobject.h"
+#include "model/network.h"
+
+#include <QGraphicsView>
+#include <QMetaObject>
+
+namespace Kavrelga {
+
+namespace {
+
+// Writes the whole network into the temporary file's name. The file variant
+// of save replaces the file only when the whole document was written.
+bool saveInto(Kavrela::Network *net, QTemporaryFile &file)
+{
+    if (!file.open())
+        return false;
+    const QString name = file.fileName();
+    file.close();
+    return net->save(name, false, false);
+}
+
+// Gives every top-level object of the network its object-tree entry after a
+// load that did not report the objects one by one.
+void announceChildren(NetEdit *edit, Networkg *net)
+{
+    const QObjectList children = net->children();
+    for (QObject *child : children)
+        if (auto *obj = qobject_cast<Kavrela::NetObject *>(child))
+            edit->objectAdded(obj);
+}
+
+void setViewPath(NetEdit *edit, const char *method, const QPainterPath &path)
+{
+    if (QGraphicsView *view = edit ? edit->view() : nullptr)
+        QMetaObject::invokeMethod(view, method, Qt::AutoConnection, Q_ARG(QPainterPath, path));
+}
+
+} // namespace
+
+// --- DownloadNetCommand ------------------------------------------------------
+
+DownloadNetCommand::DownloadNetCommand(NetEdit *edit, const QPainterPath &area, bool join,
+                                       const QByteArray &data, QUndoCommand *parent)
+    : QUndoCommand(parent), m_edit(edit), m_area(area), m_join(join)
+{
+    if (QGraphicsView *view = edit ? edit->view() : nullptr) {
+        QPainterPath old;
+        if (QMetaObject::invokeMethod(view, "enabledPath", Qt::AutoConnection,
+                                      Q_RETURN_ARG(QPainterPath, old)))
+            m_oldArea = old;
+    }
+    if (edit && edit->net())
+        m_beforeWritten = saveInto(edit->net(), m_beforeFile);
+    if (m_downloadedFile.open()) {
+        m_downloadedWritten = m_downloadedFile.write(data) == data.size();
+        m_downloadedWritten = m_downloadedFile.flush() && m_downloadedWritten;
+        m_downloadedFile.close();
+    }
+    setText(QStringLiteral("Download network"));
+}
+
+void DownloadNetCommand::loadState(bool before)
+{
+    Networkg *net = m_edit ? m_edit->net() : nullptr;
+    if (!net)
+        return;
+    m_edit->beforeLoad();
+    const QString file = before ? m_beforeFile.fileName() : m_downloadedFile.fileName();
+    m_loadFailed = !net->load(file, before ? false : m_join);
+    if (!m_loadFailed) {
+        announceChildren(m_edit, net);
+        net->setChanged(true);
+    }
+    m_edit->afterLoad();
+}
+
+void DownloadNetCommand::redo()
+{
+    loadState(false);
+    setViewPath(m_edit, m_join ? "uniteEnabledPath" : "setEnabledPath", m_area);
+}
+
+void DownloadNetCommand::undo()
+{
+    loadState(true);
+    setViewPath(m_edit, "setEnabledPath", m_oldArea);
+}
+
+// --- JoinNetCommand ----------------------------------------------------------
+
+JoinNetCommand::JoinNetCommand(NetEdit *edit, Kavrela::Network *other, QUndoCommand *parent)
+    : QUndoCommand(parent), m_edit(edit)
+{
+    if (edit && edit->net())
+        m_beforeWritten = saveInto(edit->net(), m_beforeFile);
+    if (other)
+        m_otherWritten = saveInto(other, m_otherFile);
+    setText(QStringLiteral("Join networks"));
+}
+
+void JoinNetCommand::redo()
+{
+    if (Networkg *net = m_edit ? m_edit->net() : nullptr)
+        net->join(m_otherFile.fileName());
+}
+
+void JoinNetCommand::undo()
+{
+    Networkg *net = m_edit ? m_edit->net() : nullptr;
+    if (!net)
+        return;
+    m_edit->beforeLoad();
+    if (net->load(m_beforeFile.fileName(), false))
+        announceChildren(m_edit, net);
+    m_edit->afterLoad();
+}
+
+} // namespace Kavrelga

@@ -1,0 +1,77 @@
+// The generation-independent parts of reading and writing the elements of
+// network objects: XML names, blank text, the verbatim element form of
+// custom objects, the guards of nested reads and the text forms of
+// vehicle-class flag sets.
+#pragma once
+
+#include <QMetaEnum>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QStringRef>
+#include <QXmlStreamWriter>
+
+#include <functional>
+
+namespace KavKernel {
+
+// Whether the text can be written as the name of an element or attribute
+// and read back: an XML name without a namespace prefix, not one of the
+// names reserved for namespace declarations.
+bool isXmlName(const QString &name);
+
+// True when the text holds white space only.
+bool isBlank(const QStringRef &text);
+
+// Called with a name that is no XML name; must throw.
+using RejectName = std::function<void(const QString &name)>;
+
+// Writes the dynamic properties of obj but "#text" whose values are set as
+// attributes (with convertibleOnly, only values that convert to text).
+void writeDynamicAttributes(QXmlStreamWriter &writer, const QObject *obj, bool convertibleOnly,
+                            const RejectName &reject);
+
+// The verbatim form of a custom object: the element named by the object
+// name with "id", the dynamic properties as attributes, the "#text"
+// property as text, then writeChildren(). Nothing for an empty name.
+void writeVerbatimElement(QXmlStreamWriter &writer, const QObject *obj, int id,
+                          const RejectName &reject, const std::function<void()> &writeChildren);
+
+// Marks obj as having its nested content read for the guard's lifetime.
+class ContentRead
+{
+public:
+    explicit ContentRead(QObject *obj);
+    ~ContentRead();
+    ContentRead(const ContentRead &) = delete;
+    ContentRead &operator=(const ContentRead &) = delete;
+};
+
+// Whether an object found by id may be read again in place: not when it is
+// (or holds) an object whose content is being read, which reading it could
+// delete in the middle of its read.
+bool mayReloadInPlace(const QObject *obj);
+
+// Depth of nested custom elements being read; a document may not nest them
+// deeper than maxNesting.
+constexpr int maxNesting = 256;
+class NestedElement
+{
+public:
+    NestedElement();
+    ~NestedElement();
+    NestedElement(const NestedElement &) = delete;
+    NestedElement &operator=(const NestedElement &) = delete;
+    bool tooDeep() const;
+};
+
+// Text form of a vehicle-class set: "vcAll" for the whole set, otherwise the
+// keys of the contained classes separated by blanks.
+QString flagsToText(const QMetaEnum &meta, int set, int all);
+// The set named by keys separated by blanks or '|'; an unknown key is
+// logged with owner ("Lane::String2VehicleClasses") and left out.
+int textToFlags(const QMetaEnum &meta, const QString &text, const char *owner);
+// The keys in enumeration order but those of value 0 and all.
+QStringList flagKeys(const QMetaEnum &meta, int all);
+
+} // namespace KavKernel

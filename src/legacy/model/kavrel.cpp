@@ -1,0 +1,197 @@
+#include "kavrel.h"
+
+#include "geofunctions.h"
+#include "granule.h"
+#include "kavrel_p.h"
+#include "netobject.h"
+#include "node.h"
+#include "road_p.h"
+#include "signalgroup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QTranslator>
+
+Kavrel::Kavrel(QObject *parent) : QObject(parent), d(new KavrelPrivate(this))
+{
+    qRegisterMetaType<NetObject *>("NetObject*");
+}
+
+Kavrel::~Kavrel()
+{
+    // The children go with QObject's destructor, after every connection to
+    // this network is gone: no hook runs and no signal is emitted for them.
+    delete d;
+    d = nullptr;
+}
+
+void Kavrel::clear()
+{
+    deleteEach(findChildren<SignalGroup *>());
+    deleteEach(findChildren<Node *>());
+    deleteEach(findChildren<Granule *>());
+    while (!children().isEmpty())
+        delete children().constFirst();
+    if (d->changed) {
+        d->changed = false;
+        emit changed(false);
+    }
+    d->registry.clear();
+    d->removedIds.clear();
+    d->nextNewId = -1;
+    setObjectName(QString());
+    clearProjection();
+}
+
+void Kavrel::addItem(NetObject *obj, int id)
+{
+    if (!obj)
+        return;
+    if (!obj->parent())
+        obj->setParent(this);
+    if (id != 0)
+        obj->m_id = id;
+    if (obj->m_id == 0) {
+        obj->m_id = d->nextNewId--;
+    } else if (obj->m_id <= d->nextNewId) {
+        d->nextNewId = obj->m_id - 1;
+    }
+
+    NetObject *known = d->registry.value(obj->m_id);
+    if (known != obj) {
+        if (known) {
+            emit warning(tr("item with id %1 already exist in network").arg(obj->m_id));
+            obj->m_id = d->nextNewId--;
+        }
+        d->registry.insert(obj->m_id, obj);
+        connect(obj, SIGNAL(beforeDestroyed(NetObject*)), this,
+                SLOT(beforeObjectRemovedSlot(NetObject*)), Qt::UniqueConnection);
+        if (!d->loading) {
+            connectDirty(obj);
+            if (d->trackRemovedObjects && !d->removedIds.isEmpty())
+                d->removedIds.removeAll(obj->m_id);
+            afterObjectAdded(obj);
+            emit objectAdded(obj);
+        }
+    }
+
+    const QObjectList kids = obj->children();
+    for (QObject *child : kids)
+        addItem(qobject_cast<NetObject *>(child), 0);
+}
+
+void Kavrel::connectDirty(QObject *obj)
+{
+    static const QByteArray signature = QMetaObject::normalizedSignature("dirty()");
+    QList<QObject *> subtree{obj};
+    subtree += obj->findChildren<QObject *>();
+    for (QObject *o : qAsConst(subtree)) {
+        if (o->metaObject()->indexOfSignal(signature.constData()) < 0)
+            continue;
+        connect(o, SIGNAL(dirty()), this, SLOT(updateGeometry()), Qt::UniqueConnection);
+    }
+}
+
+NetObject *Kavrel::findObject(int id) const
+{
+    return d->registry.value(id);
+}
+
+void Kavrel::breakLoad()
+{
+    d->breakRequested = true;
+}
+
+QString Kavrel::errorString() const
+{
+    return d->errorString;
+}
+
+bool Kavrel::isChanged() const
+{
+    return d->changed;
+}
+
+void Kavrel::setChanged(bool changed)
+{
+    if (d->changed == changed)
+        return;
+    d->changed = changed;
+    emit this->changed(changed);
+}
+
+void Kavrel::setRemoveEmptyEdges(bool on)
+{
+    d->removeEmptyEdges = on;
+}
+
+void Kavrel::setTrackRemovedObjects(bool on)
+{
+    d->trackRemovedObjects = on;
+}
+
+QList<int> Kavrel::removedObjects() const
+{
+    return d->removedIds;
+}
+
+int Kavrel::version() const
+{
+    return d->version;
+}
+
+void Kavrel::loadTranslations(const QString &path)
+{
+    const QFileInfo info(path);
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    bool loaded = false;
+    if (path.isEmpty()) {
+        loaded = translator->load(QLocale::system(), QStringLiteral("qt5qkavrel"),
+                                  QStringLiteral("_"), QCoreApplication::applicationDirPath(),
+                                  QString());
+    } else if (info.isDir()) {
+        loaded = translator->load(QLocale::system(), QStringLiteral("qt5qkavrel"),
+                                  QStringLiteral("_"), path, QString());
+    } else {
+        loaded = translator->load(path);
+    }
+    if (loaded && QCoreApplication::instance())
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+void Kavrel::beforeObjectRemovedSlot(NetObject *obj)
+{
+    if (!d || !obj)
+        return;
+    const int id = obj->m_id;
+    if (d->registry.value(id) == obj) {
+        d->registry.remove(id);
+    } else {
+        // The id changed after registration: drop the entry by its object.
+        for (auto it = d->registry.begin(); it != d->registry.end();) {
+            if (it.value() == obj)
+                it = d->registry.erase(it);
+            else
+                ++it;
+        }
+    }
+    emit objectRemoved(obj);
+    setChanged(true);
+    if (d->trackRemovedObjects)
+        d->removedIds.append(id);
+    onRemoveObject(obj);
+}
+
+void Kavrel::afterObjectAdded(NetObject *) {}
+
+void Kavrel::afterLoad() {}
+
+void Kavrel::objectChanged(NetObject *) {}
+
+void Kavrel::onRemoveObject(NetObject *) {}

@@ -1,0 +1,81 @@
+// The legacy network: owner and id registry of every legacy model object and
+// the whole-network geometry update.
+#pragma once
+
+#include "generation.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class KavrelPrivate;
+class NetObject;
+
+class KAVREL_EXPORT Kavrel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Kavrel(QObject *parent = nullptr);
+    ~Kavrel() override;
+
+    // Deletes every object (signal groups, nodes and granules first) and
+    // resets the registry, the removed-id list, the name and the projection.
+    virtual void clear();
+
+    // Registers the object and its network-object descendants: a parentless
+    // object is reparented to the network; id 0 keeps the object's own id,
+    // or gives it the next new id (counting down from -1); a duplicate id is
+    // replaced with a new one and reported by warning(). Outside a document
+    // load it connects dirty() of the whole subtree to updateGeometry(), runs
+    // afterObjectAdded() and emits objectAdded(), the parent before its
+    // children.
+    void addItem(NetObject *obj, int id = 0);
+    NetObject *findObject(int id) const;
+
+    // Asks a running load or geometry update to stop.
+    void breakLoad();
+    QString errorString() const;
+    bool isChanged() const;
+    void setRemoveEmptyEdges(bool on);
+    void setTrackRemovedObjects(bool on);
+    // Ids of removed objects, in order of removal.
+    QList<int> removedObjects() const;
+    // Document version, major << 16 | minor.
+    int version() const;
+
+    // Installs the library's translator: from the directory path names, from
+    // the application directory when it is empty, otherwise the file path.
+    static void loadTranslations(const QString &path = QString());
+
+signals:
+    void objectAdded(NetObject *obj);
+    void objectRemoved(NetObject *obj);
+    void changed(bool changed);
+    void warning(QString msg);
+
+protected slots:
+    // Recomputes every stale object of the network in one pass.
+    void updateGeometry();
+
+private slots:
+    void beforeObjectRemovedSlot(NetObject *obj);
+
+protected:
+    virtual void afterObjectAdded(NetObject *obj);
+    virtual void afterLoad();
+    virtual void objectChanged(NetObject *obj);
+    virtual void onRemoveObject(NetObject *obj);
+
+    void setChanged(bool changed);
+    // Connects dirty() of the object and of its descendants that have the
+    // signal to updateGeometry().
+    void connectDirty(QObject *obj);
+
+private:
+    friend class KavrelPrivate;
+    friend class Edge;
+    friend class Node;
+    friend class Lane;
+    KavrelPrivate *d;
+};

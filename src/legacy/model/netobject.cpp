@@ -1,0 +1,210 @@
+#include "netobject.h"
+
+#include "customobject.h"
+#include "kavrel.h"
+#include "xmlreaders.h"
+
+#include "geometry/kernel/xmlcontent.h"
+
+#include <QMetaMethod>
+#include <QPointer>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const char textProperty[] = "#text";
+
+} // namespace
+
+NetObject::NetObject(QObject *parent) : QObject(parent)
+{
+    // Every path that renames the object (also QObject::setObjectName through a
+    // base pointer) emits the objectNameChanged(QString) signals of the class.
+    connect(this, &QObject::objectNameChanged, this, &NetObject::relayObjectNameChanged);
+}
+
+NetObject::~NetObject()
+{
+    // A class that did not announce its end does it here, so that the
+    // network never keeps the id of a deleted object.
+    callBeforeDestroyed();
+}
+
+void NetObject::save(QXmlStreamWriter &writer, bool full)
+{
+    const QObjectList kids = children();
+    for (QObject *child : kids) {
+        if (auto *custom = qobject_cast<CustomObject *>(child))
+            custom->save(writer, full);
+    }
+    const QString text = extended();
+    if (!text.isEmpty())
+        writer.writeCDATA(text);
+}
+
+void NetObject::load(QXmlStreamReader &, Kavrel *) {}
+
+QList<NetObject *> NetObject::linkedObjects() const
+{
+    return QList<NetObject *>();
+}
+
+QSet<NetObject *> NetObject::neededToplevelObjects()
+{
+    return QSet<NetObject *>();
+}
+
+bool NetObject::updateGeometry()
+{
+    return false;
+}
+
+QString NetObject::printableName() const
+{
+    const QString name = objectName();
+    return name.isEmpty() ? QString::number(m_id) : name;
+}
+
+NetObject *NetObject::topLevelObject()
+{
+    NetObject *current = this;
+    for (;;) {
+        QObject *parent = current->parent();
+        if (!parent || qobject_cast<Kavrel *>(parent))
+            return current;
+        auto *up = qobject_cast<NetObject *>(parent);
+        if (!up)
+            return current;
+        current = up;
+    }
+}
+
+void NetObject::setObjectName(const QString &name)
+{
+    QObject::setObjectName(name);
+}
+
+QString NetObject::extended() const
+{
+    return property(textProperty).toString();
+}
+
+void NetObject::setExtended(const QString &text)
+{
+    setProperty(textProperty, text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+void NetObject::emitDirty()
+{
+    emit dirty();
+}
+
+void NetObject::relayObjectNameChanged(const QString &name)
+{
+    // Each class of the chain that declares objectNameChanged(QString) has its
+    // own signal; string-based connections bind to the most derived one.
+    static const QByteArray signature =
+        QMetaObject::normalizedSignature("objectNameChanged(QString)");
+    for (const QMetaObject *mo = metaObject(); mo && mo != &QObject::staticMetaObject;
+         mo = mo->superClass()) {
+        const int index = mo->indexOfSignal(signature.constData());
+        if (index < mo->methodOffset())
+            continue;
+        mo->method(index).invoke(this, Qt::DirectConnection, Q_ARG(QString, name));
+    }
+}
+
+void NetObject::loadCustomobjects(QXmlStreamReader &reader, Kavrel *network)
+{
+    QList<QPointer<QObject>> former;
+    const QObjectList kids = children();
+    for (QObject *child : kids) {
+        if (qobject_cast<CustomObject *>(child))
+            former.append(child);
+    }
+    readContent(reader, network, former, [](int) { return false; });
+    for (const QPointer<QObject> &child : qAsConst(former)) {
+        if (child)
+            delete child.data();
+    }
+}
+
+void NetObject::readContent(QXmlStreamReader &reader, Kavrel *network,
+                            QList<QPointer<QObject>> &reuse,
+                            const std::function<bool(int id)> &element)
+{
+    setExtended(QString());
+    const KavKernel::ContentRead reading(this);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const int id = readIdAttribute(reader);
+            if (element(id))
+                continue;
+            CustomObject *custom = nullptr;
+            if (network && id != 0) {
+                custom = qobject_cast<CustomObject *>(network->findObject(id));
+                if (custom && !KavKernel::mayReloadInPlace(custom))
+                    custom = nullptr;
+            }
+            if (custom)
+                reuse.removeAll(custom);
+            else
+                custom = new CustomObject(this);
+            custom->load(reader, network);
+        } else if (reader.isCharacters()) {
+            if (!KavKernel::isBlank(reader.text()))
+                setExtended(reader.text().toString());
+        } else if (reader.isEndElement()) {
+            break;
+        }
+    }
+    if (reader.hasError())
+        throw QString(xmlPositionPrefix(reader) + reader.errorString());
+}
+
+void NetObject::loadUnknownAttributes(const QXmlStreamAttributes &attributes,
+                                      const QStringList &known)
+{
+    // The element text is kept by the readers of the content, not here.
+    QList<QByteArray> stale = dynamicPropertyNames();
+    stale.removeAll(QByteArray(textProperty));
+    for (const QXmlStreamAttribute &attr : attributes) {
+        const QString name = attr.name().toString();
+        if (name == QLatin1String(textProperty) || known.contains(name))
+            continue;
+        if (name == QLatin1String("id")) {
+            m_id = attr.value().toInt();
+            continue;
+        }
+        if (name == QLatin1String("name"))
+            setObjectName(attr.value().toString());
+        const QByteArray key = name.toLatin1();
+        setProperty(key.constData(), QVariant(attr.value().toString()));
+        stale.removeAll(key);
+    }
+    for (const QByteArray &key : qAsConst(stale))
+        setProperty(key.constData(), QVariant());
+}
+
+void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
+{
+    const QString name = objectName();
+    if (!name.isEmpty())
+        writer.writeAttribute(QStringLiteral("name"), name);
+    writer.writeAttribute(QStringLiteral("id"), QString::number(m_id));
+    KavKernel::writeDynamicAttributes(writer, this, true, [this](const QString &attribute) {
+        throw tr("%1: property '%2' cannot be written, its name is no XML name")
+            .arg(printableName(), attribute);
+    });
+}
+
+void NetObject::callBeforeDestroyed()
+{
+    if (m_destroying)
+        return;
+    m_destroying = true;
+    emit beforeDestroyed(this);
+}

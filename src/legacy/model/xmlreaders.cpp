@@ -1,0 +1,52 @@
+#include "xmlreaders.h"
+
+#include "kavrel.h"
+
+#include <QtNumeric>
+
+QString xmlPositionPrefix(QXmlStreamReader &reader)
+{
+    return Kavrel::tr("%1 (row %2, column %3): ")
+        .arg(reader.name().toString())
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber());
+}
+
+int readIdAttribute(QXmlStreamReader &reader)
+{
+    return reader.attributes().value(QLatin1String("id")).toInt();
+}
+
+bool readBoolAttribute(const QXmlStreamAttributes &attributes, QStringList &known,
+                       const QString &name, bool defaultValue)
+{
+    known.append(name);
+    if (!attributes.hasAttribute(name))
+        return defaultValue;
+    return attributes.value(name) == QLatin1String("true");
+}
+
+int readIntAttribute(const QXmlStreamAttributes &attributes, QStringList &known,
+                     const QString &name)
+{
+    known.append(name);
+    return attributes.value(name).toInt();
+}
+
+double readDoubleAttribute(const QXmlStreamAttributes &attributes, QStringList &known,
+                           const QString &name)
+{
+    known.append(name);
+    bool ok = false;
+    const double value = attributes.value(name).toDouble(&ok);
+    return ok ? value : qQNaN();
+}
+
+QString readStringAttribute(const QXmlStreamAttributes &attributes, QStringList &known,
+                            const QString &name)
+{
+    known.append(name);
+    if (!attributes.hasAttribute(name))
+        return QString();
+    return attributes.value(name).toString();
+}

@@ -1,0 +1,178 @@
+// Element writers shared by both model generations.
+#include KAV_GENERATION_HEADER
+#include "elementwriters.h"
+
+#include <QStringList>
+#include <QXmlStreamWriter>
+
+KAV_GENERATION_BEGIN
+
+namespace {
+
+QString shortNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// A value that rounds to zero is written "0", without the sign of a small
+// negative value, as it is written again after being read.
+QString fixed(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 -
+                                                 (decimals > 0 ? 1 : 0))
+        text.remove(0, 1);
+    return text;
+}
+
+QString idList(const QList<int> &ids)
+{
+    QStringList texts;
+    texts.reserve(ids.size());
+    for (int id : ids)
+        texts.append(QString::number(id));
+    return texts.join(QLatin1Char(' '));
+}
+
+void call(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+
+} // namespace
+
+void writeControllerNumbers(QXmlStreamWriter &writer, const ControllerNumbers &numbers)
+{
+    QList<QPair<QString, int>> positive = {{QStringLiteral("tl"), numbers.tl},
+                                           {QStringLiteral("phase"), numbers.phase},
+                                           {QStringLiteral("prog"), numbers.prog}};
+    if (numbers.vorlex)
+        positive += {{QStringLiteral("vorlexWI"), numbers.vorlexWI},
+                     {QStringLiteral("vorlexWO"), numbers.vorlexWO}};
+    for (const auto &value : qAsConst(positive)) {
+        if (value.second > 0)
+            writer.writeAttribute(value.first, QString::number(value.second));
+    }
+    writer.writeAttribute(QStringLiteral("max_present_time"),
+                          QString::number(numbers.maxPresentTime));
+    writer.writeAttribute(QStringLiteral("max_unconnected_time"),
+                          QString::number(numbers.maxUnconnectedTime));
+}
+
+void writeDetectorElement(QXmlStreamWriter &writer, const ElementParts &parts,
+                          const DetectorElement &element, bool fullData)
+{
+    writer.writeStartElement(QStringLiteral("Detector"));
+    call(parts.dynamicProperties);
+    if (!(element.length == 5.0) || fullData)
+        writer.writeAttribute(QStringLiteral("length"), shortNumber(element.length));
+    writer.writeAttribute(QStringLiteral("dist"), shortNumber(element.distance));
+    if (fullData) {
+        writer.writeAttribute(QStringLiteral("shape"), element.shape);
+        writer.writeAttribute(QStringLiteral("pos"), element.pos);
+    }
+    if (element.tlId >= 0)
+        writer.writeAttribute(QStringLiteral("tl_id"), QString::number(element.tlId));
+    call(parts.base);
+    writer.writeEndElement();
+}
+
+void writeDetectorGroupElement(QXmlStreamWriter &writer, const ElementParts &parts,
+                               const DetectorGroupElement &element, bool fullData)
+{
+    writer.writeStartElement(QStringLiteral("DetectorGroup"));
+    if (element.allowed != element.allClasses || fullData)
+        writer.writeAttribute(QStringLiteral("allowed"), QString::number(element.allowed));
+    call(parts.dynamicProperties);
+    if (fullData)
+        writer.writeAttribute(QStringLiteral("pos"), element.pos);
+    for (int id : element.detectorIds)
+        writer.writeTextElement(QStringLiteral("Detector"), QString::number(id));
+    call(parts.base);
+    writer.writeEndElement();
+}
+
+void writeEmergencyDetectorElement(QXmlStreamWriter &writer, const ElementParts &parts,
+                                   const EmergencyDetectorElement &element, bool)
+{
+    writer.writeStartElement(QStringLiteral("EmergencyDetector"));
+    call(parts.dynamicProperties);
+    writer.writeAttribute(QStringLiteral("pos"), element.pos);
+    writer.writeAttribute(QStringLiteral("radius"), shortNumber(element.radius));
+    writer.writeAttribute(QStringLiteral("direction_angle"), shortNumber(element.directionAngle));
+    writer.writeAttribute(QStringLiteral("sweep_angle"), shortNumber(element.sweepAngle));
+    writeControllerNumbers(writer, element.numbers);
+    call(parts.base);
+    writer.writeEndElement();
+}
+
+void writePtStopElement(QXmlStreamWriter &writer, const ElementParts &parts,
+                        const PtStopElement &element, bool fullData)
+{
+    writer.writeStartElement(QStringLiteral("PtStop"));
+    call(parts.dynamicProperties);
+    writer.writeAttribute(QStringLiteral("dist"), fixed(element.distance, 3));
+    if (!(element.length == 10.0) || fullData)
+        writer.writeAttribute(QStringLiteral("length"), fixed(element.length, 3));
+    if (!(element.width == 2.0) || fullData)
+        writer.writeAttribute(QStringLiteral("width"), QString::number(element.width, 'g', 6));
+    if (fullData) {
+        writer.writeAttribute(QStringLiteral("shape"), element.shape);
+        writer.writeAttribute(QStringLiteral("pos"), element.pos);
+    }
+    writer.writeAttribute(QStringLiteral("allowed"), QString::number(element.allowed));
+    call(parts.base);
+    writer.writeEndElement();
+}
+
+void writeGranuleElement(QXmlStreamWriter &writer, const ElementParts &parts,
+                         const GranuleElement &element, bool fullData)
+{
+    writer.writeStartElement(QStringLiteral("Granule"));
+    call(parts.dynamicProperties);
+    if (element.tlId >= 0)
+        writer.writeAttribute(QStringLiteral("tl_id"), QString::number(element.tlId));
+    if (fullData)
+        writer.writeAttribute(QStringLiteral("pos"), element.pos);
+    call(element.signalGroups);
+    for (int id : element.nodeIds)
+        writer.writeTextElement(QStringLiteral("Node"), QString::number(id));
+    call(parts.base);
+    writer.writeEndElement();
+}
+
+void writeSignalGroupElement(QXmlStreamWriter &writer, const ElementParts &parts,
+                             const SignalGroupElement &element, bool)
+{
+    writer.writeStartElement(QStringLiteral("SignalGroup"));
+    call(parts.dynamicProperties);
+    if (element.tlId >= 0)
+        writer.writeAttribute(QStringLiteral("tl_id"), QString::number(element.tlId));
+    if (!element.connectionIds.isEmpty())
+        writer.writeAttribute(QStringLiteral("connections"), idList(element.connectionIds));
+    if (element.hasCrosswalks)
+        writer.writeAttribute(QStringLiteral("crosswalks"), idList(element.crosswalkIds));
+    if (!(element.midVehicleLength == 8.0))
+        writer.writeAttribute(QStringLiteral("mid_vehicle_length"),
+                              fixed(element.midVehicleLength, 3));
+    if (!(element.maxDeceleration == 4.0))
+        writer.writeAttribute(QStringLiteral("max_deceleration"), fixed(element.maxDeceleration, 3));
+    call(parts.base);
+    writer.writeEndElement();
+}
+
+void writePolygonElement(QXmlStreamWriter &writer, const ElementParts &parts,
+                         const PolygonElement &element, bool)
+{
+    writer.writeStartElement(QStringLiteral("PolygonObject"));
+    call(parts.dynamicProperties);
+    if (!element.shape.isEmpty())
+        writer.writeAttribute(QStringLiteral("shape"), element.shape);
+    writer.writeAttribute(QStringLiteral("background"), element.background);
+    writer.writeAttribute(QStringLiteral("border"), element.border);
+    call(parts.base);
+    writer.writeEndElement();
+}
+
+KAV_GENERATION_END

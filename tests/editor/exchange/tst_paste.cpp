@@ -1,0 +1,298 @@
+// Pasting network data: the placement with the pointer (mode 18), in place,
+// and the undo of the join.
+#include "exchangefixture.h"
+#include "genericgraphicsitem.h"
+#include "undoexactness.h"
+
+#include "control/taz.h"
+#include "geometry/geopolyline.h"
+#include "geometry/geoshape.h"
+#include "geometry/geoutil.h"
+#include "model/polygonobject.h"
+
+#include "testregistry.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGraphicsRectItem>
+#include <QMimeData>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace Kavrela;
+using namespace Kavrelga;
+using Exchange::Editor;
+
+namespace {
+
+QClipboard *clipboard() { return QGuiApplication::clipboard(); }
+
+struct Objects
+{
+    Node *a, *b, *c, *d;
+    Edge *autoEdge, *handEdge;
+    Taz *zone;
+    PolygonObject *poly;
+};
+
+// Two edges, one with a hand-drawn course, a zone and a polygon, all
+// selected.
+Objects buildAndSelect(Editor &e)
+{
+    Objects o;
+    o.a = e.addNode(QPointF(0, 0), "a");
+    o.b = e.addNode(QPointF(100, 0), "b");
+    o.c = e.addNode(QPointF(0, 50), "c");
+    o.d = e.addNode(QPointF(100, 50), "d");
+    o.autoEdge = e.addEdge(o.a, o.b, "auto");
+    o.handEdge = e.addEdge(o.c, o.d, "hand");
+    o.handEdge->setSkeleton(GeoPolyline(QVector<QPointF>{{0, 50}, {50, 60}, {100, 50}}));
+    o.zone = new Taz(nullptr);
+    o.zone->setObjectName("zone");
+    o.zone->setPos(QPointF(50, 25));
+    e.net->addItem(o.zone, 0);
+    o.poly = new PolygonObject(nullptr);
+    o.poly->setObjectName("poly");
+    GeoShape shape;
+    shape << QPointF(10, 10) << QPointF(20, 10) << QPointF(20, 20);
+    o.poly->setShape(shape);
+    e.net->addItem(o.poly, 0);
+    for (NetObject *obj : QList<NetObject *>{o.a, o.b, o.c, o.d, o.autoEdge, o.handEdge, o.zone, o.poly})
+        if (GenericGraphicsItem *item = e.net->object2item(obj))
+            item->setSelected(true);
+    return o;
+}
+
+// The pasted twin of a named object: the other object of that name and class.
+template <class T> T *twin(Editor &e, T *original)
+{
+    for (T *obj : e.net->findChildren<T *>(QString(), Qt::FindDirectChildrenOnly))
+        if (obj != original && obj->objectName() == original->objectName())
+            return obj;
+    return nullptr;
+}
+
+QList<QGraphicsRectItem *> previews(QGraphicsScene &scene)
+{
+    QList<QGraphicsRectItem *> result;
+    for (QGraphicsItem *item : scene.items())
+        if (auto *rect = qgraphicsitem_cast<QGraphicsRectItem *>(item))
+            if (!rect->parentItem() && rect->pen().style() == Qt::DotLine)
+                result << rect;
+    return result;
+}
+
+QGraphicsRectItem *preview(Editor &e) { return qgraphicsitem_cast<QGraphicsRectItem *>(e.d->pastePreview); }
+
+void compareNear(const QPointF &actual, const QPointF &expected, double tolerance, const char *what)
+{
+    QVERIFY2(qAbs(actual.x() - expected.x()) <= tolerance && qAbs(actual.y() - expected.y()) <= tolerance,
+             qPrintable(QStringLiteral("%1: (%2, %3) instead of (%4, %5)")
+                            .arg(QLatin1String(what))
+                            .arg(actual.x(), 0, 'f', 9)
+                            .arg(actual.y(), 0, 'f', 9)
+                            .arg(expected.x(), 0, 'f', 9)
+                            .arg(expected.y(), 0, 'f', 9)));
+}
+
+} // namespace
+
+class PasteTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { clipboard()->clear(); }
+
+    void placement_data()
+    {
+        QTest::addColumn<QPointF>("shift"); // of the click from the outline's bottom-left, scene units
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("moved") << QPointF(30, 40) << false;
+        QTest::newRow("moved, with undo stack") << QPointF(-12.5, 7.25) << true;
+        QTest::newRow("where the outline is") << QPointF(0, 0) << false;
+    }
+
+    void placement()
+    {
+        QFETCH(QPointF, shift);
+        QFETCH(bool, undo);
+        Editor e;
+        QUndoStack *stack = undo ? e.edit->createUndoStack() : nullptr;
+        const Objects o = buildAndSelect(e);
+        QMetaObject::invokeMethod(e.edit, "copySelection");
+        QVERIFY(e.d->pasteAction->isEnabled());
+        const int before = e.net->findChildren<NetObject *>(QString(), Qt::FindDirectChildrenOnly).size();
+
+        UndoExactness::Check check(e.net, stack);
+        auto placeAndClick = [&] {
+            e.d->pasteAction->trigger();
+            QCOMPARE(e.d->mode, 18);
+            QVERIFY(e.d->pasteNetwork);
+            QGraphicsRectItem *rect = preview(e);
+            QVERIFY(rect);
+            QCOMPARE(previews(e.scene).size(), 1);
+            // The outline's bottom-left follows the pointer.
+            const QPointF target = rect->rect().bottomLeft() + shift;
+            e.d->pastePreviewMoved(target);
+            QCOMPARE(rect->pos() + rect->rect().bottomLeft(), target);
+            e.d->pasteClicked(target);
+        };
+        if (stack)
+            check.step(placeAndClick);
+        else
+            placeAndClick();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(e.d->mode, 0);
+        QVERIFY(!e.d->pasteNetwork);
+        QVERIFY(!e.d->pastePreview);
+        QCOMPARE(previews(e.scene).size(), 0);
+        QCOMPARE(e.net->findChildren<NetObject *>(QString(), Qt::FindDirectChildrenOnly).size(), 2 * before);
+
+        // Without projection the scene is in metres: the offset is the shift.
+        const QPointF offset = shift;
+        for (Node *n : {o.a, o.b, o.c, o.d}) {
+            Node *p = twin(e, n);
+            QVERIFY(p);
+            compareNear(p->pos(), n->pos() + offset, 1e-6, "node");
+        }
+        compareNear(twin(e, o.zone)->pos(), o.zone->pos() + offset, 1e-6, "zone");
+        const GeoShape shape = twin(e, o.poly)->shape();
+        QCOMPARE(shape.size(), o.poly->shape().size());
+        for (int i = 0; i < shape.size(); ++i)
+            compareNear(shape.at(i), o.poly->shape().at(i) + offset, 1e-6, "polygon");
+        Edge *hand = twin(e, o.handEdge);
+        QVERIFY(!hand->autoSkeleton());
+        QCOMPARE(hand->skeleton().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            compareNear(hand->skeleton().points().at(i), o.handEdge->skeleton().points().at(i) + offset, 1e-6,
+                        "hand-drawn skeleton");
+        Edge *autoEdge = twin(e, o.autoEdge);
+        QVERIFY(autoEdge->autoSkeleton());
+        compareNear(autoEdge->skeleton().points().first(), twin(e, o.a)->pos(), 1e-9, "automatic skeleton");
+        compareNear(autoEdge->skeleton().points().last(), twin(e, o.b)->pos(), 1e-9, "automatic skeleton");
+
+        if (stack) {
+            // Undo, redo, undo alternate between the two documents with the
+            // same ids.
+            check.verify();
+        }
+    }
+
+    void placementProjected()
+    {
+        Editor e;
+        QVERIFY(e.loadSample());
+        QVERIFY(e.net->needCoordTransform() || isProjected(e.net->geoUtil()));
+        Node *n2 = e.find<Node>(2);
+        Node *n24 = e.find<Node>(24);
+        Taz *zone = e.find<Taz>(138);
+        n2->setObjectName(QStringLiteral("n2"));
+        n24->setObjectName(QStringLiteral("n24"));
+        for (NetObject *obj : QList<NetObject *>{n2, n24, zone})
+            e.net->object2item(obj)->setSelected(true);
+        QMetaObject::invokeMethod(e.edit, "copySelection");
+        e.d->pasteAction->trigger();
+        QGraphicsRectItem *rect = preview(e);
+        QVERIFY(rect);
+        const QPointF delta(0.0011, 0.0007); // degrees
+        e.d->pasteClicked(rect->rect().bottomLeft() + delta);
+
+        GeoUtil *geo = e.net->geoUtil();
+        const QPointF offset = twin(e, n2)->pos() - n2->pos();
+        QVERIFY(offset.manhattanLength() > 50);
+        compareNear(twin(e, n24)->pos() - n24->pos(), offset, 1e-6, "second node");
+        compareNear(twin(e, zone)->pos() - zone->pos(), offset, 1e-6, "zone");
+        // On the scene the pasted node lies where the pointer moved it.
+        compareNear(geo->xyToGeo(twin(e, n2)->pos()), geo->xyToGeo(n2->pos()) + delta, 1e-7, "scene position");
+    }
+
+    void pasteTwiceLeavesOnePlacement()
+    {
+        Editor e;
+        buildAndSelect(e);
+        QMetaObject::invokeMethod(e.edit, "copySelection");
+        e.d->pasteAction->trigger();
+        QPointer<Network> first = e.d->pasteNetwork;
+        e.d->pasteAction->trigger();
+        QVERIFY(!first);
+        QVERIFY(e.d->pasteNetwork);
+        QCOMPARE(e.d->mode, 18);
+        QCOMPARE(previews(e.scene).size(), 1);
+        QVERIFY(previews(e.scene).first() == e.d->pastePreview);
+        // Ending the mode drops the placement without a join.
+        const QByteArray doc = e.document();
+        e.d->finishMode();
+        QCOMPARE(previews(e.scene).size(), 0);
+        QVERIFY(!e.d->pasteNetwork);
+        QCOMPARE(e.document(), doc);
+    }
+
+    void pasteInplaceWithoutBound()
+    {
+        Editor e;
+        e.addNode(QPointF(5, 5), "here");
+        // A whole-network document: no bound on its root.
+        Editor other;
+        other.addNode(QPointF(70, 80), "pasted");
+        const QByteArray doc = other.document();
+        QVERIFY(!doc.contains("bound="));
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/kavrel"), doc);
+        clipboard()->setMimeData(mime);
+        QVERIFY(e.d->pasteInplaceAction->isEnabled());
+
+        // The placement needs the outline: nothing happens.
+        const QByteArray before = e.document();
+        e.d->pasteAction->trigger();
+        QCOMPARE(e.d->mode, 0);
+        QCOMPARE(e.document(), before);
+
+        QUndoStack *stack = e.edit->createUndoStack();
+        e.d->pasteInplaceAction->trigger();
+        QCOMPARE(stack->count(), 1);
+        QCOMPARE(stack->command(0)->id(), 18);
+        QCOMPARE(stack->command(0)->text(), QStringLiteral("Join networks"));
+        Node *pasted = e.net->findChild<Node *>(QStringLiteral("pasted"));
+        QVERIFY(pasted);
+        QCOMPARE(pasted->pos(), QPointF(70, 80));
+        // The object tree lists the joined node, also after undo and redo.
+        QVERIFY(e.d->objectItems.contains(pasted));
+        stack->undo();
+        QVERIFY(!e.net->findChild<Node *>(QStringLiteral("pasted")));
+        QVERIFY(e.d->objectItems.contains(e.net->findChild<Node *>(QStringLiteral("here"))));
+        stack->redo();
+        QVERIFY(e.d->objectItems.contains(e.net->findChild<Node *>(QStringLiteral("pasted"))));
+    }
+
+    void unreadableClipboard_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("garbage") << QByteArray("\x01\x02 not xml <<<");
+        QTest::newRow("foreign root") << QByteArray("<?xml version=\"1.0\"?><html><body/></html>");
+    }
+
+    void unreadableClipboard()
+    {
+        QFETCH(QByteArray, data);
+        Editor e;
+        e.addNode(QPointF(5, 5));
+        QUndoStack *stack = e.edit->createUndoStack();
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/kavrel"), data);
+        clipboard()->setMimeData(mime);
+        const QByteArray before = e.document();
+        e.d->pasteInplaceAction->trigger();
+        e.d->pasteAction->trigger();
+        QCOMPARE(e.document(), before);
+        QCOMPARE(stack->count(), 0);
+        QCOMPARE(e.d->mode, 0);
+        QCOMPARE(e.log.size(), 2);
+        QCOMPARE(e.log.at(0).second, QtWarningMsg);
+        QVERIFY(!e.log.at(0).first.isEmpty());
+    }
+};
+
+KAV_TEST(PasteTest)
+#include "tst_paste.moc"

@@ -1,0 +1,193 @@
+// Removal of the selection: objects of the scene and the tree, stop lines,
+// vertex markers, link markers and the class filter of the menu entry.
+#include "inputfixture.h"
+
+#include "dragdropmarker.h"
+#include "genericgraphicsitem.h"
+#include "itemtypes.h"
+#include "routeg.h"
+#include "undocommands.h"
+
+#include "control/route.h"
+#include "road/stopline.h"
+
+#include "testregistry.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Kavrela;
+using namespace Kavrelga;
+using InputTest::Fixture;
+using InputTest::all;
+
+class RemovalTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nodeSelectedTwiceRemovedOnce();
+    void stoplineListedButKept();
+    void vertexAtMinimumStays();
+    void routeLinkMarker_data();
+    void routeLinkMarker();
+    void filteredDelete();
+};
+
+void RemovalTest::nodeSelectedTwiceRemovedOnce()
+{
+    Fixture f;
+    Node *a = f.node(QPointF(-20, 0));
+    Node *b = f.node(QPointF(20, 0));
+    f.settle();
+    const int id = a->id();
+    UndoExactness::Check check(f.net, f.stack);
+    check.step([&] {
+        f.net->object2item(a)->setSelected(true);
+        for (QTreeWidgetItem *row : f.d->objectItems.values(a))
+            row->setSelected(true);
+        QCOMPARE(f.edit->objectsTree()->selectedItems().size(), 1);
+        f.key(Qt::Key_Delete);
+    });
+    QCOMPARE(f.stack->count(), 1);
+    auto *cmd = static_cast<const RemoveCommand *>(f.stack->command(0));
+    QCOMPARE(cmd->id(), 3);
+    QCOMPARE(cmd->objectIds(), QList<int>{id});
+    QCOMPARE(all<Node>(f.net), QList<Node *>{b});
+    QVERIFY(f.d->objectItems.values(a).isEmpty());
+    check.verify();
+}
+
+void RemovalTest::stoplineListedButKept()
+{
+    Fixture f;
+    Node *x = f.node(QPointF(-60, 0), Node::DeadEnd);
+    Node *j = f.node(QPointF(0, 0));
+    Edge *in = f.edge(x, j);
+    f.settle();
+    Stopline *line = in->lane(0)->stopline();
+    GenericGraphicsItem *item = f.net->object2item(line);
+    QVERIFY(item);
+    item->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    item->setSelected(true);
+    f.key(Qt::Key_Delete);
+    QCOMPARE(f.stack->count(), 1);
+    auto *cmd = static_cast<const RemoveCommand *>(f.stack->command(0));
+    QCOMPARE(cmd->objectIds(), QList<int>{line->id()});
+    QCOMPARE(in->lane(0)->stopline(), line);
+    QCOMPARE(f.net->findObject(line->id()), static_cast<NetObject *>(line));
+}
+
+void RemovalTest::vertexAtMinimumStays()
+{
+    Fixture f;
+    Node *a = f.node(QPointF(-40, 0));
+    Node *b = f.node(QPointF(40, 0));
+    Edge *e = f.edge(a, b);
+    f.settle();
+    f.d->startGeometryEdit(f.net->object2item(e));
+    QGraphicsItem *marker = nullptr;
+    int markers = 0;
+    for (QGraphicsItem *gi : f.scene.items()) {
+        if (gi->type() == GeometryEditorMarkerType) {
+            marker = gi;
+            ++markers;
+        }
+    }
+    QCOMPARE(markers, 2);
+    const QByteArray before = UndoExactness::document(f.net);
+    marker->setSelected(true);
+    f.key(Qt::Key_Delete);
+    QCOMPARE(UndoExactness::document(f.net), before);
+    QCOMPARE(f.stack->count(), 0);
+    int after = 0;
+    for (QGraphicsItem *gi : f.scene.items())
+        after += gi->type() == GeometryEditorMarkerType;
+    QCOMPARE(after, 2);
+}
+
+void RemovalTest::routeLinkMarker_data()
+{
+    QTest::addColumn<bool>("withStack");
+    QTest::newRow("undo stack") << true;
+    QTest::newRow("no undo stack") << false;
+}
+
+void RemovalTest::routeLinkMarker()
+{
+    QFETCH(bool, withStack);
+    Fixture f(withStack);
+    Node *x = f.node(QPointF(-60, 0), Node::DeadEnd);
+    Node *j = f.node(QPointF(0, 0));
+    Node *y = f.node(QPointF(60, 0), Node::DeadEnd);
+    Edge *in = f.edge(x, j);
+    Edge *out = f.edge(j, y);
+    auto *route = new Route(f.net);
+    route->addControlEdge(in);
+    route->addControlEdge(out);
+    f.net->addItem(route, 0);
+    f.settle();
+    auto *item = static_cast<Routeg *>(f.net->object2item(route));
+    QVERIFY(item);
+    item->setEdit(true);
+    DragDropMarker *marker = nullptr;
+    for (DragDropMarker *m : item->controlMarkers()) {
+        if (m->map.value(QStringLiteral("index")).toInt() == 1)
+            marker = m;
+    }
+    QVERIFY(marker);
+    UndoExactness::Check check(f.net, f.stack);
+    auto remove = [&] {
+        marker->setSelected(true);
+        f.key(Qt::Key_Delete);
+    };
+    if (withStack)
+        check.step(remove);
+    else
+        remove();
+    QCOMPARE(all<Route>(f.net), QList<Route *>{route});
+    QCOMPARE(route->controlEdges(), QList<Edge *>{in});
+    QCOMPARE(all<Edge>(f.net).size(), 2);
+    if (withStack) {
+        QCOMPARE(f.stack->count(), 1);
+        check.verify();
+        if (QTest::currentTestFailed())
+            return;
+        f.stack->undo();
+        UndoExactness::flushDeferred();
+        auto *back = qobject_cast<Route *>(f.net->findObject(route->id()));
+        QVERIFY(back);
+        QCOMPARE(back->controlEdges(), (QList<Edge *>{in, out}));
+    }
+}
+
+void RemovalTest::filteredDelete()
+{
+    Fixture f;
+    Node *a = f.node(QPointF(-40, 0));
+    Node *b = f.node(QPointF(40, 0));
+    Node *free = f.node(QPointF(0, 40));
+    Edge *e = f.edge(a, b);
+    f.settle();
+    f.net->object2item(free)->setSelected(true);
+    GenericGraphicsItem *edgeItem = f.net->object2item(e);
+    QVERIFY(edgeItem);
+    edgeItem->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    edgeItem->setSelected(true);
+    QAction action(nullptr);
+    action.setData(QByteArray("Kavrela::Edge"));
+    QObject::connect(&action, SIGNAL(triggered()), f.edit, SLOT(removeSelectedItems()));
+    UndoExactness::Check check(f.net, f.stack);
+    check.step([&] {
+        action.trigger();
+        Fixture::flush();
+    });
+    QVERIFY(all<Edge>(f.net).isEmpty());
+    QCOMPARE(all<Node>(f.net).size(), 3);
+    auto *cmd = static_cast<const RemoveCommand *>(f.stack->command(0));
+    QCOMPARE(cmd->objectIds().size(), 1);
+    check.verify();
+}
+
+KAV_TEST(RemovalTest)
+#include "tst_removal.moc"

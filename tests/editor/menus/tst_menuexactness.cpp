@@ -1,0 +1,193 @@
+// Every context-menu operation that records an undo step gives back the
+// document before it on undo and the one after it on redo, byte for byte.
+#include "menufixture.h"
+
+#include "testregistry.h"
+
+#include <QtTest>
+
+using namespace MenuTest;
+
+namespace {
+
+using Scenario = std::function<void(Fixture &, UndoExactness::Check &)>;
+
+// Answers the number dialogs with their proposal.
+struct AcceptNumbers
+{
+    Answer<QInputDialog> first{[](QInputDialog *dlg) { dlg->accept(); }};
+};
+
+void trigger(Fixture &f, const QList<NetObject *> &sel, const QPointF &model, const QString &path)
+{
+    f.select(sel);
+    QMenu *m = f.viewMenu(f.scenePos(model));
+    QAction *a = entry(m, path);
+    QVERIFY2(a, qPrintable(path + QStringLiteral(" not in ") + texts(m).join(QLatin1Char('|'))));
+    a->trigger();
+    f.dropMenus();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+
+class MenuUndoExactnessTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exactUndo_data();
+    void exactUndo();
+};
+
+void MenuUndoExactnessTest::exactUndo_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    QTest::newRow("signal group with a new granule")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               Node *j = f.node(QPointF(0, 0));
+               Node *a = f.node(QPointF(-100, 0), Node::DeadEnd);
+               Node *b = f.node(QPointF(100, 0), Node::DeadEnd);
+               Edge *in = f.edge(a, j);
+               Edge *out = f.edge(j, b);
+               Connection *conn = f.connection(in->lane(0), out->lane(0));
+               f.select({conn});
+               c.step([&] {
+                   AcceptNumbers answers;
+                   trigger(f, {conn}, QPointF(0, 0), QStringLiteral("Create signal group"));
+                   QVERIFY(answers.first.seen);
+               });
+               QCOMPARE(f.net->findChildren<Granule *>().size(), 1);
+               QCOMPARE(conn->signalGroups().size(), 1);
+               QCOMPARE(conn->signalGroups().first()->tlId(), 1);
+               f.stack->undo();
+               QCOMPARE(f.net->findChildren<Granule *>().size(), 0);
+               f.stack->redo();
+           });
+    QTest::newRow("signal group in the sample's granule")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   AcceptNumbers answers;
+                   trigger(f, {f.find<Connection>(91), f.find<CrossWalk>(114)}, QPointF(0, 0),
+                           QStringLiteral("Create signal group"));
+               });
+               QCOMPARE(f.find<Granule>(122)->findChildren<SignalGroup *>().size(), 5);
+               // The crosswalk left its former group for the new one.
+               QVERIFY(!f.find<SignalGroup>(126)->crossWalks().contains(f.find<CrossWalk>(114)));
+               QCOMPARE(f.find<CrossWalk>(114)->signalGroup()->tlId(), 5);
+           });
+    QTest::newRow("granule of two junctions, then a third joins it")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               Node *a = f.node(QPointF(0, 0));
+               Node *b = f.node(QPointF(100, 0));
+               Node *x = f.node(QPointF(200, 0));
+               c.step([&] {
+                   AcceptNumbers answers;
+                   f.select({a, b});
+                   QMetaObject::invokeMethod(f.edit, "createGranule");
+               });
+               c.step([&] {
+                   f.select({a, x});
+                   QMetaObject::invokeMethod(f.edit, "createGranule");
+               });
+               QCOMPARE(f.net->findChildren<Granule *>().first()->nodes().size(), 3);
+           });
+    QTest::newRow("edge added to a group")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               Edge *e = f.edge(f.find<Node>(1), f.find<Node>(2), 1);
+               f.net->setWireframe(true);
+               c.step([&] {
+                   trigger(f, {e, f.find<EdgeGroup>(3)}, QPointF(75, 0),
+                           f.edit->dn(QStringLiteral("Kavrela::Edge")) + QStringLiteral("/Add to group ")
+                               + f.find<EdgeGroup>(3)->printableName());
+               });
+               QCOMPARE(e->group(), f.find<EdgeGroup>(3));
+           });
+    QTest::newRow("edge taken out of its group")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   trigger(f, {f.find<Lane>(8)}, QPointF(75, -5), QStringLiteral("Remove edge from group"));
+               });
+               QVERIFY(!f.find<Edge>(4)->group());
+           });
+    QTest::newRow("junction inserted on an edge")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               Edge *e = f.edge(f.node(QPointF(0, 0)), f.node(QPointF(100, 0)));
+               const int nodes = f.net->findChildren<Node *>().size();
+               c.step([&] {
+                   trigger(f, {e->lane(0)}, QPointF(40, -1.5), QStringLiteral("Insert junction on edge"));
+               });
+               QCOMPARE(f.net->findChildren<Node *>().size(), nodes + 1);
+           });
+    QTest::newRow("junction inserted on a group of edges (sample)")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               const int nodes = f.net->findChildren<Node *>().size();
+               c.step([&] {
+                   trigger(f, {f.find<Lane>(8)}, QPointF(75, -5),
+                           QStringLiteral("Insert junction on group of edges"));
+               });
+               QCOMPARE(f.net->findChildren<Node *>().size(), nodes + 1);
+           });
+    QTest::newRow("two nodes united")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               Node *a = f.node(QPointF(0, 0), Node::DeadEnd);
+               Node *b = f.node(QPointF(5, 0), Node::DeadEnd);
+               f.edge(f.node(QPointF(-100, 0), Node::DeadEnd), a);
+               f.edge(b, f.node(QPointF(100, 0), Node::DeadEnd));
+               c.step([&] {
+                   f.select({a, b});
+                   QMetaObject::invokeMethod(f.edit, "uniteNodes");
+               });
+               QCOMPARE(f.net->findChildren<Node *>().size(), 3);
+           });
+    QTest::newRow("junction removed with join")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               Node *j = f.node(QPointF(0, 0));
+               f.edge(f.node(QPointF(-100, 0), Node::DeadEnd), j);
+               f.edge(j, f.node(QPointF(100, 0), Node::DeadEnd));
+               c.step([&] { trigger(f, {j}, QPointF(0, 0), QStringLiteral("Remove with join")); });
+           });
+    QTest::newRow("connections and stop lines of the sample's junction")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] { trigger(f, {f.find<Node>(1)}, QPointF(0, 0), QStringLiteral("Create connections")); });
+               c.step([&] {
+                   trigger(f, {f.find<Node>(1)}, QPointF(0, 0), QStringLiteral("Adjust stoplines offset"));
+               });
+           });
+    QTest::newRow("detector groups made")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   trigger(f, {f.find<Detector>(127), f.find<Detector>(128), f.find<Detector>(129)},
+                           QPointF(0, 0), QStringLiteral("Create group"));
+               });
+               QCOMPARE(f.find<Detector>(127)->group(), f.find<Detector>(128)->group());
+               QVERIFY(f.find<Detector>(129)->group() != f.find<Detector>(127)->group());
+           });
+    QTest::newRow("lane inserted, then its classes set")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] { trigger(f, {f.find<Lane>(8)}, QPointF(75, -5), QStringLiteral("Insert lane left from")); });
+               c.step([&] { trigger(f, {f.find<Lane>(8)}, QPointF(75, -5), QStringLiteral("Vehicle types/Default")); });
+           });
+}
+
+void MenuUndoExactnessTest::exactUndo()
+{
+    QFETCH(Scenario, scenario);
+    Fixture f;
+    UndoExactness::Check check(f.net, f.stack);
+    scenario(f, check);
+    if (QTest::currentTestFailed())
+        return;
+    check.verify();
+}
+
+KAV_TEST(MenuUndoExactnessTest)
+#include "tst_menuexactness.moc"
