@@ -1405,6 +1405,18 @@ void NetEdit::setCustomMainWindow(QWidget *window)
     d->customMainWindow = window;
 }
 
+QWidget *NetEdit::findMainWindow() const
+{
+    if (d->customMainWindow)
+        return d->customMainWindow;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (qobject_cast<QMainWindow *>(window))
+            return window;
+    }
+    return nullptr;
+}
+
 
 
 

@@ -78,8 +78,8 @@ public:
     void afterLoad();
     void clear();
 
-    QObject *createOdMatix();
-    QObject *createTrafficState();
+    Kavrela::OdMatrix *createOdMatix();
+    Kavrela::TrafficState *createTrafficState();
     void editOdMatrix(Kavrela::OdMatrix *matrix);
     void editTrafficState(Kavrela::TrafficState *state);
 
@@ -103,7 +103,7 @@ signals:
 public slots:
     void objectAdded(Kavrela::NetObject *net_obj, QObject *parent_obj = nullptr);
     void runExportDialog(QString data_save_key = QString(), QString conf_dir = QString(),
-                         int tl_id = 0);
+                         int tl_id = -1);
     void downloadNetworkForArea(QRectF area, bool join);
     void downloadGranule(QString tl_id);
     void downloadNetworkFromWarden();
@@ -216,6 +216,10 @@ public slots:
     void panoramaPovChanged(double heading);
 
 private:
+    // The window set with setCustomMainWindow, else the application's first
+    // top-level main window, else null.
+    QWidget *findMainWindow() const;
+
     Q_DISABLE_COPY(NetEdit)
     friend class NetEditPrivate;
     friend struct ::NetEditTestAccess;

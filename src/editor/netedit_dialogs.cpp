@@ -5,60 +5,211 @@
 #include "networkg.h"
 #include "undocommands.h"
 #include "model/netobject.h"
+
+#include "intensitydlga.h"
+#include "odmatrixdlga.h"
+#include "sumoexportdlga.h"
+#include "trafficstatedlg.h"
+
+#include "control/odmatrix.h"
+#include "control/trafficstate.h"
+#include "road/node.h"
+
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QGraphicsScene>
 #include <QPointF>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include <memory>
 
 namespace Kavrelga {
 
-void NetEdit::runExportDialog(QString, QString, int) {}
+namespace {
 
-void NetEdit::editMeasurementData() {}
+// The object an action carries in its data: a pointer to a Qt object as it
+// is, anything else converted to a pointer of the wanted class.
+template <class T> T *actionObject(QObject *sender)
+{
+    auto *action = qobject_cast<QAction *>(sender);
+    if (!action)
+        return nullptr;
+    const QVariant data = action->data();
+    if (data.userType() == QMetaType::QObjectStar)
+        return qobject_cast<T *>(data.value<QObject *>());
+    return qobject_cast<T *>(data.value<T *>());
+}
 
-void NetEdit::changeODMatrix() {}
+} // namespace
 
-void NetEdit::changeTrafficState() {}
+void NetEdit::runExportDialog(QString data_save_key, QString conf_dir, int tl_id)
+{
+    SUMOExportDlga dialog(d->net, d->view, data_save_key, conf_dir, tl_id);
+    if (d->view)
+        dialog.viewRect =
+            d->view->mapToScene(d->view->viewport()->rect()).boundingRect();
+    connect(&dialog, &SUMOExportDlga::logMessage, this, &NetEdit::logMessage);
+    dialog.exec();
+}
 
-QObject *NetEdit::createOdMatix()
+void NetEdit::editMeasurementData()
+{
+    if (!d->net)
+        return;
+    QPointer<Kavrela::Node> node;
+    if (d->scene) {
+        const QList<QGraphicsItem *> selected = d->scene->selectedItems();
+        if (selected.size() == 1)
+            node = qobject_cast<Kavrela::Node *>(d->net->item2object(selected.first()));
+    }
+    if (!node && d->objectsTree) {
+        const QList<QTreeWidgetItem *> items = d->objectsTree->selectedItems();
+        for (QTreeWidgetItem *item : items) {
+            node = qobject_cast<Kavrela::Node *>(d->treeItemObjects.value(item));
+            if (node)
+                break;
+        }
+    }
+    if (!node)
+        return;
+    IntensityDlga dialog(d->net, node->id(), d->view);
+    if (dialog.exec() != QDialog::Accepted || !d->net)
+        return;
+    d->net->setChanged(true);
+    // The counts are written without an undo step: until the next save no
+    // undo or redo may bring the stack back to its clean state, or the
+    // network would look saved with the counts unsaved.
+    if (d->undoStack)
+        d->undoStack->resetClean();
+}
+
+void NetEdit::changeODMatrix()
+{
+    auto *matrix = actionObject<Kavrela::OdMatrix>(sender());
+    if (!matrix && !qobject_cast<QAction *>(sender()) && d->objectsTree) {
+        const QList<QTreeWidgetItem *> items = d->objectsTree->selectedItems();
+        for (QTreeWidgetItem *item : items) {
+            matrix = qobject_cast<Kavrela::OdMatrix *>(d->treeItemObjects.value(item));
+            if (matrix)
+                break;
+        }
+    }
+    editOdMatrix(matrix);
+}
+
+void NetEdit::changeTrafficState()
+{
+    auto *state = actionObject<Kavrela::TrafficState>(sender());
+    if (!state && !qobject_cast<QAction *>(sender()) && d->objectsTree) {
+        const QList<QTreeWidgetItem *> items = d->objectsTree->selectedItems();
+        for (QTreeWidgetItem *item : items) {
+            state = qobject_cast<Kavrela::TrafficState *>(d->treeItemObjects.value(item));
+            if (state)
+                break;
+        }
+    }
+    editTrafficState(state);
+}
+
+Kavrela::OdMatrix *NetEdit::createOdMatix()
 {
     d->finishMode();
-    return nullptr;
+    QWidget *mainWindow = findMainWindow();
+    if (!mainWindow || mainWindow->findChild<ODMatrixDlga *>())
+        return nullptr;
+    ODMatrixDlga dialog(this, nullptr, mainWindow);
+    if (d->scene)
+        connect(this, SIGNAL(itemClicked(Kavrelga::GenericGraphicsItem*)), &dialog,
+                SLOT(sceneItemClicked(Kavrelga::GenericGraphicsItem*)));
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    disconnect(&dialog, nullptr, nullptr, nullptr);
+    return dialog.matrix();
 }
 
-QObject *NetEdit::createTrafficState()
+Kavrela::TrafficState *NetEdit::createTrafficState()
 {
     d->finishMode();
-    return nullptr;
+    QWidget *mainWindow = findMainWindow();
+    if (!mainWindow)
+        return nullptr;
+    TrafficStateDlg dialog(this, nullptr, mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    return dialog.trafficState();
 }
 
-void NetEdit::editOdMatrix(Kavrela::OdMatrix *)
+void NetEdit::editOdMatrix(Kavrela::OdMatrix *matrix)
 {
+    if (!matrix)
+        return;
+    QWidget *mainWindow = findMainWindow();
+    if (!mainWindow || mainWindow->findChild<ODMatrixDlga *>())
+        return;
+    // The matrix may be removed while the dialog runs.
+    QPointer<Kavrela::OdMatrix> edited(matrix);
+    ODMatrixDlga dialog(this, matrix, mainWindow);
+    if (d->scene)
+        connect(this, SIGNAL(itemClicked(Kavrelga::GenericGraphicsItem*)), &dialog,
+                SLOT(sceneItemClicked(Kavrelga::GenericGraphicsItem*)));
+    std::unique_ptr<ChangeItemCommand> command;
+    if (d->undoStack)
+        command.reset(new ChangeItemCommand(this, matrix));
+    if (dialog.exec() != QDialog::Accepted || !edited || !d->net)
+        return;
+    if (command && d->undoStack)
+        d->undoStack->push(command.release());
+    d->net->setChanged(true);
 }
 
-void NetEdit::editTrafficState(Kavrela::TrafficState *)
+void NetEdit::editTrafficState(Kavrela::TrafficState *state)
 {
+    if (!state)
+        return;
+    QWidget *mainWindow = findMainWindow();
+    if (!mainWindow)
+        return;
+    QPointer<Kavrela::TrafficState> edited(state);
+    TrafficStateDlg dialog(this, state, mainWindow);
+    std::unique_ptr<ChangeItemCommand> command;
+    if (d->undoStack)
+        command.reset(new ChangeItemCommand(this, state));
+    if (dialog.exec() != QDialog::Accepted || !edited || !d->net)
+        return;
+    if (command && d->undoStack)
+        d->undoStack->push(command.release());
+    d->net->setChanged(true);
 }
 
 void NetEdit::on_createOdMatrix_triggered()
 {
-    QObject *o = createOdMatix();
-    auto *no = qobject_cast<Kavrela::NetObject *>(o);
-    if (!no || !d->net)
+    Kavrela::OdMatrix *matrix = createOdMatix();
+    if (!matrix)
         return;
-    no->setParent(d->net);
-    d->net->addItem(no, 0);
-    d->pushAddItem(no);
+    if (!d->net) {
+        delete matrix;
+        return;
+    }
+    matrix->setParent(d->net);
+    d->net->addItem(matrix, 0);
+    d->pushAddItem(matrix);
     d->net->setChanged(true);
 }
 
 void NetEdit::on_createTrafficState_triggered()
 {
-    QObject *o = createTrafficState();
-    auto *no = qobject_cast<Kavrela::NetObject *>(o);
-    if (!no || !d->net)
+    Kavrela::TrafficState *state = createTrafficState();
+    if (!state)
         return;
-    no->setParent(d->net);
-    d->net->addItem(no, 0);
-    d->pushAddItem(no);
+    if (!d->net) {
+        delete state;
+        return;
+    }
+    state->setParent(d->net);
+    d->net->addItem(state, 0);
+    d->pushAddItem(state);
     d->net->setChanged(true);
 }
 
