@@ -8,6 +8,7 @@
 
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
+#include "geometry/kernel/xmlcontent.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -25,28 +26,6 @@ namespace {
 
 const char textProperty[] = "#text";
 
-// Objects whose nested content is being read, innermost last. A custom
-// object found by id is reloaded in place only when that cannot delete one of
-// them in the middle of its read.
-thread_local QVector<NetObject *> contentReads;
-
-struct ContentRead
-{
-    explicit ContentRead(NetObject *obj) { contentReads.append(obj); }
-    ~ContentRead() { contentReads.removeLast(); }
-};
-
-bool mayReloadInPlace(const NetObject *obj)
-{
-    for (const NetObject *reading : qAsConst(contentReads)) {
-        for (const QObject *o = reading; o; o = o->parent()) {
-            if (o == obj)
-                return false;
-        }
-    }
-    return true;
-}
-
 // Depth-first pre-order over the descendants, children in child order.
 NetObject *findDescendant(const QObject *obj, int id)
 {
@@ -60,49 +39,15 @@ NetObject *findDescendant(const QObject *obj, int id)
     return nullptr;
 }
 
-bool isBlank(const QStringRef &text)
-{
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            return false;
-    }
-    return true;
-}
-
-bool isNameStart(QChar c)
-{
-    return c == QLatin1Char('_') || c.isLetter();
-}
-
-bool isNameChar(QChar c)
-{
-    if (isNameStart(c) || c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.'))
-        return true;
-    switch (c.category()) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_Letter:
-    case QChar::Number_DecimalDigit:
-        return true;
-    default:
-        return c == QChar(0xb7);
-    }
-}
+using KavKernel::ContentRead;
+using KavKernel::isBlank;
+using KavKernel::mayReloadInPlace;
 
 } // namespace
 
 bool isXmlName(const QString &name)
 {
-    if (name.isEmpty() || !isNameStart(name.at(0)))
-        return false;
-    if (name.startsWith(QLatin1String("xmlns"), Qt::CaseInsensitive))
-        return false;
-    for (const QChar c : name) {
-        if (!isNameChar(c))
-            return false;
-    }
-    return true;
+    return KavKernel::isXmlName(name);
 }
 
 void throwNotXmlName(const NetObject *obj, const QString &name)
@@ -126,14 +71,7 @@ NetObject::~NetObject()
 
 void NetObject::save(QXmlStreamWriter &writer, bool fullData)
 {
-    const QObjectList kids = children();
-    for (QObject *child : kids) {
-        if (auto *custom = qobject_cast<CustomObject *>(child))
-            custom->save(writer, fullData);
-    }
-    const QString text = extended();
-    if (!text.isEmpty())
-        writer.writeCDATA(text);
+    KavKernel::writeCustomChildrenAndText<CustomObject>(writer, this, fullData);
 }
 
 void NetObject::load(QXmlStreamReader &, Network *, bool)
@@ -262,17 +200,7 @@ void NetObject::setExtended(const QString &text)
 
 void NetObject::relayObjectNameChanged(const QString &name)
 {
-    // Each class of the chain that declares objectNameChanged(QString) has its
-    // own signal; string-based connections bind to the most derived one.
-    static const QByteArray signature =
-        QMetaObject::normalizedSignature("objectNameChanged(QString)");
-    for (const QMetaObject *mo = metaObject(); mo && mo != &QObject::staticMetaObject;
-         mo = mo->superClass()) {
-        const int index = mo->indexOfSignal(signature.constData());
-        if (index < mo->methodOffset())
-            continue;
-        mo->method(index).invoke(this, Qt::DirectConnection, Q_ARG(QString, name));
-    }
+    KavKernel::relayObjectNameChanged(this, name);
 }
 
 void NetObject::setAttributeProperty(const QString &name, const QString &value)
@@ -375,18 +303,9 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
     if (!name.isEmpty())
         writer.writeAttribute(x_name, name);
     writer.writeAttribute(x_id, QString::number(m_id));
-    const QList<QByteArray> names = dynamicPropertyNames();
-    for (const QByteArray &prop : names) {
-        if (prop == textProperty)
-            continue;
-        const QVariant value = property(prop.constData());
-        if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
-            continue;
-        const QString attribute = QString::fromUtf8(prop);
-        if (!isXmlName(attribute))
-            throwNotXmlName(this, attribute);
-        writer.writeAttribute(attribute, value.toString());
-    }
+    KavKernel::writeDynamicAttributes(writer, this, true, [this](const QString &attribute) {
+        throwNotXmlName(this, attribute);
+    });
 }
 
 void NetObject::callBeforeDestroyed()

@@ -12,12 +12,12 @@
 #include "control/ptstop.h"
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
+#include "geometry/kernel/xmlcontent.h"
 #include "model/network.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
 #include <QMetaEnum>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -116,57 +116,21 @@ QString Lane::VehicleClasses2String(VehicleClasses classes)
 {
     bool found = false;
     const QMetaEnum meta = vehicleClassesEnum(&found);
-    if (!found)
-        return QString();
-    const int set = int(classes);
-    if (set == vcAll)
-        return QStringLiteral("vcAll");
-    QStringList keys;
-    for (int i = 0; i < meta.keyCount(); ++i) {
-        const int value = meta.value(i);
-        if (value == vcAll)
-            continue;
-        if ((set & value) == value && (value != 0 || set == 0))
-            keys.append(QString::fromLatin1(meta.key(i)));
-    }
-    return keys.join(QLatin1Char(' '));
+    return KavKernel::flagsToText(meta, int(classes), vcAll);
 }
 
 Lane::VehicleClasses Lane::String2VehicleClasses(const QString &text)
 {
     bool found = false;
     const QMetaEnum meta = vehicleClassesEnum(&found);
-    if (!found)
-        return VehicleClasses();
-    static const QRegularExpression separator(QStringLiteral("[ |]"));
-    int set = 0;
-    const QStringList names = text.split(separator, Qt::SkipEmptyParts);
-    for (const QString &name : names) {
-        bool ok = false;
-        const int value = meta.keyToValue(name.toLocal8Bit().constData(), &ok);
-        if (!ok) {
-            qWarning("Lane::String2VehicleClasses: '%s' is no vehicle class",
-                     name.toLocal8Bit().constData());
-            continue;
-        }
-        set |= value;
-    }
-    return VehicleClasses(set);
+    return VehicleClasses(KavKernel::textToFlags(meta, text, "Lane::String2VehicleClasses"));
 }
 
 QStringList Lane::VehicleClassesStringList()
 {
     bool found = false;
     const QMetaEnum meta = vehicleClassesEnum(&found);
-    QStringList keys;
-    if (!found)
-        return keys;
-    for (int i = 0; i < meta.keyCount(); ++i) {
-        const int value = meta.value(i);
-        if (value != 0 && value != vcAll)
-            keys.append(QString::fromLatin1(meta.key(i)));
-    }
-    return keys;
+    return KavKernel::flagKeys(meta, vcAll);
 }
 
 Edge *Lane::edge() const

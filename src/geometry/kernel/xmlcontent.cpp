@@ -1,5 +1,6 @@
 #include "xmlcontent.h"
 
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QVariant>
 #include <QVector>
@@ -93,6 +94,19 @@ void writeVerbatimElement(QXmlStreamWriter &writer, const QObject *obj, int id,
         writer.writeCharacters(text);
     writeChildren();
     writer.writeEndElement();
+}
+
+void relayObjectNameChanged(QObject *obj, const QString &name)
+{
+    static const QByteArray signature =
+        QMetaObject::normalizedSignature("objectNameChanged(QString)");
+    for (const QMetaObject *mo = obj->metaObject(); mo && mo != &QObject::staticMetaObject;
+         mo = mo->superClass()) {
+        const int index = mo->indexOfSignal(signature.constData());
+        if (index < mo->methodOffset())
+            continue;
+        mo->method(index).invoke(obj, Qt::DirectConnection, Q_ARG(QString, name));
+    }
 }
 
 ContentRead::ContentRead(QObject *obj)

@@ -37,6 +37,26 @@ void writeDynamicAttributes(QXmlStreamWriter &writer, const QObject *obj, bool c
 void writeVerbatimElement(QXmlStreamWriter &writer, const QObject *obj, int id,
                           const RejectName &reject, const std::function<void()> &writeChildren);
 
+// The part of every element that the object base writes: the custom-object
+// children (of class Custom) with the full flag, then the "#text" property as
+// CDATA when it is not empty.
+template <class Custom>
+void writeCustomChildrenAndText(QXmlStreamWriter &writer, const QObject *obj, bool full)
+{
+    for (QObject *child : obj->children()) {
+        if (auto *custom = qobject_cast<Custom *>(child))
+            custom->save(writer, full);
+    }
+    const QString text = obj->property("#text").toString();
+    if (!text.isEmpty())
+        writer.writeCDATA(text);
+}
+
+// Emits objectNameChanged(QString) of every class of obj's chain that
+// declares one (each such class has its own signal; string-based
+// connections bind to the most derived one).
+void relayObjectNameChanged(QObject *obj, const QString &name);
+
 // Marks obj as having its nested content read for the guard's lifetime.
 class ContentRead
 {

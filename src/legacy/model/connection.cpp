@@ -27,10 +27,10 @@ Connection::Connection(QObject *parent) : NetObject(parent), d(new ConnectionPri
 Connection::~Connection()
 {
     callBeforeDestroyed();
-    if (d->from)
-        d->from->removeConnection(this);
-    if (d->to)
-        d->to->removeConnection(this);
+    for (Stopline *line : {d->from, d->to}) {
+        if (line)
+            line->removeConnection(this);
+    }
     const QList<SignalGroup *> groups = d->signalGroups;
     for (SignalGroup *group : groups)
         group->removeConnection(this);
@@ -66,29 +66,37 @@ Stopline *Connection::to() const
     return d->to;
 }
 
+namespace {
+
+// Points slot at line: the former line forgets the connection, the new one
+// lists it. False when nothing changes.
+bool relink(Connection *connection, Stopline **slot, Stopline *line)
+{
+    if (*slot == line)
+        return false;
+    Stopline *former = *slot;
+    *slot = line;
+    if (former)
+        former->removeConnection(connection);
+    if (line)
+        line->addConnection(connection);
+    return true;
+}
+
+} // namespace
+
 void Connection::setFrom(Stopline *line)
 {
-    if (d->from == line)
+    if (!relink(this, &d->from, line))
         return;
-    if (d->from)
-        d->from->removeConnection(this);
-    d->from = line;
     d->node = line && line->lane() ? line->lane()->endNode() : nullptr;
-    if (line)
-        line->addConnection(this);
     setDirty();
 }
 
 void Connection::setTo(Stopline *line)
 {
-    if (d->to == line)
-        return;
-    if (d->to)
-        d->to->removeConnection(this);
-    d->to = line;
-    if (line)
-        line->addConnection(this);
-    setDirty();
+    if (relink(this, &d->to, line))
+        setDirty();
 }
 
 Node *Connection::junction() const
@@ -96,14 +104,23 @@ Node *Connection::junction() const
     return d->node;
 }
 
+namespace {
+
+Lane *laneOf(const Stopline *line)
+{
+    return line ? line->lane() : nullptr;
+}
+
+} // namespace
+
 Lane *Connection::startLane() const
 {
-    return d->from ? d->from->lane() : nullptr;
+    return laneOf(d->from);
 }
 
 Lane *Connection::endLane() const
 {
-    return d->to ? d->to->lane() : nullptr;
+    return laneOf(d->to);
 }
 
 Granule *Connection::granule() const
@@ -334,9 +351,7 @@ void Connection::save(QXmlStreamWriter &writer, bool full)
         writer.writeAttribute(QStringLiteral("skeleton"), skeleton().toString(false));
     if (d->maxSpeed != 60 || full)
         writer.writeAttribute(QStringLiteral("max_speed"), QString::number(d->maxSpeed, 'f', 3));
-    const QList<Detector *> detectors = findChildren<Detector *>();
-    for (Detector *detector : detectors)
-        detector->save(writer, full);
+    saveEach(writer, findChildren<Detector *>(), full);
     NetObject::save(writer, full);
     writer.writeEndElement();
 }

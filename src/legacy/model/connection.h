@@ -21,8 +21,10 @@ class KAVREL_EXPORT Connection : public NetObject
 {
     Q_OBJECT
     Q_PROPERTY(bool autoSkeleton READ autoSkeleton WRITE setAutoSkeleton NOTIFY autoSkeletonChanged)
+    // The names and controller numbers of the signal groups holding it.
     Q_PROPERTY(QStringList signalGroupsNames READ signalGroupsNames)
     Q_PROPERTY(QStringList signalGroupsTlId READ signalGroupsTlId)
+    // Length of the path in metres.
     Q_PROPERTY(double length READ length NOTIFY lengthChanged)
     Q_PROPERTY(double startOffset READ startOffset WRITE setStartOffset NOTIFY startOffsetChanged)
     Q_PROPERTY(double endOffset READ endOffset WRITE setEndOffset NOTIFY endOffsetChanged)
@@ -53,11 +55,13 @@ public:
     void changeSkeletonPoint(int index, const QPointF &p);
     bool autoSkeleton() const;
     void setAutoSkeleton(bool on);
+    // Offsets of the path into the incoming lane's end and the outgoing
+    // lane's start, in metres; speed limit of the movement.
     double startOffset() const;
-    void setStartOffset(double offset);
     double endOffset() const;
-    void setEndOffset(double offset);
     double maxSpeed() const;
+    void setStartOffset(double offset);
+    void setEndOffset(double offset);
     void setMaxSpeed(double speed);
 
     QList<SignalGroup *> signalGroups() const;

@@ -31,15 +31,16 @@ void CustomObject::save(QXmlStreamWriter &writer, bool full)
 
 void CustomObject::load(QXmlStreamReader &reader, Kavrel *network)
 {
-    if (!reader.isStartElement())
-        throw QString(xmlPositionPrefix(reader) + tr("invalid stream state"));
     const KavKernel::NestedElement nested;
-    if (nested.tooDeep()) {
-        throw QString(xmlPositionPrefix(reader) +
-                      tr("elements nested deeper than %1 levels").arg(KavKernel::maxNesting));
+    const bool atStart = reader.isStartElement();
+    if (!atStart || nested.tooDeep()) {
+        const QString problem = atStart ? tr("elements nested deeper than %1 levels")
+                                              .arg(KavKernel::maxNesting)
+                                        : tr("invalid stream state");
+        throw QString(xmlPositionPrefix(reader) + problem);
     }
-    setObjectName(reader.name().toString());
-    QStringList known{QStringLiteral("name")};
+    const QStringList known{QStringLiteral("name")};
     loadUnknownAttributes(reader.attributes(), known);
+    setObjectName(reader.name().toString());
     loadCustomobjects(reader, network);
 }

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <limits>
 
 Edge::Edge(QObject *parent) : NetObject(parent), d(new EdgePrivate(this)) {}
@@ -218,11 +219,9 @@ Lane *Edge::lane(int index) const
 
 Lane *Edge::lane(const QString &name) const
 {
-    for (Lane *lane : qAsConst(d->lanes)) {
-        if (lane->printableName() == name)
-            return lane;
-    }
-    return nullptr;
+    const auto named = [&name](Lane *lane) { return lane->printableName() == name; };
+    const auto found = std::find_if(d->lanes.cbegin(), d->lanes.cend(), named);
+    return found == d->lanes.cend() ? nullptr : *found;
 }
 
 int Edge::laneIndex(Lane *lane) const
@@ -529,12 +528,8 @@ void Edge::save(QXmlStreamWriter &writer, bool full)
     if (d->lanesOffset != 0)
         writer.writeAttribute(QStringLiteral("lanes_offset"),
                               QString::number(d->lanesOffset, 'f', 3));
-    const QList<Lane *> lanes = d->lanes;
-    for (Lane *lane : lanes)
-        lane->save(writer, full);
-    const QList<DetectorGroup *> groups = findChildren<DetectorGroup *>();
-    for (DetectorGroup *group : groups)
-        group->save(writer, full);
+    saveEach(writer, d->lanes, full);
+    saveEach(writer, findChildren<DetectorGroup *>(), full);
     NetObject::save(writer, full);
     writer.writeEndElement();
 }

@@ -16,10 +16,11 @@
 Lane::Lane(Edge *edge) : NetObject(edge), d(new LanePrivate)
 {
     d->edge = edge;
-    d->stopline = new Stopline(this);
-    d->stopline->setStopline(true);
-    d->startline = new Stopline(this);
-    d->startline->setStopline(false);
+    for (const bool stop : {true, false}) {
+        auto *line = new Stopline(this);
+        line->setStopline(stop);
+        (stop ? d->stopline : d->startline) = line;
+    }
     d->splits.append(new Split(this));
 }
 
@@ -532,19 +533,13 @@ void Lane::save(QXmlStreamWriter &writer, bool full)
         writer.writeAttribute(QStringLiteral("give_way"), QStringLiteral("true"));
     else if (full)
         writer.writeAttribute(QStringLiteral("give_way"), QStringLiteral("false"));
-    const QList<Split *> splits = d->splits;
-    for (Split *split : splits)
-        split->save(writer, full);
-    if (d->stopline)
-        d->stopline->save(writer, full);
-    if (d->startline)
-        d->startline->save(writer, full);
-    const QList<Detector *> detectors = findChildren<Detector *>();
-    for (Detector *detector : detectors)
-        detector->save(writer, full);
-    const QList<PtStop *> stops = findChildren<PtStop *>();
-    for (PtStop *stop : stops)
-        stop->save(writer, full);
+    saveEach(writer, d->splits, full);
+    for (Stopline *line : {d->stopline, d->startline}) {
+        if (line)
+            line->save(writer, full);
+    }
+    saveEach(writer, findChildren<Detector *>(), full);
+    saveEach(writer, findChildren<PtStop *>(), full);
     NetObject::save(writer, full);
     writer.writeEndElement();
 }

@@ -34,14 +34,7 @@ NetObject::~NetObject()
 
 void NetObject::save(QXmlStreamWriter &writer, bool full)
 {
-    const QObjectList kids = children();
-    for (QObject *child : kids) {
-        if (auto *custom = qobject_cast<CustomObject *>(child))
-            custom->save(writer, full);
-    }
-    const QString text = extended();
-    if (!text.isEmpty())
-        writer.writeCDATA(text);
+    KavKernel::writeCustomChildrenAndText<CustomObject>(writer, this, full);
 }
 
 void NetObject::load(QXmlStreamReader &, Kavrel *) {}
@@ -63,8 +56,7 @@ bool NetObject::updateGeometry()
 
 QString NetObject::printableName() const
 {
-    const QString name = objectName();
-    return name.isEmpty() ? QString::number(m_id) : name;
+    return objectName().isEmpty() ? QString::number(m_id) : objectName();
 }
 
 NetObject *NetObject::topLevelObject()
@@ -103,17 +95,7 @@ void NetObject::emitDirty()
 
 void NetObject::relayObjectNameChanged(const QString &name)
 {
-    // Each class of the chain that declares objectNameChanged(QString) has its
-    // own signal; string-based connections bind to the most derived one.
-    static const QByteArray signature =
-        QMetaObject::normalizedSignature("objectNameChanged(QString)");
-    for (const QMetaObject *mo = metaObject(); mo && mo != &QObject::staticMetaObject;
-         mo = mo->superClass()) {
-        const int index = mo->indexOfSignal(signature.constData());
-        if (index < mo->methodOffset())
-            continue;
-        mo->method(index).invoke(this, Qt::DirectConnection, Q_ARG(QString, name));
-    }
+    KavKernel::relayObjectNameChanged(this, name);
 }
 
 void NetObject::loadCustomobjects(QXmlStreamReader &reader, Kavrel *network)

@@ -520,9 +520,7 @@ void Node::save(QXmlStreamWriter &writer, bool full)
                           key ? QString::fromLatin1(key) : d->unknownType);
     if (d->type != DeadEnd && (!d->autoShape || full))
         writer.writeAttribute(QStringLiteral("shape"), shape().toString(false));
-    const QList<EmergencyDetector *> detectors = findChildren<EmergencyDetector *>();
-    for (EmergencyDetector *detector : detectors)
-        detector->save(writer, full);
+    saveEach(writer, findChildren<EmergencyDetector *>(), full);
     NetObject::save(writer, full);
     writer.writeEndElement();
 }

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointF>
 #include <QPointer>
+#include <QXmlStreamWriter>
 #include <QtNumeric>
 
 class Connection;
@@ -158,6 +159,14 @@ T *takeReusable(Kavrel *network, int id, QList<QPointer<QObject>> &reuse)
     if (obj)
         reuse.removeAll(obj);
     return obj;
+}
+
+// Writes the elements of the objects.
+template <class T>
+void saveEach(QXmlStreamWriter &writer, const QList<T *> &objects, bool full)
+{
+    for (T *obj : objects)
+        obj->save(writer, full);
 }
 
 // Deletes what is left on a reuse list.

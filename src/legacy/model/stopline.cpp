@@ -29,19 +29,9 @@ Stopline::~Stopline()
     delete d;
 }
 
-Lane *Stopline::lane() const
-{
-    return d->lane;
-}
-
 bool Stopline::isStopline() const
 {
     return d->isStopline;
-}
-
-void Stopline::setStopline(bool stopline)
-{
-    d->isStopline = stopline;
 }
 
 Node *Stopline::junction() const
@@ -49,6 +39,16 @@ Node *Stopline::junction() const
     if (!d->lane)
         return nullptr;
     return d->isStopline ? d->lane->endNode() : d->lane->startNode();
+}
+
+Lane *Stopline::lane() const
+{
+    return d->lane;
+}
+
+void Stopline::setStopline(bool stopline)
+{
+    d->isStopline = stopline;
 }
 
 double Stopline::distance() const
@@ -133,9 +133,8 @@ Connection *Stopline::connection(int index) const
 
 void Stopline::addConnection(Connection *connection)
 {
-    if (!connection || d->connections.contains(connection))
-        return;
-    if (connection->from() == this || connection->to() == this)
+    const bool endsHere = connection && (connection->from() == this || connection->to() == this);
+    if (endsHere && !d->connections.contains(connection))
         d->connections.append(connection);
 }
 
