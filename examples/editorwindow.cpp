@@ -10,10 +10,13 @@
 #include "networkg.h"
 #include "propertyeditor/objecteditortree.h"
 #include "sumo/sumonet.h"
+#include "sumoexportdlga.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -21,11 +24,14 @@
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSharedPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -117,6 +123,9 @@ void EditorWindow::createMenus()
     QAction *sumoAction =
         file->addAction(tr("Write SUMO &files..."), this, &EditorWindow::writeSumo);
     sumoAction->setObjectName(QStringLiteral("actionWriteSumo"));
+    file->addSeparator();
+    QAction *exportAction = file->addAction(tr("&Export to SUMO..."), this, &EditorWindow::exportSumo);
+    exportAction->setObjectName(QStringLiteral("actionExportSumo"));
     file->addSeparator();
     QAction *quitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
     quitAction->setObjectName(QStringLiteral("actionQuit"));
@@ -261,6 +270,64 @@ void EditorWindow::writeSumo()
     m_sumoDirectory = directory;
     if (!writeSumoFiles(directory))
         QMessageBox::warning(this, tr("Write SUMO files"), m_error);
+}
+
+void EditorWindow::exportSumo()
+{
+    // The dialog's messages come through the editor's logMessage.
+    m_edit->runExportDialog(m_file);
+}
+
+bool EditorWindow::exportToSumo(const QString &directory)
+{
+    const QString path = QDir(directory).absolutePath();
+    if (!QDir().mkpath(path))
+        return fail(tr("cannot make the directory %1").arg(path));
+    bool pressed = false;
+    bool refused = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<SUMOExportDlga *>(modal)) {
+            if (pressed || refused) {
+                // Ok did not end it: the export failed and said why.
+                dialog->reject();
+                return;
+            }
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("exportDir"));
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (!field || !ok) {
+                refused = true;
+                return;
+            }
+            field->setText(path);
+            // No question about stored experiment data a second later.
+            if (auto *timer = dialog->findChild<QTimer *>(QStringLiteral("exportDirChangedTimer")))
+                timer->stop();
+            if (!ok->isEnabled()) {
+                refused = true;
+                return;
+            }
+            pressed = true;
+            QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            QAbstractButton *no = box->button(QMessageBox::No);
+            no ? no->click() : box->reject();
+        } else if (auto *other = qobject_cast<QDialog *>(modal)) {
+            other->reject();
+        }
+    });
+    driver.start(20);
+    exportSumo();
+    driver.stop();
+    if (refused)
+        return fail(tr("the export dialog does not take %1 as export directory").arg(path));
+    const QStringList projects =
+        QDir(path).entryList({QStringLiteral("*.sumocfg")}, QDir::Files);
+    if (projects.isEmpty())
+        return fail(tr("the export wrote no SUMO project file into %1").arg(path));
+    return true;
 }
 
 void EditorWindow::showLogMessage(QString text, QtMsgType type)

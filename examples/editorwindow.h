@@ -31,6 +31,10 @@ public:
     bool saveDocument(const QString &fileName);
     // Writes the SUMO file set of the network into the directory.
     bool writeSumoFiles(const QString &directory);
+    // "Export to SUMO" run unattended: the export dialog gets the directory
+    // in its export field and its Ok pressed; false when no SUMO project file
+    // was written there.
+    bool exportToSumo(const QString &directory);
     QString errorString() const { return m_error; }
 
     // The file of the document shown; empty when there is none.
@@ -52,6 +56,7 @@ private slots:
     bool save();
     bool saveAs();
     void writeSumo();
+    void exportSumo();
     void showLogMessage(QString text, QtMsgType type);
     void updateTitle();
 

@@ -91,6 +91,12 @@ int main(int argc, char **argv)
                             QStringLiteral("directory")),
          [](EditorWindow *w, const QString &dir) { return w->writeSumoFiles(dir); },
          QStringLiteral("wrote the SUMO files to %1")},
+        {QCommandLineOption(QStringLiteral("export"),
+                            QStringLiteral("Run \"Export to SUMO\" with <directory> as export "
+                                           "directory, then quit."),
+                            QStringLiteral("directory")),
+         [](EditorWindow *w, const QString &dir) { return w->exportToSumo(dir); },
+         QStringLiteral("exported to SUMO into %1")},
     };
 
     QCommandLineParser parser;
@@ -133,7 +139,7 @@ int main(int argc, char **argv)
         }
     }
     const QString document = positional.isEmpty() ? defaultDocument() : positional.constFirst();
-    const bool unattended = parser.isSet(quit);
+    const bool unattended = parser.isSet(quit) || parser.isSet(QStringLiteral("export"));
 
     EditorWindow window;
     window.setUnattended(unattended);

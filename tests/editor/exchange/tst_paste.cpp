@@ -108,15 +108,18 @@ private slots:
     {
         QTest::addColumn<QPointF>("shift"); // of the click from the outline's bottom-left, scene units
         QTest::addColumn<bool>("undo");
-        QTest::newRow("moved") << QPointF(30, 40) << false;
-        QTest::newRow("moved, with undo stack") << QPointF(-12.5, 7.25) << true;
-        QTest::newRow("where the outline is") << QPointF(0, 0) << false;
+        QTest::addColumn<bool>("sceneClick"); // through the editor's scene press handler
+        QTest::newRow("moved") << QPointF(30, 40) << false << false;
+        QTest::newRow("moved, with undo stack") << QPointF(-12.5, 7.25) << true << false;
+        QTest::newRow("where the outline is") << QPointF(0, 0) << false << false;
+        QTest::newRow("scene click") << QPointF(3, -4) << true << true;
     }
 
     void placement()
     {
         QFETCH(QPointF, shift);
         QFETCH(bool, undo);
+        QFETCH(bool, sceneClick);
         Editor e;
         QUndoStack *stack = undo ? e.edit->createUndoStack() : nullptr;
         const Objects o = buildAndSelect(e);
@@ -136,7 +139,11 @@ private slots:
             const QPointF target = rect->rect().bottomLeft() + shift;
             e.d->pastePreviewMoved(target);
             QCOMPARE(rect->pos() + rect->rect().bottomLeft(), target);
-            e.d->pasteClicked(target);
+            if (sceneClick)
+                QMetaObject::invokeMethod(e.edit, "sceneMousePressed", Q_ARG(int, Qt::LeftButton),
+                                          Q_ARG(QPointF, target));
+            else
+                e.d->pasteClicked(target);
         };
         if (stack)
             check.step(placeAndClick);

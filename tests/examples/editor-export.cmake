@@ -1,0 +1,45 @@
+# "Export to SUMO" of the editor host, run unattended on the sample with a
+# configuration directory of its own: the export dialog writes the SUMO
+# project into the directory given, and SUMO simulates it.
+foreach(var EDITOR WORK)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} not given")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/config ${WORK}/out)
+set(ENV{XDG_CONFIG_HOME} ${WORK}/config)
+
+execute_process(COMMAND ${EDITOR} --export ${WORK}/out WORKING_DIRECTORY ${WORK}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(report "kavrela-editor --export ${WORK}/out\nexit: ${rc}\nstdout:\n${out}\nstderr:\n${err}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the export failed\n${report}")
+endif()
+if(err MATCHES "(AddressSanitizer|LeakSanitizer|runtime error)")
+  message(FATAL_ERROR "sanitizer report\n${report}")
+endif()
+if(NOT out MATCHES "exported to SUMO into ")
+  message(FATAL_ERROR "unexpected report\n${report}")
+endif()
+file(GLOB projects ${WORK}/out/*.sumocfg)
+list(LENGTH projects count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one project file, found ${count}\n${report}")
+endif()
+
+find_program(SUMO sumo HINTS $ENV{SUMO_HOME} $ENV{SUMO_HOME}/bin)
+if(NOT SUMO)
+  if(DEFINED ENV{CI})
+    message(FATAL_ERROR "SUMO is not found although CI needs it")
+  endif()
+  message("SUMO is not installed: the export is not simulated")
+  return()
+endif()
+execute_process(COMMAND ${SUMO} -c ${projects} --end 600 --no-step-log true
+  WORKING_DIRECTORY ${WORK}/out
+  RESULT_VARIABLE rc OUTPUT_VARIABLE sumo_out ERROR_VARIABLE sumo_err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "SUMO failed on the export (${rc}):\n${sumo_out}\n${sumo_err}\n${report}")
+endif()
+message(STATUS "${report}\nsumo:\n${sumo_out}${sumo_err}")
