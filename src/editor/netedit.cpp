@@ -567,8 +567,10 @@ void NetEditPrivate::finishMode()
     case 15: uncheck(addPolygonAction); break;
     case 16: uncheck(addPtStopAction); break;
     case 6:
-        if (currentDetector && currentDetector->group())
+        if (currentDetector && currentDetector->group()
+            && currentDetector->group() != recordedAnchorGroup.data())
             pushAddItem(currentDetector->group());
+        recordedAnchorGroup = nullptr;
         uncheck(addDetectorAction);
         break;
     case 12:

@@ -307,9 +307,11 @@ void NetEditPrivate::detectorClick(const QList<QGraphicsItem *> &items, const QP
     // only at the end of the mode, a group of an earlier anchor would stay
     // behind, empty, after every undo.
     if (undoStack) {
-        if (newGroup)
+        if (newGroup) {
             undoStack->push(
                 new AddItemCommand(q, QList<Kavrela::NetObject *>{detector, newGroup}));
+            recordedAnchorGroup = newGroup;
+        }
         else
             undoStack->push(new AddItemCommand(q, detector));
     }

@@ -136,6 +136,9 @@ public:
     QPointer<Kavrela::Node> chainStartNode;
     QPointer<Kavrela::Lane> firstLane;
     QPointer<Kavrela::Detector> currentDetector;
+    // The anchor's group when a Ctrl-click made it and recorded it in its
+    // own step: the end of the mode must not record it a second time.
+    QPointer<Kavrela::DetectorGroup> recordedAnchorGroup;
     QPointer<Kavrela::DetectorGroup> startDetectorGroup;
     QPointer<Kavrela::Route> currentRoute;
     ConnectionLine *connectionLine = nullptr;

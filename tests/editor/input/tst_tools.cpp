@@ -284,19 +284,29 @@ void ToolsTest::detectorGroupsUndoneWithTheirMode()
     Fixture f;
     Road r = road(f);
     const QByteArray before = UndoExactness::document(f.net);
+    // The document before each step, to check every single undo.
+    QList<QByteArray> documents{before};
     f.d->addDetectorAction->trigger();
     f.click(Fixture::onLane(r.in->lane(0), 0.5));
+    documents << UndoExactness::document(f.net);
     f.click(Fixture::onLane(r.in->lane(1), 0.5), Qt::ControlModifier);
+    documents << UndoExactness::document(f.net);
     f.click(Fixture::onLane(r.out->lane(0), 0.5));
+    documents << UndoExactness::document(f.net);
     f.click(Fixture::onLane(r.out->lane(1), 0.5), Qt::ControlModifier);
     f.key(Qt::Key_Escape);
     QCOMPARE(all<DetectorGroup>(f.net).size(), 2);
     const QByteArray after = UndoExactness::document(f.net);
+    // Each group is recorded once, in the step of the click that made it.
     const int steps = f.stack->count();
-    QVERIFY(steps >= 4);
+    QCOMPARE(steps, 4);
     for (int i = 0; i < steps; ++i) {
         f.stack->undo();
         UndoExactness::flushDeferred();
+        UndoExactness::compareDocument(f.net, documents.at(steps - 1 - i),
+                                       QStringLiteral("undo of step %1").arg(steps - i));
+        if (QTest::currentTestFailed())
+            return;
     }
     UndoExactness::compareDocument(f.net, before, QStringLiteral("every step undone"));
     if (QTest::currentTestFailed())
