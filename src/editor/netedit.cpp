@@ -9,6 +9,8 @@
 #include "netcommands.h"
 #include "networkg.h"
 #include "crosswalkg.h"
+#include "tazg.h"
+#include "walkingareag.h"
 #include "topologycommands.h"
 #include "undocommands.h"
 
@@ -897,13 +899,17 @@ void NetEditPrivate::endCrosswalksLanesEdit()
 
 void NetEditPrivate::endWalkingAreasEdit()
 {
-    // The walking-area items take their links out of edit when they leave
-    // the list; none is kept by this library yet.
+    const QList<WalkingAreag *> items = walkingAreasEdit;
+    for (WalkingAreag *w : items)
+        w->setConnectionsEdit(false);
     walkingAreasEdit.clear();
 }
 
 void NetEditPrivate::endTazsEdit()
 {
+    const QList<Tazg *> items = tazsEdit;
+    for (Tazg *t : items)
+        t->setConnectionsEdit(false);
     tazsEdit.clear();
 }
 

@@ -5,8 +5,12 @@
 
 #include "connectiong.h"
 #include "signalgroupcontenta.h"
+#include "tazg.h"
+#include "walkingareag.h"
 
 #include "testregistry.h"
+#include "control/taz.h"
+#include "road/walkingarea.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -70,6 +74,7 @@ private slots:
     void editEdgeSkeleton();
     void shapeEditNeedsOneItem();
     void editConnectionsTwice();
+    void linkEditsEndWithTheirMarkers();
     // lane and junction operations
     void insertLane_data();
     void insertLane();
@@ -438,6 +443,38 @@ void MenuOperationsTest::editConnectionsTwice()
     QCOMPARE(static_cast<QGraphicsItem *>(f.d->connectionsEdit.first()),
              static_cast<QGraphicsItem *>(f.item(conn)));
     f.d->endConnectionsLanesEdit();
+}
+
+void MenuOperationsTest::linkEditsEndWithTheirMarkers()
+{
+    Fixture f;
+    QVERIFY(f.loadSample());
+    WalkingArea *area = nullptr;
+    Taz *zone = nullptr;
+    for (QObject *o : f.net->children()) {
+        if (!area)
+            area = qobject_cast<WalkingArea *>(o);
+        if (!zone)
+            zone = qobject_cast<Taz *>(o);
+    }
+    QVERIFY(area && zone);
+    auto *areaItem = static_cast<Kavrelga::WalkingAreag *>(f.item(area));
+    auto *zoneItem = static_cast<Kavrelga::Tazg *>(f.item(zone));
+    f.select({area, zone});
+    QMetaObject::invokeMethod(f.edit, "editWalkingArea");
+    QMetaObject::invokeMethod(f.edit, "editTaz");
+    QCOMPARE(f.d->walkingAreasEdit.size(), 1);
+    QCOMPARE(f.d->tazsEdit.size(), 1);
+    QVERIFY(areaItem->areaMarker());
+    QVERIFY(zoneItem->zoneMarker());
+    // Ending the edits takes the items' markers away with them.
+    f.d->endWalkingAreasEdit();
+    f.d->endTazsEdit();
+    QVERIFY(f.d->walkingAreasEdit.isEmpty());
+    QVERIFY(f.d->tazsEdit.isEmpty());
+    QVERIFY(!areaItem->areaMarker());
+    QVERIFY(areaItem->itemMarkers().isEmpty());
+    QVERIFY(!zoneItem->zoneMarker());
 }
 
 void MenuOperationsTest::insertLane_data()
