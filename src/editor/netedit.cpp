@@ -1425,10 +1425,6 @@ QWidget *NetEdit::findMainWindow() const
     return nullptr;
 }
 
-
-
-
-
 void NetEdit::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != d->propertyTimer.timerId()) {

@@ -149,13 +149,7 @@ QList<Kavrela::NetObject *> NetEditPrivate::sceneSelectedObjects() const
 
 QWidget *NetEditPrivate::menuMainWindow() const
 {
-    if (customMainWindow)
-        return customMainWindow;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow *>(w))
-            return w;
-    }
-    return nullptr;
+    return q->findMainWindow();
 }
 
 QAction *NetEdit::addPanoramaContextMenu(QMenu *menu)
