@@ -881,36 +881,35 @@ void NetEditPrivate::endGeometryEdit()
     finishMode();
 }
 
+// Takes the listed items out of their relation edit (over a copy: an item
+// may leave the list while it ends its edit).
+template <class Item>
+static void endRelationEdit(QList<Item *> &edited, void (Item::*stop)(bool))
+{
+    const QList<Item *> items = edited;
+    for (Item *item : items)
+        (item->*stop)(false);
+    edited.clear();
+}
+
 void NetEditPrivate::endConnectionsLanesEdit()
 {
-    const QList<Connectiong *> items = connectionsEdit;
-    for (Connectiong *c : items)
-        c->setLanesEdit(false);
-    connectionsEdit.clear();
+    endRelationEdit(connectionsEdit, &Connectiong::setLanesEdit);
 }
 
 void NetEditPrivate::endCrosswalksLanesEdit()
 {
-    const QList<CrossWalkg *> items = crosswalksEdit;
-    for (CrossWalkg *c : items)
-        c->setLanesEdit(false);
-    crosswalksEdit.clear();
+    endRelationEdit(crosswalksEdit, &CrossWalkg::setLanesEdit);
 }
 
 void NetEditPrivate::endWalkingAreasEdit()
 {
-    const QList<WalkingAreag *> items = walkingAreasEdit;
-    for (WalkingAreag *w : items)
-        w->setConnectionsEdit(false);
-    walkingAreasEdit.clear();
+    endRelationEdit(walkingAreasEdit, &WalkingAreag::setConnectionsEdit);
 }
 
 void NetEditPrivate::endTazsEdit()
 {
-    const QList<Tazg *> items = tazsEdit;
-    for (Tazg *t : items)
-        t->setConnectionsEdit(false);
-    tazsEdit.clear();
+    endRelationEdit(tazsEdit, &Tazg::setConnectionsEdit);
 }
 
 static QRectF pickSquare(const QPointF &scenePoint, double size, Kavrela::GeoUtil *geo)

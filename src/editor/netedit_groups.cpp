@@ -1024,56 +1024,41 @@ void NetEdit::editWAShape()
     editSingle(d, WalkingAreaType);
 }
 
-void NetEdit::editConnections()
+// Puts the selected scene items of one type into their relation edit and
+// lists each once.
+template <class Item>
+static void startRelationEdit(NetEditPrivate *d, int type, QList<Item *> &edited,
+                              void (Item::*start)(bool))
 {
     for (QGraphicsItem *gi : sceneSelection(d)) {
-        if (gi->type() != ConnectionType)
+        if (gi->type() != type)
             continue;
-        auto *c = static_cast<Connectiong *>(gi);
-        if (d->connectionsEdit.contains(c))
+        auto *item = static_cast<Item *>(gi);
+        if (edited.contains(item))
             continue;
-        c->setLanesEdit(true);
-        d->connectionsEdit << c;
+        (item->*start)(true);
+        edited << item;
     }
+}
+
+void NetEdit::editConnections()
+{
+    startRelationEdit(d, ConnectionType, d->connectionsEdit, &Connectiong::setLanesEdit);
 }
 
 void NetEdit::editCrosswalks()
 {
-    for (QGraphicsItem *gi : sceneSelection(d)) {
-        if (gi->type() != CrossWalkType)
-            continue;
-        auto *c = static_cast<CrossWalkg *>(gi);
-        if (d->crosswalksEdit.contains(c))
-            continue;
-        c->setLanesEdit(true);
-        d->crosswalksEdit << c;
-    }
+    startRelationEdit(d, CrossWalkType, d->crosswalksEdit, &CrossWalkg::setLanesEdit);
 }
 
 void NetEdit::editWalkingArea()
 {
-    for (QGraphicsItem *gi : sceneSelection(d)) {
-        if (gi->type() != WalkingAreaType)
-            continue;
-        auto *w = static_cast<WalkingAreag *>(gi);
-        if (d->walkingAreasEdit.contains(w))
-            continue;
-        w->setConnectionsEdit(true);
-        d->walkingAreasEdit << w;
-    }
+    startRelationEdit(d, WalkingAreaType, d->walkingAreasEdit, &WalkingAreag::setConnectionsEdit);
 }
 
 void NetEdit::editTaz()
 {
-    for (QGraphicsItem *gi : sceneSelection(d)) {
-        if (gi->type() != TazType)
-            continue;
-        auto *t = static_cast<Tazg *>(gi);
-        if (d->tazsEdit.contains(t))
-            continue;
-        t->setConnectionsEdit(true);
-        d->tazsEdit << t;
-    }
+    startRelationEdit(d, TazType, d->tazsEdit, &Tazg::setConnectionsEdit);
 }
 
 } // namespace Kavrelga
