@@ -18,4 +18,14 @@ cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKAV_SANITIZE=ON -DKAV_BUILD_TESTS=ON
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 cd "$BUILD_DIR"
+set +e
 ctest --output-on-failure --parallel "$JOBS" "$@"
+rc=$?
+set -e
+if [ "$rc" -ne 0 ]; then
+  # The failing lines again, at the end, where a long log is easiest to read.
+  echo "== failures =="
+  grep -h -A3 -E '^(FAIL!|XPASS|QFATAL)|ERROR: (Address|Leak)Sanitizer|runtime error:|^FAILED: ' \
+    Testing/Temporary/LastTest*.log 2>/dev/null | head -n 200 || true
+fi
+exit "$rc"

@@ -1,11 +1,10 @@
 // The SUMO model of a network: junctions, edges, lanes, bus stops and
 // routes, the model's lookups, unique edge ids, reproducible builds and the
-// build's growth with the network.
+// build of a grid with crosswalks.
 #include "sumofixtures.h"
 #include "sumotestitems.h"
 #include "testregistry.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,19 +30,6 @@ void buildGridWithCrosswalks(Network *net, int size)
         }
     }
     RoadTest::refreshAll(net);
-}
-
-// The shorter of two model builds, in milliseconds.
-qint64 buildTime(Network *net)
-{
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 2; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        SUMONetPrivate model(net);
-        best = std::min(best, timer.elapsed());
-    }
-    return std::max<qint64>(best, 1);
 }
 
 } // namespace
@@ -528,30 +514,27 @@ private slots:
         KAV_COMPARE_DOCUMENTS(modelText(ofTwin), first);
     }
 
-    // Every junction of a grid has four crosswalks and twelve movements:
-    // twice the junctions take about twice the time, not four times.
-    void buildGrowsLinearly()
+    // Every junction of a grid has four crosswalks: each makes one crossing
+    // and one walking area, and the model grows with the grid. (How the build
+    // time grows is measured by the benchmark, not here.)
+    void buildCoversGrid_data()
     {
-        Network small;
-        buildGridWithCrosswalks(&small, 10);
-        Network large;
-        buildGridWithCrosswalks(&large, 20);
-        {
-            SUMONetPrivate model(&small);
-            QCOMPARE(model.junctions.size(), 10 * 10);
-            QCOMPARE(edgesWithFunction(model, "crossing").size(),
-                     small.findChildren<CrossWalk *>().size());
-            QCOMPARE(edgesWithFunction(model, "walkingarea").size(),
-                     small.findChildren<CrossWalk *>().size());
-        }
-        const qint64 smallTime = buildTime(&small);
-        const qint64 largeTime = buildTime(&large);
-        // Four times the junctions: a linear build takes about four times
-        // as long, a quadratic one sixteen times.
-        QVERIFY2(largeTime < 10 * smallTime,
-                 qPrintable(QStringLiteral("%1 ms for 100 junctions, %2 ms for 400")
-                                .arg(smallTime)
-                                .arg(largeTime)));
+        QTest::addColumn<int>("size");
+        QTest::newRow("10 x 10") << 10;
+        QTest::newRow("20 x 20") << 20;
+    }
+
+    void buildCoversGrid()
+    {
+        QFETCH(int, size);
+        Network net;
+        buildGridWithCrosswalks(&net, size);
+        SUMONetPrivate model(&net);
+        QCOMPARE(model.junctions.size(), size * size);
+        QCOMPARE(edgesWithFunction(model, "crossing").size(),
+                 net.findChildren<CrossWalk *>().size());
+        QCOMPARE(edgesWithFunction(model, "walkingarea").size(),
+                 net.findChildren<CrossWalk *>().size());
     }
 };
 

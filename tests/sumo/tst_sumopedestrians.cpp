@@ -6,7 +6,6 @@
 
 #include "sumo/sumocomposite_p.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -454,10 +453,9 @@ private slots:
             addGroup(&net, row.edges.last(), {addDetector(&net, row.edges.last()->lane(0), 60)}),
             row.edges};
         SUMONetPrivate model(&net);
-        QElapsedTimer timer;
-        timer.start();
+        // Trying every combination would run for days: the test's watchdog
+        // ends such a run.
         QVERIFY(!laneAreaOf(section, model));
-        QVERIFY(timer.elapsed() < 5000);
     }
 };
 
