@@ -12,13 +12,11 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 #include "geometry/geoutil.h"
+#include "geometry/kernel/documentfile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtNumeric>
@@ -375,12 +373,9 @@ void Network::readRootElement(QXmlStreamReader &reader, bool join, bool *fullDat
         if (name == x_version) {
             if (text.isEmpty())
                 continue;
-            const QStringList parts = text.split(QLatin1Char('.'));
-            if (parts.size() != 2)
+            const int version = KavKernel::packedVersion(text);
+            if (version < 0)
                 throw QString(tr("%1 - invalid version").arg(text));
-            const unsigned major = unsigned(parts.at(0).toInt());
-            const unsigned minor = unsigned(parts.at(1).toInt());
-            const int version = int((major << 16) | (minor & 0xffffu));
             if (version != 10 && version != 11)
                 throw QString(tr("%1 - unsupported network version").arg(text));
             d->version = version;
@@ -463,19 +458,10 @@ bool Network::save(QXmlStreamWriter &writer, bool resetChanged, bool fullData)
         writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
         if (fullData)
             writer.writeAttribute(x_full_data, QStringLiteral("true"));
-        const QList<QByteArray> names = dynamicPropertyNames();
-        for (const QByteArray &name : names) {
-            const QString text = property(name.constData()).toString();
-            if (text.isEmpty())
-                continue;
-            const QString attribute = QString::fromUtf8(name);
-            if (!isXmlName(attribute)) {
-                throw tr("%1: property '%2' cannot be written, its name is no XML name")
-                    .arg(objectName().isEmpty() ? QStringLiteral("Network") : objectName(),
-                         attribute);
-            }
-            writer.writeAttribute(attribute, text);
-        }
+        KavKernel::writeRootProperties(writer, this, [this](const QString &attribute) {
+            throw tr("%1: property '%2' cannot be written, its name is no XML name")
+                .arg(objectName().isEmpty() ? QStringLiteral("Network") : objectName(), attribute);
+        });
 
         // Each child is written under the first row whose class it inherits,
         // in child order, the others after all rows. The children are sorted
@@ -570,25 +556,14 @@ namespace {
 
 // Writes a document through a save file: the target is replaced only when
 // the whole document was written, and keeps its old content otherwise.
-template <class Write> bool saveToFile(const QString &fileName, QString *errorString, Write write)
+bool saveToFile(const QString &fileName, QString *errorString, const KavKernel::WriteDocument &write)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *errorString = Network::tr("Error saving file %1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    QXmlStreamWriter writer(&file);
-    writer.setCodec("UTF-8");
-    writer.setAutoFormatting(true);
-    if (!write(writer)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (writer.hasError() || !file.commit()) {
-        *errorString = Network::tr("Error saving file %1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    return KavKernel::writeDocumentFile(
+        fileName, write,
+        [&](const QString &fileError) {
+            return Network::tr("Error saving file %1: %2").arg(fileName, fileError);
+        },
+        errorString);
 }
 
 } // namespace
@@ -625,40 +600,16 @@ bool Network::join(const QString &fileName)
 {
     Q_D(Network);
     d->errorString.clear();
-
-    Network incoming;
-    if (!incoming.load(fileName, false)) {
-        d->errorString = incoming.errorString();
-        return false;
-    }
-
     // Fresh ids of this network for every incoming object, so that none of
     // them meets an object of this network; references follow the objects.
-    const QList<NetObject *> objects = incoming.findChildren<NetObject *>();
-    for (NetObject *obj : objects) {
-        do {
-            obj->m_id = d->newItemId--;
-        } while (d->registry.contains(obj->m_id));
-    }
-
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("kavrela-join-XXXXXX.xml")));
-    if (!file.open()) {
-        d->errorString = file.errorString();
-        return false;
-    }
-    {
-        QXmlStreamWriter writer(&file);
-        if (!incoming.save(writer, true, false)) {
-            d->errorString = incoming.errorString();
-            return false;
-        }
-        if (writer.hasError()) {
-            d->errorString = file.errorString();
-            return false;
-        }
-    }
-    file.close();
-    return load(file.fileName(), true);
+    return KavKernel::joinDocumentFile<Network, NetObject>(
+        this, fileName, QStringLiteral("kavrela-join-XXXXXX.xml"),
+        [d](NetObject *obj) {
+            do {
+                obj->m_id = d->newItemId--;
+            } while (d->registry.contains(obj->m_id));
+        },
+        &d->errorString);
 }
 
 bool Network::join(Network *other)
@@ -741,53 +692,22 @@ bool Network::updateIds(const QMap<QString, QVariant> &ids)
     // The entries are checked in key order against the registry as the
     // entries before them leave it; nothing changes unless all of them can
     // be applied.
-    struct Move
-    {
-        QPointer<NetObject> obj;
-        int oldId;
-        int newId;
-    };
-    QVector<Move> moves;
-    QHash<int, NetObject *> overlay; // id -> object after the moves so far (null: freed)
-    const auto holder = [&](int id) -> NetObject * {
-        const auto it = overlay.constFind(id);
-        return it != overlay.constEnd() ? it.value() : d->registry.value(id);
-    };
-    for (auto it = ids.constBegin(); it != ids.constEnd(); ++it) {
-        const int oldId = it.key().toInt();
-        NetObject *obj = holder(oldId);
-        if (!obj)
-            continue;
-        bool ok = false;
-        const int newId = it.value().toInt(&ok);
-        if (!ok || newId < lowestObjectId) {
-            d->errorString = tr("Invalid new id '%1' for object with id=%2")
-                                 .arg(it.value().toString())
-                                 .arg(oldId);
-            return false;
-        }
-        if (newId == oldId)
-            continue;
-        if (holder(newId)) {
-            d->errorString = tr("Object with id=%1 already exist").arg(newId);
-            return false;
-        }
-        overlay.insert(oldId, nullptr);
-        overlay.insert(newId, obj);
-        moves.append({obj, oldId, newId});
+    KavKernel::IdMoveRefusal refusal;
+    const QVector<KavKernel::IdMove> moves = KavKernel::planIdMoves(
+        ids, [d](int id) -> QObject * { return d->registry.value(id); }, lowestObjectId,
+        &refusal);
+    if (refusal.reason == KavKernel::IdMoveRefusal::InvalidValue) {
+        d->errorString =
+            tr("Invalid new id '%1' for object with id=%2").arg(refusal.value).arg(refusal.oldId);
+        return false;
+    }
+    if (refusal.reason == KavKernel::IdMoveRefusal::Taken) {
+        d->errorString = tr("Object with id=%1 already exist").arg(refusal.newId);
+        return false;
     }
 
-    for (const Move &move : qAsConst(moves)) {
-        NetObject *obj = move.obj;
-        if (!obj)
-            continue;
-        const auto entry = d->registry.find(move.oldId);
-        if (entry != d->registry.end() && entry.value() == obj)
-            d->registry.erase(entry);
-        obj->m_id = move.newId;
-        d->registry.insert(move.newId, obj);
-        emit obj->idChanged(move.newId);
-    }
+    KavKernel::applyIdMoves<NetObject>(moves, d->registry,
+                                       [](NetObject *obj, int id) { obj->m_id = id; });
     return true;
 }
 

@@ -1,12 +1,17 @@
 // State of a legacy network. Private to the library.
 #pragma once
 
+#include "geometry/kernel/documentfile.h"
+
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class Kavrel;
 class NetObject;
+class QXmlStreamReader;
+class Route;
 
 class KavrelPrivate
 {
@@ -25,4 +30,12 @@ public:
     bool updating = false;
     QMap<int, NetObject *> registry;
     QList<int> removedIds;
+
+    // Documents
+    // The root's attributes of a plain load; throws the version errors.
+    void readRootAttributes(QXmlStreamReader &reader);
+    // One top-level element; false when its class reader made no object.
+    bool readObjectElement(QXmlStreamReader &reader);
+    bool writeFile(const QString &fileName, const KavKernel::WriteDocument &write);
+    Route *clippedRoute(Route *source, const QSet<NetObject *> &collected);
 };
