@@ -3,6 +3,7 @@
 #include "xmlcontent.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringList>
@@ -10,12 +11,27 @@
 
 namespace KavKernel {
 
+bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> &body,
+                          QString *errorString)
+{
+    try {
+        writer.writeStartDocument();
+        body();
+        writer.writeEndElement();
+        writer.writeEndDocument();
+    } catch (const QString &error) {
+        *errorString = error;
+        return false;
+    }
+    return true;
+}
+
 bool writeDocumentFile(const QString &fileName, const WriteDocument &write,
                        const FileError &fileError, QString *errorString)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        *errorString = fileError(file.errorString());
+        *errorString = fileError.arg(fileName, file.errorString());
         return false;
     }
     QXmlStreamWriter writer(&file);
@@ -33,10 +49,46 @@ bool writeDocumentFile(const QString &fileName, const WriteDocument &write,
         return false;
     }
     if (writer.hasError() || !file.commit()) {
-        *errorString = fileError(file.errorString());
+        *errorString = fileError.arg(fileName, file.errorString());
         return false;
     }
     return true;
+}
+
+bool readDocumentFile(const QString &fileName, const std::function<bool(QXmlStreamReader &reader)> &read,
+                      const FileError &fileError, QString *errorString)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *errorString = fileError.arg(fileName, file.errorString());
+        return false;
+    }
+    QXmlStreamReader reader(&file);
+    return read(reader);
+}
+
+QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::function<bool()> &token,
+                   const SyntaxError &syntaxError, const QString &breakText)
+{
+    QString error;
+    try {
+        while (!reader.atEnd() && !breakRequested) {
+            reader.readNext();
+            if (!token())
+                break;
+        }
+        if (reader.hasError())
+            error = syntaxError.arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(reader.errorString());
+    } catch (const QString &text) {
+        error = text;
+    }
+    if (breakRequested) {
+        error = breakText;
+        breakRequested = false;
+    }
+    return error;
 }
 
 bool throughTemporaryDocument(const QString &nameTemplate, const WriteDocument &write,

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <functional>
@@ -18,9 +19,16 @@ namespace KavKernel {
 // Writes one document into the writer; false when it failed (the writer's
 // owner then holds the reason).
 using WriteDocument = std::function<bool(QXmlStreamWriter &writer)>;
-// The message for a file that cannot be written, from the file's own error
-// text.
-using FileError = std::function<QString(const QString &fileError)>;
+// The message for a file that cannot be opened: a translated text with %1
+// for the file name and %2 for the file's own error text.
+using FileError = QString;
+
+// Writes a network document into the writer: the start of the document,
+// body() (the root element's start, its attributes and the objects), the
+// end of the root and of the document. A QString thrown by body() becomes
+// errorString and the result false; the document is then left unclosed.
+bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> &body,
+                          QString *errorString);
 
 // Writes a document through a save file (UTF-8, indented): the target is
 // replaced only when the whole document was written, and keeps its old
@@ -29,6 +37,25 @@ using FileError = std::function<QString(const QString &fileError)>;
 // An exception thrown by the write drops the new content and goes on.
 bool writeDocumentFile(const QString &fileName, const WriteDocument &write,
                        const FileError &fileError, QString *errorString);
+
+// Opens a document file read-only and reads it with read; when the file
+// cannot be opened, errorString becomes fileError's text and false is
+// returned.
+bool readDocumentFile(const QString &fileName, const std::function<bool(QXmlStreamReader &reader)> &read,
+                      const FileError &fileError, QString *errorString);
+
+// The message for a reader's own error: a translated text with %1 for the
+// line, %2 for the column and %3 for the reader's error text.
+using SyntaxError = QString;
+
+// Reads tokens until the end of the document, until breakRequested is set
+// or until token() (called after each token) returns false. Returns the
+// error text of the read: a QString that token() threw, else the reader's
+// own error as syntaxError gives it, and breakText when a break request
+// ended the read (the request is then taken back); empty when the read
+// succeeded.
+QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::function<bool()> &token,
+                   const SyntaxError &syntaxError, const QString &breakText);
 
 // Writes a document into a temporary file with a unique name (nameTemplate,
 // "XXXXXX" replaced, in the system's temporary folder), closes it and hands
@@ -39,21 +66,29 @@ bool throughTemporaryDocument(const QString &nameTemplate, const WriteDocument &
                               QString *errorString);
 
 // Joins a document file into self: the file is read into a new network of
-// the same class, every object of it takes a fresh id of self (freshId(obj)),
-// and the result is read into self with a joining load through a temporary
-// document (nameTemplate).
-template <class Net, class Obj, class FreshId>
+// the same class, every object of it takes the next new id of self that no
+// registered object holds (setId(obj, id); nextNewId counts down), and the
+// result is read into self with a joining load through a temporary document
+// (nameTemplate).
+template <class Net, class Obj, class Registry, class SetId>
 bool joinDocumentFile(Net *self, const QString &fileName, const QString &nameTemplate,
-                      FreshId freshId, QString *errorString)
+                      int &nextNewId, const Registry &registry, SetId setId, QString *errorString)
 {
     Net incoming;
     if (!incoming.load(fileName, false)) {
         *errorString = incoming.errorString();
         return false;
     }
+    // Fresh ids of this network for every incoming object, so that none of
+    // them meets an object of this network; references follow the objects.
     const QList<Obj *> objects = incoming.template findChildren<Obj *>();
-    for (Obj *obj : objects)
-        freshId(obj);
+    for (Obj *obj : objects) {
+        int id = 0;
+        do {
+            id = nextNewId--;
+        } while (registry.contains(id));
+        setId(obj, id);
+    }
     return throughTemporaryDocument(
         nameTemplate,
         [&](QXmlStreamWriter &writer) {
@@ -121,6 +156,24 @@ void applyIdMoves(const QVector<IdMove> &moves, Registry &registry, SetId setId)
         registry.insert(move.newId, obj);
         emit obj->idChanged(move.newId);
     }
+}
+
+// Renumbers registered objects by an id replacement (see planIdMoves), all
+// or nothing: false with errorString set to refused(refusal)'s text when an
+// entry cannot be applied.
+template <class Obj, class Registry, class SetId, class Refused>
+bool updateRegistryIds(const QMap<QString, QVariant> &ids, Registry &registry, int lowest,
+                       SetId setId, Refused refused, QString *errorString)
+{
+    IdMoveRefusal refusal;
+    const QVector<IdMove> moves = planIdMoves(
+        ids, [&registry](int id) -> QObject * { return registry.value(id); }, lowest, &refusal);
+    if (refusal.reason != IdMoveRefusal::None) {
+        *errorString = refused(refusal);
+        return false;
+    }
+    applyIdMoves<Obj>(moves, registry, setId);
+    return true;
 }
 
 } // namespace KavKernel

@@ -10,6 +10,7 @@
 
 class Kavrel;
 class NetObject;
+class QStringRef;
 class QXmlStreamReader;
 class Route;
 
@@ -34,6 +35,7 @@ public:
     // Documents
     // The root's attributes of a plain load; throws the version errors.
     void readRootAttributes(QXmlStreamReader &reader);
+    void readRemovedIds(const QStringRef &text);
     // One top-level element; false when its class reader made no object.
     bool readObjectElement(QXmlStreamReader &reader);
     bool writeFile(const QString &fileName, const KavKernel::WriteDocument &write);

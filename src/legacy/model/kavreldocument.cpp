@@ -21,6 +21,7 @@
 #include "xmlreaders.h"
 
 #include "geometry/kernel/documentfile.h"
+#include "geometry/kernel/documentorder.h"
 #include "geometry/kernel/xmlcontent.h"
 
 #include <QFile>
@@ -61,6 +62,8 @@ const LegacyObjectType legacyObjectTypes[] = {
     row<Route>(),   row<CompositeDetector>(), row<PolygonObject>(), row<WalkingArea>(),
 };
 
+constexpr int legacyObjectTypeCount = int(sizeof(legacyObjectTypes) / sizeof(legacyObjectTypes[0]));
+
 const LegacyObjectType *rowForElement(const QStringRef &name)
 {
     for (const LegacyObjectType &type : legacyObjectTypes) {
@@ -70,18 +73,8 @@ const LegacyObjectType *rowForElement(const QStringRef &name)
     return nullptr;
 }
 
-QList<QPointer<NetObject>> guarded(const QList<NetObject *> &objects)
-{
-    QList<QPointer<NetObject>> list;
-    list.reserve(objects.size());
-    for (NetObject *obj : objects)
-        list.append(obj);
-    return list;
-}
-
 void writeRootStart(QXmlStreamWriter &writer, const Kavrel *network, int nextNewId)
 {
-    writer.writeStartDocument();
     writer.writeStartElement(x_Network);
     writer.writeAttribute(x_version, documentVersion);
     if (!network->objectName().isEmpty())
@@ -110,13 +103,9 @@ QString removedIdText(const QList<int> &ids)
 bool Kavrel::load(const QString &file_name, bool join)
 {
     d->errorString.clear();
-    QFile file(file_name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        d->errorString = tr("Error open file %1: %2").arg(file_name, file.errorString());
-        return false;
-    }
-    QXmlStreamReader reader(&file);
-    return load(reader, join);
+    return KavKernel::readDocumentFile(
+        file_name, [&](QXmlStreamReader &reader) { return load(reader, join); },
+        tr("Error open file %1: %2"), &d->errorString);
 }
 
 bool Kavrel::load(QXmlStreamReader &reader, bool join)
@@ -134,49 +123,30 @@ bool Kavrel::load(QXmlStreamReader &reader, bool join)
         d->loading = true;
     }
 
-    QString error;
-    try {
-        bool removedIds = false;
-        while (!reader.atEnd() && !d->breakRequested) {
-            reader.readNext();
+    bool removedIds = false;
+    const QString error = KavKernel::readTokens(
+        reader, d->breakRequested,
+        [&] {
             if (reader.isStartElement()) {
                 if (reader.name() == x_Network) {
                     if (!join)
                         d->readRootAttributes(reader);
                 } else if (reader.name() == x_RemovedObjects) {
                     removedIds = true;
-                } else if (!d->readObjectElement(reader)) {
-                    break;
+                } else {
+                    return d->readObjectElement(reader);
                 }
             } else if (removedIds && reader.isCharacters()) {
-                d->removedIds.clear();
-                if (d->trackRemovedObjects) {
-                    const QVector<QStringRef> parts =
-                        reader.text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                    for (const QStringRef &part : parts)
-                        d->removedIds.append(part.toInt());
-                }
+                d->readRemovedIds(reader.text());
                 removedIds = false;
             } else if (reader.isEndElement()) {
                 // An empty removed-id element ends with no text.
                 removedIds = false;
             }
-        }
-        if (reader.hasError()) {
-            error = tr("Error xml row %1, column %2: %3")
-                        .arg(reader.lineNumber())
-                        .arg(reader.columnNumber())
-                        .arg(reader.errorString());
-        }
-    } catch (const QString &text) {
-        error = text;
-    }
-
+            return true;
+        },
+        tr("Error xml row %1, column %2: %3"), tr("Loading breaked"));
     d->loading = false;
-    if (d->breakRequested) {
-        error = tr("Loading breaked");
-        d->breakRequested = false;
-    }
 
     if (!error.isEmpty()) {
         if (join) {
@@ -212,6 +182,16 @@ bool Kavrel::load(QXmlStreamReader &reader, bool join)
     }
     d->removeEmptyEdges = removeEmpty;
     return true;
+}
+
+void KavrelPrivate::readRemovedIds(const QStringRef &text)
+{
+    removedIds.clear();
+    if (!trackRemovedObjects)
+        return;
+    const QVector<QStringRef> parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QStringRef &part : parts)
+        removedIds.append(part.toInt());
 }
 
 void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
@@ -265,44 +245,26 @@ bool KavrelPrivate::readObjectElement(QXmlStreamReader &reader)
 bool Kavrel::save(QXmlStreamWriter &writer, bool markSaved, bool full)
 {
     d->errorString.clear();
-    try {
-        writeRootStart(writer, this, d->nextNewId);
-        KavKernel::writeRootProperties(writer, this, [this](const QString &attribute) {
-            throw tr("%1: property '%2' cannot be written, its name is no XML name")
-                .arg(objectName().isEmpty() ? x_Network : objectName(), attribute);
-        });
-        if (d->trackRemovedObjects) {
-            const QString removed = removedIdText(d->removedIds);
-            if (!removed.isEmpty())
-                writer.writeTextElement(x_RemovedObjects, removed);
-        }
-
-        QList<QPointer<QObject>> rest;
-        const QObjectList &kids = children();
-        for (QObject *child : kids)
-            rest.append(child);
-        for (const LegacyObjectType &type : legacyObjectTypes) {
-            for (int i = 0; i < rest.size();) {
-                QObject *child = rest.at(i);
-                if (child && child->inherits(type.className)) {
-                    rest.removeAt(i);
-                    static_cast<NetObject *>(child)->save(writer, full);
-                } else {
-                    ++i;
-                }
+    const bool written = KavKernel::writeNetworkDocument(
+        writer,
+        [&] {
+            writeRootStart(writer, this, d->nextNewId);
+            KavKernel::writeRootProperties(writer, this, [this](const QString &attribute) {
+                throw tr("%1: property '%2' cannot be written, its name is no XML name")
+                    .arg(objectName().isEmpty() ? x_Network : objectName(), attribute);
+            });
+            if (d->trackRemovedObjects) {
+                const QString removed = removedIdText(d->removedIds);
+                if (!removed.isEmpty())
+                    writer.writeTextElement(x_RemovedObjects, removed);
             }
-        }
-        for (const QPointer<QObject> &child : qAsConst(rest)) {
-            if (auto *custom = qobject_cast<CustomObject *>(child.data()))
-                custom->save(writer, full);
-        }
 
-        writer.writeEndElement();
-        writer.writeEndDocument();
-    } catch (const QString &error) {
-        d->errorString = error;
+            KavKernel::writeChildrenInRowOrder<NetObject, CustomObject>(
+                writer, children(), legacyObjectTypes, legacyObjectTypeCount, full);
+        },
+        &d->errorString);
+    if (!written)
         return false;
-    }
     if (markSaved)
         setChanged(false);
     return true;
@@ -335,68 +297,31 @@ bool Kavrel::save(const QString &fileName, bool markSaved, bool full)
 bool Kavrel::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool full)
 {
     d->errorString.clear();
-    try {
-        writeRootStart(writer, this, d->nextNewId);
-        QList<QPointer<NetObject>> rest = guarded(objects);
-        for (const LegacyObjectType &type : legacyObjectTypes) {
-            for (int i = 0; i < rest.size();) {
-                NetObject *obj = rest.at(i);
-                if (obj && (obj->inherits(type.className) || qobject_cast<CustomObject *>(obj))) {
-                    rest.removeAt(i);
-                    obj->save(writer, full);
-                } else {
-                    ++i;
-                }
-            }
-        }
-        writer.writeEndElement();
-        writer.writeEndDocument();
-    } catch (const QString &error) {
-        d->errorString = error;
-        return false;
-    }
-    return true;
+    return KavKernel::writeNetworkDocument(
+        writer,
+        [&] {
+            writeRootStart(writer, this, d->nextNewId);
+            KavKernel::writeListedInRowOrder<NetObject, CustomObject>(
+                writer, objects, legacyObjectTypes, legacyObjectTypeCount, full);
+        },
+        &d->errorString);
 }
 
 bool KavrelPrivate::writeFile(const QString &fileName, const KavKernel::WriteDocument &write)
 {
     return KavKernel::writeDocumentFile(
-        fileName, write,
-        [&](const QString &fileError) {
-            return Kavrel::tr("Error saving file %1: %2").arg(fileName, fileError);
-        },
-        &errorString);
+        fileName, write, Kavrel::tr("Error saving file %1: %2"), &errorString);
 }
 
 // --- granule files ---------------------------------------------------------
 
 namespace {
 
-// The ordered collection of a granule file with a set beside it for the
-// presence checks.
-class GranuleCollection
+// The ordered collection of a granule file.
+class GranuleCollection : public KavKernel::OrderedCollection<NetObject>
 {
 public:
-    bool contains(NetObject *obj) const { return m_present.contains(obj); }
-
-    void append(NetObject *obj)
-    {
-        m_list.append(obj);
-        m_present.insert(obj);
-    }
-
-    void add(NetObject *obj)
-    {
-        if (obj && !contains(obj))
-            append(obj);
-    }
-
-    void addDetectorGroups(QObject *obj)
-    {
-        const QList<DetectorGroup *> groups = obj->findChildren<DetectorGroup *>();
-        for (DetectorGroup *group : groups)
-            add(group);
-    }
+    void addDetectorGroups(QObject *obj) { addFound<DetectorGroup>(obj); }
 
     // An edge not yet collected with its nodes and detector groups; false
     // when it lacks a node.
@@ -453,17 +378,15 @@ public:
             if (edge && !contains(edge))
                 addEdgeWithNodes(edge);
         }
-        const QList<NetObject *> present = m_list;
-        for (int i = present.size() - 1; i >= 0; --i) {
-            auto *group = qobject_cast<DetectorGroup *>(present.at(i));
-            if (!group)
-                continue;
+        // The composite detectors of this controller that start or end at a
+        // collected detector group, with their sections.
+        eachBackwards<DetectorGroup>([&](DetectorGroup *group) {
             const QList<CompositeDetector *> composites = group->compositeDetectors();
             for (CompositeDetector *composite : composites) {
                 if (!contains(composite) && composite->tl() == granule->tlId())
                     addComposite(composite);
             }
-        }
+        });
         append(granule);
     }
 
@@ -482,11 +405,6 @@ public:
         }
     }
 
-    const QList<NetObject *> &list() const { return m_list; }
-
-private:
-    QList<NetObject *> m_list;
-    QSet<NetObject *> m_present;
 };
 
 } // namespace
@@ -572,35 +490,21 @@ bool Kavrel::saveGranules(const QString &fileName, QList<Granule *> granules, bo
 bool Kavrel::join(const QString &fileName)
 {
     d->errorString.clear();
-    // Fresh ids of this network for every incoming object, so that none of
-    // them meets an object of this network; references follow the objects.
     return KavKernel::joinDocumentFile<Kavrel, NetObject>(
-        this, fileName, QStringLiteral("kavrel-join-XXXXXX.kvl"),
-        [this](NetObject *obj) {
-            do {
-                obj->m_id = d->nextNewId--;
-            } while (d->registry.contains(obj->m_id));
-        },
-        &d->errorString);
+        this, fileName, QStringLiteral("kavrel-join-XXXXXX.kvl"), d->nextNewId, d->registry,
+        [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString);
 }
 
 bool Kavrel::updateIds(const QMap<QString, QVariant> &ids)
 {
     d->errorString.clear();
-    KavKernel::IdMoveRefusal refusal;
-    const QVector<KavKernel::IdMove> moves = KavKernel::planIdMoves(
-        ids, [this](int id) -> QObject * { return d->registry.value(id); },
-        std::numeric_limits<int>::min(), &refusal);
-    if (refusal.reason == KavKernel::IdMoveRefusal::InvalidValue) {
-        d->errorString =
-            tr("Invalid new id '%1' for object with id=%2").arg(refusal.value).arg(refusal.oldId);
-        return false;
-    }
-    if (refusal.reason == KavKernel::IdMoveRefusal::Taken) {
-        d->errorString = tr("Object with id=%1 already exist").arg(refusal.newId);
-        return false;
-    }
-    KavKernel::applyIdMoves<NetObject>(moves, d->registry,
-                                       [](NetObject *obj, int id) { obj->m_id = id; });
-    return true;
+    // All or nothing; any integer is an id here.
+    const auto refused = [](const KavKernel::IdMoveRefusal &refusal) {
+        return refusal.reason == KavKernel::IdMoveRefusal::Taken
+                   ? tr("Object with id=%1 already exist").arg(refusal.newId)
+                   : tr("Invalid new id '%1' for object with id=%2").arg(refusal.value).arg(refusal.oldId);
+    };
+    return KavKernel::updateRegistryIds<NetObject>(ids, d->registry, std::numeric_limits<int>::min(),
+                                                   [](NetObject *obj, int id) { obj->m_id = id; },
+                                                   refused, &d->errorString);
 }
