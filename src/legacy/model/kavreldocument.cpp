@@ -112,11 +112,12 @@ bool Kavrel::load(QXmlStreamReader &reader, bool join)
 {
     d->errorString.clear();
     // What a failed joining load must leave: the objects that were there.
-    QSet<QObject *> before;
+    QList<QPointer<QObject>> before;
     const bool wasChanged = d->changed;
     if (join) {
         const QObjectList &kids = children();
-        before = QSet<QObject *>(kids.cbegin(), kids.cend());
+        for (QObject *child : kids)
+            before.append(child);
     } else {
         d->version = legacyVersion;
         clear();
@@ -154,10 +155,15 @@ bool Kavrel::load(QXmlStreamReader &reader, bool join)
             // into objects that were there stays.
             const bool track = d->trackRemovedObjects;
             d->trackRemovedObjects = false;
+            QSet<QObject *> kept;
+            for (const QPointer<QObject> &child : qAsConst(before)) {
+                if (child)
+                    kept.insert(child.data());
+            }
             QList<QPointer<QObject>> created;
             const QObjectList &kids = children();
             for (QObject *child : kids) {
-                if (!before.contains(child))
+                if (!kept.contains(child))
                     created.append(child);
             }
             for (int i = created.size() - 1; i >= 0; --i)
