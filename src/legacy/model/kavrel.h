@@ -6,10 +6,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 
 class KavrelPrivate;
 class NetObject;
+class SUMONet;
 
 class KAVREL_EXPORT Kavrel : public QObject
 {
@@ -47,6 +49,10 @@ public:
     // Installs the library's translator: from the directory path names, from
     // the application directory when it is empty, otherwise the file path.
     static void loadTranslations(const QString &path = QString());
+
+    // SUMO export: a new exporter with the SUMO model of the network as it is
+    // now; null, with errorString() set, when the model cannot be built.
+    QSharedPointer<SUMONet> toSUMO();
 
 signals:
     void objectAdded(NetObject *obj);
