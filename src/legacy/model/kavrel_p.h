@@ -13,6 +13,7 @@ class NetObject;
 class QStringRef;
 class QXmlStreamReader;
 class Route;
+class RouteMatrix;
 
 class KavrelPrivate
 {
@@ -31,6 +32,15 @@ public:
     bool updating = false;
     QMap<int, NetObject *> registry;
     QList<int> removedIds;
+
+    // Routing, joining and the graph
+    ~KavrelPrivate();
+    // The cached next-hop matrix of the edge graph (created on first use).
+    RouteMatrix *routeMatrix = nullptr;
+    // Marks the matrix stale, when it exists.
+    void routesStale();
+    // Marks the matrix stale when it was built for another edge count.
+    void routesCountCheck(int edgeCount);
 
     // Documents
     // The root's attributes of a plain load; throws the version errors.
