@@ -245,8 +245,13 @@ GeoPolyline GeoPolyline::part(const QPointF &p1, const QPointF &p2, bool forward
 {
     if (count() < 2)
         return GeoPolyline();
-    const GeoPolyline piece(
-        PolyAlgo::part(flatted().m_points, KAV_TO_PLANE(p1), KAV_TO_PLANE(p2), forward), true);
+    // Both distances are measured from the end the part is taken from.
+    const QVector<QPointF> flat = flatted().m_points;
+    double d1 = 0;
+    double d2 = 0;
+    PolyAlgo::pointOn(flat, KAV_TO_PLANE(p1), &d1, forward, nullptr, nullptr);
+    PolyAlgo::pointOn(flat, KAV_TO_PLANE(p2), &d2, forward, nullptr, nullptr);
+    const GeoPolyline piece(PolyAlgo::part(flat, d1, d2, forward), true);
     return m_flat ? piece : xyToGeo(piece);
 }
 

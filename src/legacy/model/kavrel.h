@@ -16,6 +16,7 @@ class NetObject;
 class Node;
 class Route;
 class SignalGroup;
+class SUMONet;
 
 class KAVREL_EXPORT Kavrel : public QObject
 {
@@ -76,6 +77,10 @@ public:
     QSharedPointer<ConflictMatrix> findConflictMatrix(const QList<SignalGroup *> &groups,
                                                       bool withoutCrosswalks, bool straightOnly,
                                                       QSharedPointer<ConflictMatrix> selection = {});
+
+    // SUMO export: a new exporter with the SUMO model of the network as it is
+    // now; null, with errorString() set, when the model cannot be built.
+    QSharedPointer<SUMONet> toSUMO();
 
 signals:
     void objectAdded(NetObject *obj);

@@ -1,0 +1,140 @@
+// The SUMO model of a legacy network, built in one pass by the constructor.
+// Private to the library; exported for the tests of the model.
+#pragma once
+
+#include "generation.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QRectF>
+#include <QSharedPointer>
+#include <QString>
+
+class Connection;
+class GeoPolyline;
+class CrossWalk;
+class Edge;
+class Kavrel;
+class Lane;
+class Node;
+class Stopline;
+class SUMOBusStop;
+class SUMOConnection;
+class SUMOCustomShape;
+class SUMODetector;
+class SUMOEdge;
+class SUMOJunction;
+class SUMOLane;
+class WalkingArea;
+
+class KAVREL_EXPORT SUMONetPrivate
+{
+public:
+    // A traffic assignment zone.
+    struct TazRecord
+    {
+        QString id;
+        SUMOEdge *source = nullptr;
+        int sourceWeight = 0;
+        SUMOEdge *sink = nullptr;
+        int sinkWeight = 0;
+    };
+    struct VehicleType
+    {
+        QString id;
+        QString vClass;
+    };
+    struct Flow
+    {
+        QList<SUMOEdge *> *route = nullptr;
+        int vehicleClass = 0;
+        int vehsPerHour = 0;
+        QString fromTaz;
+        QString toTaz;
+    };
+
+    explicit SUMONetPrivate(Kavrel *net);
+    ~SUMONetPrivate();
+
+    // The SUMO edges of the lanes first..last of edge, which run in one
+    // direction: one edge, or a chain of pieces joined by split junctions
+    // where splits begin inside the edge.
+    void createEdges(Edge *edge, int first, int last);
+    // The junction of that id among the junctions, else among the internal
+    // junctions, the last of that id first; null when none.
+    SUMOJunction *findJunction(const QString &id) const;
+
+    Kavrel *net;
+    int traciPort = -1;
+    int experimentTime = 3600;
+    int splitJunctionCount = 0;
+    QString errorString;
+    bool saveMesDataToRoute = false;
+    // The model; the lists own their items.
+    QList<SUMOEdge *> internalEdges;
+    QList<SUMOEdge *> edges;
+    QList<SUMOJunction *> junctions;
+    QList<SUMOJunction *> internalJunctions;
+    QList<SUMOConnection *> laneConnections;
+    QList<SUMOConnection *> internalConnections;
+    QList<TazRecord *> tazRecords;
+    QMap<QString, QList<SUMOEdge *> *> routeEdges;
+    QList<SUMODetector *> detectors;
+    QList<SUMOCustomShape *> customShapes;
+    QMap<int, VehicleType *> vehicleTypes;
+    QMultiMap<int, Flow *> flows;
+    QList<SUMOBusStop *> busStops;
+    QString userRouteFiles;
+    QString userAdditionalFiles;
+    QRectF viewport;
+    QRectF bound;
+    // Stop line -> the SUMO lane ending there; start line -> the SUMO lane
+    // starting there.
+    QMap<Stopline *, QSharedPointer<SUMOLane>> lineLanes;
+    // Every SUMO edge of a network edge; values() answers the last made first.
+    QMultiMap<Edge *, SUMOEdge *> edgeMap;
+    QMap<Lane *, QString> laneTaz;
+    QMultiMap<Connection *, QSharedPointer<SUMOLane>> connectionLanes;
+    QMap<Connection *, SUMOEdge *> firstParts;
+    QMap<CrossWalk *, SUMOEdge *> crossings;
+    QMap<WalkingArea *, SUMOEdge *> walkingAreas;
+    int internalEdgeCount = 0;
+    int crossingCount = 0;
+    int walkingAreaCount = 0;
+
+private:
+    // Lookups made once per build.
+    struct Index
+    {
+        // Junctions by id, the last appended of an id winning.
+        QHash<QString, SUMOJunction *> junctions;
+        QHash<QString, SUMOJunction *> internalJunctions;
+        // Crosswalks by junction node, in collection order.
+        QHash<Node *, QList<CrossWalk *>> crosswalksByNode;
+        QList<CrossWalk *> crosswalks;
+        // Crosswalk -> the junction of its crossing, until a walking area
+        // feeds the crossing.
+        QHash<CrossWalk *, SUMOJunction *> entries;
+    };
+
+    void appendJunction(SUMOJunction *junction);
+    // A pedestrian junction link ("s", "M", no via), kept for freeing.
+    SUMOConnection *addJunctionConnection(SUMOJunction *junction, QSharedPointer<SUMOLane> from,
+                                          QSharedPointer<SUMOLane> to, int netConnectionId);
+    // A pedestrian link outside the junctions' link lists.
+    void appendPedestrianLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to);
+    void collectJunctionLanes();
+    void makeCrossings(SUMOJunction *junction, Node *node);
+    SUMOEdge *newWalkingAreaEdge(const QString &junctionId, const GeoPolyline &shape);
+    void makeWalkingAreas();
+    void makeEntryWalkingAreas();
+
+    Index m_index;
+    // Every link a junction made for the model: a junction's link list does
+    // not own its links, and sorting may drop some of them.
+    QList<SUMOConnection *> m_junctionConnections;
+
+    Q_DISABLE_COPY(SUMONetPrivate)
+};
