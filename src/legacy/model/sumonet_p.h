@@ -2,7 +2,7 @@
 // Private to the library; exported for the tests of the model.
 #pragma once
 
-#include "generation.h"
+#include "sumoitems.h"
 
 #include <QHash>
 #include <QList>
@@ -13,20 +13,12 @@
 #include <QString>
 
 class Connection;
-class GeoPolyline;
 class CrossWalk;
 class Edge;
 class Kavrel;
 class Lane;
 class Node;
 class Stopline;
-class SUMOBusStop;
-class SUMOConnection;
-class SUMOCustomShape;
-class SUMODetector;
-class SUMOEdge;
-class SUMOJunction;
-class SUMOLane;
 class WalkingArea;
 
 class KAVREL_EXPORT SUMONetPrivate
