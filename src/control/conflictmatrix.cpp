@@ -1,38 +1,12 @@
 #include "conflictmatrix.h"
 
-#include <QMap>
-#include <QPair>
-#include <QtNumeric>
+#include "geometry/generation.h"
+#include "model/common/conflictcomputation.h"
 
 namespace Kavrela {
 
-namespace {
-
-using Key = QPair<const SignalGroup *, const SignalGroup *>;
-using Table = QMap<Key, double>;
-
-double valueOf(const Table &table, const SignalGroup *a, const SignalGroup *b)
+class ConflictMatrixPrivate : public ConflictTables<SignalGroup>
 {
-    const auto it = table.constFind(qMakePair(a, b));
-    return it == table.constEnd() ? qQNaN() : it.value();
-}
-
-void store(Table *table, const SignalGroup *a, const SignalGroup *b, double value)
-{
-    if (qIsNaN(value))
-        table->remove(qMakePair(a, b));
-    else
-        table->insert(qMakePair(a, b), value);
-}
-
-} // namespace
-
-class ConflictMatrixPrivate
-{
-public:
-    Table releaf;
-    Table offDistance;
-    Table onDistance;
 };
 
 ConflictMatrix::ConflictMatrix(QObject *parent) : QObject(parent), d(new ConflictMatrixPrivate) {}
@@ -46,32 +20,32 @@ ConflictMatrix::~ConflictMatrix()
 
 double ConflictMatrix::releaf(const SignalGroup *a, const SignalGroup *b) const
 {
-    return valueOf(d->releaf, a, b);
+    return d->value(ConflictMatrixPrivate::Releaf, a, b);
 }
 
 double ConflictMatrix::offDistance(const SignalGroup *a, const SignalGroup *b) const
 {
-    return valueOf(d->offDistance, a, b);
+    return d->value(ConflictMatrixPrivate::OffDistance, a, b);
 }
 
 double ConflictMatrix::onDistance(const SignalGroup *a, const SignalGroup *b) const
 {
-    return valueOf(d->onDistance, a, b);
+    return d->value(ConflictMatrixPrivate::OnDistance, a, b);
 }
 
 void ConflictMatrix::setReleaf(const SignalGroup *a, const SignalGroup *b, double value)
 {
-    store(&d->releaf, a, b, value);
+    d->store(ConflictMatrixPrivate::Releaf, a, b, value);
 }
 
 void ConflictMatrix::setOffDistance(const SignalGroup *a, const SignalGroup *b, double value)
 {
-    store(&d->offDistance, a, b, value);
+    d->store(ConflictMatrixPrivate::OffDistance, a, b, value);
 }
 
 void ConflictMatrix::setOnDistance(const SignalGroup *a, const SignalGroup *b, double value)
 {
-    store(&d->onDistance, a, b, value);
+    d->store(ConflictMatrixPrivate::OnDistance, a, b, value);
 }
 
 } // namespace Kavrela

@@ -5,31 +5,11 @@
 #include "road/edge.h"
 #include "road/node.h"
 
+#include "geometry/kernel/dotgraph.h"
+
 #include <QFile>
-#include <QTextStream>
 
 namespace Kavrela {
-
-// Every identifier is written as a quoted DOT string, so that blanks, dashes
-// and quotes neither break the graph nor end a name early.
-static QString dotQuoted(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    out += QLatin1Char('"');
-    return out;
-}
-
-static QString vertexName(const NetObject *node)
-{
-    return dotQuoted(QString::number(node->id()));
-}
 
 bool Network::exportToDOT(const QString &fileName)
 {
@@ -40,9 +20,8 @@ bool Network::exportToDOT(const QString &fileName)
         d->errorString = tr("Error saving file %1: %2").arg(fileName, file.errorString());
         return false;
     }
-    QTextStream out(&file);
-    const QString name = objectName().isEmpty() ? QStringLiteral("kavrel") : objectName();
-    out << "digraph " << dotQuoted(name) << "{\n";
+    KavKernel::DotGraphWriter out(&file);
+    out.begin(objectName().isEmpty() ? QStringLiteral("kavrel") : objectName());
 
     QPointF origin(0, 0);
     const QList<Node *> nodes = findChildren<Node *>();
@@ -50,26 +29,16 @@ bool Network::exportToDOT(const QString &fileName)
         const QPointF p = node->pos();
         if (origin == QPointF(0, 0))
             origin = p;
-        // Vertices are named by node id, which is unique; a node's own name
-        // becomes its label, so that nodes of equal names stay apart.
-        out << '\t' << vertexName(node);
-        const QString label = node->printableName();
-        if (label != QString::number(node->id()))
-            out << " [label=" << dotQuoted(label) << ", pos=\"";
-        else
-            out << " [pos=\"";
-        out << (p.x() - origin.x()) << ',' << -(p.y() - origin.y()) << "\"];\n";
+        out.vertex(node->id(), node->printableName(), p.x() - origin.x(), -(p.y() - origin.y()));
     }
     const QList<Edge *> edges = findChildren<Edge *>();
     for (Edge *edge : edges) {
         // An edge that lost one of its nodes has no arc to draw.
         if (!edge->start() || !edge->end())
             continue;
-        out << '\t' << vertexName(edge->start()) << " -> " << vertexName(edge->end()) << ";\n";
+        out.arc(edge->start()->id(), edge->end()->id());
     }
-    out << '}';
-    out.flush();
-    if (out.status() != QTextStream::Ok || file.error() != QFile::NoError) {
+    if (!out.end() || file.error() != QFile::NoError) {
         d->errorString = tr("Error saving file %1: %2").arg(fileName, file.errorString());
         return false;
     }

@@ -9,8 +9,13 @@
 #include <QSharedPointer>
 #include <QString>
 
+class ConflictMatrix;
+class Edge;
 class KavrelPrivate;
 class NetObject;
+class Node;
+class Route;
+class SignalGroup;
 class SUMONet;
 
 class KAVREL_EXPORT Kavrel : public QObject
@@ -49,6 +54,29 @@ public:
     // Installs the library's translator: from the directory path names, from
     // the application directory when it is empty, otherwise the file path.
     static void loadTranslations(const QString &path = QString());
+
+    // Routing, joining and the graph
+    // A shortest route from one edge to another, its first edge travelled
+    // towards node; a new route owned (not registered) by the network, or
+    // null with errorString() set.
+    Route *findRoute(Edge *from, Node *node, Edge *to);
+    // A route for every ordered pair of edges at dead ends, owned (not
+    // registered) by the network, from the cached all-pairs next-hop matrix.
+    QList<Route *> createRoutesByFloydWarshall();
+    // Replaces the edges of two dead ends by one edge between their far
+    // junctions; the new edge, or null with errorString() set.
+    Edge *joinNodes(Node *d1, Node *d2);
+    // Writes the node-edge graph as a Graphviz digraph.
+    bool exportToDOT(const QString &fileName);
+    // Splits the edge at distance d from its start with a new junction; the
+    // new node, or null with errorString() set.
+    Node *insertNode(Edge *edge, double d);
+    // Clearance times between signal groups from the crossings of their
+    // movements; a new matrix owned by the network, or null with
+    // errorString() set.
+    QSharedPointer<ConflictMatrix> findConflictMatrix(const QList<SignalGroup *> &groups,
+                                                      bool withoutCrosswalks, bool straightOnly,
+                                                      QSharedPointer<ConflictMatrix> selection = {});
 
     // SUMO export: a new exporter with the SUMO model of the network as it is
     // now; null, with errorString() set, when the model cannot be built.

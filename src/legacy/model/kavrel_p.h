@@ -7,6 +7,7 @@
 
 class Kavrel;
 class NetObject;
+class RouteMatrix;
 
 class KavrelPrivate
 {
@@ -25,4 +26,13 @@ public:
     bool updating = false;
     QMap<int, NetObject *> registry;
     QList<int> removedIds;
+
+    // Routing, joining and the graph
+    ~KavrelPrivate();
+    // The cached next-hop matrix of the edge graph (created on first use).
+    RouteMatrix *routeMatrix = nullptr;
+    // Marks the matrix stale, when it exists.
+    void routesStale();
+    // Marks the matrix stale when it was built for another edge count.
+    void routesCountCheck(int edgeCount);
 };

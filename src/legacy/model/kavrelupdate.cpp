@@ -185,6 +185,8 @@ void Kavrel::updateGeometry()
         if (!edge || !edge->d->dirty)
             continue;
         EdgePrivate *e = edge->d;
+        if (e->dirty & Edge::dfOwnGeometry)
+            d->routesStale();
         GeoPolyline &s = e->skeleton;
         if (e->autoSkeleton) {
             if (e->start && e->end) {
@@ -232,6 +234,7 @@ void Kavrel::updateGeometry()
         edge->d->dirty = Edge::dfRouteSkeletons;
         edge->updateGeometry();
     }
+    d->routesCountCheck(edgeList.size());
 
     const int classCount = int(sizeof(updateOrder) / sizeof(updateOrder[0]));
     const QList<NetObject *> all = findChildren<NetObject *>();

@@ -45,6 +45,12 @@ Lane *PtStop::lane() const
     return d->lane;
 }
 
+void PtStop::setLane(Lane *lane)
+{
+    d->lane = lane;
+    setParent(lane);
+}
+
 double PtStop::distance() const
 {
     return d->distance;

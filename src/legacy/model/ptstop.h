@@ -29,6 +29,8 @@ public:
     static QString tag();
 
     Lane *lane() const;
+    // Moves the stop onto another lane (also its Qt parent).
+    void setLane(Lane *lane);
     double distance() const;
     void setDistance(double distance);
     double length() const;

@@ -171,6 +171,20 @@ bool Route::addNode(Node *node)
     return false;
 }
 
+void Route::insertEdge(int index, Edge *edge, bool forward)
+{
+    d->steps.insert(qBound(0, index, d->steps.size()), RouteStep{edge, forward});
+    setDirty();
+}
+
+void Route::replaceEdge(int index, Edge *edge)
+{
+    if (index < 0 || index >= d->steps.size())
+        return;
+    d->steps[index].edge = edge;
+    setDirty();
+}
+
 void Route::removeEdge(int index)
 {
     if (index < 0 || index >= d->steps.size())

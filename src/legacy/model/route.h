@@ -44,6 +44,10 @@ public:
     // Appends an edge of the node that continues the route.
     bool addNode(Node *node);
     void removeEdge(int index);
+    // Puts an entry at index, or makes the entry at index refer to another
+    // edge keeping its direction (network edits that split or merge edges).
+    void insertEdge(int index, Edge *edge, bool forward);
+    void replaceEdge(int index, Edge *edge);
     bool contain(Edge *edge) const;
     int edgeCount() const;
     Edge *edge(int index) const;

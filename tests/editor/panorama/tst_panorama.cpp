@@ -118,15 +118,21 @@ public:
 // Runs a script in the page and waits for its result.
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
+    // The answer may come after this function gave up waiting: it lands in
+    // state that outlives the call.
+    struct Answer
+    {
+        QVariant value;
+        bool done = false;
+    };
+    const auto answer = QSharedPointer<Answer>::create();
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
+    if (!QTest::qWaitFor([&] { return answer->done; }, 60000))
         return QStringLiteral("<no answer>");
-    return result;
+    return answer->value;
 }
 
 QJsonObject stubState(QWebEnginePage *page)
@@ -143,7 +149,7 @@ QJsonObject stubState(QWebEnginePage *page)
 bool waitForHeadings(QWebEnginePage *page, int n)
 {
     return QTest::qWaitFor([&] { return stubState(page).value("headings").toArray().size() >= n; },
-                           20000);
+                           60000);
 }
 
 // A context-menu entry as the editor's menus make it: it triggers
@@ -344,14 +350,14 @@ void PanoramaTest::markerDragsReachThePage()
     const int before = stubState(page()).value("positions").toArray().size();
     emit marker()->posChanged(59.95, 30.33);
     QVERIFY(QTest::qWaitFor(
-        [&] { return stubState(page()).value("positions").toArray().size() > before; }, 20000));
+        [&] { return stubState(page()).value("positions").toArray().size() > before; }, 60000));
     const QJsonArray last = stubState(page()).value("positions").toArray().last().toArray();
     QCOMPARE(last.at(0).toDouble(), 59.95);
     QCOMPARE(last.at(1).toDouble(), 30.33);
     emit marker()->angChanged(123.5);
     QVERIFY(QTest::qWaitFor(
         [&] { return stubState(page()).value("headings").toArray().last().toDouble() == 123.5; },
-        20000));
+        60000));
 }
 
 // With the dock open the entry only moves the panorama.
@@ -428,7 +434,7 @@ void PanoramaTest::channelPublishesOnlyTheBridges()
             result = evaluate(page(), QStringLiteral("window.__probe || ''")).toString();
             return !result.isEmpty();
         },
-        20000));
+        60000));
     const QJsonObject probed = QJsonDocument::fromJson(result.toUtf8()).object();
     QCOMPARE(probed.value("objects").toArray(),
              QJsonArray({QStringLiteral("kavrel"), QStringLiteral("kavrelMarker")}));

@@ -1,0 +1,108 @@
+// The legacy conflict matrix and Kavrel::findConflictMatrix, on the
+// computation shared with the current generation.
+#include "conflictmatrix.h"
+
+#include "connection.h"
+#include "crosswalk.h"
+#include "edge.h"
+#include "kavrel.h"
+#include "kavrel_p.h"
+#include "lane.h"
+#include "signalgroup.h"
+
+#include "model/common/conflictcomputation.h"
+
+#include <QSharedPointer>
+
+class ConflictMatrixPrivate : public ConflictTables<SignalGroup>
+{
+};
+
+ConflictMatrix::ConflictMatrix(QObject *parent) : QObject(parent), d(new ConflictMatrixPrivate) {}
+
+ConflictMatrix::~ConflictMatrix()
+{
+    emit beforeDestroyed(this);
+    delete d;
+    d = nullptr;
+}
+
+double ConflictMatrix::releaf(const SignalGroup *a, const SignalGroup *b) const
+{
+    return d->value(ConflictMatrixPrivate::Releaf, a, b);
+}
+
+double ConflictMatrix::offDistance(const SignalGroup *a, const SignalGroup *b) const
+{
+    return d->value(ConflictMatrixPrivate::OffDistance, a, b);
+}
+
+double ConflictMatrix::onDistance(const SignalGroup *a, const SignalGroup *b) const
+{
+    return d->value(ConflictMatrixPrivate::OnDistance, a, b);
+}
+
+void ConflictMatrix::setReleaf(const SignalGroup *a, const SignalGroup *b, double value)
+{
+    d->store(ConflictMatrixPrivate::Releaf, a, b, value);
+}
+
+void ConflictMatrix::setOffDistance(const SignalGroup *a, const SignalGroup *b, double value)
+{
+    d->store(ConflictMatrixPrivate::OffDistance, a, b, value);
+}
+
+void ConflictMatrix::setOnDistance(const SignalGroup *a, const SignalGroup *b, double value)
+{
+    d->store(ConflictMatrixPrivate::OnDistance, a, b, value);
+}
+
+namespace {
+
+// What the shared computation reads of the legacy objects.
+struct Access
+{
+    using Group = SignalGroup;
+    using Connection = ::Connection;
+    using CrossWalk = ::CrossWalk;
+    using Polyline = GeoPolyline;
+    using Matrix = ConflictMatrix;
+
+    static QList<Connection *> connections(Group *group) { return group->connections(); }
+    static QList<CrossWalk *> crossWalks(Group *group) { return group->crossWalks(); }
+    static double midVehicleLength(Group *group) { return group->midVehicleLength(); }
+    static double maxDeceleration(Group *group) { return group->maxDeceleration(); }
+    static GeoPolyline skeleton(Connection *connection) { return connection->skeleton(); }
+    static double lanesAngle(Connection *connection) { return connection->lanesAngle(); }
+    static double maxSpeed(Connection *connection) { return connection->maxSpeed(); }
+    static const Edge *startEdge(Connection *connection)
+    {
+        Lane *lane = connection->startLane();
+        return lane ? lane->edge() : nullptr;
+    }
+    static GeoPolyline exitSkeleton(Connection *connection)
+    {
+        Lane *lane = connection->endLane();
+        return lane ? lane->skeleton() : GeoPolyline();
+    }
+    static GeoPolyline walkSkeleton(CrossWalk *walk) { return walk->skeleton(); }
+    static double walkLength(CrossWalk *walk) { return walk->length(); }
+    static double walkMaxSpeed(CrossWalk *walk) { return walk->maxSpeed(); }
+};
+
+} // namespace
+
+QSharedPointer<ConflictMatrix> Kavrel::findConflictMatrix(const QList<SignalGroup *> &groups,
+                                                          bool withoutCrosswalks, bool straightOnly,
+                                                          QSharedPointer<ConflictMatrix> selection)
+{
+    d->errorString.clear();
+    if (groups.isEmpty()) {
+        d->errorString = tr("Signal group list must contain more than two items");
+        return {};
+    }
+    const QSharedPointer<ConflictMatrix> matrix = ConflictComputation::newMatrix<ConflictMatrix>(this);
+    ConflictComputation::compute<Access>(groups, withoutCrosswalks, straightOnly, selection.data(),
+                                         matrix.data());
+    return matrix;
+}

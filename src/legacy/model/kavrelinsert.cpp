@@ -1,0 +1,246 @@
+// Splitting a legacy edge with a new junction node.
+#include "kavrel.h"
+#include "kavrel_p.h"
+
+#include "connection.h"
+#include "crosswalk.h"
+#include "detector.h"
+#include "detectorgroup.h"
+#include "ptstop.h"
+#include "road_p.h"
+#include "route.h"
+
+namespace {
+
+// Distance of p along the polyline from its first point (forward) or from
+// its last point.
+double along(const GeoPolyline &line, const QPointF &p, bool forward = true)
+{
+    double distance = 0;
+    line.pointOn(p, &distance, forward);
+    return distance;
+}
+
+// Cuts full at the segment where cut lies (index of its first point):
+// full keeps the points up to that segment followed by cut, the result is
+// cut, the points beyond it and full's last point.
+GeoPolyline cutOff(GeoPolyline *full, int index, const QPointF &cut, const QPointF &last)
+{
+    const GeoPolyline source = *full;
+    GeoPolyline tail(QVector<QPointF>{last}, source.isFlat());
+    for (int j = source.size() - 1; j >= index + 1; --j) {
+        full->remove(j);
+        if (source.at(j) != tail.constFirst())
+            tail.prepend(source.at(j));
+    }
+    tail.prepend(cut);
+    if (index >= 0)
+        full->append(cut);
+    return tail;
+}
+
+} // namespace
+
+Node *Kavrel::insertNode(Edge *edge, double d)
+{
+    this->d->errorString.clear();
+    if (!edge) {
+        this->d->errorString = tr("Edge must not be NULL");
+        return nullptr;
+    }
+    Node *oldEnd = edge->end();
+    Node *start = edge->start();
+    if (!start || !oldEnd) {
+        this->d->errorString = tr("Edge %1 must have a start and an end node").arg(edge->printableName());
+        return nullptr;
+    }
+    // Brings the edge (and every stale object) up to date first.
+    const double length = edge->length();
+    if (!(d >= 0 && d < length)) {
+        this->d->errorString = tr("Distance for insertion must be in [0;%1)").arg(length);
+        return nullptr;
+    }
+
+    EdgePrivate *e = edge->d;
+    const GeoPolyline s = e->skeleton;
+    QPointF cut;
+    const QLineF segment = s.lineAtDistance(d, true, &cut);
+    const int i = s.points().indexOf(segment.p1());
+
+    auto *node = new Node(this);
+    node->setPos(cut);
+    node->setType(Node::Junction);
+    addItem(node, 0);
+
+    auto *edge2 = new Edge(this);
+    edge2->setStart(node);
+    edge2->setEnd(oldEnd);
+    addItem(edge2, 0);
+
+    if (!e->autoSkeleton) {
+        const GeoPolyline t = cutOff(&e->skeleton, i, cut, oldEnd->pos());
+        edge2->setSkeleton(t, true);
+    } else {
+        edge2->d->skeleton = GeoPolyline(QVector<QPointF>{cut, oldEnd->pos()}, s.isFlat());
+    }
+    edge2->d->dirty = 0;
+
+    for (int k = 0; k < edge->lanesCount(); ++k) {
+        Lane *lane = edge->lane(k);
+        LanePrivate *l = lane->d;
+        const GeoPolyline f = l->fullSkeleton;
+        const bool forward = l->forward;
+
+        auto *lane2 = new Lane(edge2);
+        lane2->setFroward(forward);
+        lane2->setWidth(l->width);
+        lane2->setOffset(l->offset);
+        LanePrivate *l2 = lane2->d;
+
+        if (!l->autoSkeleton) {
+            QPointF q;
+            const QLineF laneSegment = f.lineAtDistance(along(f, cut), true, &q);
+            cut = q;
+            const int i2 = f.points().indexOf(laneSegment.p1());
+            l2->fullSkeleton = cutOff(&l->fullSkeleton, i2, q, f.isEmpty() ? q : f.constLast());
+            l2->autoSkeleton = false;
+            if (!forward)
+                std::swap(l->fullSkeleton, l2->fullSkeleton);
+        } else if (forward) {
+            l2->fullSkeleton = f.part(cut, oldEnd->pos(), true);
+            l->fullSkeleton = f.part(start->pos(), cut, true);
+        } else {
+            l2->fullSkeleton = f.part(oldEnd->pos(), cut, true);
+            l->fullSkeleton = f.part(cut, start->pos(), true);
+        }
+        l->dirty = 0;
+        l2->dirty = 0;
+
+        if (lane->endNode() == oldEnd && lane->hasStopline(nullptr)) {
+            Stopline *line = lane->stopline();
+            if (!line->autoDistance())
+                lane2->stopline()->setDistance(line->distance());
+            const QList<Connection *> connections = line->connections();
+            for (Connection *connection : connections)
+                connection->setFrom(lane2->stopline());
+        }
+        if (lane->startNode() == oldEnd && lane->hasStartline(nullptr)) {
+            Stopline *line = lane->startline();
+            if (!line->autoDistance())
+                lane2->startline()->setDistance(line->distance());
+            const QList<Connection *> connections = line->connections();
+            for (Connection *connection : connections)
+                connection->setTo(lane2->startline());
+        }
+
+        QList<Split *> moved;
+        for (int n = 1; n < lane->splitCount(); ++n) {
+            Split *split = lane->split(n);
+            if (along(s, split->pos()) > d)
+                moved.append(split);
+        }
+        QList<PtStop *> stops;
+        for (PtStop *stop : lane->findChildren<PtStop *>()) {
+            if (along(s, stop->pos()) > d)
+                stops.append(stop);
+        }
+        for (Split *split : qAsConst(moved)) {
+            if (!forward)
+                split->setDistance(along(l2->fullSkeleton, split->pos(), false));
+            lane->removeSplit(split);
+            lane2->addSplit(split);
+        }
+        for (PtStop *stop : qAsConst(stops)) {
+            const QPointF at = stop->pos();
+            stop->setLane(lane2);
+            if (!forward)
+                stop->setDistance(along(l2->fullSkeleton, at, false));
+        }
+        Split *first2 = lane2->split(0);
+        Split *source = forward ? lane->split(0) : lane->lastSplit();
+        first2->setAllowed(source->allowed());
+        first2->setMaxSpeed(source->maxSpeed());
+        if (forward && !moved.isEmpty()) {
+            lane->split(0)->setAllowed(moved.constLast()->allowed());
+            lane->split(0)->setMaxSpeed(moved.constLast()->maxSpeed());
+        }
+
+        const QList<CrossWalk *> walks = lane->crosswalks();
+        for (CrossWalk *walk : walks) {
+            if (walk->junction() != oldEnd)
+                continue;
+            if (walk->lane1() == lane)
+                walk->setLane1(lane2);
+            else if (walk->lane2() == lane)
+                walk->setLane2(lane2);
+        }
+
+        const QList<Detector *> detectors = lane->findChildren<Detector *>();
+        for (Detector *detector : detectors) {
+            const QPointF at = detector->pos();
+            if (along(s, at) > d) {
+                detector->setParent(lane2);
+                if (DetectorGroup *group = detector->group())
+                    group->setParent(edge2);
+                detector->setDistance(along(l2->fullSkeleton, at));
+            } else if (!forward) {
+                detector->setDistance(detector->distance() - length + d);
+            }
+        }
+
+        for (int n = 1; n < lane->splitCount(); ++n) {
+            Split *split = lane->split(n);
+            split->setDistance(along(l->fullSkeleton, split->pos(), false));
+        }
+
+        edge2->insertLane(k, lane2);
+        l->dirty = 0;
+        l2->dirty = 0;
+        lane->setDirty(Lane::dfAll);
+        lane2->setDirty(Lane::dfAll);
+        addItem(lane2, 0);
+    }
+
+    const QList<Route *> routes = findChildren<Route *>();
+    for (Route *route : routes) {
+        for (int n = 0; n < route->edgeCount(); ++n) {
+            if (route->edge(n) != edge)
+                continue;
+            Node *exit = nullptr;
+            if (n + 1 < route->edgeCount()) {
+                Edge *following = route->edge(n + 1);
+                Node *entered = route->isForward(n + 1) ? following->start() : following->end();
+                exit = entered == start ? start : oldEnd;
+            } else {
+                exit = route->endNode(n);
+            }
+            if (exit == node || exit == oldEnd)
+                route->insertEdge(n + 1, edge2, exit == oldEnd);
+            else
+                route->insertEdge(n, edge2, false);
+            ++n;
+        }
+    }
+
+    oldEnd->removeEdge(edge);
+    e->end = node;
+    node->addEdge(edge);
+
+    const QList<Edge *> nodeEdges = node->edges();
+    for (int n = nodeEdges.size() - 1; n >= 0; --n) {
+        const QList<Lane *> lanes = nodeEdges.at(n)->lanes();
+        for (int k = lanes.size() - 1; k >= 0; --k) {
+            Lane *lane = lanes.at(k);
+            if (lane->startNode() == node && lane->hasStartline(nullptr))
+                lane->startline()->setDistance(3.0);
+            if (lane->endNode() == node && lane->hasStopline(nullptr))
+                lane->stopline()->setDistance(3.0);
+        }
+    }
+
+    node->makeConnections();
+    edge->setDirty(Edge::dfAll);
+    edge2->setDirty(Edge::dfAll);
+    node->setDirty(Node::dfAll);
+    return node;
+}
