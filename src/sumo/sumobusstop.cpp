@@ -8,28 +8,6 @@
 
 namespace Kavrela {
 
-SUMOBusStop::SUMOBusStop() : d(new SUMOBusStopPrivate) {}
-
-SUMOBusStop::SUMOBusStop(PtStop *stop, QSharedPointer<SUMOLane> lane) : d(new SUMOBusStopPrivate)
-{
-    d->fill(this, stop, lane);
-}
-
-SUMOBusStop::~SUMOBusStop()
-{
-    delete d;
-}
-
-QString SUMOBusStop::id() const
-{
-    return d->id;
-}
-
-double SUMOBusStop::lanePos() const
-{
-    return d->lanePos;
-}
-
 void SUMOBusStop::save(QXmlStreamWriter &writer)
 {
     writer.writeStartElement(QStringLiteral("busStop"));
@@ -38,6 +16,11 @@ void SUMOBusStop::save(QXmlStreamWriter &writer)
     writer.writeAttribute(QStringLiteral("startPos"), sumoNumber(d->startPos));
     writer.writeAttribute(QStringLiteral("endPos"), sumoNumber(d->endPos));
     writer.writeEndElement();
+}
+
+SUMOBusStop::SUMOBusStop(PtStop *stop, QSharedPointer<SUMOLane> lane) : d(new SUMOBusStopPrivate)
+{
+    d->fill(this, stop, lane);
 }
 
 } // namespace Kavrela

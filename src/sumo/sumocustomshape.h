@@ -1,26 +1,5 @@
 // A custom shape of an internal lane, given to SUMO's network converter.
+// The classes are declared in sumo/common/sumoitems.h.
 #pragma once
 
 #include "sumoitem.h"
-
-namespace Kavrela {
-
-class GeoPolyline;
-class SUMOCustomShapePrivate;
-
-class KAVRELA_EXPORT SUMOCustomShape : public SUMOItem
-{
-public:
-    SUMOCustomShape(const QString &id, const GeoPolyline &shape);
-    ~SUMOCustomShape();
-
-    // The element "customShape".
-    void save(QXmlStreamWriter &writer);
-
-private:
-    Q_DISABLE_COPY(SUMOCustomShape)
-
-    SUMOCustomShapePrivate *const d;
-};
-
-} // namespace Kavrela

@@ -16,55 +16,6 @@ QString laneId(const QSharedPointer<SUMOLane> &lane)
 
 } // namespace
 
-SUMODetector::SUMODetector(const QString &id, QList<QSharedPointer<SUMOLane>> lanes, double pos,
-                           double endPos)
-    : d(new SUMODetectorPrivate)
-{
-    d->id = id;
-    d->lanes = lanes;
-    d->pos = pos;
-    d->endPos = endPos;
-}
-
-SUMODetector::SUMODetector(const QString &id, QSharedPointer<SUMOLane> lane, double pos)
-    : d(new SUMODetectorPrivate)
-{
-    d->id = id;
-    d->lane = lane;
-    d->pos = pos;
-}
-
-SUMODetector::~SUMODetector()
-{
-    delete d;
-}
-
-QString SUMODetector::id() const
-{
-    return d->id;
-}
-
-void SUMODetector::setId(const QString &id)
-{
-    d->id = id;
-}
-
-QSharedPointer<SUMOLane> SUMODetector::lane() const
-{
-    return d->lane;
-}
-
-double SUMODetector::pos() const
-{
-    return d->pos;
-}
-
-void SUMODetector::placeOnLane(const QString &laneId, double pos)
-{
-    d->placedLaneId = laneId;
-    d->pos = pos;
-}
-
 void SUMODetector::save(QXmlStreamWriter &writer)
 {
     if (d->lanes.isEmpty()) {

@@ -68,6 +68,11 @@ void SUMOItem::saveShape(QXmlStreamWriter &writer, const GeoShape &shape)
     saveShapePoints(writer, shape);
 }
 
+void SUMOItem::saveShape(QXmlStreamWriter &writer, const QVector<QPointF> &points)
+{
+    saveShapePoints(writer, points);
+}
+
 void SUMOItem::saveShapePoints(QXmlStreamWriter &writer, const QVector<QPointF> &points)
 {
     QString text;
@@ -90,22 +95,6 @@ void SUMOItem::saveXY(QXmlStreamWriter &writer, const QPointF &p)
     writer.writeAttribute(QStringLiteral("x"), sumoNumber(p.x()));
     writer.writeAttribute(QStringLiteral("y"), sumoNumber(p.y()));
     updateBound(p);
-}
-
-void SUMOItem::updateBound(const QPointF &p)
-{
-    if (m_bound.isNull()) {
-        m_bound = QRectF(p, QSizeF(1, 1));
-        return;
-    }
-    if (p.x() < m_bound.left())
-        m_bound.setLeft(p.x());
-    else if (p.x() > m_bound.right())
-        m_bound.setRight(p.x());
-    if (p.y() < m_bound.top())
-        m_bound.setTop(p.y());
-    else if (p.y() > m_bound.bottom())
-        m_bound.setBottom(p.y());
 }
 
 double SUMOItem::shapeLength(const QVector<QPointF> &points)

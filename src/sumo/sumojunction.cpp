@@ -49,130 +49,9 @@ bool compareEdgesByEndAngle(SUMOEdge *a, SUMOEdge *b)
     return 90 - endAngle(a) > 90 - endAngle(b);
 }
 
-SUMOJunction::SUMOJunction() : d(new SUMOJunctionPrivate) {}
-
-SUMOJunction::SUMOJunction(Node *node) : d(new SUMOJunctionPrivate)
-{
-    if (node)
-        d->fill(node);
-}
-
-SUMOJunction::SUMOJunction(const QString &id, const QPointF &pos, const GeoShape &shape)
-    : d(new SUMOJunctionPrivate)
-{
-    d->id = id;
-    d->pos = pos;
-    d->shape = shape;
-    d->type = id.startsWith(QLatin1Char(':')) ? QStringLiteral("internal")
-                                              : QStringLiteral("unregulated");
-}
-
-SUMOJunction::~SUMOJunction()
-{
-    delete d;
-}
-
-QString SUMOJunction::id() const
-{
-    return d->id;
-}
-
-QString SUMOJunction::type() const
-{
-    return d->type;
-}
-
-QPointF SUMOJunction::pos() const
-{
-    return d->pos;
-}
-
-GeoShape SUMOJunction::shape() const
-{
-    return d->shape;
-}
-
 void SUMOJunction::addIncomingLane(QSharedPointer<SUMOLane> lane)
 {
     appendLane(d->incomingLanes, lane);
-}
-
-void SUMOJunction::addIncomingLanes(SUMOEdge *edge)
-{
-    if (!edge)
-        return;
-    const QList<QSharedPointer<SUMOLane>> lanes = edge->lanes();
-    for (const QSharedPointer<SUMOLane> &lane : lanes)
-        appendLane(d->incomingLanes, lane);
-}
-
-void SUMOJunction::addInternalLane(QSharedPointer<SUMOLane> lane, Connection *connection)
-{
-    if (!lane || d->internalLanes.contains(lane))
-        return;
-    d->internalLanes.append(lane);
-    if (connection)
-        d->internalLaneLinks.insert(lane, connection);
-}
-
-QSharedPointer<SUMOLane> SUMOJunction::internalLane(int index) const
-{
-    return d->internalLanes.value(index);
-}
-
-int SUMOJunction::internalLanesCount() const
-{
-    return d->internalLanes.size();
-}
-
-Connection *SUMOJunction::internalLaneConnection(QSharedPointer<SUMOLane> lane) const
-{
-    return d->internalLaneLinks.value(lane);
-}
-
-SUMOConnection *SUMOJunction::addConnection(QSharedPointer<SUMOLane> from,
-                                            QSharedPointer<SUMOLane> to, const QString &dir,
-                                            const QString &state, int netConnectionId,
-                                            QSharedPointer<SUMOLane> via)
-{
-    const QString tl = d->type == QLatin1String("traffic_light") ? d->id : QString();
-    auto *connection = new SUMOConnection(from, to, dir, state, via, d->connections.size(), tl,
-                                          netConnectionId);
-    d->connectionsByToLane.insert(to, connection);
-    d->connections.append(connection);
-    return connection;
-}
-
-void SUMOJunction::addConnection(SUMOConnection *connection)
-{
-    if (connection)
-        d->connections.append(connection);
-}
-
-SUMOConnection *SUMOJunction::connection(int index) const
-{
-    return d->connections.value(index);
-}
-
-int SUMOJunction::connectionsCount() const
-{
-    return d->connections.size();
-}
-
-SUMOConnection *SUMOJunction::findConnectionByViaLane(QSharedPointer<SUMOLane> lane) const
-{
-    if (!lane)
-        return nullptr;
-    for (SUMOConnection *connection : qAsConst(d->connections)) {
-        if (connection->via() == lane)
-            return connection;
-    }
-    return nullptr;
-}
-
-void SUMOJunction::addRequest(const QString &response, const QString &foes, const QString &cont)
-{
-    d->requests.append({response, foes, cont});
 }
 
 void SUMOJunction::sortConnections()
@@ -299,6 +178,12 @@ void SUMOJunction::saveTlLogic(QXmlStreamWriter &writer)
     writer.writeAttribute(QStringLiteral("state"), QString(d->requests.size(), QLatin1Char('O')));
     writer.writeEndElement();
     writer.writeEndElement();
+}
+
+SUMOJunction::SUMOJunction(Node *node) : d(new SUMOJunctionPrivate)
+{
+    if (node)
+        d->fill(node);
 }
 
 } // namespace Kavrela

@@ -14,6 +14,8 @@ class KAVREL_EXPORT GeoPolyline : public GeoPoints
 public:
     explicit GeoPolyline(bool flat = false) : GeoPoints(flat) {}
     GeoPolyline(const QVector<QPointF> &points, bool flat = false) : GeoPoints(points, flat) {}
+    // The outline's points, in its form.
+    explicit GeoPolyline(const GeoPoints &points) : GeoPoints(points) {}
 
     // Flag and conversions
     GeoPolyline flatted() const;

@@ -1,4 +1,4 @@
-#include "sumoitems.h"
+#include "sumoitems_p.h"
 
 #include "geofunctions.h"
 #include "node.h"
@@ -32,28 +32,6 @@ bool compareEdgesByEndAngle(SUMOEdge *a, SUMOEdge *b)
     return 360 - correctedEndAngle(a) < 360 - correctedEndAngle(b);
 }
 
-class SUMOJunctionPrivate
-{
-public:
-    struct Request
-    {
-        QString response;
-        QString foes;
-        QString cont;
-    };
-
-    QString id;
-    GeoShape shape;
-    QString type;
-    QPointF pos;
-    QList<QSharedPointer<SUMOLane>> incomingLanes;
-    QList<QSharedPointer<SUMOLane>> internalLanes;
-    QList<Request> requests;
-    QList<SUMOConnection *> connections;
-    // The latest link into each lane.
-    QHash<SUMOLane *, SUMOConnection *> latestInto;
-};
-
 SUMOJunction::SUMOJunction(Node *node) : d(new SUMOJunctionPrivate)
 {
     d->type = QStringLiteral("dead_end");
@@ -72,91 +50,11 @@ SUMOJunction::SUMOJunction(Node *node) : d(new SUMOJunctionPrivate)
     d->shape = node->shape();
 }
 
-SUMOJunction::SUMOJunction(const QString &id, const QPointF &pos, const GeoShape &shape)
-    : d(new SUMOJunctionPrivate)
-{
-    d->id = id;
-    d->pos = pos;
-    d->shape = shape;
-    d->type = id.startsWith(QLatin1Char(':')) ? QStringLiteral("internal")
-                                              : QStringLiteral("unregulated");
-}
-
-SUMOJunction::~SUMOJunction()
-{
-    delete d;
-}
-
-QString SUMOJunction::id() const { return d->id; }
-QString SUMOJunction::type() const { return d->type; }
-QPointF SUMOJunction::pos() const { return d->pos; }
-GeoShape SUMOJunction::shape() const { return d->shape; }
-QList<QSharedPointer<SUMOLane>> SUMOJunction::incomingLanes() const { return d->incomingLanes; }
-
 void SUMOJunction::addIncomingLane(QSharedPointer<SUMOLane> lane)
 {
+    // Listed lanes are appended again.
     d->incomingLanes.append(lane);
 }
-
-void SUMOJunction::addIncomingLanes(SUMOEdge *edge)
-{
-    if (!edge)
-        return;
-    const QList<QSharedPointer<SUMOLane>> lanes = edge->lanes();
-    for (const QSharedPointer<SUMOLane> &lane : lanes) {
-        if (!d->incomingLanes.contains(lane))
-            d->incomingLanes.append(lane);
-    }
-}
-
-void SUMOJunction::addInternalLane(QSharedPointer<SUMOLane> lane)
-{
-    if (!d->internalLanes.contains(lane))
-        d->internalLanes.append(lane);
-}
-
-QSharedPointer<SUMOLane> SUMOJunction::internalLane(int index) const
-{
-    return d->internalLanes.value(index);
-}
-
-int SUMOJunction::internalLanesCount() const { return d->internalLanes.size(); }
-
-SUMOConnection *SUMOJunction::addConnection(QSharedPointer<SUMOLane> from,
-                                            QSharedPointer<SUMOLane> to, const QString &dir,
-                                            const QString &state, int netConnectionId,
-                                            QSharedPointer<SUMOLane> via)
-{
-    const QString tl = d->type == QLatin1String("traffic_light") ? d->id : QString();
-    auto *connection =
-        new SUMOConnection(from, to, dir, state, via, d->connections.size(), tl, netConnectionId);
-    d->latestInto.insert(to.data(), connection);
-    d->connections.append(connection);
-    return connection;
-}
-
-SUMOConnection *SUMOJunction::connection(int index) const
-{
-    return d->connections.value(index);
-}
-
-int SUMOJunction::connectionsCount() const { return d->connections.size(); }
-
-SUMOConnection *SUMOJunction::findConnectionByViaLane(QSharedPointer<SUMOLane> lane) const
-{
-    for (SUMOConnection *connection : qAsConst(d->connections)) {
-        if (connection && connection->via() == lane)
-            return connection;
-    }
-    return nullptr;
-}
-
-void SUMOJunction::addRequest(const QString &response, const QString &foes, const QString &cont)
-{
-    d->requests.append({response, foes, cont});
-}
-
-int SUMOJunction::requestCount() const { return d->requests.size(); }
 
 void SUMOJunction::sortConnections()
 {
@@ -212,7 +110,7 @@ void SUMOJunction::sortConnections()
     if (!left.isEmpty() && left.constFirst()) {
         for (const QSharedPointer<SUMOLane> &lane : qAsConst(internal)) {
             orderedInternal.append(lane);
-            ordered.append(d->latestInto.value(lane.data(), left.constFirst()));
+            ordered.append(d->connectionsByToLane.value(lane, left.constFirst()));
         }
     }
 

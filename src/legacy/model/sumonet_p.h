@@ -2,31 +2,24 @@
 // Private to the library; exported for the tests of the model.
 #pragma once
 
-#include "generation.h"
+#include "sumoitems.h"
 
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
+#include <QPair>
 #include <QRectF>
 #include <QSharedPointer>
 #include <QString>
 
 class Connection;
-class GeoPolyline;
 class CrossWalk;
 class Edge;
 class Kavrel;
 class Lane;
 class Node;
 class Stopline;
-class SUMOBusStop;
-class SUMOConnection;
-class SUMOCustomShape;
-class SUMODetector;
-class SUMOEdge;
-class SUMOJunction;
-class SUMOLane;
 class WalkingArea;
 
 class KAVREL_EXPORT SUMONetPrivate
@@ -62,6 +55,11 @@ public:
     // direction: one edge, or a chain of pieces joined by split junctions
     // where splits begin inside the edge.
     void createEdges(Edge *edge, int first, int last);
+    // The internal lane or lanes of a connection of node, with the links
+    // through them; dir is the class letter "s", "l" or "r". A connection
+    // that crosses another (left turns) or a crossing is cut in two parts
+    // with an internal junction at the cut.
+    void createInternalEdges(Node *node, Connection *connection, const QString &dir);
     // The junction of that id among the junctions, else among the internal
     // junctions, the last of that id first; null when none.
     SUMOJunction *findJunction(const QString &id) const;
@@ -117,21 +115,40 @@ private:
         // Crosswalk -> the junction of its crossing, until a walking area
         // feeds the crossing.
         QHash<CrossWalk *, SUMOJunction *> entries;
+        // The first normal edge leaving each junction, by junction id.
+        QHash<QString, SUMOEdge *> firstEdgeFrom;
     };
 
     void appendJunction(SUMOJunction *junction);
-    // A pedestrian junction link ("s", "M", no via), kept for freeing.
+    // A link of the junction, kept for freeing.
     SUMOConnection *addJunctionConnection(SUMOJunction *junction, QSharedPointer<SUMOLane> from,
-                                          QSharedPointer<SUMOLane> to, int netConnectionId);
+                                          QSharedPointer<SUMOLane> to, const QString &dir,
+                                          const QString &state, int netConnectionId,
+                                          QSharedPointer<SUMOLane> via);
+    // The link from a walking area into a crossing ("s", "M", no via).
+    void addPedestrianEntry(SUMOJunction *junction, QSharedPointer<SUMOLane> from,
+                            QSharedPointer<SUMOLane> to, int crosswalkId);
     // A pedestrian link outside the junctions' link lists.
     void appendPedestrianLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to);
+    // Connections of the nodes by class, per node in junction-list order.
+    using ClassSet = QList<QPair<Node *, QList<Connection *>>>;
+
     void collectJunctionLanes();
+    void linkSplitJunction(SUMOJunction *junction, const QList<SUMOEdge *> &incoming);
+    void classifyConnections(Node *node);
+    void makeInternalLanes();
+    SUMOEdge *newInternalEdge(const QString &junctionId);
+    void appendLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to, const QString &dir,
+                    const QString &state, QSharedPointer<SUMOLane> via, bool keepClear);
     void makeCrossings(SUMOJunction *junction, Node *node);
     SUMOEdge *newWalkingAreaEdge(const QString &junctionId, const GeoPolyline &shape);
     void makeWalkingAreas();
     void makeEntryWalkingAreas();
 
     Index m_index;
+    ClassSet m_straight;
+    ClassSet m_left;
+    ClassSet m_right;
     // Every link a junction made for the model: a junction's link list does
     // not own its links, and sorting may drop some of them.
     QList<SUMOConnection *> m_junctionConnections;

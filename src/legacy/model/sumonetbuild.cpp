@@ -83,6 +83,7 @@ SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
     collectJunctionLanes();
     makeWalkingAreas();
     makeEntryWalkingAreas();
+    makeInternalLanes();
 }
 
 SUMONetPrivate::~SUMONetPrivate()
@@ -137,14 +138,21 @@ void SUMONetPrivate::appendJunction(SUMOJunction *junction)
 
 SUMOConnection *SUMONetPrivate::addJunctionConnection(SUMOJunction *junction,
                                                       QSharedPointer<SUMOLane> from,
-                                                      QSharedPointer<SUMOLane> to,
-                                                      int netConnectionId)
+                                                      QSharedPointer<SUMOLane> to, const QString &dir,
+                                                      const QString &state, int netConnectionId,
+                                                      QSharedPointer<SUMOLane> via)
 {
-    SUMOConnection *connection = junction->addConnection(from, to, QStringLiteral("s"),
-                                                         QStringLiteral("M"), netConnectionId,
-                                                         QSharedPointer<SUMOLane>());
+    SUMOConnection *connection =
+        junction->addConnection(from, to, dir, state, netConnectionId, via);
     m_junctionConnections.append(connection);
     return connection;
+}
+
+void SUMONetPrivate::addPedestrianEntry(SUMOJunction *junction, QSharedPointer<SUMOLane> from,
+                                        QSharedPointer<SUMOLane> to, int crosswalkId)
+{
+    addJunctionConnection(junction, from, to, QStringLiteral("s"), QStringLiteral("M"), crosswalkId,
+                          QSharedPointer<SUMOLane>());
 }
 
 void SUMONetPrivate::appendPedestrianLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to)
@@ -273,6 +281,8 @@ void SUMONetPrivate::collectJunctionLanes()
     for (SUMOEdge *edge : qAsConst(edges)) {
         if (!edge->isCrossing())
             edgesInto[edge->to()].append(edge);
+        if (!m_index.firstEdgeFrom.contains(edge->from()))
+            m_index.firstEdgeFrom.insert(edge->from(), edge);
     }
     // Split junctions are appended while edges are made: the list is
     // complete here.
@@ -284,8 +294,13 @@ void SUMONetPrivate::collectJunctionLanes()
         const QList<SUMOEdge *> incoming = edgesInto.value(junction->id());
         for (SUMOEdge *edge : incoming)
             junction->addIncomingLanes(edge);
-        if (Node *node = junctionNode(net, junction))
-            makeCrossings(junction, node);
+        Node *node = junctionNode(net, junction);
+        if (!node) {
+            linkSplitJunction(junction, incoming);
+            continue;
+        }
+        classifyConnections(node);
+        makeCrossings(junction, node);
     }
 }
 
@@ -349,8 +364,8 @@ void SUMONetPrivate::makeWalkingAreas()
                 SUMOJunction *junction = crossing->junction();
                 const QSharedPointer<SUMOLane> areaLane = edgeAt(junction->id());
                 if (item->cwStart) {
-                    addJunctionConnection(junction, areaLane, crossing->firstLane(),
-                                          item->crosswalk->id());
+                    addPedestrianEntry(junction, areaLane, crossing->firstLane(),
+                                       item->crosswalk->id());
                     m_index.entries.remove(item->crosswalk);
                 } else {
                     appendPedestrianLink(crossing->firstLane(), areaLane);
@@ -382,6 +397,6 @@ void SUMONetPrivate::makeEntryWalkingAreas()
         if (!junction || !crossing || !crossing->junction())
             continue;
         SUMOEdge *entry = newWalkingAreaEdge(crossing->junction()->id(), crosswalk->skeleton());
-        addJunctionConnection(junction, entry->firstLane(), crossing->firstLane(), crosswalk->id());
+        addPedestrianEntry(junction, entry->firstLane(), crossing->firstLane(), crosswalk->id());
     }
 }

@@ -216,8 +216,21 @@ public:
             if (!internal.isEmpty())
                 text += QStringLiteral(" internal ") + laneIds(internal);
             text += QLatin1Char('\n');
-            for (int i = 0; i < j->connectionsCount(); ++i)
-                text += QStringLiteral("    link ") + connectionText(j->connection(i)) + QLatin1Char('\n');
+            for (int i = 0; i < j->connectionsCount(); ++i) {
+                const SUMOConnection *c = j->connection(i);
+                text += QStringLiteral("    link ") + connectionText(c)
+                        + (c->forcedCont() ? QStringLiteral(" forced") : QString())
+                        + (c->keepClear() ? QString() : QStringLiteral(" not-clear")) + QLatin1Char('\n');
+            }
+        }
+        text += QStringLiteral("internal junctions\n");
+        for (const SUMOJunction *j : m.internalJunctions) {
+            QList<QSharedPointer<SUMOLane>> internal;
+            for (int i = 0; i < j->internalLanesCount(); ++i)
+                internal << j->internalLane(i);
+            text += QStringLiteral("  %1 %2 at %3 incoming %4 internal %5\n")
+                        .arg(j->id(), j->type(), points({j->pos()}), laneIds(j->incomingLanes()),
+                             laneIds(internal));
         }
         text += QStringLiteral("edges\n");
         for (const SUMOEdge *e : m.edges)

@@ -343,20 +343,28 @@ private slots:
         }
         QCOMPARE(areas, (QStringList{":1_w0=6/1.6", ":1_w1=6/1.6", ":2_w2=6/1.6"}));
         // One link into each crossing, from its feeding or entry area.
-        SUMOJunction *ja = m.findJunction(QStringLiteral("1"));
-        QCOMPARE(ja->connectionsCount(), 2);
-        QCOMPARE(ja->connection(0)->from()->id(), QStringLiteral(":1_w0_0"));
-        QCOMPARE(ja->connection(0)->to()->id(), QStringLiteral(":1_c1_0"));
-        QCOMPARE(ja->connection(0)->netConnectionId(), cw2->id());
-        QCOMPARE(ja->connection(1)->from()->id(), QStringLiteral(":1_w1_0"));
-        QCOMPARE(ja->connection(1)->to()->id(), QStringLiteral(":1_c0_0"));
-        QCOMPARE(ja->connection(1)->tl(), QString());
+        QList<SUMOConnection *> entries;
+        const SUMOJunction *ja = m.findJunction(QStringLiteral("1"));
+        for (int i = 0; i < ja->connectionsCount(); ++i) {
+            if (ja->connection(i)->to()->edge()->isCrossing())
+                entries << ja->connection(i);
+        }
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0)->from()->id(), QStringLiteral(":1_w0_0"));
+        QCOMPARE(entries.at(0)->to()->id(), QStringLiteral(":1_c1_0"));
+        QCOMPARE(entries.at(0)->netConnectionId(), cw2->id());
+        QCOMPARE(entries.at(1)->from()->id(), QStringLiteral(":1_w1_0"));
+        QCOMPARE(entries.at(1)->to()->id(), QStringLiteral(":1_c0_0"));
+        QCOMPARE(entries.at(1)->tl(), QString());
         // The entry area lies on the crosswalk's skeleton.
         QCOMPARE(m.internalEdges.at(4)->firstLane()->shape().points(), cw1->skeleton().points());
         // The stop line feeds the walking area.
-        QCOMPARE(m.internalConnections.size(), 1);
-        QCOMPARE(m.internalConnections.at(0)->from()->id(), QStringLiteral("2-1_0"));
-        QCOMPARE(m.internalConnections.at(0)->to()->id(), QStringLiteral(":1_w0_0"));
+        QStringList intoArea;
+        for (const SUMOConnection *c : m.internalConnections) {
+            if (c->to()->edge()->isWalkingArea())
+                intoArea << c->from()->id() + QLatin1Char('>') + c->to()->id();
+        }
+        QCOMPARE(intoArea, QStringList{QStringLiteral("2-1_0>:1_w0_0")});
     }
 
     void walkingAreaIds_data()
@@ -392,13 +400,19 @@ private slots:
         QCOMPARE(m.walkingAreas.value(area)->id(), id);
         // The crossing's end leads into the area, the area into the start line.
         QStringList links;
-        for (const SUMOConnection *c : m.internalConnections)
-            links << c->from()->id() + QStringLiteral(">") + c->to()->id();
+        for (const SUMOConnection *c : m.internalConnections) {
+            if (c->from()->edge()->isWalkingArea() || c->to()->edge()->isWalkingArea())
+                links << c->from()->id() + QStringLiteral(">") + c->to()->id();
+        }
         const QString crossingOut = QStringLiteral(":1_c0_0>") + id + QStringLiteral("_0");
         const QString intoLine = id + QStringLiteral("_0>2-1_0");
         QCOMPARE(links, lineFirst ? (QStringList{intoLine, crossingOut}) : (QStringList{crossingOut, intoLine}));
         // Not fed: the crossing gets its entry area.
-        QCOMPARE(m.findJunction(QStringLiteral("1"))->connectionsCount(), 1);
+        const SUMOJunction *ja = m.findJunction(QStringLiteral("1"));
+        int entries = 0;
+        for (int i = 0; i < ja->connectionsCount(); ++i)
+            entries += ja->connection(i)->to()->edge()->isCrossing() ? 1 : 0;
+        QCOMPARE(entries, 1);
     }
 
     void invalidWalkingArea()

@@ -1,0 +1,251 @@
+// Data of the SUMO model items, the same in both model generations; included
+// through each generation's private item header.
+//
+// The items made from model objects (edges, lanes, junctions and stops) are
+// filled by the fill() templates below; each works on any class with the
+// accessors of the model class it is written for. They take non-const
+// pointers: the model derives its geometry lazily behind non-const accessors.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QSharedPointer>
+#include <QString>
+
+#include <type_traits>
+
+KAV_GENERATION_BEGIN
+
+// The pedestrian flag of the vehicle classes (both generations use 0x100000).
+constexpr int sumoPedestrianClass = 0x100000;
+
+class SUMOLanePrivate
+{
+public:
+    QString id;
+    int index = 0;
+    double maxSpeed = 0;
+    double length = 0;
+    int allowed = 0;
+    GeoPolyline shape;
+    SUMOEdge *edge = nullptr;
+    double width = 0;
+    bool giveWay = false;
+    QSharedPointer<SUMOLane> linkedLane;
+    QList<SUMOBusStop *> busStops;
+    SUMOEdge *fromEdge = nullptr;
+    Lane *lane = nullptr;
+
+    // The length of the edge's shape, or of the lane's own shape when the
+    // edge has no length.
+    void initLength()
+    {
+        length = edge ? edge->shape().length() : 0.0;
+        if (qAbs(length) <= 1e-12)
+            length = shape.length();
+    }
+
+    // A lane made from a model lane (maxSpeed, allowed, skeleton, width,
+    // giveWay); the caller stores the model lane itself in `lane`.
+    template <class ModelLane>
+    void fill(SUMOLane *q, ModelLane *modelLane, SUMOEdge *owner, int laneIndex)
+    {
+        edge = owner;
+        index = laneIndex;
+        maxSpeed = modelLane->maxSpeed();
+        allowed = int(modelLane->allowed());
+        shape = modelLane->skeleton();
+        width = modelLane->width();
+        giveWay = modelLane->giveWay();
+        initLength();
+        q->updateIndex();
+    }
+};
+
+class SUMOEdgePrivate
+{
+public:
+    QString id;
+    QString from;
+    QString to;
+    QList<QSharedPointer<SUMOLane>> lanes;
+    int priority = -1;
+    QString function;
+    GeoPolyline shape;
+    bool forward = false;
+    bool deadEnd = false;
+    QString crossingEdges;
+    SUMOJunction *junction = nullptr;
+    QList<SUMOEdge *> conflicts;
+
+    // An edge made from a model edge (id, start, end, lanes, skeleton; its
+    // nodes answer id and type, its lanes length and skeleton). makeLane(lane,
+    // edge, index) makes the SUMO lane of a model lane. Every lane gets the
+    // length of the longest model lane, and the edge's shape is the piece of
+    // the edge skeleton between the ends of that lane.
+    template <class ModelEdge, class MakeLane>
+    void fill(SUMOEdge *q, ModelEdge *edge, MakeLane makeLane)
+    {
+        auto *start = edge->start();
+        auto *end = edge->end();
+        using ModelNode = std::remove_cv_t<std::remove_pointer_t<decltype(start)>>;
+        id = QString::number(edge->id());
+        from = start ? QString::number(start->id()) : QString();
+        to = end ? QString::number(end->id()) : QString();
+        deadEnd = (start && start->type() == ModelNode::DeadEnd)
+                  || (end && end->type() == ModelNode::DeadEnd);
+
+        const auto modelLanes = edge->lanes();
+        decltype(modelLanes.value(0)) longest = nullptr;
+        int i = 0;
+        for (const auto &modelLane : modelLanes) {
+            if (!modelLane)
+                continue;
+            lanes.append(makeLane(modelLane, q, i++));
+            if (!longest || modelLane->length() > longest->length())
+                longest = modelLane;
+        }
+        GeoPolyline longestSkeleton;
+        if (longest) {
+            const double maxLength = longest->length();
+            for (const QSharedPointer<SUMOLane> &lane : qAsConst(lanes))
+                lane->setLength(maxLength);
+            longestSkeleton = longest->skeleton();
+        }
+        // A longest lane without centre line leaves the whole edge skeleton.
+        shape = longestSkeleton.isEmpty()
+                    ? edge->skeleton()
+                    : edge->skeleton().part(longestSkeleton.constFirst(),
+                                            longestSkeleton.constLast(), true);
+    }
+};
+
+class SUMOConnectionPrivate
+{
+public:
+    SUMOEdge *toEdge = nullptr;
+    QSharedPointer<SUMOLane> from;
+    QSharedPointer<SUMOLane> to;
+    QSharedPointer<SUMOLane> via;
+    QString dir;
+    QString state;
+    int tlIndex = -1;
+    QString tl;
+    int netConnectionId = 0;
+    bool forcedCont = false;
+    bool keepClear = true;
+};
+
+class SUMODetectorPrivate
+{
+public:
+    QString id;
+    QSharedPointer<SUMOLane> lane;
+    double pos = 0;
+    double endPos = 0;
+    QList<QSharedPointer<SUMOLane>> lanes;
+    // The lane of another network the loop was placed on, by its id.
+    QString placedLaneId;
+};
+
+class SUMOCustomShapePrivate
+{
+public:
+    QString id;
+    GeoPolyline shape;
+};
+
+class SUMOBusStopPrivate
+{
+public:
+    QString id;
+    QSharedPointer<SUMOLane> lane;
+    double startPos = 0;
+    double endPos = 0;
+    double lanePos = 0;
+
+    // A stop of the given length centred at lanePos, moved back so that it
+    // does not end beyond its lane, and cut to the lane where it is longer
+    // than the lane or begins before it.
+    void place(double stopLength)
+    {
+        startPos = lanePos - stopLength / 2;
+        endPos = startPos + stopLength;
+        if (!lane)
+            return;
+        const double laneLength = qMax(0.0, lane->length());
+        const double overshoot = endPos - laneLength;
+        if (overshoot > 0) {
+            startPos -= overshoot;
+            endPos -= overshoot;
+        }
+        startPos = qBound(0.0, startPos, laneLength);
+        endPos = qBound(0.0, endPos, laneLength);
+    }
+
+    // A stop made from a model stop (pos, objectName, id, length) on the
+    // lane, which learns of the stop. The stop's centre is its position
+    // projected onto the lane.
+    template <class ModelStop>
+    void fill(SUMOBusStop *q, ModelStop *stop, QSharedPointer<SUMOLane> stopLane)
+    {
+        if (stopLane) {
+            lane = stopLane;
+            lane->addStop(q);
+        }
+        if (!stop)
+            return;
+        double distance = 0;
+        if (lane)
+            lane->shape().pointOn(stop->pos(), &distance);
+        lanePos = qIsNaN(distance) ? 0.0 : distance;
+        id = stop->objectName();
+        if (id.isEmpty())
+            id = QString::number(stop->id());
+        place(stop->length());
+    }
+};
+
+class SUMOJunctionPrivate
+{
+public:
+    struct Request
+    {
+        QString response;
+        QString foes;
+        QString cont;
+    };
+
+    QString id;
+    GeoShape shape;
+    QString type;
+    QPointF pos;
+    QList<QSharedPointer<SUMOLane>> incomingLanes;
+    QList<QSharedPointer<SUMOLane>> internalLanes;
+    QHash<QSharedPointer<SUMOLane>, Connection *> internalLaneLinks;
+    QList<Request> requests;
+    QList<SUMOConnection *> connections;
+    QHash<QSharedPointer<SUMOLane>, SUMOConnection *> connectionsByToLane;
+
+    // A junction made from a model node (id, pos, edgesCount, connections,
+    // type, shape): a dead end when the node has one edge, no connections or
+    // is neither a plain nor a signalised junction.
+    template <class ModelNode>
+    void fill(ModelNode *node)
+    {
+        id = QString::number(node->id());
+        pos = node->pos();
+        const auto nodeType = node->type();
+        if (node->edgesCount() == 1 || node->connections().isEmpty()
+            || (nodeType != ModelNode::Junction && nodeType != ModelNode::Controlled)) {
+            type = QStringLiteral("dead_end");
+            return;
+        }
+        type = nodeType == ModelNode::Junction ? QStringLiteral("priority")
+                                               : QStringLiteral("traffic_light");
+        shape = node->shape();
+    }
+};
+
+KAV_GENERATION_END

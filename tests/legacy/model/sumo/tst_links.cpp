@@ -1,0 +1,184 @@
+// Links of the legacy SUMO model through junctions: straight links at split
+// junctions, the classes of a node's connections, internal lanes and their
+// cuts at conflicts.
+#include "sumofixture.h"
+#include "testregistry.h"
+
+#include "connection.h"
+#include "stopline.h"
+
+#include <QtTest>
+
+#include <limits>
+
+namespace {
+
+// The links of the model whose from-lane is on the edge named fromEdge.
+QStringList linkTexts(const QList<SUMOConnection *> &links)
+{
+    QStringList texts;
+    for (const SUMOConnection *c : links)
+        texts << QStringLiteral("%1>%2 %3%4%5")
+                     .arg(c->from()->id(), c->to()->id(), c->dir(), c->state(),
+                          c->via() ? QStringLiteral(" via ") + c->via()->id() : QString());
+    return texts;
+}
+
+QList<SUMOConnection *> junctionLinks(const SUMOJunction *junction)
+{
+    QList<SUMOConnection *> links;
+    for (int i = 0; i < junction->connectionsCount(); ++i)
+        links << junction->connection(i);
+    return links;
+}
+
+Connection *connectionBetween(Lane *from, Lane *to)
+{
+    for (Connection *c : from->stopline()->connections()) {
+        if (c->to() == to->startline())
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestLegacySumoLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void straightConnection()
+    {
+        SumoFixture f;
+        f.buildTJunction();
+        Connection *c = connectionBetween(f.westEdge->lane(0), f.eastEdge->lane(0));
+        QVERIFY(c);
+        SUMONetPrivate m(&f.net);
+        const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(c);
+        QCOMPARE(lanes.size(), 1);
+        QCOMPARE(lanes.at(0)->shape().points(), c->skeleton().points());
+        for (const SUMOJunction *internal : m.internalJunctions)
+            QVERIFY(!internal->id().startsWith(lanes.at(0)->id()));
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        QStringList mine;
+        for (const QString &text : linkTexts(junctionLinks(junction))) {
+            if (text.contains(lanes.at(0)->id()))
+                mine << text;
+        }
+        QCOMPARE(mine, QStringList{QStringLiteral("2-1_0>1-3_0 sM via ") + lanes.at(0)->id()});
+        QStringList continuation;
+        for (const QString &text : linkTexts(m.internalConnections)) {
+            if (text.startsWith(lanes.at(0)->id()))
+                continuation << text;
+        }
+        QCOMPARE(continuation, QStringList{lanes.at(0)->id() + QStringLiteral(">1-3_0 sM")});
+    }
+
+    void classes_data()
+    {
+        QTest::addColumn<QString>("sumoDir");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("l") << "l" << "l";
+        QTest::newRow("r") << "r" << "r";
+        QTest::newRow("any other text: straight") << "x" << "s";
+    }
+
+    void classes()
+    {
+        QFETCH(QString, sumoDir);
+        QFETCH(QString, letter);
+        SumoFixture f;
+        f.buildTJunction();
+        Connection *c = connectionBetween(f.westEdge->lane(0), f.eastEdge->lane(0));
+        c->setProperty("sumo_dir", sumoDir);
+        SUMONetPrivate m(&f.net);
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        const QSharedPointer<SUMOLane> first = m.connectionLanes.values(c).constLast();
+        SUMOConnection *link = nullptr;
+        for (SUMOConnection *l : junctionLinks(junction)) {
+            if (l->via() == first)
+                link = l;
+        }
+        QVERIFY(link);
+        QCOMPARE(link->dir(), letter);
+    }
+
+    void closedLineBuildsNothing()
+    {
+        SumoFixture f;
+        f.buildTJunction();
+        Connection *c = connectionBetween(f.southEdge->lane(0), f.eastEdge->lane(0));
+        QVERIFY(c);
+        f.southEdge->lane(0)->split(0)->setAllowed(Split::VehicleClasses());
+        SUMONetPrivate m(&f.net);
+        QVERIFY(m.connectionLanes.values(c).isEmpty());
+    }
+
+    // Without crosswalks the cut lies at the nearest crossing with another
+    // movement, less the width of that movement's from-lane (3.5 m).
+    void leftTurnCutAtOpposingMovement()
+    {
+        SumoFixture f;
+        f.buildFourArms();
+        delete f.cwWest;
+        delete f.cwNorth;
+        Connection *left = connectionBetween(f.westEdge->lane(0), f.northEdge->lane(0));
+        QVERIFY(left);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (Connection *other : f.net.findChildren<Connection *>()) {
+            if (other->from() == left->from())
+                continue;
+            for (const QPointF &p : left->skeleton().intersection(other->skeleton())) {
+                double d = 0;
+                left->skeleton().pointOn(p, &d);
+                nearest = std::min(nearest, d);
+            }
+        }
+        QVERIFY(nearest > 3.5 && nearest < 100);
+        SUMONetPrivate m(&f.net);
+        const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(left);
+        QCOMPARE(lanes.size(), 2);
+        // values(): the second part first.
+        const QSharedPointer<SUMOLane> first = lanes.at(1);
+        const QSharedPointer<SUMOLane> second = lanes.at(0);
+        QCOMPARE(first->linkedLane(), second);
+        // Named by the first part's lane, without the letter of a left turn.
+        const SUMOJunction *internal = m.findJunction(first->id());
+        QVERIFY(internal);
+        QCOMPARE(internal->type(), QStringLiteral("internal"));
+        QCOMPARE(qRound(first->shape().length() * 10), qRound((nearest - 3.5) * 10));
+        QCOMPARE(qRound((first->shape().length() + second->shape().length()) * 10),
+                 qRound(left->skeleton().length() * 10));
+        // The junction link runs through the first part, not forced on.
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        const SUMOConnection *link = junction->findConnectionByViaLane(first);
+        QVERIFY(link);
+        QCOMPARE(link->dir(), QStringLiteral("l"));
+        QVERIFY(!link->forcedCont());
+    }
+
+    void splitJunctionLinksOuterPairs()
+    {
+        SumoFixture f;
+        f.west = f.node(2, QPointF(-100, 0), Node::DeadEnd);
+        f.east = f.node(3, QPointF(100, 0), Node::DeadEnd);
+        Edge *e = f.edge(f.west, f.east, 2, 0);
+        // Lane 1 ends 80 m before the road's end: two lanes meet one.
+        f.split(e->lane(1), 80);
+        e->lane(1)->split(0)->setAllowed(Split::VehicleClasses());
+        SUMONetPrivate m(&f.net);
+        QStringList links;
+        for (const SUMOConnection *c : m.internalConnections) {
+            if (c->via())
+                links << c->from()->id() + QLatin1Char('>') + c->to()->id();
+        }
+        // Lane 0 runs on straight; lane 1 is the outer pair of both ends.
+        QCOMPARE(links, (QStringList{"2s0_0>s03_0", "2s0_1>s03_0"}));
+        QCOMPARE(m.findJunction(QStringLiteral("s0"))->connectionsCount(), 0);
+        QCOMPARE(m.findJunction(QStringLiteral("s0"))->internalLanesCount(), 0);
+    }
+};
+
+KAV_TEST(TestLegacySumoLinks)
+#include "tst_links.moc"
