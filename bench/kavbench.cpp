@@ -1295,8 +1295,8 @@ int main(int argc, char **argv)
         figure("drag_step_ms", dragMs, 3);
         // The part before the scene's deferred processing: the model update
         // and the refresh of every touched item. The rest is the scene's
-        // dirty-item pass, which visits every child of each layer that holds
-        // a changed item.
+        // dirty-item pass, which visits the groups of each layer that holds
+        // a changed item and every item of the groups that hold one.
         figure("drag_step_refresh_ms", refreshSteps.empty() ? -1.0 : refreshSteps.at(refreshSteps.size() / 2), 3);
         figure("scene_bytes_per_object",
                sceneMB * 1048576.0 / std::max(1, int(objects.size())), 0);

@@ -1594,8 +1594,8 @@ void NetEdit::objectTreeSelectionChanged()
         GenericGraphicsItem *gi = d->net ? d->net->object2item(obj) : nullptr;
         if (gi) {
             QGraphicsItem *parent = gi->parentItem();
-            if (!gi->isVisible() && parent && parent->type() == LayerType && !parent->isVisible()
-                && d->net) {
+            const Layer *layer = Networkg::layerOf(gi);
+            if (!gi->isVisible() && layer && !layer->isVisible() && d->net) {
                 if (Layer *sel = d->net->layer(Networkg::layerSelection)) {
                     d->reparentedItems.insert(gi, parent);
                     gi->setParentItem(sel);
@@ -1835,7 +1835,7 @@ void NetEdit::on_actionFull_connections_view_triggered(bool checked)
     Layer *layer = d->net ? d->net->layer(Networkg::layerConnections) : nullptr;
     if (!layer)
         return;
-    for (QGraphicsItem *gi : layer->childItems()) {
+    for (QGraphicsItem *gi : layer->items()) {
         if (gi->type() == ConnectionType)
             static_cast<Connectiong *>(gi)->setSimpleView(!checked);
     }

@@ -1,6 +1,7 @@
 #include "connectiong.h"
 
 #include "dragdropmarker.h"
+#include "layer.h"
 #include "laneg.h"
 #include "pathfunctions.h"
 #include "toolcursors.h"
@@ -112,7 +113,6 @@ void Connectiong::objectChanged(int)
 QVariant Connectiong::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemSelectedHasChanged) {
-        const double base = parentItem() ? parentItem()->zValue() : 0;
         if (value.toBool()) {
             if (m_arrowsOutdated) {
                 const Kavrela::GeoPolyline s = m_connection->skeleton();
@@ -121,10 +121,8 @@ QVariant Connectiong::itemChange(GraphicsItemChange change, const QVariant &valu
                     m_arrows = directionArrowsPath(s, from ? from->width() : 0, geoUtil());
                 m_arrowsOutdated = false;
             }
-            setZValue(base + 0.1);
-        } else {
-            setZValue(base);
         }
+        Layer::raiseInLayer(this, value.toBool());
     }
     return QGraphicsItem::itemChange(change, value);
 }

@@ -93,7 +93,7 @@ Edgeg::Edgeg(Kavrela::Edge *edge, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
     : GenericGraphicsItem(parent, geo), GeometryEditor(this), m_edge(edge)
 {
     Layer *markingLayer = siblingLayer(parent, Networkg::layerMarking);
-    m_marking = new Marking(markingLayer ? static_cast<QGraphicsItem *>(markingLayer) : parent);
+    m_marking = new Marking(markingLayer ? markingLayer->itemParent() : parent);
     m_marking->m_owner = this;
     updateSelectable();
     updateTooltip();

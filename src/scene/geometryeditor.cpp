@@ -52,9 +52,7 @@ QGraphicsItem *markerLayerFor(QGraphicsItem *owner)
 {
     if (!owner || !owner->scene())
         return nullptr;
-    QGraphicsItem *parent = owner->parentItem();
-    Layer *ownerLayer = (parent && parent->type() == Layer::Type) ? static_cast<Layer *>(parent)
-                                                                    : nullptr;
+    Layer *ownerLayer = Layer::fromParent(owner->parentItem());
     if (ownerLayer && ownerLayer->network()) {
         if (Layer *markers = ownerLayer->network()->layer(Networkg::layerMarkers))
             return markers;
@@ -67,8 +65,7 @@ Layer *siblingLayer(QGraphicsItem *parent, const QString &name)
 {
     if (!parent)
         return nullptr;
-    Layer *parentLayer =
-        parent->type() == Layer::Type ? static_cast<Layer *>(parent) : nullptr;
+    Layer *parentLayer = Layer::fromParent(parent);
     if (parentLayer && parentLayer->network()) {
         if (Layer *layer = parentLayer->network()->layer(name))
             return layer;

@@ -87,8 +87,9 @@ class Layer;
 // editor's markers); null when there is none.
 QGraphicsItem *markerLayerFor(QGraphicsItem *owner);
 // The layer called name beside parent: that of parent's network when parent
-// is a layer, else the first of that name in parent's scene that belongs to
-// the same network (any, when parent is not a layer); null when none.
+// is a layer or lies in one, else the first of that name in parent's scene
+// that belongs to the same network (any, when parent is in no layer); null
+// when none.
 Layer *siblingLayer(QGraphicsItem *parent, const QString &name);
 
 } // namespace Kavrelga

@@ -28,7 +28,8 @@ enum ItemType {
     EmergencyDetectorType = QGraphicsItem::UserType + 21,
     WalkingAreaType = QGraphicsItem::UserType + 22,
     EdgeGroupType = QGraphicsItem::UserType + 23,
-    TazType = QGraphicsItem::UserType + 24
+    TazType = QGraphicsItem::UserType + 24,
+    LayerGroupType = QGraphicsItem::UserType + 25
 };
 
 } // namespace Kavrelga

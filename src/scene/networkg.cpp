@@ -71,6 +71,11 @@ namespace {
 
 const int refreshInterval = 100;
 
+// Items per group in the layers that hold many items (see LayerGroup): a
+// change then costs a visit to each group of the layer and to the items of
+// the groups that hold a changed item.
+const int layerGroupSize = 256;
+
 using ItemMaker = GenericGraphicsItem *(*)(Kavrela::NetObject *, Kavrela::GeoUtil *,
                                            QGraphicsItem *);
 
@@ -210,6 +215,13 @@ Networkg::Networkg(QGraphicsScene *scene) : Kavrela::Network(nullptr), p(new Net
                              layerTaz,         layerMarkers,            layerSelection};
     for (const QString &name : names)
         insertLayer(name, QString());
+    // The kinds of which a network holds several per junction; the other
+    // layers stay flat (their items order themselves among all siblings).
+    const QString grouped[] = {layerEdges,       layerLanes,      layerMarking,
+                               layerNodes,       layerConnections, layerCrosswalks,
+                               layerStoplines,   layerDetectors};
+    for (const QString &name : grouped)
+        layer(name)->setGroupSize(layerGroupSize);
 }
 
 Networkg::~Networkg()
@@ -282,6 +294,11 @@ Layer *Networkg::layer(const QString &name) const
 QList<Layer *> Networkg::layers() const
 {
     return p->layers;
+}
+
+Layer *Networkg::layerOf(const QGraphicsItem *item)
+{
+    return item ? Layer::fromParent(item->parentItem()) : nullptr;
 }
 
 GenericGraphicsItem *Networkg::object2item(Kavrela::NetObject *obj) const
@@ -366,6 +383,8 @@ void Networkg::clear()
 {
     p->timer.stop();
     p->deleteAllItems();
+    for (Layer *layer : qAsConst(p->layers))
+        layer->removeEmptyGroups();
     p->boundingRect = QRectF();
     p->boundingRectDirty = true;
     // Every load that replaces the content starts here and every failed one
@@ -417,7 +436,8 @@ void Networkg::afterObjectAdded(Kavrela::NetObject *obj)
             continue;
         matched = true;
         if (row.make && !p->objectToItem.value(obj, nullptr)) {
-            Layer *parent = layer(*row.layer);
+            Layer *target = layer(*row.layer);
+            QGraphicsItem *parent = target ? target->itemParent() : nullptr;
             GenericGraphicsItem *item = row.make(obj, geoUtil(), parent);
             item->setWireframe(p->wireframe);
             item->setReadOnly(p->readOnly);
@@ -430,7 +450,8 @@ void Networkg::afterObjectAdded(Kavrela::NetObject *obj)
         if (!factory) {
             qWarning("Kavrelg::afterObjectAdded: invalid object type %s", className);
         } else if (!p->objectToItem.value(obj, nullptr)) {
-            Layer *parent = layer(factory->layerName());
+            Layer *target = layer(factory->layerName());
+            QGraphicsItem *parent = target ? target->itemParent() : nullptr;
             if (GenericGraphicsItem *item = factory->createItem(obj, parent, geoUtil())) {
                 item->setWireframe(p->wireframe);
                 item->setReadOnly(p->readOnly);
@@ -465,13 +486,14 @@ void Networkg::afterLoad()
                 break;
             if (!row.make)
                 continue;
-            Layer *parent = layer(*row.layer);
+            Layer *target = layer(*row.layer);
             for (QObject *o : qAsConst(descendants)) {
                 if (p->loadCancelled)
                     break;
                 if (!row.meta->cast(o))
                     continue;
                 auto *obj = static_cast<Kavrela::NetObject *>(o);
+                QGraphicsItem *parent = target ? target->itemParent() : nullptr;
                 GenericGraphicsItem *item = row.make(obj, projection, parent);
                 item->setReadOnly(p->readOnly);
                 item->setWireframe(p->wireframe);
@@ -531,7 +553,7 @@ void Networkg::onRemoveObject(Kavrela::NetObject *obj)
 void Networkg::layerDestroyed(Layer *layer)
 {
     p->layers.removeAll(layer);
-    const QList<QGraphicsItem *> children = layer->childItems();
+    const QList<QGraphicsItem *> children = layer->items();
     for (QGraphicsItem *child : children) {
         auto it = p->itemToObject.find(child);
         if (it == p->itemToObject.end())

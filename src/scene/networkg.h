@@ -57,6 +57,9 @@ public:
     // The last layer of that name, or null.
     Layer *layer(const QString &name) const;
     QList<Layer *> layers() const;
+    // The layer an item is drawn on. Items of the larger layers sit in
+    // groups below their layer, so their parent item is not the layer.
+    static Layer *layerOf(const QGraphicsItem *item);
 
     GenericGraphicsItem *object2item(Kavrela::NetObject *obj) const;
     Kavrela::NetObject *item2object(QGraphicsItem *item) const;

@@ -153,7 +153,7 @@ private slots:
                     continue;
                 found = true;
                 QVERIFY2(net.object2item(obj), row.cls);
-                QCOMPARE(net.object2item(obj)->parentItem(), net.layer(row.layer));
+                QCOMPARE(Networkg::layerOf(net.object2item(obj)), net.layer(row.layer));
             }
             QVERIFY2(found, row.cls);
         }
@@ -299,6 +299,128 @@ private slots:
             view.grab();
         }
         QVERIFY2(qAbs(item->scale() - expected) < 1e-9, qPrintable(QString::number(item->scale())));
+    }
+
+    // The id of a detector with a signal controller id shows as text only
+    // above 280000 pixels a degree.
+    void detectorIdText_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("tlId");
+        QTest::addColumn<bool>("text");
+        // Zoom 19: 372827 pixels a degree; zoom 18: 186414.
+        QTest::newRow("zoom 19, id 7") << 19 << 7 << true;
+        QTest::newRow("zoom 18, id 7") << 18 << 7 << false;
+        QTest::newRow("zoom 19, no id") << 19 << 0 << false;
+    }
+    void detectorIdText()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, tlId);
+        QFETCH(bool, text);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(sample));
+        const QList<Kavrela::Detector *> detectors = objectsOf<Kavrela::Detector>(net);
+        for (Kavrela::Detector *other : detectors)
+            other->setTlId(0);
+        Kavrela::Detector *detector = detectors.first();
+        detector->setTlId(tlId);
+        auto *item = itemOf<Detectorg>(net, detector);
+        QVERIFY(item);
+        QTRY_VERIFY(!item->boundingRect().isNull());
+        // Only the detectors are drawn: their fill is light, the text dark.
+        for (Layer *layer : net.layers())
+            layer->setVisible(layer == net.layer(Networkg::layerDetectors));
+        TestHostView view(&scene);
+        view.resize(300, 300);
+        view.setZoom(zoom);
+        view.centerOn(item);
+        // The first grab lays the view out; the centring needs its size.
+        view.grab();
+        view.centerOn(item);
+        const QImage image = view.grab().toImage();
+        const QRect around =
+            view.mapFromScene(item->sceneBoundingRect()).boundingRect().adjusted(-20, -20, 20, 20)
+            & image.rect();
+        QVERIFY(!around.isEmpty());
+        int dark = 0;
+        int light = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const int grey = qGray(image.pixel(x, y));
+                dark += grey < 80;
+                light += grey < 250;
+            }
+        }
+        QVERIFY(light > 0);
+        QCOMPARE(dark > 0, text);
+    }
+
+    // A section without a route between its groups is drawn red; a valid
+    // one in the item's colour.
+    void compositeRedWhenInvalid_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("valid") << true;
+        QTest::newRow("no route") << false;
+    }
+    void compositeRedWhenInvalid()
+    {
+        QFETCH(bool, connected);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *a = addNode(&net, QPointF(0, 0));
+        Node *b = addNode(&net, QPointF(100, 0));
+        Node *c = connected ? b : addNode(&net, QPointF(150, 50));
+        Node *d = addNode(&net, QPointF(200, 50));
+        Edge *first = addEdge(&net, a, b, 1);
+        Edge *second = addEdge(&net, c, d, 1);
+        if (connected)
+            addConnection(&net, first->lane(0), second->lane(0));
+        auto group = [&](Edge *edge, double distance) {
+            auto *g = new Kavrela::DetectorGroup(edge);
+            net.addItem(g, 0);
+            auto *detector = new Kavrela::Detector(edge->lane(0));
+            detector->setLength(5);
+            detector->setDistance(distance);
+            net.addItem(detector, 0);
+            g->addDetector(detector);
+            return g;
+        };
+        auto *composite = new Kavrela::CompositeDetector(&net);
+        net.addItem(composite, 0);
+        composite->setStart(group(first, 20));
+        composite->setEnd(group(second, 60));
+        QCOMPARE(composite->isValid(), connected);
+        auto *item = itemOf<CompositeDetectorg>(net, composite);
+        QVERIFY(item);
+        QTRY_VERIFY(!item->boundingRect().isNull());
+
+        const QRectF bounds = item->boundingRect();
+        QImage image(400, 400, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const double scale = 380 / qMax(bounds.width(), bounds.height());
+        painter.translate(10, 10);
+        painter.scale(scale, scale);
+        painter.translate(-bounds.topLeft());
+        painter.setPen(Qt::NoPen);
+        item->paint(&painter, nullptr, nullptr);
+        painter.end();
+        const QColor expected = connected ? CompositeDetectorg::color : QColor(Qt::red);
+        const QColor other = connected ? QColor(Qt::red) : CompositeDetectorg::color;
+        int matching = 0;
+        int others = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor px = image.pixelColor(x, y);
+                matching += px == expected;
+                others += px == other;
+            }
+        }
+        QVERIFY(matching > 0);
+        QCOMPARE(others, 0);
     }
 
     void detectorDrag()

@@ -10,15 +10,19 @@
 #include "layer.h"
 #include "mimekavrel.h"
 #include "pathfunctions.h"
+#include "polygonobjectg.h"
 
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 #include "geometry/geoutil.h"
+#include "model/polygonobject.h"
 
 #include <QApplication>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QWindow>
 #include <QtTest>
 
 using namespace Kavrelga;
@@ -481,6 +485,55 @@ private slots:
         QVERIFY(scene.items().isEmpty());
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
             QVERIFY(dragging);
+    }
+
+    // A polygon dragged with the mouse keeps its stored shape while it moves
+    // and writes the moved shape once, on release. The events go through
+    // the window, as a platform's own would, so that the application knows
+    // the pressed button.
+    void polygonDragWritesOnRelease()
+    {
+        QGraphicsScene scene(-50, -50, 100, 100);
+        Networkg net(&scene);
+        auto *polygon = new Kavrela::PolygonObject(nullptr);
+        const Kavrela::GeoShape square({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        polygon->setShape(square);
+        net.addItem(polygon, 0);
+        auto *item = dynamic_cast<PolygonObjectg *>(net.object2item(polygon));
+        QVERIFY(item);
+        QTRY_VERIFY(!item->boundingRect().isNull());
+        QGraphicsView view(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(300, 300);
+        view.setTransform(QTransform::fromScale(10, 10));
+        view.centerOn(QPointF(5, 5));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWindow *window = view.windowHandle();
+        QVERIFY(window);
+        auto toWindow = [&](const QPointF &scenePos) {
+            return view.viewport()->mapTo(&view, view.mapFromScene(scenePos));
+        };
+        const QPoint start = toWindow(QPointF(5, 5));
+        QCOMPARE(scene.itemAt(QPointF(5, 5), QTransform()), static_cast<QGraphicsItem *>(item));
+
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(window, start + QPoint(10, 0));
+        QTest::mouseMove(window, start + QPoint(20, 0));
+        QVERIFY(qAbs(item->pos().x() - 7) < 0.2);
+        QVERIFY(polygon->shape() == square);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + QPoint(20, 0));
+
+        const Kavrela::GeoShape moved = polygon->shape();
+        QVERIFY(moved.size() >= 4);
+        const QPointF shift = item->pos() - QPointF(5, 5);
+        QVERIFY(qAbs(shift.x() - 2) < 0.2 && qAbs(shift.y()) < 0.2);
+        const QRectF bounds = QPolygonF(QVector<QPointF>(moved)).boundingRect();
+        QVERIFY2(qAbs(bounds.left() - shift.x()) < 1e-6 && qAbs(bounds.right() - 10 - shift.x()) < 1e-6,
+                 qPrintable(QStringLiteral("%1 %2").arg(bounds.left()).arg(bounds.right())));
+        // A later move without the button pressed writes nothing.
+        QTest::mouseMove(window, start + QPoint(40, 0));
+        QVERIFY(polygon->shape() == moved);
     }
 };
 

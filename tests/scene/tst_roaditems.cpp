@@ -85,13 +85,13 @@ private slots:
         Node *node = addNode(&net, QPointF(1, 2));
         auto *item = itemOf<Nodeg>(net, node);
         QVERIFY(item);
-        QCOMPARE(item->parentItem(), net.layer(Networkg::layerNodes));
+        QCOMPARE(Networkg::layerOf(item), net.layer(Networkg::layerNodes));
         QCOMPARE(item->type(), 65548);
         net.addItem(node, 0);
         QCOMPARE(itemOf<Nodeg>(net, node), item);
         Crossing c = buildCrossing(&net);
         QVERIFY(itemOf<Edgeg>(net, c.in));
-        QCOMPARE(net.object2item(c.in)->parentItem(), net.layer(Networkg::layerEdges));
+        QCOMPARE(Networkg::layerOf(net.object2item(c.in)), net.layer(Networkg::layerEdges));
         QVERIFY(itemOf<Laneg>(net, c.in->lane(0)));
         QVERIFY(itemOf<Stoplineg>(net, c.in->lane(0)->stopline()));
         QCOMPARE(net.object2item(c.in->lane(0))->type(), 65545);
@@ -407,7 +407,7 @@ private slots:
         Crossing c = buildCrossing(&net, 2);
         QTRY_VERIFY(!itemOf<Edgeg>(net, c.in)->marking()->paths().value(0).isEmpty());
         auto *item = itemOf<Edgeg>(net, c.in);
-        QCOMPARE(item->marking()->parentItem(), net.layer(Networkg::layerMarking));
+        QCOMPARE(Networkg::layerOf(item->marking()), net.layer(Networkg::layerMarking));
         const QPainterPath before = item->marking()->paths().at(0);
         net.setWireframe(true);
         QVERIFY(item->marking()->isHidden());
@@ -500,7 +500,7 @@ private slots:
             item->setEdit(true);
         // Only the item's own layer is drawn.
         for (Layer *layer : net.layers())
-            layer->setVisible(layer == item->parentItem());
+            layer->setVisible(layer == Networkg::layerOf(item));
 
         // 4 pixels a metre.
         QImage image(480, 120, QImage::Format_ARGB32);
@@ -735,7 +735,7 @@ private slots:
         auto *item = itemOf<CrossWalkg>(net, cw);
         QTRY_VERIFY(!item->boundingRect().isNull());
         for (Layer *layer : net.layers()) {
-            layer->setVisible(layer == item->parentItem() ||
+            layer->setVisible(layer == Networkg::layerOf(item) ||
                               (handlesShown && layer == net.layer(Networkg::layerMarkers)));
         }
         item->setSelected(true);
@@ -810,7 +810,7 @@ private slots:
         QVERIFY(!item->body().isEmpty());
 
         // Selection raises the item by 0.1.
-        const double z = item->parentItem()->zValue();
+        const double z = Networkg::layerOf(item)->zValue();
         item->setSelected(true);
         QVERIFY(qAbs(item->zValue() - z - 0.1) < 1e-9);
         item->setSelected(false);

@@ -178,7 +178,7 @@ private slots:
         for (Kavrela::NetObject *p : points) {
             TestItem *item = itemOf(net, p);
             QVERIFY(item);
-            QCOMPARE(item->parentItem(), net.layer(Networkg::layerNodes));
+            QCOMPARE(Networkg::layerOf(item), net.layer(Networkg::layerNodes));
             QCOMPARE(net.item2object(item), p);
         }
         settle();

@@ -581,7 +581,8 @@ void NetEditCoreTest::hiddenLayerItemLifted()
     Node *n = f.addNode(QPointF(0, 0));
     GenericGraphicsItem *item = f.net->object2item(n);
     QVERIFY(item);
-    QGraphicsItem *layer = item->parentItem();
+    QGraphicsItem *parent = item->parentItem();
+    Layer *layer = Networkg::layerOf(item);
     QVERIFY(layer);
     layer->setVisible(false);
     f.edit->selectObjectInTree(n);
@@ -590,7 +591,7 @@ void NetEditCoreTest::hiddenLayerItemLifted()
     f.scene.clearSelection();
     f.edit->objectsTree()->clearSelection();
     emit f.scene.selectionChanged();
-    QCOMPARE(item->parentItem(), layer);
+    QCOMPARE(item->parentItem(), parent);
     QVERIFY(!item->isVisible());
 }
 
