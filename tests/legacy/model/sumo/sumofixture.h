@@ -222,6 +222,8 @@ public:
                         + (c->forcedCont() ? QStringLiteral(" forced") : QString())
                         + (c->keepClear() ? QString() : QStringLiteral(" not-clear")) + QLatin1Char('\n');
             }
+            for (int i = 0; i < j->requestCount(); ++i)
+                text += QStringLiteral("    request %1 %2\n").arg(i).arg(j->request(i).join(QLatin1Char(' ')));
         }
         text += QStringLiteral("internal junctions\n");
         for (const SUMOJunction *j : m.internalJunctions) {

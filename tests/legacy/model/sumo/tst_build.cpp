@@ -349,13 +349,16 @@ private slots:
             if (ja->connection(i)->to()->edge()->isCrossing())
                 entries << ja->connection(i);
         }
-        QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(0)->from()->id(), QStringLiteral(":1_w0_0"));
-        QCOMPARE(entries.at(0)->to()->id(), QStringLiteral(":1_c1_0"));
-        QCOMPARE(entries.at(0)->netConnectionId(), cw2->id());
-        QCOMPARE(entries.at(1)->from()->id(), QStringLiteral(":1_w1_0"));
-        QCOMPARE(entries.at(1)->to()->id(), QStringLiteral(":1_c0_0"));
-        QCOMPARE(entries.at(1)->tl(), QString());
+        QStringList entryTexts;
+        for (const SUMOConnection *c : entries) {
+            entryTexts << QStringLiteral("%1>%2 %3 '%4'")
+                              .arg(c->from()->id(), c->to()->id())
+                              .arg(c->netConnectionId())
+                              .arg(c->tl());
+        }
+        entryTexts.sort();
+        QCOMPARE(entryTexts, (QStringList{QStringLiteral(":1_w0_0>:1_c1_0 %1 ''").arg(cw2->id()),
+                                          QStringLiteral(":1_w1_0>:1_c0_0 %1 ''").arg(cw1->id())}));
         // The entry area lies on the crosswalk's skeleton.
         QCOMPARE(m.internalEdges.at(4)->firstLane()->shape().points(), cw1->skeleton().points());
         // The stop line feeds the walking area.
@@ -401,7 +404,8 @@ private slots:
         // The crossing's end leads into the area, the area into the start line.
         QStringList links;
         for (const SUMOConnection *c : m.internalConnections) {
-            if (c->from()->edge()->isWalkingArea() || c->to()->edge()->isWalkingArea())
+            if ((c->from()->edge()->isWalkingArea() || c->to()->edge()->isWalkingArea())
+                && !c->to()->edge()->isCrossing())
                 links << c->from()->id() + QStringLiteral(">") + c->to()->id();
         }
         const QString crossingOut = QStringLiteral(":1_c0_0>") + id + QStringLiteral("_0");
