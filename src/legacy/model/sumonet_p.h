@@ -140,6 +140,9 @@ private:
     void classifyConnections(Node *node);
     void makeInternalLanes();
     void makeRequests();
+    void makeRoutes();
+    void placeDetectors();
+    void makeZones();
     void makeRequests(SUMOJunction *junction);
     SUMOEdge *newInternalEdge(const QString &junctionId);
     void appendLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to, const QString &dir,

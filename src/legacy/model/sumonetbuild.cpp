@@ -84,10 +84,13 @@ SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
     }
 
     collectJunctionLanes();
+    makeRoutes();
     makeWalkingAreas();
     makeEntryWalkingAreas();
     makeInternalLanes();
+    placeDetectors();
     makeRequests();
+    makeZones();
 }
 
 SUMONetPrivate::~SUMONetPrivate()
