@@ -28,6 +28,8 @@
 #include "networkg.h"
 #include "undocommands.h"
 
+#include "legacyfw.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsScene>
@@ -802,9 +804,12 @@ void benchUndoRemoval(int size)
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: kavrela-bench [--size N] [--queries Q]\n"
-                 "  --size N     grid of N x N junctions (default 100)\n"
-                 "  --queries Q  rectangle queries (default 10000)\n");
+                 "usage: kavrela-bench [--size N] [--queries Q] [--legacy | --legacy-only]\n"
+                 "  --size N       grid of N x N junctions (default 100)\n"
+                 "  --queries Q    rectangle queries (default 10000)\n"
+                 "  --legacy       also the legacy network's all-pairs routes on grids of\n"
+                 "                 15 x 15 and 30 x 30 junctions (at the end)\n"
+                 "  --legacy-only  only those\n");
 }
 
 } // namespace
@@ -820,10 +825,16 @@ int main(int argc, char **argv)
 
     int size = 100;
     int queries = 10000;
+    bool legacy = false;
+    bool legacyOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         bool ok = false;
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
+        if (args.at(i) == QLatin1String("--legacy-only")) {
+            legacyOnly = ok = true;
+        } else if (args.at(i) == QLatin1String("--legacy")) {
+            legacy = ok = true;
+        } else if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
             size = args.at(++i).toInt(&ok);
             ok = ok && size >= 2;
         } else if (args.at(i) == QLatin1String("--queries") && i + 1 < args.size()) {
@@ -835,6 +846,24 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+
+    // The legacy routes, timed on fresh grids of their own; their peak memory
+    // is measured from a reset of the process's peak.
+    LegacyBenchOutput legacyOut;
+    legacyOut.figure = [](const char *name, const QString &value) { figure(name, value); };
+    legacyOut.peakMB = [] { return peakResidentMB(); };
+    legacyOut.resetPeak = [] {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    };
+    const auto legacyRoutes = [&legacyOut] {
+        if (legacyRoutingFigures(legacyOut))
+            return true;
+        std::fprintf(stderr, "legacy routes: a run gave no routes or differing route sets\n");
+        return false;
+    };
+    if (legacyOnly)
+        return legacyRoutes() ? 0 : 1;
 
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -1294,5 +1323,7 @@ int main(int argc, char **argv)
     flushDeferredDeletes();
     figure("destroy_loaded_s", seconds(timer));
     figure("total_s", seconds(total), 1);
+    if (legacy && !legacyRoutes())
+        return 1;
     return exportFailed ? 1 : 0;
 }

@@ -27,23 +27,6 @@ struct Access
     using Polyline = GeoPolyline;
     using Matrix = ConflictMatrix;
 
-    static QList<Connection *> connections(Group *group) { return group->connections(); }
-    static QList<CrossWalk *> crossWalks(Group *group) { return group->crossWalks(); }
-    static double midVehicleLength(Group *group) { return group->midVehicleLength(); }
-    static double maxDeceleration(Group *group) { return group->maxDeceleration(); }
-    static GeoPolyline skeleton(Connection *connection) { return connection->skeleton(); }
-    static double lanesAngle(Connection *connection) { return connection->lanesAngle(); }
-    static double maxSpeed(Connection *connection) { return connection->maxSpeed(); }
-    static const Edge *startEdge(Connection *connection)
-    {
-        Lane *lane = connection->startLane();
-        return lane ? lane->edge() : nullptr;
-    }
-    static GeoPolyline exitSkeleton(Connection *connection)
-    {
-        Lane *lane = connection->endLane();
-        return lane ? lane->skeleton() : GeoPolyline();
-    }
     static GeoPolyline walkSkeleton(CrossWalk *walk) { return CrossWalkAccess::skeleton(walk); }
     static double walkLength(CrossWalk *walk) { return CrossWalkAccess::length(walk); }
     static double walkMaxSpeed(CrossWalk *walk) { return CrossWalkAccess::maxSpeed(walk); }

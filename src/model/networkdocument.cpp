@@ -12,13 +12,12 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 #include "geometry/geoutil.h"
+#include "geometry/kernel/documentfile.h"
+#include "geometry/kernel/documentorder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtNumeric>
@@ -42,15 +41,6 @@ const NetObjectType *rowForElement(const QStringRef &name)
             return row.fromStream ? &row : nullptr;
     }
     return nullptr;
-}
-
-QList<QPointer<NetObject>> guardedObjects(const QList<NetObject *> &objects)
-{
-    QList<QPointer<NetObject>> list;
-    list.reserve(objects.size());
-    for (NetObject *obj : objects)
-        list.append(obj);
-    return list;
 }
 
 QList<QPointer<QObject>> guardedChildren(const QObjectList &objects)
@@ -166,13 +156,9 @@ bool Network::load(const QString &file_name, bool join)
 {
     Q_D(Network);
     d->errorString.clear();
-    QFile file(file_name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        d->errorString = tr("Error open file %1: %2").arg(file_name, file.errorString());
-        return false;
-    }
-    QXmlStreamReader reader(&file);
-    return load(reader, join);
+    return KavKernel::readDocumentFile(
+        file_name, [&](QXmlStreamReader &reader) { return load(reader, join); },
+        tr("Error open file %1: %2"), &d->errorString);
 }
 
 bool Network::load(QXmlStreamReader &reader, bool join)
@@ -272,11 +258,10 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
     const bool hadProjection = d->geoUtil->isInit();
     const QByteArray keptProjection = d->keptProjection;
 
-    QString error;
     bool fullData = false;
-    try {
-        while (!reader.atEnd() && !d->breakRequested) {
-            reader.readNext();
+    QString error = KavKernel::readTokens(
+        reader, d->breakRequested,
+        [&] {
             if (reader.isStartElement()) {
                 if (reader.name() == x_Network)
                     readRootElement(reader, join, &fullData);
@@ -284,22 +269,10 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
                     readObjectElement(reader, join, fullData);
             }
             emit loadProgress(reader.characterOffset(), 0, 0);
-        }
-        if (reader.hasError()) {
-            error = tr("Error xml row %1, column %2: %3")
-                        .arg(reader.lineNumber())
-                        .arg(reader.columnNumber())
-                        .arg(reader.errorString());
-        }
-    } catch (const QString &text) {
-        error = text;
-    }
-
+            return true;
+        },
+        tr("Error xml row %1, column %2: %3"), tr("Loading breaked"));
     d->loading = false;
-    if (d->breakRequested) {
-        error = tr("Loading breaked");
-        d->breakRequested = false;
-    }
     if (join && d->sourceProjectionDiffers) {
         d->geoUtil->setSourceProjectionStr(geographicSource);
         d->sourceProjectionDiffers = false;
@@ -375,12 +348,9 @@ void Network::readRootElement(QXmlStreamReader &reader, bool join, bool *fullDat
         if (name == x_version) {
             if (text.isEmpty())
                 continue;
-            const QStringList parts = text.split(QLatin1Char('.'));
-            if (parts.size() != 2)
+            const int version = KavKernel::packedVersion(text);
+            if (version < 0)
                 throw QString(tr("%1 - invalid version").arg(text));
-            const unsigned major = unsigned(parts.at(0).toInt());
-            const unsigned minor = unsigned(parts.at(1).toInt());
-            const int version = int((major << 16) | (minor & 0xffffu));
             if (version != 10 && version != 11)
                 throw QString(tr("%1 - unsupported network version").arg(text));
             d->version = version;
@@ -451,67 +421,30 @@ bool Network::save(QXmlStreamWriter &writer, bool resetChanged, bool fullData)
 {
     Q_D(Network);
     d->errorString.clear();
-    try {
-        writer.writeStartDocument();
-        writer.writeStartElement(x_Network);
-        writer.writeAttribute(x_version, documentVersion);
-        const QByteArray projection = d->projectionText();
-        if (!projection.isEmpty())
-            writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(projection));
-        if (!objectName().isEmpty())
-            writer.writeAttribute(x_name, objectName());
-        writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
-        if (fullData)
-            writer.writeAttribute(x_full_data, QStringLiteral("true"));
-        const QList<QByteArray> names = dynamicPropertyNames();
-        for (const QByteArray &name : names) {
-            const QString text = property(name.constData()).toString();
-            if (text.isEmpty())
-                continue;
-            const QString attribute = QString::fromUtf8(name);
-            if (!isXmlName(attribute)) {
+    const bool written = KavKernel::writeNetworkDocument(
+        writer,
+        [&] {
+            writer.writeStartElement(x_Network);
+            writer.writeAttribute(x_version, documentVersion);
+            const QByteArray projection = d->projectionText();
+            if (!projection.isEmpty())
+                writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(projection));
+            if (!objectName().isEmpty())
+                writer.writeAttribute(x_name, objectName());
+            writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
+            if (fullData)
+                writer.writeAttribute(x_full_data, QStringLiteral("true"));
+            KavKernel::writeRootProperties(writer, this, [this](const QString &attribute) {
                 throw tr("%1: property '%2' cannot be written, its name is no XML name")
-                    .arg(objectName().isEmpty() ? QStringLiteral("Network") : objectName(),
-                         attribute);
-            }
-            writer.writeAttribute(attribute, text);
-        }
+                    .arg(objectName().isEmpty() ? QStringLiteral("Network") : objectName(), attribute);
+            });
 
-        // Each child is written under the first row whose class it inherits,
-        // in child order, the others after all rows. The children are sorted
-        // into the rows in one pass, with the row of each class looked up
-        // once.
-        QVector<QList<QPointer<QObject>>> byRow(netObjectTypeCount + 1);
-        QHash<const QMetaObject *, int> rowOfClass;
-        const QObjectList &kids = children();
-        for (QObject *child : kids) {
-            const QMetaObject *meta = child->metaObject();
-            auto row = rowOfClass.find(meta);
-            if (row == rowOfClass.end()) {
-                int r = 0;
-                while (r < netObjectTypeCount && !child->inherits(netObjectTypes[r].className))
-                    ++r;
-                row = rowOfClass.insert(meta, r);
-            }
-            byRow[row.value()].append(child);
-        }
-        for (int r = 0; r < netObjectTypeCount; ++r) {
-            for (const QPointer<QObject> &child : qAsConst(byRow[r])) {
-                if (child)
-                    static_cast<NetObject *>(child.data())->save(writer, fullData);
-            }
-        }
-        for (const QPointer<QObject> &child : qAsConst(byRow[netObjectTypeCount])) {
-            if (auto *custom = qobject_cast<CustomObject *>(child.data()))
-                custom->save(writer, fullData);
-        }
-
-        writer.writeEndElement();
-        writer.writeEndDocument();
-    } catch (const QString &error) {
-        d->errorString = error;
+            KavKernel::writeChildrenInRowOrder<NetObject, CustomObject>(
+                writer, children(), netObjectTypes, netObjectTypeCount, fullData);
+        },
+        &d->errorString);
+    if (!written)
         return false;
-    }
     if (resetChanged)
         setChanged(false);
     return true;
@@ -521,74 +454,43 @@ bool Network::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool fu
 {
     Q_D(Network);
     d->errorString.clear();
-    try {
-        QRectF bound;
-        for (NetObject *obj : qAsConst(objects)) {
-            if (obj)
-                bound |= objectBox(obj);
-        }
-
-        writer.writeStartDocument();
-        writer.writeStartElement(x_Network);
-        writer.writeAttribute(x_version, documentVersion);
-        writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(d->projectionText()));
-        if (!objectName().isEmpty())
-            writer.writeAttribute(x_name, objectName());
-        if (fullData)
-            writer.writeAttribute(x_full_data, QStringLiteral("true"));
-        writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
-        writer.writeAttribute(x_bound, QStringLiteral("%1,%2 %3,%4")
-                                           .arg(bound.left(), 0, 'f', 8)
-                                           .arg(bound.top(), 0, 'f', 8)
-                                           .arg(bound.right(), 0, 'f', 8)
-                                           .arg(bound.bottom(), 0, 'f', 8));
-
-        QList<QPointer<NetObject>> rest = guardedObjects(objects);
-        for (const NetObjectType &row : netObjectTypes) {
-            for (int i = 0; i < rest.size();) {
-                NetObject *obj = rest.at(i);
-                if (obj &&
-                    (obj->inherits(row.className) || obj->inherits("Kavrela::CustomObject"))) {
-                    rest.removeAt(i);
-                    obj->save(writer, fullData);
-                } else {
-                    ++i;
-                }
+    return KavKernel::writeNetworkDocument(
+        writer,
+        [&] {
+            QRectF bound;
+            for (NetObject *obj : qAsConst(objects)) {
+                if (obj)
+                    bound |= objectBox(obj);
             }
-        }
 
-        writer.writeEndElement();
-        writer.writeEndDocument();
-    } catch (const QString &error) {
-        d->errorString = error;
-        return false;
-    }
-    return true;
+            writer.writeStartElement(x_Network);
+            writer.writeAttribute(x_version, documentVersion);
+            writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(d->projectionText()));
+            if (!objectName().isEmpty())
+                writer.writeAttribute(x_name, objectName());
+            if (fullData)
+                writer.writeAttribute(x_full_data, QStringLiteral("true"));
+            writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
+            writer.writeAttribute(x_bound, QStringLiteral("%1,%2 %3,%4")
+                                               .arg(bound.left(), 0, 'f', 8)
+                                               .arg(bound.top(), 0, 'f', 8)
+                                               .arg(bound.right(), 0, 'f', 8)
+                                               .arg(bound.bottom(), 0, 'f', 8));
+
+            KavKernel::writeListedInRowOrder<NetObject, CustomObject>(
+                writer, objects, netObjectTypes, netObjectTypeCount, fullData);
+        },
+        &d->errorString);
 }
 
 namespace {
 
 // Writes a document through a save file: the target is replaced only when
 // the whole document was written, and keeps its old content otherwise.
-template <class Write> bool saveToFile(const QString &fileName, QString *errorString, Write write)
+bool saveToFile(const QString &fileName, QString *errorString, const KavKernel::WriteDocument &write)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *errorString = Network::tr("Error saving file %1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    QXmlStreamWriter writer(&file);
-    writer.setCodec("UTF-8");
-    writer.setAutoFormatting(true);
-    if (!write(writer)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (writer.hasError() || !file.commit()) {
-        *errorString = Network::tr("Error saving file %1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    return KavKernel::writeDocumentFile(
+        fileName, write, Network::tr("Error saving file %1: %2"), errorString);
 }
 
 } // namespace
@@ -625,40 +527,9 @@ bool Network::join(const QString &fileName)
 {
     Q_D(Network);
     d->errorString.clear();
-
-    Network incoming;
-    if (!incoming.load(fileName, false)) {
-        d->errorString = incoming.errorString();
-        return false;
-    }
-
-    // Fresh ids of this network for every incoming object, so that none of
-    // them meets an object of this network; references follow the objects.
-    const QList<NetObject *> objects = incoming.findChildren<NetObject *>();
-    for (NetObject *obj : objects) {
-        do {
-            obj->m_id = d->newItemId--;
-        } while (d->registry.contains(obj->m_id));
-    }
-
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("kavrela-join-XXXXXX.xml")));
-    if (!file.open()) {
-        d->errorString = file.errorString();
-        return false;
-    }
-    {
-        QXmlStreamWriter writer(&file);
-        if (!incoming.save(writer, true, false)) {
-            d->errorString = incoming.errorString();
-            return false;
-        }
-        if (writer.hasError()) {
-            d->errorString = file.errorString();
-            return false;
-        }
-    }
-    file.close();
-    return load(file.fileName(), true);
+    return KavKernel::joinDocumentFile<Network, NetObject>(
+        this, fileName, QStringLiteral("kavrela-join-XXXXXX.xml"), d->newItemId, d->registry,
+        [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString);
 }
 
 bool Network::join(Network *other)
@@ -737,58 +608,19 @@ bool Network::updateIds(const QMap<QString, QVariant> &ids)
 {
     Q_D(Network);
     d->errorString.clear();
-
     // The entries are checked in key order against the registry as the
     // entries before them leave it; nothing changes unless all of them can
     // be applied.
-    struct Move
-    {
-        QPointer<NetObject> obj;
-        int oldId;
-        int newId;
-    };
-    QVector<Move> moves;
-    QHash<int, NetObject *> overlay; // id -> object after the moves so far (null: freed)
-    const auto holder = [&](int id) -> NetObject * {
-        const auto it = overlay.constFind(id);
-        return it != overlay.constEnd() ? it.value() : d->registry.value(id);
-    };
-    for (auto it = ids.constBegin(); it != ids.constEnd(); ++it) {
-        const int oldId = it.key().toInt();
-        NetObject *obj = holder(oldId);
-        if (!obj)
-            continue;
-        bool ok = false;
-        const int newId = it.value().toInt(&ok);
-        if (!ok || newId < lowestObjectId) {
-            d->errorString = tr("Invalid new id '%1' for object with id=%2")
-                                 .arg(it.value().toString())
-                                 .arg(oldId);
-            return false;
-        }
-        if (newId == oldId)
-            continue;
-        if (holder(newId)) {
-            d->errorString = tr("Object with id=%1 already exist").arg(newId);
-            return false;
-        }
-        overlay.insert(oldId, nullptr);
-        overlay.insert(newId, obj);
-        moves.append({obj, oldId, newId});
-    }
-
-    for (const Move &move : qAsConst(moves)) {
-        NetObject *obj = move.obj;
-        if (!obj)
-            continue;
-        const auto entry = d->registry.find(move.oldId);
-        if (entry != d->registry.end() && entry.value() == obj)
-            d->registry.erase(entry);
-        obj->m_id = move.newId;
-        d->registry.insert(move.newId, obj);
-        emit obj->idChanged(move.newId);
-    }
-    return true;
+    return KavKernel::updateRegistryIds<NetObject>(
+        ids, d->registry, lowestObjectId, [](NetObject *obj, int id) { obj->m_id = id; },
+        [](const KavKernel::IdMoveRefusal &refusal) {
+            if (refusal.reason == KavKernel::IdMoveRefusal::Taken)
+                return tr("Object with id=%1 already exist").arg(refusal.newId);
+            return tr("Invalid new id '%1' for object with id=%2")
+                .arg(refusal.value)
+                .arg(refusal.oldId);
+        },
+        &d->errorString);
 }
 
 } // namespace Kavrela

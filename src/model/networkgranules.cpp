@@ -14,6 +14,8 @@
 #include "road/lane.h"
 #include "road/node.h"
 
+#include "geometry/kernel/documentorder.h"
+
 #include <QSet>
 
 namespace Kavrela {
@@ -48,25 +50,9 @@ NetObject *compositeObject(CompositeDetector *composite)
 }
 
 // The result list with a set beside it for the presence checks.
-class Collection
+class Collection : public KavKernel::OrderedCollection<NetObject>
 {
 public:
-    bool contains(NetObject *obj) const { return m_present.contains(obj); }
-
-    // Appends without looking whether the object is there already.
-    void append(NetObject *obj)
-    {
-        m_list.append(obj);
-        m_present.insert(obj);
-    }
-
-    // Appends unless the object is there already.
-    void add(NetObject *obj)
-    {
-        if (obj && !contains(obj))
-            append(obj);
-    }
-
     void addNodes(Edge *edge)
     {
         Node *start = edge->start();
@@ -77,12 +63,7 @@ public:
     }
 
     // Detector groups below the object, in depth-first child order.
-    void addDetectorGroups(QObject *obj)
-    {
-        const QList<DetectorGroup *> groups = obj->findChildren<DetectorGroup *>();
-        for (DetectorGroup *group : groups)
-            add(group);
-    }
+    void addDetectorGroups(QObject *obj) { addFound<DetectorGroup>(obj); }
 
     // The edge group of an edge with every edge of it (their nodes and
     // detector groups), then the group itself.
@@ -101,12 +82,6 @@ public:
         }
         append(group);
     }
-
-    const QList<NetObject *> &list() const { return m_list; }
-
-private:
-    QList<NetObject *> m_list;
-    QSet<NetObject *> m_present;
 };
 
 } // namespace
@@ -142,11 +117,7 @@ QList<NetObject *> Network::objectsForGranules(QList<Granule *> granules)
 
         // The composite detectors of this controller that start or end at a
         // collected detector group, with their sections.
-        const QList<NetObject *> present = r.list();
-        for (int i = present.size() - 1; i >= 0; --i) {
-            auto *group = qobject_cast<DetectorGroup *>(present.at(i));
-            if (!group)
-                continue;
+        r.eachBackwards<DetectorGroup>([&](DetectorGroup *group) {
             const QList<CompositeDetector *> composites = group->compositeDetectors();
             for (CompositeDetector *composite : composites) {
                 NetObject *obj = compositeObject(composite);
@@ -174,7 +145,7 @@ QList<NetObject *> Network::objectsForGranules(QList<Granule *> granules)
                 }
                 r.append(obj);
             }
-        }
+        });
         r.append(granule);
     }
     if (r.list().isEmpty())

@@ -1,21 +1,17 @@
 // Helpers of the network document tests: reading and writing documents
 // through the network (every document written is kept for the xmllint check
 // of the ext tests), fixtures, objects that fail or act while they are saved,
-// and a directory that nobody may write into.
+// and a directory that nobody may write into (readonlydirectory.h).
 #pragma once
 
 #include "modeltestobjects.h"
+#include "readonlydirectory.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace KavTest {
 
@@ -148,61 +144,6 @@ public:
         CustomObject::save(writer, fullData);
     }
     QPointer<NetObject> victim;
-};
-
-// Makes a directory unwritable while it lives: read-only permissions and,
-// for a process that may write anyway (root), the immutable flag.
-class ReadOnlyDirectory
-{
-public:
-    explicit ReadOnlyDirectory(const QString &path) : m_path(path)
-    {
-        m_permissions = QFile::permissions(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        if (writable())
-            m_immutable = setImmutable(true);
-    }
-    ~ReadOnlyDirectory()
-    {
-        if (m_immutable)
-            setImmutable(false);
-        QFile::setPermissions(m_path, m_permissions);
-    }
-    ReadOnlyDirectory(const ReadOnlyDirectory &) = delete;
-    ReadOnlyDirectory &operator=(const ReadOnlyDirectory &) = delete;
-
-    // Whether a file can still be created in the directory.
-    bool writable() const
-    {
-        const QString probe = m_path + QStringLiteral("/.probe");
-        QFile file(probe);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.close();
-        QFile::remove(probe);
-        return true;
-    }
-
-private:
-    bool setImmutable(bool on)
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-
-    QString m_path;
-    QFile::Permissions m_permissions;
-    bool m_immutable = false;
 };
 
 } // namespace KavTest

@@ -198,6 +198,9 @@ void Detector::load(QXmlStreamReader &reader, Kavrel *network)
     setLength(length);
     if (attributes.hasAttribute(QStringLiteral("tl_id")))
         d->tlId = readIntAttribute(attributes, known, QStringLiteral("tl_id"));
+    // The outline and position of the full form are derived: computed
+    // again, never kept (kept, they would be written twice).
+    known << QStringLiteral("shape") << QStringLiteral("pos");
     loadCustomobjects(reader, network);
     loadUnknownAttributes(attributes, known);
     setDirty();

@@ -167,6 +167,9 @@ void DetectorGroup::load(QXmlStreamReader &reader, Kavrel *network)
         }
     }
     setAllowed(Split::VehicleClasses(allowed));
+    // The position of the full form is derived: computed again, never kept
+    // (kept, it would be written twice).
+    known << QStringLiteral("pos");
 
     QObjectList remembered = children();
     QSet<Detector *> listed;

@@ -5,15 +5,20 @@
 #include "generation.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QVariant>
 
 class ConflictMatrix;
 class Edge;
+class Granule;
 class KavrelPrivate;
 class NetObject;
 class Node;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 class Route;
 class SignalGroup;
 class SUMONet;
@@ -81,6 +86,33 @@ public:
     // SUMO export: a new exporter with the SUMO model of the network as it is
     // now; null, with errorString() set, when the model cannot be built.
     QSharedPointer<SUMONet> toSUMO();
+
+    // Documents
+    // Reads a version 0.9 document. A plain load replaces the content of the
+    // network; a joining load adds the document's objects to it (an element
+    // whose id names an object reads into that object). False with the
+    // reason in errorString(): a failed plain load leaves the network empty,
+    // a failed joining load removes the objects it created and keeps the
+    // rest.
+    bool load(QXmlStreamReader &reader, bool join);
+    Q_INVOKABLE bool load(const QString &file_name, bool join = false);
+    // Writes the whole network; markSaved clears the changed flag, full
+    // writes what the objects leave out otherwise.
+    bool save(QXmlStreamWriter &writer, bool markSaved, bool full);
+    // The same into a file, which is replaced only by a complete document.
+    bool save(const QString &fileName, bool markSaved, bool full);
+    // A partial document holding the listed objects.
+    bool save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool full);
+    // A partial document with everything the granules need; routes adds the
+    // part of each route that runs on the written edges.
+    bool saveGranules(QXmlStreamWriter &writer, QList<Granule *> granules, bool full, bool routes);
+    bool saveGranules(const QString &fileName, QList<Granule *> granules, bool full, bool routes);
+    // Adds the objects of a document file with new ids of this network.
+    bool join(const QString &fileName);
+    // Renumbers objects: key = old id in decimal, value = new id. All or
+    // nothing: false with errorString() when a new id is taken or is no
+    // integer.
+    bool updateIds(const QMap<QString, QVariant> &ids);
 
 signals:
     void objectAdded(NetObject *obj);

@@ -1,12 +1,18 @@
 // State of a legacy network. Private to the library.
 #pragma once
 
+#include "geometry/kernel/documentfile.h"
+
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class Kavrel;
 class NetObject;
+class QStringRef;
+class QXmlStreamReader;
+class Route;
 class RouteMatrix;
 
 class KavrelPrivate
@@ -35,4 +41,13 @@ public:
     void routesStale();
     // Marks the matrix stale when it was built for another edge count.
     void routesCountCheck(int edgeCount);
+
+    // Documents
+    // The root's attributes of a plain load; throws the version errors.
+    void readRootAttributes(QXmlStreamReader &reader);
+    void readRemovedIds(const QStringRef &text);
+    // One top-level element; false when its class reader made no object.
+    bool readObjectElement(QXmlStreamReader &reader);
+    bool writeFile(const QString &fileName, const KavKernel::WriteDocument &write);
+    Route *clippedRoute(Route *source, const QSet<NetObject *> &collected);
 };

@@ -168,6 +168,9 @@ void PtStop::load(QXmlStreamReader &reader, Kavrel *network)
                                         + msgAttributeInvalid.arg(QStringLiteral("allowed"));
     }
     setAllowed(VehicleClasses(allowed));
+    // The outline and position of the full form are derived: computed
+    // again, never kept (kept, they would be written twice).
+    known << QStringLiteral("shape") << QStringLiteral("pos");
     loadCustomobjects(reader, network);
     loadUnknownAttributes(attributes, known);
 }

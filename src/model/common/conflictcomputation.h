@@ -1,9 +1,9 @@
 // Clearance times between signal groups from the crossing points of their
 // movements, and the tables of a conflict matrix, the same in both model
 // generations; included after the generation's own headers. The computation
-// reaches the objects through an access type A that names the generation's
-// classes (A::Group, A::Connection, A::CrossWalk, A::Polyline, A::Matrix)
-// and reads the few values it needs.
+// calls the members both generations' classes share; an access type A names
+// the classes (A::Group, A::Connection, A::CrossWalk, A::Polyline,
+// A::Matrix) and reads a crosswalk's skeleton, length and maximum speed.
 #pragma once
 
 #include <QList>
@@ -69,10 +69,16 @@ template <class A> double along(const typename A::Polyline &line, const QPointF 
 // folded below 180 degrees, is under 20 degrees.
 template <class A> bool runsStraight(typename A::Connection *connection)
 {
-    double angle = A::lanesAngle(connection);
+    double angle = connection->lanesAngle();
     if (angle >= 180)
         angle -= 180;
     return angle < 20;
+}
+
+template <class A> const void *startEdge(typename A::Connection *connection)
+{
+    const auto *lane = connection->startLane();
+    return lane ? lane->edge() : nullptr;
 }
 
 // The off- and on-distances that connection a of the ending group s
@@ -82,12 +88,12 @@ void measureConnection(typename A::Connection *a, typename A::Group *e, bool wit
                        bool straightOnly, double *off, double *on)
 {
     using Polyline = typename A::Polyline;
-    const Polyline pathA = A::skeleton(a);
-    const auto *edgeA = A::startEdge(a);
-    for (typename A::Connection *b : A::connections(e)) {
-        if (b == a || A::startEdge(b) == edgeA)
+    const Polyline pathA = a->skeleton();
+    const void *edgeA = startEdge<A>(a);
+    for (typename A::Connection *b : e->connections()) {
+        if (b == a || startEdge<A>(b) == edgeA)
             continue;
-        const Polyline pathB = A::skeleton(b);
+        const Polyline pathB = b->skeleton();
         const QVector<QPointF> points = pathA.intersection(pathB);
         for (int k = points.size() - 1; k >= 0; --k) {
             *on = std::min(*on, along<A>(pathB, points.at(k)));
@@ -95,13 +101,14 @@ void measureConnection(typename A::Connection *a, typename A::Group *e, bool wit
         }
     }
 
-    if (withoutCrosswalks || A::crossWalks(e).isEmpty())
+    if (withoutCrosswalks || e->crossWalks().isEmpty())
         return;
     if (straightOnly && !runsStraight<A>(a))
         return;
-    const Polyline exitLine = A::exitSkeleton(a);
+    auto *endLane = a->endLane();
+    const Polyline exitLine = endLane ? endLane->skeleton() : Polyline();
     const double lengthA = pathA.length();
-    for (typename A::CrossWalk *walk : A::crossWalks(e)) {
+    for (typename A::CrossWalk *walk : e->crossWalks()) {
         const Polyline walkLine = A::walkSkeleton(walk);
         QVector<QPointF> points = exitLine.intersection(walkLine);
         const bool onExit = !points.isEmpty();
@@ -119,8 +126,8 @@ void measureConnection(typename A::Connection *a, typename A::Group *e, bool wit
 template <class A>
 bool crossesAnyConnection(const typename A::Polyline &line, typename A::Group *group)
 {
-    for (typename A::Connection *connection : A::connections(group)) {
-        if (!line.intersection(A::skeleton(connection)).isEmpty())
+    for (typename A::Connection *connection : group->connections()) {
+        if (!line.intersection(connection->skeleton()).isEmpty())
             return true;
     }
     return false;
@@ -139,7 +146,7 @@ void compute(const QList<typename A::Group *> &groups, bool withoutCrosswalks, b
             typename A::Group *e = groups.at(j);
             if (j == i || (selection && qIsNaN(selection->releaf(e, s))))
                 continue;
-            for (typename A::Connection *a : A::connections(s)) {
+            for (typename A::Connection *a : s->connections()) {
                 double off = matrix->offDistance(e, s);
                 double on = matrix->onDistance(e, s);
                 if (qIsNaN(off))
@@ -151,13 +158,12 @@ void compute(const QList<typename A::Group *> &groups, bool withoutCrosswalks, b
                     continue;
                 matrix->setOffDistance(e, s, off);
                 matrix->setOnDistance(e, s, on);
-                const double v = A::maxSpeed(a) / 3.6;
-                matrix->setReleaf(e, s,
-                                  (A::midVehicleLength(s) + off) / v + (v * 0.5) / A::maxDeceleration(s));
+                const double v = a->maxSpeed() / 3.6;
+                matrix->setReleaf(e, s, (s->midVehicleLength() + off) / v + (v * 0.5) / s->maxDeceleration());
             }
             if (withoutCrosswalks)
                 continue;
-            for (typename A::CrossWalk *walk : A::crossWalks(s)) {
+            for (typename A::CrossWalk *walk : s->crossWalks()) {
                 if (!crossesAnyConnection<A>(A::walkSkeleton(walk), e))
                     continue;
                 const double walking = A::walkLength(walk) / (A::walkMaxSpeed(walk) * 2);

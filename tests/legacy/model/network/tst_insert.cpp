@@ -120,6 +120,36 @@ private slots:
         QVERIFY(joined);
     }
 
+    void ownSkeletonCut()
+    {
+        // A bent edge of its own skeleton, cut on its first segment: the edge
+        // ends at the cut point, the new edge takes the bend and the old end
+        // node.
+        RouteFixture f;
+        f.buildCross();
+        const GeoPolyline bent(QVector<QPointF>{LegacyFixture::at(-50, 0), LegacyFixture::at(-25, 10),
+                                                LegacyFixture::at(0, 0)});
+        QVERIFY(f.westEdge->setSkeleton(bent, false));
+        QVERIFY(!f.westEdge->autoSkeleton());
+        Node *n = f.net.insertNode(f.westEdge, 10);
+        QVERIFY2(n, qPrintable(f.net.errorString()));
+        const QPointF cut = QPointF(-50, 0) + (QPointF(25, 10) / QLineF(0, 0, 25, 10).length()) * 10;
+        QVERIFY(near(n->pos(), LegacyFixture::at(cut)));
+        const GeoPolyline s1 = f.westEdge->skeleton();
+        QCOMPARE(s1.size(), 2);
+        QVERIFY(near(s1.at(0), f.west->pos()));
+        QVERIFY(near(s1.at(1), n->pos()));
+        Edge *e2 = f.connection->startLane()->edge();
+        QVERIFY(e2 != f.westEdge);
+        QVERIFY(!e2->autoSkeleton());
+        const GeoPolyline s2 = e2->skeleton();
+        QCOMPARE(s2.size(), 3);
+        QVERIFY(near(s2.at(0), n->pos()));
+        QVERIFY(near(s2.at(1), LegacyFixture::at(-25, 10)));
+        QVERIFY(near(s2.at(2), f.centre->pos()));
+        QVERIFY(qAbs(f.westEdge->length() + e2->length() - bent.length()) < 0.05);
+    }
+
     void crosswalksHandedOver()
     {
         RouteFixture f;

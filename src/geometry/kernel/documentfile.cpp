@@ -1,0 +1,180 @@
+#include "documentfile.h"
+
+#include "xmlcontent.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTemporaryFile>
+
+namespace KavKernel {
+
+bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> &body,
+                          QString *errorString)
+{
+    try {
+        writer.writeStartDocument();
+        body();
+        writer.writeEndElement();
+        writer.writeEndDocument();
+    } catch (const QString &error) {
+        *errorString = error;
+        return false;
+    }
+    return true;
+}
+
+bool writeDocumentFile(const QString &fileName, const WriteDocument &write,
+                       const FileError &fileError, QString *errorString)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *errorString = fileError.arg(fileName, file.errorString());
+        return false;
+    }
+    QXmlStreamWriter writer(&file);
+    writer.setCodec("UTF-8");
+    writer.setAutoFormatting(true);
+    bool written = false;
+    try {
+        written = write(writer);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!written) {
+        file.cancelWriting();
+        return false;
+    }
+    if (writer.hasError() || !file.commit()) {
+        *errorString = fileError.arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool readDocumentFile(const QString &fileName, const std::function<bool(QXmlStreamReader &reader)> &read,
+                      const FileError &fileError, QString *errorString)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *errorString = fileError.arg(fileName, file.errorString());
+        return false;
+    }
+    QXmlStreamReader reader(&file);
+    return read(reader);
+}
+
+QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::function<bool()> &token,
+                   const SyntaxError &syntaxError, const QString &breakText)
+{
+    QString error;
+    try {
+        while (!reader.atEnd() && !breakRequested) {
+            reader.readNext();
+            if (!token())
+                break;
+        }
+        if (reader.hasError())
+            error = syntaxError.arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(reader.errorString());
+    } catch (const QString &text) {
+        error = text;
+    }
+    if (breakRequested) {
+        error = breakText;
+        breakRequested = false;
+    }
+    return error;
+}
+
+bool throughTemporaryDocument(const QString &nameTemplate, const WriteDocument &write,
+                              const std::function<bool(const QString &path)> &read,
+                              QString *errorString)
+{
+    QTemporaryFile file(QDir::temp().filePath(nameTemplate));
+    if (!file.open()) {
+        *errorString = file.errorString();
+        return false;
+    }
+    {
+        QXmlStreamWriter writer(&file);
+        if (!write(writer))
+            return false;
+        if (writer.hasError()) {
+            *errorString = file.errorString();
+            return false;
+        }
+    }
+    file.close();
+    return read(file.fileName());
+}
+
+void writeRootProperties(QXmlStreamWriter &writer, const QObject *network,
+                         const std::function<void(const QString &name)> &reject)
+{
+    const QList<QByteArray> names = network->dynamicPropertyNames();
+    for (const QByteArray &name : names) {
+        const QString text = network->property(name.constData()).toString();
+        if (text.isEmpty())
+            continue;
+        const QString attribute = QString::fromUtf8(name);
+        if (!isXmlName(attribute))
+            reject(attribute);
+        writer.writeAttribute(attribute, text);
+    }
+}
+
+int packedVersion(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 2)
+        return -1;
+    const unsigned major = unsigned(parts.at(0).toInt());
+    const unsigned minor = unsigned(parts.at(1).toInt());
+    return int((major << 16) | (minor & 0xffffu));
+}
+
+QVector<IdMove> planIdMoves(const QMap<QString, QVariant> &ids,
+                            const std::function<QObject *(int id)> &registered, int lowest,
+                            IdMoveRefusal *refusal)
+{
+    QVector<IdMove> moves;
+    QHash<int, QObject *> overlay; // id -> object after the moves so far (null: freed)
+    const auto holder = [&](int id) -> QObject * {
+        const auto it = overlay.constFind(id);
+        return it != overlay.constEnd() ? it.value() : registered(id);
+    };
+    *refusal = IdMoveRefusal();
+    for (auto it = ids.constBegin(); it != ids.constEnd(); ++it) {
+        const int oldId = it.key().toInt();
+        QObject *obj = holder(oldId);
+        if (!obj)
+            continue;
+        bool ok = false;
+        const int newId = it.value().toInt(&ok);
+        if (!ok || newId < lowest) {
+            refusal->reason = IdMoveRefusal::InvalidValue;
+            refusal->oldId = oldId;
+            refusal->value = it.value().toString();
+            return QVector<IdMove>();
+        }
+        if (newId == oldId)
+            continue;
+        if (holder(newId)) {
+            refusal->reason = IdMoveRefusal::Taken;
+            refusal->oldId = oldId;
+            refusal->newId = newId;
+            return QVector<IdMove>();
+        }
+        overlay.insert(oldId, nullptr);
+        overlay.insert(newId, obj);
+        moves.append({obj, oldId, newId});
+    }
+    return moves;
+}
+
+} // namespace KavKernel

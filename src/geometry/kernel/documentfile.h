@@ -1,0 +1,179 @@
+// The generation-independent parts of network documents: the file forms of
+// the writers (a complete document or none), the temporary document of a
+// file join, the packed document version and the checking of id
+// replacements.
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <functional>
+
+namespace KavKernel {
+
+// Writes one document into the writer; false when it failed (the writer's
+// owner then holds the reason).
+using WriteDocument = std::function<bool(QXmlStreamWriter &writer)>;
+// The message for a file that cannot be opened: a translated text with %1
+// for the file name and %2 for the file's own error text.
+using FileError = QString;
+
+// Writes a network document into the writer: the start of the document,
+// body() (the root element's start, its attributes and the objects), the
+// end of the root and of the document. A QString thrown by body() becomes
+// errorString and the result false; the document is then left unclosed.
+bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> &body,
+                          QString *errorString);
+
+// Writes a document through a save file (UTF-8, indented): the target is
+// replaced only when the whole document was written, and keeps its old
+// content otherwise. A write that fails leaves errorString as the writer set
+// it; a file that cannot be opened or committed sets it to fileError's text.
+// An exception thrown by the write drops the new content and goes on.
+bool writeDocumentFile(const QString &fileName, const WriteDocument &write,
+                       const FileError &fileError, QString *errorString);
+
+// Opens a document file read-only and reads it with read; when the file
+// cannot be opened, errorString becomes fileError's text and false is
+// returned.
+bool readDocumentFile(const QString &fileName, const std::function<bool(QXmlStreamReader &reader)> &read,
+                      const FileError &fileError, QString *errorString);
+
+// The message for a reader's own error: a translated text with %1 for the
+// line, %2 for the column and %3 for the reader's error text.
+using SyntaxError = QString;
+
+// Reads tokens until the end of the document, until breakRequested is set
+// or until token() (called after each token) returns false. Returns the
+// error text of the read: a QString that token() threw, else the reader's
+// own error as syntaxError gives it, and breakText when a break request
+// ended the read (the request is then taken back); empty when the read
+// succeeded.
+QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::function<bool()> &token,
+                   const SyntaxError &syntaxError, const QString &breakText);
+
+// Writes a document into a temporary file with a unique name (nameTemplate,
+// "XXXXXX" replaced, in the system's temporary folder), closes it and hands
+// its path to read; the file is removed on every path. The result is read's,
+// or false with errorString set when the file could not be written.
+bool throughTemporaryDocument(const QString &nameTemplate, const WriteDocument &write,
+                              const std::function<bool(const QString &path)> &read,
+                              QString *errorString);
+
+// Joins a document file into self: the file is read into a new network of
+// the same class, every object of it takes the next new id of self that no
+// registered object holds (setId(obj, id); nextNewId counts down), and the
+// result is read into self with a joining load through a temporary document
+// (nameTemplate).
+template <class Net, class Obj, class Registry, class SetId>
+bool joinDocumentFile(Net *self, const QString &fileName, const QString &nameTemplate,
+                      int &nextNewId, const Registry &registry, SetId setId, QString *errorString)
+{
+    Net incoming;
+    if (!incoming.load(fileName, false)) {
+        *errorString = incoming.errorString();
+        return false;
+    }
+    // Fresh ids of this network for every incoming object, so that none of
+    // them meets an object of this network; references follow the objects.
+    const QList<Obj *> objects = incoming.template findChildren<Obj *>();
+    for (Obj *obj : objects) {
+        int id = 0;
+        do {
+            id = nextNewId--;
+        } while (registry.contains(id));
+        setId(obj, id);
+    }
+    return throughTemporaryDocument(
+        nameTemplate,
+        [&](QXmlStreamWriter &writer) {
+            if (incoming.save(writer, true, false))
+                return true;
+            *errorString = incoming.errorString();
+            return false;
+        },
+        [&](const QString &path) { return self->load(path, true); }, errorString);
+}
+
+// Writes the dynamic properties of the network whose text is not empty as
+// attributes of the root element; reject(name) throws for a name that is no
+// XML name.
+void writeRootProperties(QXmlStreamWriter &writer, const QObject *network,
+                         const std::function<void(const QString &name)> &reject);
+
+// The version text "major.minor" packed as major << 16 | (minor & 0xffff); a
+// part that is not a number counts 0. -1 when the text does not split into
+// exactly two parts at '.'.
+int packedVersion(const QString &text);
+
+// One renumbering of an id replacement.
+struct IdMove
+{
+    QPointer<QObject> obj;
+    int oldId;
+    int newId;
+};
+
+// Why an id replacement cannot be applied.
+struct IdMoveRefusal
+{
+    enum Reason { None, InvalidValue, Taken } reason = None;
+    int oldId = 0;
+    int newId = 0;
+    QString value;
+};
+
+// Checks an id replacement (key = old id as decimal text, value = new id)
+// in key order against the registered objects (registered(id): the object
+// of that id or null), each entry against the registry as the entries
+// before it leave it. Returns the renumberings to apply, or none and the
+// refusal when any entry cannot be applied: a value that is no integer or
+// lies below lowest, or a new id another object holds. Keys naming no object
+// and entries that keep the id are skipped.
+QVector<IdMove> planIdMoves(const QMap<QString, QVariant> &ids,
+                            const std::function<QObject *(int id)> &registered, int lowest,
+                            IdMoveRefusal *refusal);
+
+// Applies renumberings planned by planIdMoves to a registry (a QMap or
+// QHash from id to Obj*): the entry moves, setId(obj, id) writes the id and
+// the object emits idChanged(id).
+template <class Obj, class Registry, class SetId>
+void applyIdMoves(const QVector<IdMove> &moves, Registry &registry, SetId setId)
+{
+    for (const IdMove &move : moves) {
+        auto *obj = static_cast<Obj *>(move.obj.data());
+        if (!obj)
+            continue;
+        const auto entry = registry.find(move.oldId);
+        if (entry != registry.end() && entry.value() == obj)
+            registry.erase(entry);
+        setId(obj, move.newId);
+        registry.insert(move.newId, obj);
+        emit obj->idChanged(move.newId);
+    }
+}
+
+// Renumbers registered objects by an id replacement (see planIdMoves), all
+// or nothing: false with errorString set to refused(refusal)'s text when an
+// entry cannot be applied.
+template <class Obj, class Registry, class SetId, class Refused>
+bool updateRegistryIds(const QMap<QString, QVariant> &ids, Registry &registry, int lowest,
+                       SetId setId, Refused refused, QString *errorString)
+{
+    IdMoveRefusal refusal;
+    const QVector<IdMove> moves = planIdMoves(
+        ids, [&registry](int id) -> QObject * { return registry.value(id); }, lowest, &refusal);
+    if (refusal.reason != IdMoveRefusal::None) {
+        *errorString = refused(refusal);
+        return false;
+    }
+    applyIdMoves<Obj>(moves, registry, setId);
+    return true;
+}
+
+} // namespace KavKernel

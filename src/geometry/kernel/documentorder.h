@@ -1,0 +1,123 @@
+// The order of the objects in a network document: the object-type table of
+// each generation (rows with the class name that QObject::inherits tests)
+// decides which objects are written and in which order, and the ordered,
+// duplicate-free collections that the granule files are built from.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QVector>
+#include <QXmlStreamWriter>
+
+namespace KavKernel {
+
+// Writes the network's children in table order: each child under the first
+// row whose class it inherits, in child order; then the children of no row
+// that are custom objects (class Custom); any other child is not written.
+// The children are sorted into the rows in one pass, with the row of each
+// class looked up once; a child deleted meanwhile is skipped.
+template <class Obj, class Custom, class Row>
+void writeChildrenInRowOrder(QXmlStreamWriter &writer, const QObjectList &children,
+                             const Row *rows, int rowCount, bool full)
+{
+    QVector<QList<QPointer<QObject>>> byRow(rowCount + 1);
+    QHash<const QMetaObject *, int> rowOfClass;
+    for (QObject *child : children) {
+        const QMetaObject *meta = child->metaObject();
+        auto row = rowOfClass.find(meta);
+        if (row == rowOfClass.end()) {
+            int r = 0;
+            while (r < rowCount && !child->inherits(rows[r].className))
+                ++r;
+            row = rowOfClass.insert(meta, r);
+        }
+        byRow[row.value()].append(child);
+    }
+    for (int r = 0; r < rowCount; ++r) {
+        for (const QPointer<QObject> &child : qAsConst(byRow[r])) {
+            if (child)
+                static_cast<Obj *>(child.data())->save(writer, full);
+        }
+    }
+    for (const QPointer<QObject> &child : qAsConst(byRow[rowCount])) {
+        if (auto *custom = qobject_cast<Custom *>(child.data()))
+            custom->save(writer, full);
+    }
+}
+
+// Writes listed objects in table order: for each row, each object in list
+// order that inherits the row's class or is a custom object (class Custom),
+// once; custom objects are therefore written with the first row. Objects of
+// no row that are no custom objects are not written.
+template <class Obj, class Custom, class Row>
+void writeListedInRowOrder(QXmlStreamWriter &writer, const QList<Obj *> &objects,
+                           const Row *rows, int rowCount, bool full)
+{
+    QList<QPointer<Obj>> rest;
+    rest.reserve(objects.size());
+    for (Obj *obj : objects)
+        rest.append(obj);
+    for (int r = 0; r < rowCount; ++r) {
+        for (int i = 0; i < rest.size();) {
+            Obj *obj = rest.at(i);
+            if (obj && (obj->inherits(rows[r].className) || qobject_cast<Custom *>(obj))) {
+                rest.removeAt(i);
+                obj->save(writer, full);
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+// An ordered collection without repeats, with a set beside the list for the
+// presence checks.
+template <class Obj> class OrderedCollection
+{
+public:
+    bool contains(Obj *obj) const { return m_present.contains(obj); }
+
+    // Appends without looking whether the object is there already.
+    void append(Obj *obj)
+    {
+        m_list.append(obj);
+        m_present.insert(obj);
+    }
+
+    // Appends unless the object is null or there already.
+    void add(Obj *obj)
+    {
+        if (obj && !contains(obj))
+            append(obj);
+    }
+
+    // Adds the objects of class Found below obj, in depth-first child order.
+    template <class Found> void addFound(QObject *obj)
+    {
+        const QList<Found *> found = obj->template findChildren<Found *>();
+        for (Found *f : found)
+            add(f);
+    }
+
+    // Calls each(entry) for the entries of class Found, from the last to the
+    // first, as the list stands when the walk begins.
+    template <class Found, class Each> void eachBackwards(Each each) const
+    {
+        const QList<Obj *> present = m_list;
+        for (int i = present.size() - 1; i >= 0; --i) {
+            if (auto *found = qobject_cast<Found *>(present.at(i)))
+                each(found);
+        }
+    }
+
+    const QList<Obj *> &list() const { return m_list; }
+    QSet<Obj *> set() const { return m_present; }
+
+private:
+    QList<Obj *> m_list;
+    QSet<Obj *> m_present;
+};
+
+} // namespace KavKernel
