@@ -120,6 +120,8 @@ private:
     };
 
     void appendJunction(SUMOJunction *junction);
+    // The node a junction was made from; null for split and internal junctions.
+    Node *junctionNode(const SUMOJunction *junction) const;
     // A link of the junction, kept for freeing.
     SUMOConnection *addJunctionConnection(SUMOJunction *junction, QSharedPointer<SUMOLane> from,
                                           QSharedPointer<SUMOLane> to, const QString &dir,
@@ -137,6 +139,11 @@ private:
     void linkSplitJunction(SUMOJunction *junction, const QList<SUMOEdge *> &incoming);
     void classifyConnections(Node *node);
     void makeInternalLanes();
+    void makeRequests();
+    void makeRoutes();
+    void placeDetectors();
+    void makeZones();
+    void makeRequests(SUMOJunction *junction);
     SUMOEdge *newInternalEdge(const QString &junctionId);
     void appendLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to, const QString &dir,
                     const QString &state, QSharedPointer<SUMOLane> via, bool keepClear);

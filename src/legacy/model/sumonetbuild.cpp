@@ -30,13 +30,16 @@ Node *findNodeById(Kavrel *net, int id)
     return qobject_cast<Node *>(net->findObject(id));
 }
 
-// The node a junction was made from; null for split and internal junctions.
-Node *junctionNode(Kavrel *net, const SUMOJunction *junction)
+} // namespace
+
+Node *SUMONetPrivate::junctionNode(const SUMOJunction *junction) const
 {
     bool ok = false;
     const int id = junction->id().toInt(&ok);
     return ok ? findNodeById(net, id) : nullptr;
 }
+
+namespace {
 
 bool isDeadEnd(const SUMOJunction *junction)
 {
@@ -81,9 +84,13 @@ SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
     }
 
     collectJunctionLanes();
+    makeRoutes();
     makeWalkingAreas();
     makeEntryWalkingAreas();
     makeInternalLanes();
+    placeDetectors();
+    makeRequests();
+    makeZones();
 }
 
 SUMONetPrivate::~SUMONetPrivate()
@@ -294,7 +301,7 @@ void SUMONetPrivate::collectJunctionLanes()
         const QList<SUMOEdge *> incoming = edgesInto.value(junction->id());
         for (SUMOEdge *edge : incoming)
             junction->addIncomingLanes(edge);
-        Node *node = junctionNode(net, junction);
+        Node *node = junctionNode(junction);
         if (!node) {
             linkSplitJunction(junction, incoming);
             continue;

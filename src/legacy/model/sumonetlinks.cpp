@@ -5,6 +5,8 @@
 #include "connection.h"
 #include "crosswalk.h"
 #include "edge.h"
+#include "kavrel.h"
+#include "netobject.h"
 #include "geofunctions.h"
 #include "lane.h"
 #include "node.h"
@@ -305,4 +307,92 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
         internal->addIncomingLane(lane);
     for (const QSharedPointer<SUMOLane> &lane : qAsConst(foeLanes))
         internal->addIncomingLane(lane);
+}
+
+// ---------------------------------------------------------------- requests
+
+void SUMONetPrivate::makeRequests()
+{
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        if (junctionNode(junction))
+            makeRequests(junction);
+    }
+}
+
+void SUMONetPrivate::makeRequests(SUMOJunction *junction)
+{
+    const bool priority = junction->type() == QLatin1String("priority");
+    junction->sortConnections();
+    const int n = junction->internalLanesCount();
+    for (int k = 0; k < n; ++k) {
+        SUMOConnection *connection = junction->connection(k);
+        if (!connection)
+            continue;
+        if (connection->from() && connection->from()->id().startsWith(QLatin1Char(':')))
+            internalConnections.append(connection);
+        else
+            laneConnections.append(connection);
+    }
+
+    QVector<QVector<bool>> response(n, QVector<bool>(n, false));
+    QVector<QVector<bool>> foes(n, QVector<bool>(n, false));
+    if (!priority) {
+        for (int a = 0; a < n; ++a) {
+            for (int b = n - 1; b > a; --b) {
+                const QSharedPointer<SUMOLane> la = junction->internalLane(a);
+                const QSharedPointer<SUMOLane> lb = junction->internalLane(b);
+                SUMOEdge *ea = la ? la->edge() : nullptr;
+                SUMOEdge *eb = lb ? lb->edge() : nullptr;
+                if (!ea || !eb || ea == eb)
+                    continue;
+                bool side = false;
+                const bool crossingShapes = la->shape().intersecs(lb->shape(), &side);
+                if (!ea->hasConflict(eb) && !eb->hasConflict(ea) && !crossingShapes)
+                    continue;
+                foes[a][b] = foes[b][a] = true;
+                const bool aTram = la->allowed() & Split::vcTram;
+                const bool bTram = lb->allowed() & Split::vcTram;
+                bool aYields;
+                if (ea->isCrossing())
+                    aYields = false;
+                else if (eb->isCrossing())
+                    aYields = true;
+                else if (la->giveWay() != lb->giveWay())
+                    aYields = la->giveWay();
+                else if (aTram != bTram)
+                    aYields = bTram;
+                else
+                    aYields = side;
+                if (aYields)
+                    response[a][b] = true;
+                else
+                    response[b][a] = true;
+                if (SUMOConnection *c = junction->findConnectionByViaLane(la))
+                    c->setState(aYields ? QStringLiteral("m") : QStringLiteral("M"));
+                if (SUMOConnection *c = junction->findConnectionByViaLane(lb))
+                    c->setState(aYields ? QStringLiteral("M") : QStringLiteral("m"));
+            }
+        }
+    }
+
+    for (int k = 0; k < n; ++k) {
+        SUMOConnection *connection = junction->connection(k);
+        if (!connection)
+            continue;
+        QString responseText;
+        QString foesText;
+        for (int t = 0; t < n; ++t) {
+            responseText += response[k][n - 1 - t] ? QLatin1Char('1') : QLatin1Char('0');
+            foesText += foes[k][n - 1 - t] ? QLatin1Char('1') : QLatin1Char('0');
+        }
+        QString cont;
+        if (QObject *object = net->findObject(connection->netConnectionId()))
+            cont = userProperty(object, "sumo_cont").toString();
+        if (cont.isEmpty()) {
+            cont = connection->forcedCont() || connection->dir() == QLatin1String("l")
+                       ? QStringLiteral("1")
+                       : QStringLiteral("0");
+        }
+        junction->addRequest(responseText, foesText, cont);
+    }
 }

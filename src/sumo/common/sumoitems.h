@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QXmlStreamWriter;
@@ -290,6 +291,8 @@ public:
 
     void addRequest(const QString &response, const QString &foes, const QString &cont);
     int requestCount() const;
+    // Request row index: response, foes and cont; empty out of range.
+    QStringList request(int index) const;
 
     // Puts the incoming lanes, internal lanes and links into link order and
     // numbers the links.

@@ -530,6 +530,14 @@ int SUMOJunction::requestCount() const
     return d->requests.size();
 }
 
+QStringList SUMOJunction::request(int index) const
+{
+    if (index < 0 || index >= d->requests.size())
+        return QStringList();
+    const SUMOJunctionPrivate::Request &row = d->requests.at(index);
+    return {row.response, row.foes, row.cont};
+}
+
 SUMODetector::SUMODetector(const QString &id, QList<QSharedPointer<SUMOLane>> lanes, double pos,
                            double endPos)
     : d(new SUMODetectorPrivate)

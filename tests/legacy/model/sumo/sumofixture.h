@@ -222,6 +222,8 @@ public:
                         + (c->forcedCont() ? QStringLiteral(" forced") : QString())
                         + (c->keepClear() ? QString() : QStringLiteral(" not-clear")) + QLatin1Char('\n');
             }
+            for (int i = 0; i < j->requestCount(); ++i)
+                text += QStringLiteral("    request %1 %2\n").arg(i).arg(j->request(i).join(QLatin1Char(' ')));
         }
         text += QStringLiteral("internal junctions\n");
         for (const SUMOJunction *j : m.internalJunctions) {
@@ -251,6 +253,30 @@ public:
             text += QStringLiteral("  %1 lane %2 from %3 to %4\n")
                         .arg(s->id(), s->lane() ? s->lane()->id() : QStringLiteral("null"),
                              number(s->startPos()), number(s->endPos()));
+        text += QStringLiteral("routes\n");
+        for (auto it = m.routeEdges.cbegin(); it != m.routeEdges.cend(); ++it) {
+            QStringList ids;
+            for (const SUMOEdge *e : *it.value())
+                ids << e->id();
+            text += QStringLiteral("  %1: %2\n").arg(it.key(), ids.join(QLatin1Char(' ')));
+        }
+        text += QStringLiteral("detectors\n");
+        for (const SUMODetector *d : m.detectors) {
+            QStringList lanes;
+            if (d->lane())
+                lanes << d->lane()->id();
+            for (const QSharedPointer<SUMOLane> &lane : d->lanes())
+                lanes << lane->id();
+            text += QStringLiteral("  %1 on %2 at %3 to %4\n")
+                        .arg(d->id(), lanes.join(QLatin1Char(' ')), number(d->pos()), number(d->endPos()));
+        }
+        text += QStringLiteral("zones\n");
+        for (const SUMONetPrivate::TazRecord *r : m.tazRecords)
+            text += QStringLiteral("  %1 source %2 %3 sink %4 %5\n")
+                        .arg(r->id, r->source ? r->source->id() : QStringLiteral("-"))
+                        .arg(r->sourceWeight)
+                        .arg(r->sink ? r->sink->id() : QStringLiteral("-"))
+                        .arg(r->sinkWeight);
         return text;
     }
 

@@ -5,6 +5,9 @@
 #include "sumonet.h"
 #include "testregistry.h"
 
+#include "detector.h"
+#include "route.h"
+
 #include <QtTest>
 
 namespace {
@@ -349,13 +352,16 @@ private slots:
             if (ja->connection(i)->to()->edge()->isCrossing())
                 entries << ja->connection(i);
         }
-        QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(0)->from()->id(), QStringLiteral(":1_w0_0"));
-        QCOMPARE(entries.at(0)->to()->id(), QStringLiteral(":1_c1_0"));
-        QCOMPARE(entries.at(0)->netConnectionId(), cw2->id());
-        QCOMPARE(entries.at(1)->from()->id(), QStringLiteral(":1_w1_0"));
-        QCOMPARE(entries.at(1)->to()->id(), QStringLiteral(":1_c0_0"));
-        QCOMPARE(entries.at(1)->tl(), QString());
+        QStringList entryTexts;
+        for (const SUMOConnection *c : entries) {
+            entryTexts << QStringLiteral("%1>%2 %3 '%4'")
+                              .arg(c->from()->id(), c->to()->id())
+                              .arg(c->netConnectionId())
+                              .arg(c->tl());
+        }
+        entryTexts.sort();
+        QCOMPARE(entryTexts, (QStringList{QStringLiteral(":1_w0_0>:1_c1_0 %1 ''").arg(cw2->id()),
+                                          QStringLiteral(":1_w1_0>:1_c0_0 %1 ''").arg(cw1->id())}));
         // The entry area lies on the crosswalk's skeleton.
         QCOMPARE(m.internalEdges.at(4)->firstLane()->shape().points(), cw1->skeleton().points());
         // The stop line feeds the walking area.
@@ -401,7 +407,8 @@ private slots:
         // The crossing's end leads into the area, the area into the start line.
         QStringList links;
         for (const SUMOConnection *c : m.internalConnections) {
-            if (c->from()->edge()->isWalkingArea() || c->to()->edge()->isWalkingArea())
+            if ((c->from()->edge()->isWalkingArea() || c->to()->edge()->isWalkingArea())
+                && !c->to()->edge()->isCrossing())
                 links << c->from()->id() + QStringLiteral(">") + c->to()->id();
         }
         const QString crossingOut = QStringLiteral(":1_c0_0>") + id + QStringLiteral("_0");
@@ -439,6 +446,79 @@ private slots:
         QVERIFY(!m.crossings.contains(f.cwNorth));
         QVERIFY(m.crossings.contains(f.cwWest));
         QCOMPARE(m.crossingCount, 1);
+    }
+
+    void routeOverPieces()
+    {
+        SumoFixture f;
+        Edge *e = road(f, 1, 1);
+        f.split(e->lane(0), 60);
+        f.split(e->lane(0), 140);
+        auto *forward = new Route(&f.net);
+        forward->addEdge(e, true);
+        f.net.addItem(forward);
+        auto *backward = new Route(&f.net);
+        backward->addEdge(e, false);
+        f.net.addItem(backward);
+        SUMONetPrivate m(&f.net);
+        QCOMPARE(edgeIds(*m.routeEdges.value(QString::number(forward->id()))),
+                 (QStringList{"2s0", "s0s1", "s13"}));
+        QCOMPARE(edgeIds(*m.routeEdges.value(QString::number(backward->id()))), QStringList{"3-2"});
+    }
+
+    void deadEndZones_data()
+    {
+        QTest::addColumn<int>("deadEnds");
+        QTest::addColumn<QStringList>("zones");
+        QTest::newRow("one dead end") << 1 << QStringList{};
+        QTest::newRow("two dead ends") << 2 << QStringList{"T1 2-3>3-2", "T2 3-2>2-3"};
+    }
+
+    void deadEndZones()
+    {
+        QFETCH(int, deadEnds);
+        QFETCH(QStringList, zones);
+        SumoFixture f;
+        road(f, 1, 1, Node::DeadEnd);
+        if (deadEnds == 1)
+            f.east->setType(Node::Junction);
+        SUMONetPrivate m(&f.net);
+        QStringList texts;
+        for (const SUMONetPrivate::TazRecord *r : m.tazRecords) {
+            texts << QStringLiteral("%1 %2>%3").arg(r->id, r->source ? r->source->id() : QString(),
+                                                     r->sink ? r->sink->id() : QString());
+            QCOMPARE(r->sourceWeight, 1);
+            QCOMPARE(r->sinkWeight, 1);
+        }
+        QCOMPARE(texts, zones);
+    }
+
+    // A loop on a lane's centre line becomes an induction loop on the SUMO
+    // lane, measured along lane 0 of its edge and at most the lane's length.
+    void detectorOnLane_data()
+    {
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("inside") << 50.0 << 50.0;
+        QTest::newRow("at the end") << 200.0 << 200.0;
+    }
+
+    void detectorOnLane()
+    {
+        QFETCH(double, distance);
+        QFETCH(double, expected);
+        SumoFixture f;
+        Edge *e = road(f, 1, 0);
+        auto *detector = new Detector(e->lane(0));
+        detector->setDistance(distance);
+        f.net.addItem(detector, 0);
+        SUMONetPrivate m(&f.net);
+        QCOMPARE(m.detectors.size(), 1);
+        const SUMODetector *loop = m.detectors.constFirst();
+        QCOMPARE(loop->id(), QString::number(detector->id()));
+        QCOMPARE(loop->lane()->id(), QStringLiteral("2-3_0"));
+        QCOMPARE(qRound(loop->pos() * 10), qRound(expected * 10));
+        QVERIFY(loop->pos() <= loop->lane()->length());
     }
 };
 

@@ -178,6 +178,84 @@ private slots:
         QCOMPARE(m.findJunction(QStringLiteral("s0"))->connectionsCount(), 0);
         QCOMPARE(m.findJunction(QStringLiteral("s0"))->internalLanesCount(), 0);
     }
+
+    // A priority junction: rows of zeros, state letters as made.
+    void priorityRequests()
+    {
+        SumoFixture f;
+        f.buildTJunction();
+        SUMONetPrivate m(&f.net);
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        const int n = junction->internalLanesCount();
+        QVERIFY(n > 0);
+        QCOMPARE(junction->requestCount(), n);
+        for (int k = 0; k < n; ++k) {
+            QCOMPARE(junction->request(k).at(0), QString(n, QLatin1Char('0')));
+            QCOMPARE(junction->request(k).at(1), QString(n, QLatin1Char('0')));
+            QCOMPARE(junction->connection(k)->state(), QStringLiteral("M"));
+            // cont: "1" for the left turn (and forced-continue links), else "0".
+            const SUMOConnection *c = junction->connection(k);
+            QCOMPARE(junction->request(k).at(2),
+                     c->dir() == QLatin1String("l") || c->forcedCont() ? QStringLiteral("1")
+                                                                       : QStringLiteral("0"));
+        }
+        // Links through the junction's internal lanes are sorted into the lists.
+        QCOMPARE(m.laneConnections.size(), n);
+    }
+
+    void contProperty()
+    {
+        SumoFixture f;
+        f.buildTJunction();
+        Connection *left = connectionBetween(f.southEdge->lane(0), f.westEdge->lane(1));
+        QVERIFY(left);
+        left->setProperty("sumo_cont", QStringLiteral("0"));
+        SUMONetPrivate m(&f.net);
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        int checked = 0;
+        for (int k = 0; k < junction->connectionsCount(); ++k) {
+            if (junction->connection(k)->netConnectionId() == left->id()) {
+                QCOMPARE(junction->connection(k)->dir(), QStringLiteral("l"));
+                QCOMPARE(junction->request(k).at(2), QStringLiteral("0"));
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 1);
+    }
+
+    // A signalised junction: a vehicle link crossing a pedestrian crossing
+    // yields to it, and the crossing to nobody.
+    void vehicleLinkYieldsToCrossing()
+    {
+        SumoFixture f;
+        f.buildFourArms();
+        SUMONetPrivate m(&f.net);
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        const int n = junction->internalLanesCount();
+        int crossingIndex = -1;
+        for (int k = 0; k < n; ++k) {
+            if (junction->internalLane(k)->edge()->isCrossing()) {
+                crossingIndex = k;
+                break;
+            }
+        }
+        QVERIFY(crossingIndex >= 0);
+        int yielding = 0;
+        for (int k = 0; k < n; ++k) {
+            const QStringList row = junction->request(k);
+            const QChar foe = row.at(1).at(n - 1 - crossingIndex);
+            const QChar yields = row.at(0).at(n - 1 - crossingIndex);
+            if (k == crossingIndex) {
+                QCOMPARE(row.at(0), QString(n, QLatin1Char('0')));
+                continue;
+            }
+            if (foe == QLatin1Char('1')) {
+                QCOMPARE(yields, QLatin1Char('1'));
+                ++yielding;
+            }
+        }
+        QVERIFY(yielding > 0);
+    }
 };
 
 KAV_TEST(TestLegacySumoLinks)

@@ -100,6 +100,47 @@ private slots:
         QCOMPARE(ids, (QStringList{QStringLiteral("3-2"), QStringLiteral("s03"),
                                    QStringLiteral("2s0")}));
     }
+
+    // The version 0.9 fixture documents of the legacy network tests.
+    void documents_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("straight road") << "straight-road";
+        QTest::newRow("T junction") << "t-junction";
+        QTest::newRow("four arms") << "four-arms";
+        QTest::newRow("dead end") << "dead-end";
+    }
+
+    void documents()
+    {
+        QFETCH(QString, name);
+        SumoFixture f;
+        QVERIFY2(f.net.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/%1.kvl").arg(name)),
+                 qPrintable(f.net.errorString()));
+        QString first;
+        {
+            SUMONetPrivate model(&f.net);
+            first = SumoFixture::dump(model);
+        }
+        SUMONetPrivate again(&f.net);
+        QCOMPARE(SumoFixture::dump(again), first);
+        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
+        QVERIFY(exporter);
+        QVERIFY(exporter->junctionCount() > 0);
+
+        const QString documentName = name + QStringLiteral(".kvl");
+        QFile file(expectedPath(documentName));
+        const QString expected =
+            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (first != expected) {
+            QFile actual(QDir::temp().filePath(
+                QStringLiteral("legacy-sumo-%1.dump.txt").arg(documentName)));
+            if (actual.open(QIODevice::WriteOnly))
+                actual.write(first.toUtf8());
+            QFAIL(qPrintable(QStringLiteral("dump differs from %1 (written to %2):\n%3")
+                                 .arg(file.fileName(), actual.fileName(), first)));
+        }
+    }
 };
 
 KAV_TEST(TestLegacySumoModel)
