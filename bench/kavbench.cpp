@@ -804,9 +804,14 @@ void benchUndoRemoval(int size)
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: kavrela-bench [--size N] [--queries Q] [--legacy | --legacy-only]\n"
+                 "usage: kavrela-bench [--size N] [--queries Q] [--only PARTS]\n"
+                 "                     [--legacy | --legacy-only]\n"
                  "  --size N       grid of N x N junctions (default 100)\n"
                  "  --queries Q    rectangle queries (default 10000)\n"
+                 "  --only PARTS   after the build, save, load and derived geometry, only\n"
+                 "                 these parts, comma-separated: full (the full document's\n"
+                 "                 load), route, rect, move, export, scene, undo; the targets\n"
+                 "                 are then not printed\n"
                  "  --legacy       also the legacy network's all-pairs routes on grids of\n"
                  "                 15 x 15 and 30 x 30 junctions (at the end)\n"
                  "  --legacy-only  only those\n");
@@ -827,6 +832,7 @@ int main(int argc, char **argv)
     int queries = 10000;
     bool legacy = false;
     bool legacyOnly = false;
+    QStringList only;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         bool ok = false;
@@ -840,6 +846,9 @@ int main(int argc, char **argv)
         } else if (args.at(i) == QLatin1String("--queries") && i + 1 < args.size()) {
             queries = args.at(++i).toInt(&ok);
             ok = ok && queries >= 1;
+        } else if (args.at(i) == QLatin1String("--only") && i + 1 < args.size()) {
+            only = args.at(++i).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            ok = !only.isEmpty();
         }
         if (!ok) {
             usage();
@@ -864,6 +873,9 @@ int main(int argc, char **argv)
     };
     if (legacyOnly)
         return legacyRoutes() ? 0 : 1;
+    auto wanted = [&only](const char *part) {
+        return only.isEmpty() || only.contains(QLatin1String(part));
+    };
 
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -955,7 +967,7 @@ int main(int argc, char **argv)
     figure("loaded_network_mb", loadedMB, 1);
     figure("loaded_bytes_per_object", loadedMB * 1048576.0 / std::max(1, loaded.size()), 0);
 
-    {
+    if (wanted("full")) {
         qint64 fullElements = 0;
         const double fullFloor = xmlFloor(fullFile, &fullElements);
         BenchNetwork full;
@@ -982,254 +994,277 @@ int main(int argc, char **argv)
     computeGeometry(loaded);
     figure("derived_geometry_cached_s", seconds(timer));
 
-    // Corner to corner.
-    Node *corner = nullptr;
-    Node *opposite = nullptr;
-    for (Node *node : net->findChildren<Node *>()) {
-        if (node->pos() == QPointF(0, 0))
-            corner = node;
-        else if (node->pos() == QPointF((size - 1) * spacing, (size - 1) * spacing))
-            opposite = node;
-    }
-    Edge *first = nullptr;
-    Edge *lastEdge = nullptr;
-    for (Edge *edge : corner->edges()) {
-        if (edge->start() == corner && edge->end()->pos().y() == 0)
-            first = edge;
-    }
-    for (Edge *edge : opposite->edges()) {
-        if (edge->end() == opposite && edge->start()->pos().y() == opposite->pos().y())
-            lastEdge = edge;
-    }
-    // The search takes its candidates from a walk over every object.
-    timer.start();
-    const int edgeCount = net->findChildren<Edge *>().size();
-    const double candidatesMs = seconds(timer) * 1e3;
     bool found = false;
-    timer.start();
-    const QList<Edge *> route = net->findRoute2({first, lastEdge}, Lane::VehicleClasses(), &found);
-    const double routeMs = seconds(timer) * 1e3;
-    timer.start();
-    net->findRoute2({first, lastEdge}, Lane::VehicleClasses(), nullptr);
-    const double routeAgainMs = seconds(timer) * 1e3;
-    figure("route_found", found);
-    figure("route_edges", qint64(route.size()));
-    figure("route_ms", routeMs, 2);
-    figure("route_again_ms", routeAgainMs, 2);
-    figure("route_candidate_edges", qint64(edgeCount));
-    figure("route_candidate_walk_ms", candidatesMs, 2);
-
-    // The spatial index against a linear scan of the same queries.
-    timer.start();
-    const QSharedPointer<GeoIndex> index = net->buildIndex();
-    figure("index_build_s", seconds(timer));
-
-    std::mt19937 random(20240601u);
-    const double lo = -spacing * 0.5;
-    const double hi = (size - 1) * spacing + spacing * 0.5;
-    std::uniform_real_distribution<double> coordinate(lo, hi);
-    // Sides from a pick box of a metre to a block of a road length,
-    // log-uniform.
-    const double minSide = 1;
-    const double maxSide = spacing;
-    std::uniform_real_distribution<double> exponent(std::log(minSide), std::log(maxSide));
-    QVector<QRectF> rects;
-    rects.reserve(queries);
-    for (int i = 0; i < queries; ++i) {
-        const double w = std::exp(exponent(random));
-        const double h = std::exp(exponent(random));
-        rects.append(QRectF(coordinate(random) - w / 2, coordinate(random) - h / 2, w, h));
+    double routeMs = -1;
+    if (wanted("route")) {
+        // Corner to corner.
+        Node *corner = nullptr;
+        Node *opposite = nullptr;
+        for (Node *node : net->findChildren<Node *>()) {
+            if (node->pos() == QPointF(0, 0))
+                corner = node;
+            else if (node->pos() == QPointF((size - 1) * spacing, (size - 1) * spacing))
+                opposite = node;
+        }
+        Edge *first = nullptr;
+        Edge *lastEdge = nullptr;
+        for (Edge *edge : corner->edges()) {
+            if (edge->start() == corner && edge->end()->pos().y() == 0)
+                first = edge;
+        }
+        for (Edge *edge : opposite->edges()) {
+            if (edge->end() == opposite && edge->start()->pos().y() == opposite->pos().y())
+                lastEdge = edge;
+        }
+        // The search takes its candidates from a walk over every object.
+        timer.start();
+        const int edgeCount = net->findChildren<Edge *>().size();
+        const double candidatesMs = seconds(timer) * 1e3;
+        timer.start();
+        const QList<Edge *> route = net->findRoute2({first, lastEdge}, Lane::VehicleClasses(), &found);
+        routeMs = seconds(timer) * 1e3;
+        timer.start();
+        net->findRoute2({first, lastEdge}, Lane::VehicleClasses(), nullptr);
+        const double routeAgainMs = seconds(timer) * 1e3;
+        figure("route_found", found);
+        figure("route_edges", qint64(route.size()));
+        figure("route_ms", routeMs, 2);
+        figure("route_again_ms", routeAgainMs, 2);
+        // The least of a few more searches, and the edges found as a
+        // checksum of their ids, to compare routes between builds.
+        double routeLeastMs = routeAgainMs;
+        for (int i = 0; i < 5; ++i) {
+            timer.start();
+            net->findRoute2({first, lastEdge}, Lane::VehicleClasses(), nullptr);
+            routeLeastMs = std::min(routeLeastMs, seconds(timer) * 1e3);
+        }
+        figure("route_least_of_6_ms", routeLeastMs, 2);
+        quint64 routeSum = 14695981039346656037ull;
+        for (Edge *edge : route)
+            routeSum = (routeSum ^ quint64(edge->id())) * 1099511628211ull;
+        figure("route_id_checksum", QString::number(routeSum, 16));
+        figure("route_candidate_edges", qint64(edgeCount));
+        figure("route_candidate_walk_ms", candidatesMs, 2);
     }
 
-    QVector<QList<NetObject *>> indexResults(queries);
-    timer.start();
-    for (int i = 0; i < queries; ++i)
-        indexResults[i] = index->items(rects.at(i));
-    const double indexSeconds = seconds(timer);
-
-    const std::vector<ScanEntry> entries = scanEntries(loaded);
-    QVector<QList<NetObject *>> scanResults(queries);
-    timer.start();
-    for (int i = 0; i < queries; ++i)
-        scanResults[i] = scanQuery(entries, rects.at(i));
-    const double scanSeconds = seconds(timer);
-
-    qint64 hits = 0;
+    double speedup = 0;
     int mismatches = 0;
-    for (int i = 0; i < queries; ++i) {
-        QList<NetObject *> a = indexResults.at(i);
-        QList<NetObject *> b = scanResults.at(i);
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-        hits += a.size();
-        if (a != b)
-            ++mismatches;
-    }
-    const double speedup = scanSeconds / indexSeconds;
-    figure("rect_queries", qint64(queries));
-    figure("rect_side_m", QStringLiteral("%1-%2").arg(minSide).arg(maxSide));
-    figure("rect_hits_per_query", double(hits) / queries, 1);
-    figure("rect_query_index_us", indexSeconds / queries * 1e6, 2);
-    figure("rect_query_scan_us", scanSeconds / queries * 1e6, 2);
-    figure("rect_query_speedup", speedup, 1);
-    figure("rect_query_mismatches", qint64(mismatches));
+    if (wanted("rect")) {
+        // The spatial index against a linear scan of the same queries.
+        timer.start();
+        const QSharedPointer<GeoIndex> index = net->buildIndex();
+        figure("index_build_s", seconds(timer));
 
-    // One node in the middle moves: what the network hears of, and the time
-    // to bring the geometry of those objects up to date again.
-    Node *moved = nullptr;
-    const QPointF centre((size / 2) * spacing, (size / 2) * spacing);
-    for (Node *node : net->findChildren<Node *>()) {
-        if (node->pos() == centre)
-            moved = node;
+        std::mt19937 random(20240601u);
+        const double lo = -spacing * 0.5;
+        const double hi = (size - 1) * spacing + spacing * 0.5;
+        std::uniform_real_distribution<double> coordinate(lo, hi);
+        // Sides from a pick box of a metre to a block of a road length,
+        // log-uniform.
+        const double minSide = 1;
+        const double maxSide = spacing;
+        std::uniform_real_distribution<double> exponent(std::log(minSide), std::log(maxSide));
+        QVector<QRectF> rects;
+        rects.reserve(queries);
+        for (int i = 0; i < queries; ++i) {
+            const double w = std::exp(exponent(random));
+            const double h = std::exp(exponent(random));
+            rects.append(QRectF(coordinate(random) - w / 2, coordinate(random) - h / 2, w, h));
+        }
+
+        QVector<QList<NetObject *>> indexResults(queries);
+        timer.start();
+        for (int i = 0; i < queries; ++i)
+            indexResults[i] = index->items(rects.at(i));
+        const double indexSeconds = seconds(timer);
+
+        const std::vector<ScanEntry> entries = scanEntries(loaded);
+        QVector<QList<NetObject *>> scanResults(queries);
+        timer.start();
+        for (int i = 0; i < queries; ++i)
+            scanResults[i] = scanQuery(entries, rects.at(i));
+        const double scanSeconds = seconds(timer);
+
+        qint64 hits = 0;
+        for (int i = 0; i < queries; ++i) {
+            QList<NetObject *> a = indexResults.at(i);
+            QList<NetObject *> b = scanResults.at(i);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            hits += a.size();
+            if (a != b)
+                ++mismatches;
+        }
+        speedup = scanSeconds / indexSeconds;
+        figure("rect_queries", qint64(queries));
+        figure("rect_side_m", QStringLiteral("%1-%2").arg(minSide).arg(maxSide));
+        figure("rect_hits_per_query", double(hits) / queries, 1);
+        figure("rect_query_index_us", indexSeconds / queries * 1e6, 2);
+        figure("rect_query_scan_us", scanSeconds / queries * 1e6, 2);
+        figure("rect_query_speedup", speedup, 1);
+        figure("rect_query_mismatches", qint64(mismatches));
     }
-    net->recording = true;
-    timer.start();
-    moved->setPos(centre + QPointF(3, 2));
-    computeGeometry(QList<NetObject *>(net->touched.begin(), net->touched.end()));
-    const double moveMs = seconds(timer) * 1e3;
-    net->recording = false;
-    // The neighbourhood: the square reaching one and a half road lengths
-    // from the node on every side; an object touched outside it does not
-    // depend on the node.
-    const Box neighbourhood{centre.x() - 1.5 * spacing, centre.y() - 1.5 * spacing,
-                            centre.x() + 1.5 * spacing, centre.y() + 1.5 * spacing};
+
     int outside = 0;
-    for (NetObject *obj : qAsConst(net->touched)) {
-        Box box;
-        if (geometryBox(obj, &box) && !box.meets(neighbourhood))
-            ++outside;
+    if (wanted("move")) {
+        // One node in the middle moves: what the network hears of, and the time
+        // to bring the geometry of those objects up to date again.
+        Node *moved = nullptr;
+        const QPointF centre((size / 2) * spacing, (size / 2) * spacing);
+        for (Node *node : net->findChildren<Node *>()) {
+            if (node->pos() == centre)
+                moved = node;
+        }
+        net->recording = true;
+        timer.start();
+        moved->setPos(centre + QPointF(3, 2));
+        computeGeometry(QList<NetObject *>(net->touched.begin(), net->touched.end()));
+        const double moveMs = seconds(timer) * 1e3;
+        net->recording = false;
+        // The neighbourhood: the square reaching one and a half road lengths
+        // from the node on every side; an object touched outside it does not
+        // depend on the node.
+        const Box neighbourhood{centre.x() - 1.5 * spacing, centre.y() - 1.5 * spacing,
+                                centre.x() + 1.5 * spacing, centre.y() + 1.5 * spacing};
+        for (NetObject *obj : qAsConst(net->touched)) {
+            Box box;
+            if (geometryBox(obj, &box) && !box.meets(neighbourhood))
+                ++outside;
+        }
+        figure("node_move_change_reports", qint64(net->reports));
+        figure("node_move_objects_touched", qint64(net->touched.size()));
+        figure("node_move_touched_outside_neighbourhood", qint64(outside));
+        figure("node_move_ms", moveMs, 3);
     }
-    figure("node_move_change_reports", qint64(net->reports));
-    figure("node_move_objects_touched", qint64(net->touched.size()));
-    figure("node_move_touched_outside_neighbourhood", qint64(outside));
-    figure("node_move_ms", moveMs, 3);
 
     // The SUMO export of the loaded network (its derived geometry computed,
     // as in the editor): the model, the network file with its companions,
     // the converter input; then netconvert building a network from that
     // input. Our share is the model and the network file set.
     bool exportFailed = false;
-    const QString projectDir = dir.filePath(QStringLiteral("sumo-project"));
-    const QString sourceDir = dir.filePath(QStringLiteral("sumo-source"));
-    QDir().mkpath(projectDir);
-    QDir().mkpath(sourceDir);
-    const QByteArray projection(net->geoUtil()->projectionStr());
-    const char *projectionText = projection.isEmpty() ? nullptr : projection.constData();
-    timer.start();
-    QSharedPointer<SUMONet> sumo = net->toSUMO();
-    const double toSumoSeconds = seconds(timer);
-    double exportSeconds = -1;
-    if (!sumo) {
-        std::fprintf(stderr, "toSUMO failed: %s\n", qPrintable(net->errorString()));
-        figure("to_sumo_s", QStringLiteral("failed"));
-        exportFailed = true;
-    } else {
-        figure("to_sumo_s", toSumoSeconds);
+    if (wanted("export")) {
+        const QString projectDir = dir.filePath(QStringLiteral("sumo-project"));
+        const QString sourceDir = dir.filePath(QStringLiteral("sumo-source"));
+        QDir().mkpath(projectDir);
+        QDir().mkpath(sourceDir);
+        const QByteArray projection(net->geoUtil()->projectionStr());
+        const char *projectionText = projection.isEmpty() ? nullptr : projection.constData();
         timer.start();
-        const bool projectWritten = sumo->saveAsProject(projectDir, projectionText);
-        const double projectSeconds = seconds(timer);
-        if (projectWritten) {
-            figure("save_as_project_s", projectSeconds);
-            figure("sumo_net_mb",
-                   double(QFileInfo(QDir(projectDir).filePath(sumo->netFileName())).size()) / 1e6);
-            exportSeconds = toSumoSeconds + projectSeconds;
-        } else {
-            std::fprintf(stderr, "saveAsProject failed: %s\n", qPrintable(sumo->errorString()));
-            figure("save_as_project_s", QStringLiteral("failed"));
-            figure("sumo_net_mb", QStringLiteral("n/a"));
+        QSharedPointer<SUMONet> sumo = net->toSUMO();
+        const double toSumoSeconds = seconds(timer);
+        double exportSeconds = -1;
+        if (!sumo) {
+            std::fprintf(stderr, "toSUMO failed: %s\n", qPrintable(net->errorString()));
+            figure("to_sumo_s", QStringLiteral("failed"));
             exportFailed = true;
-        }
-        timer.start();
-        const bool sourceWritten = sumo->saveAsSource(sourceDir, projectionText);
-        const double sourceSeconds = seconds(timer);
-        if (sourceWritten) {
-            figure("save_as_source_s", sourceSeconds);
         } else {
-            std::fprintf(stderr, "saveAsSource failed: %s\n", qPrintable(sumo->errorString()));
-            figure("save_as_source_s", QStringLiteral("failed"));
-            exportFailed = true;
-        }
-        if (exportSeconds >= 0) {
-            figure("export_s", exportSeconds);
-            figure("export_us_per_junction", exportSeconds / (double(size) * size) * 1e6, 1);
-        } else {
-            figure("export_s", QStringLiteral("n/a"));
-            figure("export_us_per_junction", QStringLiteral("n/a"));
-        }
-        ConverterRun converter;
-        if (sourceWritten)
-            converter = runNetconvert(sourceDir, *sumo);
-        else
-            converter.outcome = ConverterRun::Failed;
-        double exportRatio = -1;
-        switch (converter.outcome) {
-        case ConverterRun::NotFound:
-            figure("netconvert_s", QStringLiteral("not found"));
-            figure("export_ratio_to_netconvert", QStringLiteral("n/a (netconvert not found)"));
-            break;
-        case ConverterRun::Failed:
-            if (!converter.message.isEmpty())
-                std::fprintf(stderr, "%s\n", qPrintable(converter.message));
-            figure("netconvert_s", QStringLiteral("failed"));
-            figure("export_ratio_to_netconvert", QStringLiteral("n/a (netconvert failed)"));
-            break;
-        case ConverterRun::Done:
-            figure("netconvert_s", converter.seconds);
-            if (exportSeconds >= 0) {
-                exportRatio = exportSeconds / converter.seconds;
-                figure("export_ratio_to_netconvert", exportRatio, 3);
+            figure("to_sumo_s", toSumoSeconds);
+            timer.start();
+            const bool projectWritten = sumo->saveAsProject(projectDir, projectionText);
+            const double projectSeconds = seconds(timer);
+            if (projectWritten) {
+                figure("save_as_project_s", projectSeconds);
+                figure("sumo_net_mb",
+                       double(QFileInfo(QDir(projectDir).filePath(sumo->netFileName())).size()) / 1e6);
+                exportSeconds = toSumoSeconds + projectSeconds;
             } else {
-                figure("export_ratio_to_netconvert", QStringLiteral("n/a (export failed)"));
+                std::fprintf(stderr, "saveAsProject failed: %s\n", qPrintable(sumo->errorString()));
+                figure("save_as_project_s", QStringLiteral("failed"));
+                figure("sumo_net_mb", QStringLiteral("n/a"));
+                exportFailed = true;
             }
-            break;
-        }
-        figure("target_export_within_half_of_netconvert",
-               exportRatio < 0 ? QStringLiteral("n/a")
-                               : QString::fromLatin1(exportRatio <= 0.5 ? "yes" : "no"));
-        // SUMO's simulator loading our network file; when it cannot, the
-        // network that netconvert built from our converter input, the same
-        // grid through SUMO's own converter.
-        SimulatorRun simulator;
-        QString simulatorNet = QStringLiteral("n/a (export failed)");
-        if (projectWritten) {
-            simulator = runSimulatorLoad(QDir(projectDir).filePath(sumo->netFileName()));
-            simulatorNet = QStringLiteral("export");
-            if (simulator.outcome == SimulatorRun::Failed && converter.outcome == ConverterRun::Done) {
-                std::fprintf(stderr, "%s\n", qPrintable(simulator.message));
-                simulator = runSimulatorLoad(QDir(sourceDir).filePath(QStringLiteral("converted.net.xml")));
-                simulatorNet = QStringLiteral("netconvert output (sumo failed on the export)");
+            timer.start();
+            const bool sourceWritten = sumo->saveAsSource(sourceDir, projectionText);
+            const double sourceSeconds = seconds(timer);
+            if (sourceWritten) {
+                figure("save_as_source_s", sourceSeconds);
+            } else {
+                std::fprintf(stderr, "saveAsSource failed: %s\n", qPrintable(sumo->errorString()));
+                figure("save_as_source_s", QStringLiteral("failed"));
+                exportFailed = true;
             }
+            if (exportSeconds >= 0) {
+                figure("export_s", exportSeconds);
+                figure("export_us_per_junction", exportSeconds / (double(size) * size) * 1e6, 1);
+            } else {
+                figure("export_s", QStringLiteral("n/a"));
+                figure("export_us_per_junction", QStringLiteral("n/a"));
+            }
+            ConverterRun converter;
+            if (sourceWritten)
+                converter = runNetconvert(sourceDir, *sumo);
+            else
+                converter.outcome = ConverterRun::Failed;
+            double exportRatio = -1;
+            switch (converter.outcome) {
+            case ConverterRun::NotFound:
+                figure("netconvert_s", QStringLiteral("not found"));
+                figure("export_ratio_to_netconvert", QStringLiteral("n/a (netconvert not found)"));
+                break;
+            case ConverterRun::Failed:
+                if (!converter.message.isEmpty())
+                    std::fprintf(stderr, "%s\n", qPrintable(converter.message));
+                figure("netconvert_s", QStringLiteral("failed"));
+                figure("export_ratio_to_netconvert", QStringLiteral("n/a (netconvert failed)"));
+                break;
+            case ConverterRun::Done:
+                figure("netconvert_s", converter.seconds);
+                if (exportSeconds >= 0) {
+                    exportRatio = exportSeconds / converter.seconds;
+                    figure("export_ratio_to_netconvert", exportRatio, 3);
+                } else {
+                    figure("export_ratio_to_netconvert", QStringLiteral("n/a (export failed)"));
+                }
+                break;
+            }
+            figure("target_export_within_half_of_netconvert",
+                   exportRatio < 0 ? QStringLiteral("n/a")
+                                   : QString::fromLatin1(exportRatio <= 0.5 ? "yes" : "no"));
+            // SUMO's simulator loading our network file; when it cannot, the
+            // network that netconvert built from our converter input, the same
+            // grid through SUMO's own converter.
+            SimulatorRun simulator;
+            QString simulatorNet = QStringLiteral("n/a (export failed)");
+            if (projectWritten) {
+                simulator = runSimulatorLoad(QDir(projectDir).filePath(sumo->netFileName()));
+                simulatorNet = QStringLiteral("export");
+                if (simulator.outcome == SimulatorRun::Failed && converter.outcome == ConverterRun::Done) {
+                    std::fprintf(stderr, "%s\n", qPrintable(simulator.message));
+                    simulator = runSimulatorLoad(QDir(sourceDir).filePath(QStringLiteral("converted.net.xml")));
+                    simulatorNet = QStringLiteral("netconvert output (sumo failed on the export)");
+                }
+            }
+            figure("sumo_load_net", simulatorNet);
+            switch (simulator.outcome) {
+            case SimulatorRun::NotFound:
+                figure("sumo_load_s", projectWritten ? QStringLiteral("not found") : QStringLiteral("n/a"));
+                figure("sumo_peak_rss_mb", QStringLiteral("n/a"));
+                figure("load_ratio_to_sumo", QStringLiteral("n/a"));
+                break;
+            case SimulatorRun::Failed:
+                if (!simulator.message.isEmpty())
+                    std::fprintf(stderr, "%s\n", qPrintable(simulator.message));
+                figure("sumo_load_s", QStringLiteral("failed"));
+                figure("sumo_peak_rss_mb", QStringLiteral("n/a"));
+                figure("load_ratio_to_sumo", QStringLiteral("n/a (sumo failed)"));
+                break;
+            case SimulatorRun::Done:
+                figure("sumo_load_s", simulator.seconds);
+                figure("sumo_peak_rss_mb", simulator.peakResidentMB, 1);
+                figure("load_ratio_to_sumo", loadSeconds / simulator.seconds, 2);
+                break;
+            }
+            timer.start();
+            sumo.reset();
+            figure("sumo_model_destroy_s", seconds(timer));
         }
-        figure("sumo_load_net", simulatorNet);
-        switch (simulator.outcome) {
-        case SimulatorRun::NotFound:
-            figure("sumo_load_s", projectWritten ? QStringLiteral("not found") : QStringLiteral("n/a"));
-            figure("sumo_peak_rss_mb", QStringLiteral("n/a"));
-            figure("load_ratio_to_sumo", QStringLiteral("n/a"));
-            break;
-        case SimulatorRun::Failed:
-            if (!simulator.message.isEmpty())
-                std::fprintf(stderr, "%s\n", qPrintable(simulator.message));
-            figure("sumo_load_s", QStringLiteral("failed"));
-            figure("sumo_peak_rss_mb", QStringLiteral("n/a"));
-            figure("load_ratio_to_sumo", QStringLiteral("n/a (sumo failed)"));
-            break;
-        case SimulatorRun::Done:
-            figure("sumo_load_s", simulator.seconds);
-            figure("sumo_peak_rss_mb", simulator.peakResidentMB, 1);
-            figure("load_ratio_to_sumo", loadSeconds / simulator.seconds, 2);
-            break;
-        }
-        timer.start();
-        sumo.reset();
-        figure("sumo_model_destroy_s", seconds(timer));
     }
 
     // The scene: the full document loaded into a scene network, the items
     // built after the load, and one drag step of a junction near the centre.
     double sceneRatio = -1;
     double dragMs = -1;
-    {
+    if (wanted("scene")) {
         QGraphicsScene scene;
         const double before = allocatedMB();
         auto sceneNet = std::make_unique<Kavrelga::Networkg>(&scene);
@@ -1304,12 +1339,14 @@ int main(int argc, char **argv)
         flushDeferredDeletes();
     }
 
-    benchUndoRemoval(size);
+    if (wanted("undo"))
+        benchUndoRemoval(size);
 
     figure("peak_rss_mb", peakResidentMB(), 1);
     figure("library_warnings", qint64(warningCount));
 
     // The targets, as ratios of this run.
+    if (only.isEmpty()) {
     figure("target_load_within_3x_floor", loadRatio <= 3);
     figure("target_save_25_mb_per_s", saveRate >= 25);
     figure("target_route_under_50_ms", found && routeMs < 50);
@@ -1317,6 +1354,7 @@ int main(int argc, char **argv)
     figure("target_node_move_local", outside == 0);
     figure("target_scene_build_within_load", sceneRatio >= 0 && sceneRatio <= 1.0);
     figure("target_drag_step_under_16_ms", dragMs >= 0 && dragMs < 16);
+    }
 
     timer.start();
     net.reset();
