@@ -148,6 +148,8 @@ bool Kavrel::load(QXmlStreamReader &reader, bool join)
         },
         tr("Error xml row %1, column %2: %3"), tr("Loading breaked"));
     d->loading = false;
+    // Routes between the objects of the last read are built anew.
+    d->routesStale();
 
     if (!error.isEmpty()) {
         if (join) {

@@ -370,6 +370,21 @@ private slots:
         QVERIFY(loadText(plain, document(nodeElement(1))));
     }
 
+    // The route set of a network read anew is built from its own edges.
+    void routesAfterLoad()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        QVERIFY(!net.createRoutesByFloydWarshall().isEmpty());
+        QVERIFY(net.load(fixturePath(QStringLiteral("t-junction.kvl"))));
+        const QList<Route *> routes = net.createRoutesByFloydWarshall();
+        QVERIFY(!routes.isEmpty());
+        for (Route *route : routes) {
+            for (int i = 0; i < route->edgeCount(); ++i)
+                QCOMPARE(net.findObject(route->edge(i)->id()), route->edge(i));
+        }
+    }
+
     // The changed flag: a plain load ends unchanged, a marking save clears
     // it, a save without marking keeps it.
     void changedFlag()
