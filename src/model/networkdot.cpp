@@ -7,21 +7,18 @@
 
 #include "geometry/kernel/dotgraph.h"
 
-#include <QFile>
-
 namespace Kavrela {
 
 bool Network::exportToDOT(const QString &fileName)
 {
     Q_D(Network);
     d->errorString.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        d->errorString = tr("Error saving file %1: %2").arg(fileName, file.errorString());
+    KavKernel::DotGraphWriter out(fileName);
+    if (!out.isOpen()) {
+        d->errorString = tr("Error saving file %1: %2").arg(fileName, out.fileError());
         return false;
     }
-    KavKernel::DotGraphWriter out(&file);
-    out.begin(objectName().isEmpty() ? QStringLiteral("kavrel") : objectName());
+    out.begin(objectName());
 
     QPointF origin(0, 0);
     const QList<Node *> nodes = findChildren<Node *>();
@@ -38,8 +35,8 @@ bool Network::exportToDOT(const QString &fileName)
             continue;
         out.arc(edge->start()->id(), edge->end()->id());
     }
-    if (!out.end() || file.error() != QFile::NoError) {
-        d->errorString = tr("Error saving file %1: %2").arg(fileName, file.errorString());
+    if (!out.end()) {
+        d->errorString = tr("Error saving file %1: %2").arg(fileName, out.fileError());
         return false;
     }
     return true;

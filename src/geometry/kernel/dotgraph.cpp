@@ -21,11 +21,15 @@ static QString vertexName(int id)
     return dotQuoted(QString::number(id));
 }
 
-DotGraphWriter::DotGraphWriter(QIODevice *device) : m_out(device) {}
+DotGraphWriter::DotGraphWriter(const QString &fileName) : m_file(fileName)
+{
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        m_out.setDevice(&m_file);
+}
 
 void DotGraphWriter::begin(const QString &name)
 {
-    m_out << "digraph " << dotQuoted(name) << "{\n";
+    m_out << "digraph " << dotQuoted(name.isEmpty() ? QStringLiteral("kavrel") : name) << "{\n";
 }
 
 void DotGraphWriter::vertex(int id, const QString &label, double x, double y)
@@ -47,7 +51,7 @@ bool DotGraphWriter::end()
 {
     m_out << '}';
     m_out.flush();
-    return m_out.status() == QTextStream::Ok;
+    return m_out.status() == QTextStream::Ok && m_file.error() == QFile::NoError;
 }
 
 } // namespace KavKernel

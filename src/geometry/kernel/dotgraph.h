@@ -1,6 +1,7 @@
 // The node-edge graph of a network in the DOT language (kernel-internal).
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QTextStream>
 
@@ -16,17 +17,23 @@ QString dotQuoted(const QString &text);
 class DotGraphWriter
 {
 public:
-    explicit DotGraphWriter(QIODevice *device);
+    // Opens the file for writing (truncated); see isOpen().
+    explicit DotGraphWriter(const QString &fileName);
 
-    // "digraph <name>{"
+    bool isOpen() const { return m_file.isOpen(); }
+    // The file's error text, for the caller's message.
+    QString fileError() const { return m_file.errorString(); }
+
+    // "digraph <name>{", with "kavrel" for an empty name.
     void begin(const QString &name);
     // A vertex at (x, y), labelled unless the label is the id itself.
     void vertex(int id, const QString &label, double x, double y);
     void arc(int fromId, int toId);
-    // The closing brace; false when the stream failed.
+    // The closing brace; false when the stream or the file failed.
     bool end();
 
 private:
+    QFile m_file;
     QTextStream m_out;
 };
 

@@ -9,18 +9,15 @@
 
 #include "geometry/kernel/dotgraph.h"
 
-#include <QFile>
-
 bool Kavrel::exportToDOT(const QString &fileName)
 {
     d->errorString.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        d->errorString = tr("Error saving file %1: %2").arg(fileName, file.errorString());
+    KavKernel::DotGraphWriter out(fileName);
+    if (!out.isOpen()) {
+        d->errorString = tr("Error saving file %1: %2").arg(fileName, out.fileError());
         return false;
     }
-    KavKernel::DotGraphWriter out(&file);
-    out.begin(objectName().isEmpty() ? QStringLiteral("kavrel") : objectName());
+    out.begin(objectName());
 
     QPointF origin(0, 0);
     const QList<Node *> nodes = findChildren<Node *>();
@@ -41,8 +38,8 @@ bool Kavrel::exportToDOT(const QString &fileName)
         if (edge->backwardLanes() > 0)
             out.arc(edge->end()->id(), edge->start()->id());
     }
-    if (!out.end() || file.error() != QFile::NoError) {
-        d->errorString = tr("Error saving file %1: %2").arg(fileName, file.errorString());
+    if (!out.end()) {
+        d->errorString = tr("Error saving file %1: %2").arg(fileName, out.fileError());
         return false;
     }
     return true;
