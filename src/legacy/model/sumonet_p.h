@@ -77,6 +77,11 @@ public:
     // The vehicle type of the class, made when missing.
     void ensureVehicleType(int vehicleClass);
 
+    // Writers of the additional files, each to the full path given. Each
+    // clears errorString first and sets it when its file cannot be written;
+    // one with nothing to write creates no file.
+    void saveTazs(const QString &path);
+
     Kavrel *net;
     int traciPort = -1;
     int experimentTime = 3600;
