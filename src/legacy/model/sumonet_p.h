@@ -80,6 +80,7 @@ public:
     // Writers of the additional files, each to the full path given. Each
     // clears errorString first and sets it when its file cannot be written;
     // one with nothing to write creates no file.
+    void saveDetectors(const QString &path);
     void saveTazs(const QString &path);
 
     Kavrel *net;

@@ -3,6 +3,22 @@
 
 #include "sumo/common/sumodocument_p.h"
 
+void SUMONetPrivate::saveDetectors(const QString &path)
+{
+    errorString.clear();
+    if (detectors.isEmpty())
+        return;
+    SUMODocument file(path, "SUMONetPrivate",
+                      QT_TRANSLATE_NOOP("SUMONetPrivate", "Error save detector file %1: %2"),
+                      errorString);
+    if (!file.isOpen())
+        return;
+    file.writer().writeStartElement(QStringLiteral("additional"));
+    for (SUMODetector *detector : qAsConst(detectors))
+        detector->save(file.writer());
+    file.finish();
+}
+
 void SUMONetPrivate::saveTazs(const QString &path)
 {
     errorString.clear();

@@ -3,6 +3,8 @@
 #include "sumofixture.h"
 #include "testregistry.h"
 
+#include "detector.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -91,21 +93,74 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("<tazS")), 2);
     }
 
-    void unwritableDirectory()
+    // One induction loop per detector on a lane; no file without detectors.
+    void detectors_data()
     {
+        QTest::addColumn<bool>("withDetector");
+        QTest::newRow("loop") << true;
+        QTest::newRow("none") << false;
+    }
+
+    void detectors()
+    {
+        QFETCH(bool, withDetector);
         SumoFixture f;
         road(f, Node::DeadEnd);
+        Detector *detector = nullptr;
+        if (withDetector) {
+            detector = new Detector(f.westEdge->lane(0));
+            detector->setDistance(50);
+            f.net.addItem(detector, 0);
+        }
+        SUMONetPrivate m(&f.net);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("net.dt.xml"));
+        m.saveDetectors(path);
+        QCOMPARE(m.errorString, QString());
+        QCOMPARE(QFile::exists(path), withDetector);
+        if (withDetector) {
+            QCOMPARE(readText(path),
+                     QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<additional>\n"
+                                    "    <inductionLoop id=\"%1\" lane=\"2-3_0\" pos=\"50.0\" "
+                                    "freq=\"30\" file=\"NUL\"/>\n"
+                                    "</additional>\n")
+                         .arg(detector->id()));
+        }
+    }
+
+    void unwritableDirectory_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zones") << "net.taz.xml" << "Error save taz file %1: ";
+        QTest::newRow("detectors") << "net.dt.xml" << "Error save detector file %1: ";
+    }
+
+    void unwritableDirectory()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        SumoFixture f;
+        road(f, Node::DeadEnd);
+        auto *detector = new Detector(f.westEdge->lane(0));
+        detector->setDistance(50);
+        f.net.addItem(detector, 0);
         SUMONetPrivate m(&f.net);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         KavTest::ReadOnlyDirectory guard(dir.path());
         if (guard.writable())
             QSKIP("the directory cannot be made read-only here");
-        const QString path = dir.filePath(QStringLiteral("net.taz.xml"));
-        m.saveTazs(path);
-        QVERIFY2(m.errorString.startsWith(QStringLiteral("Error save taz file %1: ").arg(path)),
-                 qPrintable(m.errorString));
-        QVERIFY(m.errorString.size() > QStringLiteral("Error save taz file %1: ").arg(path).size());
+        const QString path = dir.filePath(file);
+        if (file.endsWith(QLatin1String(".taz.xml")))
+            m.saveTazs(path);
+        else
+            m.saveDetectors(path);
+        const QString expected = message.arg(path);
+        QVERIFY2(m.errorString.startsWith(expected), qPrintable(m.errorString));
+        QVERIFY(m.errorString.size() > expected.size());
         QVERIFY(!QFile::exists(path));
     }
 };
