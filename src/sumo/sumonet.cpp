@@ -16,34 +16,6 @@
 
 namespace Kavrela {
 
-namespace {
-
-// The directories of PATH that the lookup may use.
-QList<QDir> pathDirectories()
-{
-    QList<QDir> dirs;
-    const QStringList entries = Platform::searchPath();
-    for (const QString &entry : entries)
-        dirs << QDir(entry);
-    return dirs;
-}
-
-// The first directory that holds name (or bin/name when withBin is set);
-// the bare name when none does.
-QString findProgram(const QList<QDir> &candidates, const QString &name, bool withBin)
-{
-    const QString inBin = QStringLiteral("bin/") + name;
-    for (const QDir &dir : candidates) {
-        if (dir.exists(name))
-            return QDir::cleanPath(dir.absoluteFilePath(name));
-        if (withBin && dir.exists(inBin))
-            return QDir::cleanPath(dir.absoluteFilePath(inBin));
-    }
-    return name;
-}
-
-} // namespace
-
 QString SUMONetPrivate::netName() const
 {
     // The name comes from the document: made one file name, so that the
@@ -66,40 +38,10 @@ QString SUMONet::errorString() const
     return d->errorString;
 }
 
-void SUMONet::setTRACIPort(int port)
-{
-    d->traciPort = port;
-}
-
-int SUMONet::TRACIPort() const
-{
-    return d->traciPort;
-}
-
-void SUMONet::setExperimentTime(int seconds)
-{
-    d->experimentTime = seconds;
-}
-
 void SUMONet::setGuiSettings(const QString &scheme, int delay)
 {
     d->guiScheme = scheme;
     d->guiDelay = qBound(0, delay, 1000);
-}
-
-void SUMONet::setViewport(const QRectF &viewport)
-{
-    d->viewport = viewport;
-}
-
-void SUMONet::setUserRouteFiles(const QString &files)
-{
-    d->userRouteFiles = files;
-}
-
-QString SUMONet::userRouteFiles() const
-{
-    return d->userRouteFiles;
 }
 
 void SUMONet::addUserAdditionalFile(const QString &file)
@@ -113,11 +55,6 @@ QStringList SUMONet::userAdditionalFiles() const
     return d->userAdditionalFiles;
 }
 
-void SUMONet::allowSaveMesDataToRoute(bool allow)
-{
-    d->saveMesDataToRoute = allow;
-}
-
 void SUMONet::allowCreateMultiDetector(bool allow)
 {
     d->createMultiDetector = allow;
@@ -128,69 +65,9 @@ void SUMONet::setMultidetectorsForGranules(bool value)
     d->multidetectorsForGranules = value;
 }
 
-QString SUMONet::netFileName() const
-{
-    return d->netName() + QLatin1String(".net.xml");
-}
-
-QString SUMONet::nodeFileName() const
-{
-    return d->netName() + QLatin1String(".nod.xml");
-}
-
-QString SUMONet::edgeFileName() const
-{
-    return d->netName() + QLatin1String(".edg.xml");
-}
-
-QString SUMONet::connectionFileName() const
-{
-    return d->netName() + QLatin1String(".con.xml");
-}
-
-QString SUMONet::routeFileName() const
-{
-    return d->netName() + QLatin1String(".rou.xml");
-}
-
-QString SUMONet::detectorFileName() const
-{
-    return d->netName() + QLatin1String(".dt.xml");
-}
-
-QString SUMONet::tazFileName() const
-{
-    return d->netName() + QLatin1String(".taz.xml");
-}
-
-QString SUMONet::tlDefFileName() const
-{
-    return d->netName() + QLatin1String(".tldef.xml");
-}
-
-QString SUMONet::busStopsFileName() const
-{
-    return d->netName() + QLatin1String(".busstops.xml");
-}
-
 QString SUMONet::turnsFileName() const
 {
     return d->netName() + QLatin1String(".turn.xml");
-}
-
-QString SUMONet::projectFileName() const
-{
-    return d->netName() + QLatin1String(".sumocfg");
-}
-
-QString SUMONet::settingsFileName() const
-{
-    return d->netName() + QLatin1String(".settings.xml");
-}
-
-QString SUMONet::nodeGraphFileName() const
-{
-    return d->netName() + QLatin1String(".nod.dot");
 }
 
 QChar SUMONet::fileNameDelim()
@@ -218,18 +95,6 @@ QString SUMONet::lane2tazName(Lane *lane) const
     return d->laneTazNames.value(lane);
 }
 
-QString SUMONet::sumo_exe(bool gui)
-{
-    QList<QDir> candidates;
-    const QString home = qEnvironmentVariable("SUMO_HOME");
-    if (!home.isEmpty())
-        candidates << QDir(home);
-    candidates << pathDirectories();
-    const QString name = Platform::programName(gui ? QStringLiteral("sumo-gui")
-                                                   : QStringLiteral("sumo"));
-    return findProgram(candidates, name, true);
-}
-
 QString SUMONet::sumo_tool_path(const QString &tool)
 {
     QString name = tool;
@@ -248,35 +113,6 @@ QString SUMONet::sumo_tool_path(const QString &tool)
     return name;
 }
 
-QString SUMONet::dorudedave_exe()
-{
-    const QString name = Platform::programName(
-        isSumoVersionV1() ? QStringLiteral("dovazododere") : QStringLiteral("dorudedave"));
-    QList<QDir> candidates;
-    if (QCoreApplication::instance())
-        candidates << QDir(QCoreApplication::applicationDirPath());
-    candidates << pathDirectories();
-    return findProgram(candidates, name, false);
-}
-
-bool SUMONet::isSumoVersionV1()
-{
-    QProcess sumo;
-    if (!Platform::startProgram(sumo, sumo_exe(false), QStringList(), QIODevice::ReadOnly)
-        || !sumo.waitForStarted(10000))
-        return false;
-    // A busy machine can take well over a second to start SUMO; a probe that
-    // gave up after one second would take a current SUMO for 0.x and write
-    // lists it cannot read. The end gets the same limit as the start.
-    if (!sumo.waitForFinished(10000)) {
-        sumo.kill();
-        sumo.waitForFinished();
-        return false;
-    }
-    // "Eclipse SUMO sumo Version 1.15.0": the version ends the first line.
-    const QString firstLine = QString::fromLocal8Bit(sumo.readLine()).trimmed();
-    const QString version = firstLine.split(QLatin1Char(' ')).constLast();
-    return !version.startsWith(QLatin1String("0."));
-}
-
 } // namespace Kavrela
+
+#include "sumo/common/sumonet_impl_p.h"

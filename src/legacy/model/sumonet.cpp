@@ -3,6 +3,7 @@
 
 #include "kavrel.h"
 #include "kavrel_p.h"
+#include "sumo/common/platform.h"
 #include "sumoitems.h"
 
 SUMONet::SUMONet(Kavrel *net) : d(new SUMONetPrivate(net)) {}
@@ -50,3 +51,5 @@ QSharedPointer<SUMONet> Kavrel::toSUMO()
         return QSharedPointer<SUMONet>();
     return exporter;
 }
+
+#include "sumo/common/sumonet_impl_p.h"

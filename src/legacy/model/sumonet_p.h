@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sumoitems.h"
+#include "sumonet.h"
 
 #include <QHash>
 #include <QList>
@@ -19,6 +20,7 @@ class Edge;
 class Kavrel;
 class Lane;
 class Node;
+class Route;
 class Stopline;
 class WalkingArea;
 
@@ -51,6 +53,9 @@ public:
     explicit SUMONetPrivate(Kavrel *net);
     ~SUMONetPrivate();
 
+    // The model and demand of an exporter.
+    static SUMONetPrivate *of(SUMONet *exporter) { return exporter->d; }
+
     // The SUMO edges of the lanes first..last of edge, which run in one
     // direction: one edge, or a chain of pieces joined by split junctions
     // where splits begin inside the edge.
@@ -63,6 +68,20 @@ public:
     // The junction of that id among the junctions, else among the internal
     // junctions, the last of that id first; null when none.
     SUMOJunction *findJunction(const QString &id) const;
+    // The network's name made one file-name component; "net" when empty.
+    QString netName() const;
+    // The SUMO edges of the route's steps in driving order: per step the
+    // chain of SUMO edges of its edge that ends at the step's end node.
+    // A step without end node adds nothing (logged when logMissingEnd).
+    QList<SUMOEdge *> *routeEdgeList(Route *route, bool logMissingEnd) const;
+    // The vehicle type of the class, made when missing.
+    void ensureVehicleType(int vehicleClass);
+
+    // Writers of the additional files, each to the full path given. Each
+    // clears errorString first and sets it when its file cannot be written;
+    // one with nothing to write creates no file.
+    void saveDetectors(const QString &path);
+    void saveTazs(const QString &path);
 
     Kavrel *net;
     int traciPort = -1;
@@ -101,6 +120,9 @@ public:
     int internalEdgeCount = 0;
     int crossingCount = 0;
     int walkingAreaCount = 0;
+    // Route lists that addRoutes replaced under their keys: flows may still
+    // point at them, so they are freed with the model.
+    QList<QList<SUMOEdge *> *> replacedRoutes;
 
 private:
     // Lookups made once per build.

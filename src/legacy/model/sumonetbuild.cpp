@@ -116,6 +116,8 @@ SUMONetPrivate::~SUMONetPrivate()
     junctions.clear();
     qDeleteAll(routeEdges);
     routeEdges.clear();
+    qDeleteAll(replacedRoutes);
+    replacedRoutes.clear();
     qDeleteAll(detectors);
     detectors.clear();
     qDeleteAll(customShapes);

@@ -60,35 +60,7 @@ void pickZoneEdge(const QList<QPair<SUMOEdge *, double>> &weights, SUMOEdge **ed
 void SUMONetPrivate::makeRoutes()
 {
     for (Route *route : net->findChildren<Route *>()) {
-        auto *list = new QList<SUMOEdge *>;
-        for (int i = 0; i < route->edgeCount(); ++i) {
-            Node *end = route->endNode(i);
-            if (!end)
-                continue;
-            QList<SUMOEdge *> candidates = edgeMap.values(route->edge(i));
-            QString target = QString::number(end->id());
-            const int insertAt = list->size();
-            int direction = -1;
-            int k = candidates.size() - 1;
-            while (k >= 0) {
-                SUMOEdge *candidate = candidates.at(k);
-                if (direction >= 0 && int(candidate->forward()) != direction) {
-                    candidates.removeAt(k);
-                    k = qMin(k, candidates.size()) - 1;
-                    continue;
-                }
-                if (candidate->to() == target) {
-                    candidates.removeAt(k);
-                    list->insert(insertAt, candidate);
-                    target = candidate->from();
-                    if (direction < 0)
-                        direction = int(candidate->forward());
-                    k = candidates.size() - 1;
-                    continue;
-                }
-                --k;
-            }
-        }
+        QList<SUMOEdge *> *list = routeEdgeList(route, false);
         const QString key = QString::number(route->id());
         delete routeEdges.value(key);
         routeEdges.insert(key, list);

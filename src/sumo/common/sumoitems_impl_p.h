@@ -5,6 +5,8 @@
 
 #include <QXmlStreamWriter>
 
+#include "sumo/common/sumonumber.h"
+
 KAV_GENERATION_BEGIN
 
 void SUMOItem::updateBound(const QPointF &p)
@@ -647,6 +649,39 @@ double SUMOBusStop::startPos() const
 double SUMOBusStop::endPos() const
 {
     return d->endPos;
+}
+
+namespace {
+
+QString detectorLaneId(const QSharedPointer<SUMOLane> &lane)
+{
+    return lane ? lane->id() : QString();
+}
+
+} // namespace
+
+void SUMODetector::save(QXmlStreamWriter &writer)
+{
+    if (d->lanes.isEmpty()) {
+        writer.writeStartElement(QStringLiteral("inductionLoop"));
+        writer.writeAttribute(QStringLiteral("id"), d->id);
+        writer.writeAttribute(QStringLiteral("lane"),
+                              d->placedLaneId.isEmpty() ? detectorLaneId(d->lane) : d->placedLaneId);
+        writer.writeAttribute(QStringLiteral("pos"), sumoNumber(d->pos));
+    } else {
+        QStringList ids;
+        for (const QSharedPointer<SUMOLane> &lane : qAsConst(d->lanes))
+            ids << detectorLaneId(lane);
+        writer.writeStartElement(QStringLiteral("laneAreaDetector"));
+        writer.writeAttribute(QStringLiteral("id"), d->id);
+        writer.writeAttribute(QStringLiteral("lanes"), ids.join(QLatin1Char(' ')));
+        writer.writeAttribute(QStringLiteral("pos"), sumoNumber(d->pos));
+        writer.writeAttribute(QStringLiteral("endPos"), sumoNumber(d->endPos));
+    }
+    writer.writeAttribute(QStringLiteral("freq"), QStringLiteral("30"));
+    // SUMO discards the output of a device named "NUL" on every system.
+    writer.writeAttribute(QStringLiteral("file"), QStringLiteral("NUL"));
+    writer.writeEndElement();
 }
 
 KAV_GENERATION_END

@@ -1,8 +1,9 @@
-#include "sumodocument_p.h"
+#include KAV_GENERATION_HEADER
+#include "sumo/common/sumodocument_p.h"
 
 #include <QCoreApplication>
 
-namespace Kavrela {
+KAV_GENERATION_BEGIN
 
 SUMODocument::SUMODocument(const QString &path, const char *context, const char *message,
                            QString &errorString)
@@ -52,4 +53,4 @@ void SUMODocument::fail(const QString &reason)
         QCoreApplication::translate(m_context, m_message).arg(m_file.fileName(), reason);
 }
 
-} // namespace Kavrela
+KAV_GENERATION_END

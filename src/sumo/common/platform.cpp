@@ -1,11 +1,12 @@
-#include "platform.h"
+#include KAV_GENERATION_HEADER
+#include "sumo/common/platform.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtGlobal>
 
-namespace Kavrela {
+KAV_GENERATION_BEGIN
 namespace Platform {
 
 namespace {
@@ -215,4 +216,4 @@ QByteArray launcherScript(LauncherShell shell, const QString &program,
 }
 
 } // namespace Platform
-} // namespace Kavrela
+KAV_GENERATION_END

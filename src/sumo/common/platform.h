@@ -1,0 +1,96 @@
+// What differs between the systems the library runs on when it names, finds
+// and starts outside programs, and when it makes file names from texts of a
+// document. Every program the library looks up or starts goes through here.
+// Built into both model generations; included after the generation header.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+KAV_GENERATION_BEGIN
+namespace Platform {
+
+// The suffix of program files: ".exe" on Windows, empty elsewhere.
+KAV_GENERATION_EXPORT QString executableSuffix();
+
+// The file name of the program called name: name with the executable suffix.
+KAV_GENERATION_EXPORT QString programName(const QString &name);
+
+// The directories of PATH in order, split at the system's list separator.
+// Empty and relative entries are left out: they would name the current
+// directory, or directories below it.
+KAV_GENERATION_EXPORT QStringList searchPath();
+
+// The absolute path of the executable file called program in the first
+// directory of searchPath() that holds one; empty when none does.
+KAV_GENERATION_EXPORT QString findInSearchPath(const QString &program);
+
+// Starts program with the arguments, each handed over as it is, never
+// joined into a command line. A program given without directory is looked up
+// with findInSearchPath(); when it is not found there, nothing is started and
+// the answer is false. Otherwise the process is started and the answer is
+// true; the caller waits for the start as usual.
+KAV_GENERATION_EXPORT bool startProgram(QProcess &process, const QString &program,
+                                 const QStringList &arguments,
+                                 QIODevice::OpenMode mode = QIODevice::ReadWrite);
+
+// Starts program detached from the caller, looked up as by startProgram(),
+// in the working directory when it is not empty. False when the program is
+// not found or does not start.
+KAV_GENERATION_EXPORT bool startDetached(const QString &program, const QStringList &arguments,
+                                  const QString &workingDirectory = QString());
+
+// text made one file name that stays inside any directory it is put in:
+// path separators (and, on Windows, the drive separator ':') and control
+// characters become '_', and so does a leading dot. Empty text stays empty.
+KAV_GENERATION_EXPORT QString fileNameComponent(const QString &text);
+
+// Launcher scripts: a file that runs one program with its arguments, for the
+// user to start a prepared run again by hand.
+enum class LauncherShell {
+    Cmd, // a Windows batch file, run by cmd
+    Sh   // a POSIX shell script
+};
+
+struct Launcher
+{
+    LauncherShell shell;
+    QString fileName;
+};
+
+// The launcher scripts to write for the name baseName: "<baseName>.bat"
+// everywhere, and beside it "<baseName>.sh" where programs run under a
+// POSIX shell.
+KAV_GENERATION_EXPORT QList<Launcher> launchers(const QString &baseName);
+
+// One argument as cmd reads it back: a word of letters, digits and
+// "-_./:+,=@\\" bare; one that holds blanks besides such characters in
+// double quotes; any other (also the empty one) in double quotes with '"'
+// doubled and '%' written "%%", so that no character of it is taken as
+// cmd syntax.
+KAV_GENERATION_EXPORT QString cmdQuote(const QString &argument);
+
+// One argument as sh reads it back: a word of letters, digits and
+// "-_./:+,=@%" bare; one that holds blanks besides such characters in
+// double quotes; any other in single quotes, each "'" written "'\\''".
+KAV_GENERATION_EXPORT QString shQuote(const QString &argument);
+
+// Whether text can stand on one line of a script: it holds no control
+// character (line breaks, tabs, ...).
+KAV_GENERATION_EXPORT bool fitsScriptLine(const QString &text);
+
+// The content of a launcher script that runs program with the arguments:
+// for cmd one line, the program in double quotes and the arguments quoted
+// by cmdQuote(); for sh the line "#!/bin/sh", then the program and the
+// arguments quoted by shQuote(). Every line ends in "\n"; UTF-8. Empty when
+// the program or an argument does not fit a script line.
+KAV_GENERATION_EXPORT QByteArray launcherScript(LauncherShell shell, const QString &program,
+                                         const QStringList &arguments);
+
+} // namespace Platform
+KAV_GENERATION_END

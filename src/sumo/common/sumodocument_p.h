@@ -1,0 +1,60 @@
+// One XML file of the SUMO export, in both model generations; included after
+// the generation header. Private to the libraries.
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QXmlStreamWriter>
+
+KAV_GENERATION_BEGIN
+
+// Every file of the export is UTF-8 XML, indented one element per line,
+// with the XML declaration first. A file that cannot be opened, or whose
+// data does not reach the disk (a full disk shows only when the buffered
+// data is handed over), sets the export's error text to message, translated
+// in context, with the file name and the system's reason.
+class SUMODocument
+{
+public:
+    // Opens path for writing, truncated, and starts the document; on
+    // failure sets errorString and writes nothing.
+    SUMODocument(const QString &path, const char *context, const char *message,
+                 QString &errorString);
+
+    bool isOpen() const { return m_file.isOpen(); }
+    QXmlStreamWriter &writer() { return m_writer; }
+
+    // Hands what was written so far to the file once it has grown large.
+    // Writers of many elements call it between elements; the rest goes to
+    // the file when the document is finished.
+    void spill()
+    {
+        if (m_text.size() >= spillSize)
+            writeText();
+    }
+
+    // Ends the open elements and the document and closes the file. False,
+    // with errorString set, when the data did not reach the file.
+    bool finish();
+
+private:
+    // The writer writes into text, which goes to the file as UTF-8 in large
+    // pieces: handing every attribute and bracket to the file on its own
+    // costs several times the writing itself.
+    static constexpr int spillSize = 1 << 20;
+
+    void writeText();
+    void fail(const QString &reason);
+
+    QFile m_file;
+    QString m_text;
+    QXmlStreamWriter m_writer;
+    bool m_failed = false;
+    const char *m_context;
+    const char *m_message;
+    QString &m_errorString;
+
+    Q_DISABLE_COPY(SUMODocument)
+};
+
+KAV_GENERATION_END
