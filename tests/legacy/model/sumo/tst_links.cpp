@@ -5,6 +5,7 @@
 #include "testregistry.h"
 
 #include "connection.h"
+#include "crosswalk.h"
 #include "stopline.h"
 
 #include <QtTest>
@@ -255,6 +256,183 @@ private slots:
             }
         }
         QVERIFY(yielding > 0);
+    }
+
+    // A right turn over a crosswalk is cut half the crosswalk's width before
+    // it; its internal junction carries the letter and the junction link is
+    // forced on (cont "1" unless "sumo_cont" says otherwise).
+    void rightTurnCutAtCrosswalk_data()
+    {
+        QTest::addColumn<QString>("sumoCont");
+        QTest::addColumn<QString>("cont");
+        QTest::newRow("forced: 1") << QString() << "1";
+        QTest::newRow("sumo_cont 0") << "0" << "0";
+    }
+
+    void rightTurnCutAtCrosswalk()
+    {
+        QFETCH(QString, sumoCont);
+        QFETCH(QString, cont);
+        SumoFixture f;
+        f.buildFourArms();
+        // East arm inbound (lane 1) turning right onto the north arm, over the
+        // north crosswalk moved to the junction's edge.
+        f.cwNorth->setOffset1(12);
+        f.cwNorth->setOffset2(12);
+        Connection *right = connectionBetween(f.eastEdge->lane(1), f.northEdge->lane(0));
+        QVERIFY(right);
+        if (!sumoCont.isEmpty())
+            right->setProperty("sumo_cont", sumoCont);
+        const GeoPolyline skeleton = right->skeleton();
+        QVector<QPointF> points =
+            skeleton.intersection(GeoPolyline(f.cwNorth->shape().points(), false));
+        if (points.isEmpty())
+            points = f.cwNorth->skeleton().intersection(f.northEdge->lane(0)->skeleton());
+        QVERIFY(!points.isEmpty());
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const QPointF &p : points) {
+            double d = 0;
+            skeleton.pointOn(p, &d, true, nullptr, nullptr);
+            nearest = std::min(nearest, d);
+        }
+        QVERIFY(nearest > f.cwNorth->width() / 2);
+        SUMONetPrivate m(&f.net);
+        const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(right);
+        QCOMPARE(lanes.size(), 2);
+        const QSharedPointer<SUMOLane> first = lanes.at(1);
+        QCOMPARE(qRound(first->shape().length() * 10),
+                 qRound((nearest - f.cwNorth->width() / 2) * 10));
+        const SUMOJunction *internal = m.findJunction(first->id() + QStringLiteral("r"));
+        QVERIFY(internal);
+        QCOMPARE(internal->type(), QStringLiteral("internal"));
+        QVERIFY(!m.findJunction(first->id()));
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        int checked = 0;
+        for (int k = 0; k < junction->connectionsCount(); ++k) {
+            const SUMOConnection *link = junction->connection(k);
+            if (link->via() != first)
+                continue;
+            QCOMPARE(link->dir(), QStringLiteral("r"));
+            QVERIFY(link->forcedCont());
+            QCOMPARE(junction->request(k).at(2), cont);
+            ++checked;
+        }
+        QCOMPARE(checked, 1);
+    }
+
+    // Two right turns from one lane onto two lanes of one edge share the
+    // internal edge of their first parts.
+    void rightTurnsShareFirstPart()
+    {
+        SumoFixture f;
+        f.buildFourArms();
+        Lane *from = f.northEdge->lane(1);
+        // The west crosswalk at the junction's edge, over both turns.
+        f.cwWest->setOffset1(12);
+        f.cwWest->setOffset2(12);
+        Connection *outer = connectionBetween(from, f.westEdge->lane(2));
+        if (!outer)
+            outer = f.connect(from, f.westEdge->lane(2));
+        Connection *inner = connectionBetween(from, f.westEdge->lane(3));
+        if (!inner)
+            inner = f.connect(from, f.westEdge->lane(3));
+        outer->setProperty("sumo_dir", QStringLiteral("r"));
+        inner->setProperty("sumo_dir", QStringLiteral("r"));
+        SUMONetPrivate m(&f.net);
+        const QList<QSharedPointer<SUMOLane>> a = m.connectionLanes.values(outer);
+        const QList<QSharedPointer<SUMOLane>> b = m.connectionLanes.values(inner);
+        QCOMPARE(a.size(), 2);
+        QCOMPARE(b.size(), 2);
+        QVERIFY(a.at(1)->edge());
+        QCOMPARE(a.at(1)->edge(), b.at(1)->edge());
+        QCOMPARE(a.at(1)->edge()->lanes().size(), 2);
+        QVERIFY(a.at(0)->edge() != b.at(0)->edge());
+    }
+
+    // "sumo_ie_offset" moves the cut of a left turn by its number of metres.
+    void internalEdgeOffset_data()
+    {
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<double>("moved");
+        QTest::newRow("none") << QString() << 0.0;
+        QTest::newRow("2 m") << "2" << 2.0;
+        QTest::newRow("-0.5 m") << "-0.5" << -0.5;
+        QTest::newRow("not a number") << "far" << 0.0;
+    }
+
+    void internalEdgeOffset()
+    {
+        QFETCH(QString, offset);
+        QFETCH(double, moved);
+        double base = 0;
+        {
+            SumoFixture f;
+            f.buildTJunction();
+            Connection *left = connectionBetween(f.southEdge->lane(0), f.westEdge->lane(1));
+            SUMONetPrivate m(&f.net);
+            base = m.connectionLanes.values(left).constLast()->shape().length();
+        }
+        SumoFixture f;
+        f.buildTJunction();
+        Connection *left = connectionBetween(f.southEdge->lane(0), f.westEdge->lane(1));
+        QVERIFY(left);
+        if (!offset.isNull())
+            left->setProperty("sumo_ie_offset", offset);
+        SUMONetPrivate m(&f.net);
+        const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(left);
+        QCOMPARE(lanes.size(), 2);
+        QCOMPARE(qRound(lanes.at(1)->shape().length() * 10), qRound((base + moved) * 10));
+        QCOMPARE(qRound((lanes.at(0)->shape().length() + lanes.at(1)->shape().length()) * 10),
+                 qRound(left->skeleton().length() * 10));
+    }
+
+    // Of two crossing vehicle links the give-way one yields; with equal
+    // give-way flags a tram lane wins over a car lane. Response bit j of row k
+    // (from the right) says link k yields to link j.
+    void giveWayAndTramRules_data()
+    {
+        QTest::addColumn<bool>("giveWay");
+        QTest::newRow("tram over car") << false;
+        QTest::newRow("give-way lane yields") << true;
+    }
+
+    void giveWayAndTramRules()
+    {
+        QFETCH(bool, giveWay);
+        SumoFixture f;
+        f.buildFourArms();
+        delete f.cwWest;
+        delete f.cwNorth;
+        // A tram line straight across the junction.
+        f.connect(f.westEdge->lane(1), f.eastEdge->lane(0));
+        // The tram lane itself gives way: the give-way rule comes first.
+        if (giveWay)
+            f.westEdge->lane(1)->setGiveWay(true);
+        SUMONetPrivate m(&f.net);
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        const int n = junction->internalLanesCount();
+        QCOMPARE(junction->requestCount(), n);
+        int tramPairs = 0;
+        for (int a = 0; a < n; ++a) {
+            for (int b = 0; b < n; ++b) {
+                if (a == b || junction->request(a).at(1).at(n - 1 - b) != QLatin1Char('1'))
+                    continue;
+                const QSharedPointer<SUMOLane> la = junction->internalLane(a);
+                const QSharedPointer<SUMOLane> lb = junction->internalLane(b);
+                const bool aTram = la->allowed() & Split::vcTram;
+                const bool bTram = lb->allowed() & Split::vcTram;
+                if (aTram == bTram)
+                    continue;
+                ++tramPairs;
+                const bool aYields = junction->request(a).at(0).at(n - 1 - b) == QLatin1Char('1');
+                const bool bYields = junction->request(b).at(0).at(n - 1 - a) == QLatin1Char('1');
+                QVERIFY(aYields != bYields);
+                // Without give-way lanes the car yields; with the tram lane
+                // giving way the tram yields.
+                QCOMPARE(aYields, giveWay ? aTram : bTram);
+            }
+        }
+        QVERIFY(tramPairs > 0);
     }
 };
 
