@@ -434,6 +434,71 @@ private slots:
         }
         QVERIFY(tramPairs > 0);
     }
+
+    // Four links at a signalised junction; the give-way west-east link crosses
+    // only the south-north link: its response says it yields to that one link
+    // (bit j counted from the right), the south-north row has it as a foe
+    // without yielding to it.
+    void fourLinkResponse()
+    {
+        SumoFixture f;
+        f.centre = f.node(1, QPointF(0, 0), Node::Controlled);
+        f.west = f.node(2, QPointF(-80, 0), Node::DeadEnd);
+        f.east = f.node(3, QPointF(80, 0), Node::DeadEnd);
+        f.south = f.node(4, QPointF(0, -80), Node::DeadEnd);
+        f.north = f.node(5, QPointF(0, 80), Node::DeadEnd);
+        f.westEdge = f.edge(f.west, f.centre, 1, 0);
+        f.eastEdge = f.edge(f.centre, f.east, 1, 1);
+        f.southEdge = f.edge(f.south, f.centre, 1, 1);
+        f.northEdge = f.edge(f.centre, f.north, 1, 0);
+        f.centre->makeConnections();
+        Lane *west = f.westEdge->lane(0);
+        Lane *south = f.southEdge->lane(0);
+        const QList<QPair<Lane *, Lane *>> kept = {{west, f.eastEdge->lane(0)},
+                                                   {west, f.southEdge->lane(1)},
+                                                   {south, f.northEdge->lane(0)},
+                                                   {f.eastEdge->lane(1), f.northEdge->lane(0)}};
+        for (Connection *c : f.net.findChildren<Connection *>()) {
+            bool keep = false;
+            for (const auto &pair : kept)
+                keep = keep || (c->from() == pair.first->stopline() && c->to() == pair.second->startline());
+            if (!keep)
+                delete c;
+        }
+        for (const auto &pair : kept) {
+            if (!connectionBetween(pair.first, pair.second))
+                f.connect(pair.first, pair.second);
+        }
+        Connection *westEast = connectionBetween(west, f.eastEdge->lane(0));
+        Connection *southNorth = connectionBetween(south, f.northEdge->lane(0));
+        westEast->setProperty("sumo_dir", QStringLiteral("s"));
+        southNorth->setProperty("sumo_dir", QStringLiteral("s"));
+        connectionBetween(west, f.southEdge->lane(1))->setProperty("sumo_dir", QStringLiteral("r"));
+        connectionBetween(f.eastEdge->lane(1), f.northEdge->lane(0))
+            ->setProperty("sumo_dir", QStringLiteral("r"));
+        west->setGiveWay(true);
+        SUMONetPrivate m(&f.net);
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        const int n = junction->internalLanesCount();
+        QCOMPARE(n, 4);
+        int a = -1;
+        int b = -1;
+        for (int k = 0; k < n; ++k) {
+            if (junction->connection(k)->netConnectionId() == westEast->id())
+                a = k;
+            if (junction->connection(k)->netConnectionId() == southNorth->id())
+                b = k;
+        }
+        QVERIFY(a >= 0 && b >= 0);
+        QString yields(n, QLatin1Char('0'));
+        yields[n - 1 - b] = QLatin1Char('1');
+        QCOMPARE(junction->request(a).at(0), yields);
+        QCOMPARE(junction->request(a).at(1).at(n - 1 - b), QLatin1Char('1'));
+        QCOMPARE(junction->request(b).at(0).at(n - 1 - a), QLatin1Char('0'));
+        QCOMPARE(junction->request(b).at(1).at(n - 1 - a), QLatin1Char('1'));
+        QCOMPARE(junction->connection(a)->state(), QStringLiteral("m"));
+        QCOMPARE(junction->connection(b)->state(), QStringLiteral("M"));
+    }
 };
 
 KAV_TEST(TestLegacySumoLinks)
