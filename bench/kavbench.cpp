@@ -812,8 +812,8 @@ void usage()
                  "                 these parts, comma-separated: full (the full document's\n"
                  "                 load), route, rect, move, export, scene, undo; the targets\n"
                  "                 are then not printed\n"
-                 "  --legacy       also the legacy network's all-pairs routes on grids of\n"
-                 "                 15 x 15 and 30 x 30 junctions (at the end)\n"
+                 "  --legacy       also the legacy network's all-pairs routes and SUMO model\n"
+                 "                 on grids of 15 x 15 and 30 x 30 junctions (at the end)\n"
                  "  --legacy-only  only those\n");
 }
 
@@ -866,10 +866,15 @@ int main(int argc, char **argv)
         return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
     };
     const auto legacyRoutes = [&legacyOut] {
-        if (legacyRoutingFigures(legacyOut))
-            return true;
-        std::fprintf(stderr, "legacy routes: a run gave no routes or differing route sets\n");
-        return false;
+        if (!legacyRoutingFigures(legacyOut)) {
+            std::fprintf(stderr, "legacy routes: a run gave no routes or differing route sets\n");
+            return false;
+        }
+        if (!legacyToSumoFigures(legacyOut)) {
+            std::fprintf(stderr, "legacy SUMO model: a grid gave no model\n");
+            return false;
+        }
+        return true;
     };
     if (legacyOnly)
         return legacyRoutes() ? 0 : 1;

@@ -1,7 +1,7 @@
 // Legacy all-pairs routes: an N x N grid of junctions, two-way edges with two
 // lanes each way, a dead-end stub at every border junction, automatic
 // connections; the routes between every two stubs from a fresh next-hop
-// matrix, and again from the cached one.
+// matrix, and again from the cached one. The SUMO model of the same grids.
 #include "legacyfw.h"
 
 #include "legacy/model/edge.h"
@@ -10,6 +10,7 @@
 #include "legacy/model/lane.h"
 #include "legacy/model/node.h"
 #include "legacy/model/route.h"
+#include "legacy/model/sumonet.h"
 
 #include <QElapsedTimer>
 #include <QVector>
@@ -133,4 +134,31 @@ bool legacyRoutingFigures(const LegacyBenchOutput &out)
                              : 0;
     out.figure("legacy_fw_cubic_ratio", QString::number(ratio, 'f', 3));
     return small.ok && large.ok;
+}
+
+bool legacyToSumoFigures(const LegacyBenchOutput &out)
+{
+    clearProjection();
+    initProjection(base.x(), base.y());
+    double times[2] = {0, 0};
+    const int sizes[2] = {15, 30};
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+        auto net = std::make_unique<Kavrel>();
+        buildGrid(net.get(), sizes[i]);
+        const QList<Edge *> edges = net->findChildren<Edge *>();
+        // Brings the whole network's geometry up to date outside the timing.
+        if (!edges.isEmpty())
+            edges.first()->length();
+        QElapsedTimer timer;
+        timer.start();
+        QSharedPointer<SUMONet> sumo = net->toSUMO();
+        times[i] = seconds(timer);
+        ok = ok && sumo && sumo->junctionCount() > 0;
+        out.figure("legacy_tosumo_grid", QStringLiteral("%1x%1").arg(sizes[i]));
+        out.figure("legacy_tosumo_seconds", QString::number(times[i], 'f', 3));
+    }
+    out.figure("legacy_tosumo_growth",
+               times[0] > 0 ? QString::number(times[1] / times[0], 'f', 2) : QStringLiteral("n/a"));
+    return ok;
 }

@@ -19,3 +19,7 @@ struct LegacyBenchOutput
 // Builds legacy grids of 15 x 15 and 30 x 30 junctions and times the routes
 // between the dead ends; returns false when a run failed.
 bool legacyRoutingFigures(const LegacyBenchOutput &out);
+
+// Builds the same grids of 15 x 15 and 30 x 30 junctions and times the SUMO
+// model of each; returns false when a model could not be made.
+bool legacyToSumoFigures(const LegacyBenchOutput &out);

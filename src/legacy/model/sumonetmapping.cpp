@@ -167,28 +167,30 @@ void SUMONetPrivate::makeZones()
                     }
                 }
                 SUMOEdge *first = candidates.constFirst();
-                SUMOEdge *last = candidates.constLast();
                 bool onlyPedestrians = !first->lanes().isEmpty();
                 for (const QSharedPointer<SUMOLane> &lane : first->lanes())
                     onlyPedestrians = onlyPedestrians && lane->allowed() == Split::vcPedestrian;
                 if (onlyPedestrians)
                     continue;
-                bool ok = false;
-                const bool leaves = first->from().toInt(&ok) == node->id() && ok;
-                if (leaves) {
-                    record->source = first;
+                // An edge cut into pieces has several SUMO edges per direction:
+                // the zone takes the one leaving the dead end as its source and
+                // the one entering it as its sink.
+                const QString nodeId = QString::number(node->id());
+                SUMOEdge *leaving = nullptr;
+                SUMOEdge *entering = nullptr;
+                for (SUMOEdge *candidate : candidates) {
+                    if (!leaving && candidate->from() == nodeId)
+                        leaving = candidate;
+                    if (!entering && candidate->to() == nodeId)
+                        entering = candidate;
+                }
+                if (leaving) {
+                    record->source = leaving;
                     record->sourceWeight = 1;
-                    if (candidates.size() > 1) {
-                        record->sink = last;
-                        record->sinkWeight = 1;
-                    }
-                } else {
-                    record->sink = first;
+                }
+                if (entering) {
+                    record->sink = entering;
                     record->sinkWeight = 1;
-                    if (candidates.size() > 1) {
-                        record->source = last;
-                        record->sourceWeight = 1;
-                    }
                 }
             }
             tazRecords.append(record);

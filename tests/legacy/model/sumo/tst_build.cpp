@@ -5,7 +5,11 @@
 #include "sumonet.h"
 #include "testregistry.h"
 
+#include "compositedetector.h"
+#include "connection.h"
+#include "customobject.h"
 #include "detector.h"
+#include "detectorgroup.h"
 #include "route.h"
 
 #include <QtTest>
@@ -469,17 +473,25 @@ private slots:
     void deadEndZones_data()
     {
         QTest::addColumn<int>("deadEnds");
+        QTest::addColumn<bool>("cut");
         QTest::addColumn<QStringList>("zones");
-        QTest::newRow("one dead end") << 1 << QStringList{};
-        QTest::newRow("two dead ends") << 2 << QStringList{"T1 2-3>3-2", "T2 3-2>2-3"};
+        QTest::newRow("one dead end") << 1 << false << QStringList{};
+        QTest::newRow("two dead ends") << 2 << false << QStringList{"T1 2-3>3-2", "T2 3-2>2-3"};
+        // The forward run is cut: each zone takes the piece that touches its
+        // dead end, leaving it as source and entering it as sink.
+        QTest::newRow("two dead ends, cut road")
+            << 2 << true << QStringList{"T1 2s0>3-2", "T2 3-2>s03"};
     }
 
     void deadEndZones()
     {
         QFETCH(int, deadEnds);
+        QFETCH(bool, cut);
         QFETCH(QStringList, zones);
         SumoFixture f;
-        road(f, 1, 1, Node::DeadEnd);
+        Edge *e = road(f, 1, 1, Node::DeadEnd);
+        if (cut)
+            f.split(e->lane(0), 80);
         if (deadEnds == 1)
             f.east->setType(Node::Junction);
         SUMONetPrivate m(&f.net);
@@ -519,6 +531,147 @@ private slots:
         QCOMPARE(loop->lane()->id(), QStringLiteral("2-3_0"));
         QCOMPARE(qRound(loop->pos() * 10), qRound(expected * 10));
         QVERIFY(loop->pos() <= loop->lane()->length());
+    }
+
+    // A loop on a connection lies on the connection's nearest internal lane
+    // (the left turn of the T junction has a first and a second part).
+    void detectorOnConnection_data()
+    {
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<QString>("lane");
+        QTest::newRow("first part") << 1.0 << ":1_2_0";
+        QTest::newRow("second part") << 8.0 << ":1_3_0";
+    }
+
+    void detectorOnConnection()
+    {
+        QFETCH(double, distance);
+        QFETCH(QString, lane);
+        SumoFixture f;
+        f.buildTJunction();
+        Connection *left = nullptr;
+        for (Connection *c : f.net.findChildren<Connection *>()) {
+            if (c->startLane() == f.southEdge->lane(0) && c->endLane() == f.westEdge->lane(1))
+                left = c;
+        }
+        QVERIFY(left);
+        auto *detector = new Detector(left);
+        detector->setDistance(distance);
+        f.net.addItem(detector, 0);
+        SUMONetPrivate m(&f.net);
+        QCOMPARE(m.detectors.size(), 1);
+        const SUMODetector *loop = m.detectors.constFirst();
+        QCOMPARE(loop->lane()->id(), lane);
+        QVERIFY(loop->pos() >= 0);
+        QVERIFY(loop->pos() <= loop->lane()->length());
+    }
+
+    // A composite detector listing an edge is skipped with a warning; without
+    // one it becomes a lane-area detector from the start group's lane to the
+    // end group's lane.
+    void compositeDetectors_data()
+    {
+        QTest::addColumn<bool>("listEdge");
+        QTest::addColumn<QStringList>("lanes");
+        QTest::newRow("no edge listed") << false << QStringList{"2-1_0", "1-3_0"};
+        QTest::newRow("one edge listed") << true << QStringList{};
+    }
+
+    void compositeDetectors()
+    {
+        QFETCH(bool, listEdge);
+        QFETCH(QStringList, lanes);
+        SumoFixture f;
+        f.buildTJunction();
+        auto *start = new DetectorGroup(f.westEdge);
+        auto *end = new DetectorGroup(f.eastEdge);
+        auto *first = new Detector(f.westEdge->lane(0));
+        first->setDistance(20);
+        f.net.addItem(first, 0);
+        auto *last = new Detector(f.eastEdge->lane(0));
+        last->setDistance(30);
+        f.net.addItem(last, 0);
+        start->addDetector(first);
+        end->addDetector(last);
+        f.net.addItem(start);
+        f.net.addItem(end);
+        auto *composite = new CompositeDetector(&f.net);
+        composite->setStart(start);
+        composite->setEnd(end);
+        if (listEdge)
+            composite->insertEdge(f.westEdge);
+        f.net.addItem(composite);
+        if (listEdge)
+            QTest::ignoreMessage(QtWarningMsg, "composite detectors with edges count > 1 not supported");
+        SUMONetPrivate m(&f.net);
+        QStringList ids;
+        for (const SUMODetector *d : m.detectors) {
+            if (d->id() != QString::number(composite->id()))
+                continue;
+            for (const QSharedPointer<SUMOLane> &lane : d->lanes())
+                ids << lane->id();
+            QVERIFY(d->pos() > 0 && d->pos() < d->lanes().constFirst()->length());
+            QVERIFY(d->endPos() > 0 && d->endPos() < d->lanes().constLast()->length());
+        }
+        QCOMPARE(ids, lanes);
+    }
+
+    // Zones of "TAZ" custom objects: the record keeps the last source and the
+    // last sink met; NaN weights share what the others leave of 1 and the
+    // weight is cut to an integer.
+    void zoneObjects_data()
+    {
+        QTest::addColumn<QString>("westWeight");
+        QTest::addColumn<QString>("eastWeight");
+        QTest::addColumn<bool>("badEdge");
+        QTest::addColumn<bool>("badNode");
+        QTest::addColumn<QString>("zone");
+        QTest::newRow("0.5 and NaN") << "0.5" << "x" << false << false << "z 3-1:0>1-3:0";
+        QTest::newRow("0 and 1") << "0" << "1" << false << false << "z 3-1:1>1-3:0";
+        QTest::newRow("invalid edge") << "1" << "1" << true << false << "z 1-2:1>2-1:1";
+        QTest::newRow("invalid node") << "1" << "1" << false << true << "z 1-2:1>2-1:1";
+    }
+
+    void zoneObjects()
+    {
+        QFETCH(QString, westWeight);
+        QFETCH(QString, eastWeight);
+        QFETCH(bool, badEdge);
+        QFETCH(bool, badNode);
+        QFETCH(QString, zone);
+        SumoFixture f;
+        f.buildTJunction();
+        f.south->setType(Node::Junction);
+        f.east->setType(Node::Junction);
+        auto *taz = new CustomObject(&f.net);
+        taz->setObjectName(QStringLiteral("TAZ"));
+        taz->setProperty("taz_name", QStringLiteral("z"));
+        auto addEdge = [&](const QString &edgeText, const QString &nodeText, const QString &weight) {
+            auto *item = new CustomObject(taz);
+            item->setObjectName(QStringLiteral("Edge"));
+            item->setProperty("#text", edgeText);
+            item->setProperty("end_node", nodeText);
+            item->setProperty("src_weight", weight);
+        };
+        // West edge leaves the zone at the centre: its backward run is a source.
+        addEdge(QString::number(f.westEdge->id()), QString::number(f.centre->id()), westWeight);
+        // East edge leaves the zone at the east end: its backward run is a source.
+        addEdge(badEdge ? QStringLiteral("99999") : QString::number(f.eastEdge->id()),
+                badNode ? QStringLiteral("node") : QString::number(f.east->id()), eastWeight);
+        if (badEdge)
+            QTest::ignoreMessage(QtWarningMsg, "invalid edge in taz");
+        if (badNode)
+            QTest::ignoreMessage(QtWarningMsg, "invalid node in taz");
+        SUMONetPrivate m(&f.net);
+        QStringList texts;
+        for (const SUMONetPrivate::TazRecord *r : m.tazRecords) {
+            texts << QStringLiteral("%1 %2:%3>%4:%5")
+                         .arg(r->id, r->source ? r->source->id() : QString())
+                         .arg(r->sourceWeight)
+                         .arg(r->sink ? r->sink->id() : QString())
+                         .arg(r->sinkWeight);
+        }
+        QCOMPARE(texts, QStringList{zone});
     }
 };
 
