@@ -7,6 +7,8 @@
 #include "modeltestobjects.h"
 #include "readonlydirectory.h"
 
+#include "writtendocuments.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -20,32 +22,11 @@ inline QString fixturePath(const QString &name)
     return QStringLiteral(KAV_FIXTURES_DIR "/") + name;
 }
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 // Keeps a document that a test wrote; the directory is emptied by the first
 // call of a run.
 inline void keepWritten(const QByteArray &document)
 {
-    static int count = 0;
-    QDir dir(QStringLiteral(KAV_WRITTEN_DIR));
-    if (count == 0)
-        dir.removeRecursively();
-    dir.mkpath(QStringLiteral("."));
-    QString name = QStringLiteral("%1-%2")
-                       .arg(++count, 4, 10, QLatin1Char('0'))
-                       .arg(QLatin1String(QTest::currentTestFunction()));
-    if (QTest::currentDataTag())
-        name += QLatin1Char('-') + QString::fromUtf8(QTest::currentDataTag());
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    QFile file(dir.filePath(name + QStringLiteral(".xml")));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(document);
+    KavTest::keepWrittenIn(QStringLiteral(KAV_WRITTEN_DIR), document);
 }
 
 // The whole network as the file writer formats it; empty when the save

@@ -6,6 +6,8 @@
 #include "geometry/geoutil.h"
 #include "model/polygonobject.h"
 
+#include "privatetempdir.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,27 +53,10 @@ class TestJoin : public QObject
     Q_OBJECT
     // The join's temporary files are counted in a directory of this class's
     // own, so that other test programs running at the same time do not count.
-    QTemporaryDir tempRoot;
-    QByteArray savedTmpDir;
-    bool hadTmpDir = false;
+    KavTest::PrivateTempDir tempDir;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(tempRoot.isValid());
-        hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
-        savedTmpDir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
-        QCOMPARE(QDir::tempPath(), QDir(tempRoot.path()).path());
-    }
-
-    void cleanupTestCase()
-    {
-        if (hadTmpDir)
-            qputenv("TMPDIR", savedTmpDir);
-        else
-            qunsetenv("TMPDIR");
-    }
+    void initTestCase() { QVERIFY(tempDir.isActive()); }
 
     void sameFileTwiceGivesTwoCopies()
     {

@@ -7,6 +7,8 @@
 #include "kavrel.h"
 #include "netobject.h"
 
+#include "writtendocuments.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,13 +23,7 @@ inline QString fixturePath(const QString &name)
     return QStringLiteral(KAV_FIXTURES_DIR "/legacy/") + name;
 }
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
+using KavTest::fileBytes;
 
 // Where the documents written by a run are kept: $KAV_LEGACY_WRITTEN_DIR, or
 // "written" beside the test program.
@@ -43,20 +39,7 @@ inline QString writtenDir()
 // call of a run.
 inline void keepWritten(const QByteArray &document)
 {
-    static int count = 0;
-    QDir dir(writtenDir());
-    if (count == 0)
-        dir.removeRecursively();
-    dir.mkpath(QStringLiteral("."));
-    QString name = QStringLiteral("%1-%2")
-                       .arg(++count, 4, 10, QLatin1Char('0'))
-                       .arg(QLatin1String(QTest::currentTestFunction()));
-    if (QTest::currentDataTag())
-        name += QLatin1Char('-') + QString::fromUtf8(QTest::currentDataTag());
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    QFile file(dir.filePath(name + QStringLiteral(".xml")));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(document);
+    KavTest::keepWrittenIn(writtenDir(), document);
 }
 
 template <class Write> QByteArray written(Write write)

@@ -1,6 +1,7 @@
 // Version 0.9 documents beyond the plain round trip: granule files, joins
 // (of streams and of files), writers that fail and id replacement.
 #include "documenttest.h"
+#include "privatetempdir.h"
 #include "readonlydirectory.h"
 #include "testregistry.h"
 
@@ -58,8 +59,13 @@ QStringList joinFiles()
 class TestLegacyDocumentFiles : public QObject
 {
     Q_OBJECT
+    // The join's temporary files are counted in a directory of this class's
+    // own: the ext test runs this class at the same time as the plain one.
+    KavTest::PrivateTempDir tempDir;
 
 private slots:
+    void initTestCase() { QVERIFY(tempDir.isActive()); }
+
     // A granule file holds the nodes, crosswalks, edges, detector groups and
     // composite detectors of the controller, the connections between the
     // written edges and the granule, in the writer's order; routes only when
