@@ -199,23 +199,6 @@ void SUMONetPrivate::saveTurns(const QString &path)
     file.finish();
 }
 
-void SUMONetPrivate::saveBusStops(const QString &path)
-{
-    errorString.clear();
-    if (busStops.isEmpty())
-        return;
-    SUMODocument file(path, "SUMONetPrivate", QT_TRANSLATE_NOOP("SUMONetPrivate", "Error save bus stops file %1: %2"),
-                      errorString);
-    if (!file.isOpen())
-        return;
-    QXmlStreamWriter &writer = file.writer();
-    writer.writeStartElement(QStringLiteral("additional"));
-    for (SUMOBusStop *stop : qAsConst(busStops))
-        stop->save(writer);
-    writer.writeEndElement();
-    file.finish();
-}
-
 void SUMONetPrivate::saveDetectors(const QString &path)
 {
     errorString.clear();

@@ -9,6 +9,7 @@
 #include "sumodetector.h"
 #include "sumoedge.h"
 #include "sumojunction.h"
+#include "sumolane.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1253,39 +1253,6 @@ QHash<QString, SUMOConnection *> SUMONetPrivate::connectionsByLanes() const
     return links;
 }
 
-void SUMONetPrivate::makeUniqueEdgeIds()
-{
-    QSet<QString> taken;
-    for (SUMOEdge *edge : qAsConst(edges)) {
-        const QString original = edge->id();
-        QString id = original;
-        while (taken.contains(id)) {
-            const int size = id.size();
-            const QChar last = size > 0 ? id.at(size - 1) : QChar();
-            if (size > 2 && id.at(size - 2) == QLatin1Char('_') && last >= QLatin1Char('0')
-                && last <= QLatin1Char('8'))
-                id[size - 1] = QChar(last.unicode() + 1);
-            else
-                id += QStringLiteral("_1");
-        }
-        taken.insert(id);
-        if (id != original) {
-            edge->setId(id);
-            const QList<LanePtr> lanes = edge->lanes();
-            for (const LanePtr &lane : lanes)
-                lane->updateIndex();
-        }
-    }
-}
-
-QString SUMONetPrivate::outputFilePath(const QDir &dir, const QString &fileName)
-{
-    const QString path = dir.absoluteFilePath(fileName);
-    if (QFile::exists(path))
-        QFile::remove(path);
-    return path;
-}
-
 Node *SUMONetPrivate::findNodeById(Network *network, int id)
 {
     return network ? qobject_cast<Node *>(network->findObject(id)) : nullptr;

@@ -5,6 +5,7 @@
 #include "sumoitems.h"
 #include "sumonet.h"
 
+#include <QDir>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -82,6 +83,15 @@ public:
     // one with nothing to write creates no file.
     void saveDetectors(const QString &path);
     void saveTazs(const QString &path);
+    void saveRoutes(const QString &path);
+    void saveTlDefs(const QString &path);
+    void saveBusStops(const QString &path);
+
+    // The path of fileName inside dir; an existing file of that path is
+    // removed.
+    static QString outputFilePath(const QDir &dir, const QString &fileName);
+    // Gives every SUMO edge an id no earlier edge of the list has.
+    void makeUniqueEdgeIds();
 
     Kavrel *net;
     int traciPort = -1;

@@ -626,6 +626,16 @@ SUMOBusStop::~SUMOBusStop()
     delete d;
 }
 
+void SUMOBusStop::save(QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(QStringLiteral("busStop"));
+    writer.writeAttribute(QStringLiteral("id"), d->id);
+    writer.writeAttribute(QStringLiteral("lane"), d->lane ? d->lane->id() : QString());
+    writer.writeAttribute(QStringLiteral("startPos"), sumoNumber(d->startPos));
+    writer.writeAttribute(QStringLiteral("endPos"), sumoNumber(d->endPos));
+    writer.writeEndElement();
+}
+
 QString SUMOBusStop::id() const
 {
     return d->id;

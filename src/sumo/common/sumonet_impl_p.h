@@ -1,13 +1,19 @@
 // The members of SUMONet that both model generations define alike: the
 // settings both share, the file names made from the network's name, and the
-// lookup, paths and version probe of the SUMO programs. Included by one source
+// lookup, paths and version probe of the SUMO programs, the output paths,
+// unique edge ids and the bus-stop file. Included by one source
 // of each library, after its SUMONet and SUMONetPrivate declarations.
 #pragma once
 
+#include "sumo/common/sumodocument_p.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
+#include <QSharedPointer>
 
 KAV_GENERATION_BEGIN
 
@@ -175,6 +181,56 @@ bool SUMONet::isSumoVersionV1()
     const QString firstLine = QString::fromLocal8Bit(sumo.readLine()).trimmed();
     const QString version = firstLine.split(QLatin1Char(' ')).constLast();
     return !version.startsWith(QLatin1String("0."));
+}
+
+void SUMONetPrivate::makeUniqueEdgeIds()
+{
+    QSet<QString> taken;
+    for (SUMOEdge *edge : qAsConst(edges)) {
+        const QString original = edge->id();
+        QString id = original;
+        while (taken.contains(id)) {
+            const int size = id.size();
+            const QChar last = size > 0 ? id.at(size - 1) : QChar();
+            if (size > 2 && id.at(size - 2) == QLatin1Char('_') && last >= QLatin1Char('0')
+                && last <= QLatin1Char('8'))
+                id[size - 1] = QChar(last.unicode() + 1);
+            else
+                id += QStringLiteral("_1");
+        }
+        taken.insert(id);
+        if (id != original) {
+            edge->setId(id);
+            const QList<QSharedPointer<SUMOLane>> lanes = edge->lanes();
+            for (const QSharedPointer<SUMOLane> &lane : lanes)
+                lane->updateIndex();
+        }
+    }
+}
+
+QString SUMONetPrivate::outputFilePath(const QDir &dir, const QString &fileName)
+{
+    const QString path = dir.absoluteFilePath(fileName);
+    if (QFile::exists(path))
+        QFile::remove(path);
+    return path;
+}
+
+void SUMONetPrivate::saveBusStops(const QString &path)
+{
+    errorString.clear();
+    if (busStops.isEmpty())
+        return;
+    SUMODocument file(path, "SUMONetPrivate", QT_TRANSLATE_NOOP("SUMONetPrivate", "Error save bus stops file %1: %2"),
+                      errorString);
+    if (!file.isOpen())
+        return;
+    QXmlStreamWriter &writer = file.writer();
+    writer.writeStartElement(QStringLiteral("additional"));
+    for (SUMOBusStop *stop : qAsConst(busStops))
+        stop->save(writer);
+    writer.writeEndElement();
+    file.finish();
 }
 
 KAV_GENERATION_END
