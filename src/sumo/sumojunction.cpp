@@ -26,14 +26,6 @@ double endAngle(const SUMOEdge *edge)
     return edge->shape().lastLine().angle();
 }
 
-QString laneIds(const QList<QSharedPointer<SUMOLane>> &lanes)
-{
-    QStringList ids;
-    for (const QSharedPointer<SUMOLane> &lane : lanes)
-        ids << lane->id();
-    return ids.join(QLatin1Char(' '));
-}
-
 void appendLane(QList<QSharedPointer<SUMOLane>> &list, const QSharedPointer<SUMOLane> &lane)
 {
     if (lane && !list.contains(lane))
@@ -124,60 +116,6 @@ void SUMOJunction::sortConnections()
     d->internalLanes = sortedInternal;
     for (int i = 0; i < sorted.size(); ++i)
         sorted.at(i)->setTlIndex(i);
-}
-
-QString SUMOJunction::writtenType() const
-{
-    // SUMO builds the right-of-way logic of a priority or signalised junction
-    // from its requests, one per link, and refuses such a junction without
-    // any; one that no link passes is written as a dead end, as SUMO's own
-    // converter does.
-    if (d->requests.isEmpty()
-        && (d->type == QLatin1String("priority") || d->type == QLatin1String("traffic_light")))
-        return QStringLiteral("dead_end");
-    return d->type;
-}
-
-void SUMOJunction::save(QXmlStreamWriter &writer)
-{
-    writer.writeStartElement(QStringLiteral("junction"));
-    writer.writeAttribute(QStringLiteral("id"), d->id);
-    writer.writeAttribute(QStringLiteral("type"), writtenType());
-    saveXY(writer, d->pos);
-    if (!d->incomingLanes.isEmpty())
-        writer.writeAttribute(QStringLiteral("incLanes"), laneIds(d->incomingLanes));
-    if (!d->internalLanes.isEmpty())
-        writer.writeAttribute(QStringLiteral("intLanes"), laneIds(d->internalLanes));
-    if (!d->shape.isEmpty())
-        saveShape(writer, d->shape);
-    for (int i = 0; i < d->requests.size(); ++i) {
-        const SUMOJunctionPrivate::Request &request = d->requests.at(i);
-        writer.writeStartElement(QStringLiteral("request"));
-        writer.writeAttribute(QStringLiteral("index"), QString::number(i));
-        writer.writeAttribute(QStringLiteral("response"), request.response);
-        writer.writeAttribute(QStringLiteral("foes"), request.foes);
-        writer.writeAttribute(QStringLiteral("cont"), request.cont);
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
-}
-
-void SUMOJunction::saveTlLogic(QXmlStreamWriter &writer)
-{
-    // A phase needs one state letter per link: a junction without links
-    // gets no program.
-    if (d->type != QLatin1String("traffic_light") || d->requests.isEmpty())
-        return;
-    writer.writeStartElement(QStringLiteral("tlLogic"));
-    writer.writeAttribute(QStringLiteral("id"), d->id);
-    writer.writeAttribute(QStringLiteral("type"), QStringLiteral("static"));
-    writer.writeAttribute(QStringLiteral("programID"), QStringLiteral("0"));
-    writer.writeAttribute(QStringLiteral("offset"), QStringLiteral("0"));
-    writer.writeStartElement(QStringLiteral("phase"));
-    writer.writeAttribute(QStringLiteral("duration"), QStringLiteral("1"));
-    writer.writeAttribute(QStringLiteral("state"), QString(d->requests.size(), QLatin1Char('O')));
-    writer.writeEndElement();
-    writer.writeEndElement();
 }
 
 SUMOJunction::SUMOJunction(Node *node) : d(new SUMOJunctionPrivate)

@@ -13,34 +13,13 @@
 #include "sumoedge.h"
 #include "sumoitems_p.h"
 #include "sumojunction.h"
+#include "sumo/common/sumoproject_impl_p.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QXmlStreamWriter>
 
 namespace Kavrela {
-
-namespace {
-
-// Address of SUMO's published configuration schema.
-const char configurationSchema[] = "http://sumo.dlr.de/xsd/sumoConfiguration.xsd";
-const char xsiNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
-
-void writeValueElement(QXmlStreamWriter &writer, const QString &name, const QString &value)
-{
-    writer.writeStartElement(name);
-    writer.writeAttribute(QStringLiteral("value"), value);
-    writer.writeEndElement();
-}
-
-// A file name of the export when that file is in the directory.
-void appendIfPresent(QStringList &list, const QDir &dir, const QString &fileName)
-{
-    if (QFileInfo::exists(dir.absoluteFilePath(fileName)))
-        list.append(fileName);
-}
-
-} // namespace
 
 bool SUMONet::saveAsProject(const QString &directory, const char *projection)
 {
@@ -54,46 +33,7 @@ bool SUMONet::saveAsProject(const QString &directory, const char *projection)
     const QString busStopsPath = SUMONetPrivate::outputFilePath(dir, busStopsFileName());
     const QString turnsPath = SUMONetPrivate::outputFilePath(dir, turnsFileName());
 
-    SUMODocument file(netPath, "SUMONet",
-                      QT_TRANSLATE_NOOP("SUMONet", "Error save network file %1: %2"),
-                      d->errorString);
-    if (!file.isOpen())
-        return false;
-    d->makeUniqueEdgeIds();
-
-    QXmlStreamWriter &writer = file.writer();
-    writer.writeStartElement(QStringLiteral("net"));
-    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("0.13"));
-    d->netBounds = QRectF();
-    for (SUMOEdge *edge : qAsConst(d->internalEdges)) {
-        edge->save(writer);
-        d->netBounds |= edge->boundingRect();
-        file.spill();
-    }
-    for (SUMOEdge *edge : qAsConst(d->edges)) {
-        edge->save(writer);
-        d->netBounds |= edge->boundingRect();
-        file.spill();
-    }
-    for (SUMOJunction *junction : qAsConst(d->junctions)) {
-        junction->saveTlLogic(writer);
-        junction->save(writer);
-        d->netBounds |= junction->boundingRect();
-        file.spill();
-    }
-    for (SUMOJunction *junction : qAsConst(d->internalJunctions)) {
-        junction->save(writer);
-        d->netBounds |= junction->boundingRect();
-        file.spill();
-    }
-    for (const QList<SUMOConnection *> *links : {&d->connections, &d->internalConnections}) {
-        for (SUMOConnection *link : *links) {
-            link->save(writer);
-            file.spill();
-        }
-    }
-    writer.writeEndElement();
-    if (!file.finish())
+    if (!writeNetworkFile(*d, netPath, d->connections, d->netBounds))
         return false;
 
     const bool written = d->writeInOrder({
@@ -119,84 +59,16 @@ bool SUMONetPrivate::writeInOrder(std::initializer_list<std::function<void()>> w
 
 bool SUMONet::saveProjectFile(const QString &directory)
 {
-    d->errorString.clear();
-    const QDir dir(directory);
-    const QString projectPath = SUMONetPrivate::outputFilePath(dir, projectFileName());
-    const QString settingsPath = SUMONetPrivate::outputFilePath(dir, settingsFileName());
-
-    SUMODocument settings(settingsPath, "SUMONet",
-                          QT_TRANSLATE_NOOP("SUMONet", "Error save gui settings file %1: %2"),
-                          d->errorString);
-    if (!settings.isOpen())
-        return false;
-    QXmlStreamWriter &writer = settings.writer();
-    writer.writeStartElement(QStringLiteral("viewsettings"));
-    writeValueElement(writer, QStringLiteral("delay"), QString::number(d->guiDelay));
-    writer.writeStartElement(QStringLiteral("scheme"));
-    writer.writeAttribute(QStringLiteral("name"), d->guiScheme.isEmpty()
-                                                      ? QStringLiteral("real world")
-                                                      : d->guiScheme);
-    writer.writeEndElement();
-    const QRectF &view = d->viewport;
-    const QRectF &bounds = d->netBounds;
-    if (view.width() > 0 && view.height() > 0 && bounds.width() > 0 && bounds.height() > 0) {
-        const double zoom =
-            100.0 * qMax(bounds.height() / view.height(), bounds.width() / view.width());
-        writer.writeStartElement(QStringLiteral("viewport"));
-        writer.writeAttribute(QStringLiteral("zoom"), QString::number(zoom, 'f', 2));
-        writer.writeAttribute(QStringLiteral("x"), QString::number(view.center().x(), 'f', 2));
-        writer.writeAttribute(QStringLiteral("y"), QString::number(view.center().y(), 'f', 2));
-        writer.writeAttribute(QStringLiteral("angle"), QStringLiteral("0.00"));
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
-    if (!settings.finish())
-        return false;
-
-    SUMODocument project(projectPath, "SUMONet",
-                         QT_TRANSLATE_NOOP("SUMONet", "Error save project file %1: %2"),
-                         d->errorString);
-    if (!project.isOpen())
-        return false;
-    const QString delimiter = QString(fileNameDelim());
-
-    QStringList routes;
-    appendIfPresent(routes, dir, routeFileName());
-    if (!d->userRouteFiles.isEmpty())
-        routes.append(d->userRouteFiles);
-    QStringList additionals;
-    appendIfPresent(additionals, dir, detectorFileName());
-    appendIfPresent(additionals, dir, busStopsFileName());
-    appendIfPresent(additionals, dir, tazFileName());
-    additionals += d->userAdditionalFiles;
-
-    QXmlStreamWriter &config = project.writer();
-    config.writeNamespace(QLatin1String(xsiNamespace), QStringLiteral("xsi"));
-    config.writeStartElement(QStringLiteral("configuration"));
-    config.writeAttribute(QLatin1String(xsiNamespace), QStringLiteral("noNamespaceSchemaLocation"),
-                          QLatin1String(configurationSchema));
-    config.writeStartElement(QStringLiteral("input"));
-    writeValueElement(config, QStringLiteral("net-file"), netFileName());
-    if (!routes.isEmpty())
-        writeValueElement(config, QStringLiteral("route-files"), routes.join(delimiter));
-    if (!additionals.isEmpty())
-        writeValueElement(config, QStringLiteral("additional-files"), additionals.join(delimiter));
-    config.writeEndElement();
-    config.writeStartElement(QStringLiteral("time"));
-    writeValueElement(config, QStringLiteral("begin"), QStringLiteral("0"));
-    writeValueElement(config, QStringLiteral("end"), QString::number(d->experimentTime));
-    writeValueElement(config, QStringLiteral("step-length"), QStringLiteral("0.1"));
-    config.writeEndElement();
-    config.writeStartElement(QStringLiteral("gui_only"));
-    writeValueElement(config, QStringLiteral("gui-settings-file"), settingsFileName());
-    config.writeEndElement();
-    if (d->traciPort >= 0) {
-        config.writeStartElement(QStringLiteral("traci_server"));
-        writeValueElement(config, QStringLiteral("remote-port"), QString::number(d->traciPort));
-        config.writeEndElement();
-    }
-    config.writeEndElement();
-    return project.finish();
+    ProjectSettings settings;
+    settings.guiDelay = d->guiDelay;
+    settings.guiScheme = d->guiScheme.isEmpty() ? QStringLiteral("real world") : d->guiScheme;
+    settings.viewport = d->viewport;
+    settings.bound = d->netBounds;
+    settings.userRouteFiles = d->userRouteFiles;
+    settings.userAdditionalFiles = d->userAdditionalFiles;
+    settings.end = d->experimentTime;
+    settings.traciPort = d->traciPort;
+    return writeProjectFiles(*this, directory, settings, d->errorString);
 }
 
 bool SUMONet::saveRouteFile(const QString &directory)

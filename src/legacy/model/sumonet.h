@@ -77,6 +77,14 @@ public:
     // cannot be run.
     static bool isSumoVersionV1();
 
+    // The project: the network file written from the model, the additional
+    // files and the two project files, into directory. False at the first
+    // file that cannot be written, with errorString set.
+    bool saveAsProject(const QString &directory);
+    // The GUI view settings and the simulation configuration naming the
+    // files of the set that are in directory.
+    bool saveProjectFile(const QString &directory);
+
     // The SUMO edges made from a network edge, the one made last first.
     QList<SUMOEdge *> edge2sumoedge(Edge *edge) const;
     QList<SUMODetector *> &detectors();

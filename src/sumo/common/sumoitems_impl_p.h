@@ -3,8 +3,10 @@
 // the generation's private item header (the item classes and their data).
 #pragma once
 
+#include <QStringList>
 #include <QXmlStreamWriter>
 
+#include "sumo/common/sumoclasses.h"
 #include "sumo/common/sumonumber.h"
 
 KAV_GENERATION_BEGIN
@@ -691,6 +693,136 @@ void SUMODetector::save(QXmlStreamWriter &writer)
     writer.writeAttribute(QStringLiteral("freq"), QStringLiteral("30"));
     // SUMO discards the output of a device named "NUL" on every system.
     writer.writeAttribute(QStringLiteral("file"), QStringLiteral("NUL"));
+    writer.writeEndElement();
+}
+
+// ---------------------------------------------------------------- the network file
+
+namespace {
+
+QString laneIds(const QList<QSharedPointer<SUMOLane>> &lanes)
+{
+    QStringList ids;
+    for (const QSharedPointer<SUMOLane> &lane : lanes)
+        ids << lane->id();
+    return ids.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void SUMOEdge::save(QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(QStringLiteral("edge"));
+    writer.writeAttribute(QStringLiteral("id"), d->id);
+    if (!d->from.isEmpty() && d->crossingEdges.isEmpty())
+        writer.writeAttribute(QStringLiteral("from"), d->from);
+    if (!d->to.isEmpty())
+        writer.writeAttribute(QStringLiteral("to"), d->to);
+    writer.writeAttribute(QStringLiteral("priority"), QString::number(d->priority));
+    if (!d->function.isEmpty())
+        writer.writeAttribute(QStringLiteral("function"), d->function);
+    if (!d->shape.isEmpty())
+        saveShape(writer, d->shape);
+    if (!d->crossingEdges.isEmpty())
+        writer.writeAttribute(QStringLiteral("crossingEdges"), d->crossingEdges);
+    // One length per edge: the lanes after the first take the first one's.
+    for (int i = 1; i < d->lanes.size(); ++i)
+        d->lanes.at(i)->setLength(d->lanes.constFirst()->length());
+    for (const QSharedPointer<SUMOLane> &lane : qAsConst(d->lanes))
+        lane->save(writer);
+    writer.writeEndElement();
+}
+
+void SUMOLane::save(QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(QStringLiteral("lane"));
+    writer.writeAttribute(QStringLiteral("id"), d->id);
+    writer.writeAttribute(QStringLiteral("index"), QString::number(d->index));
+    writer.writeAttribute(QStringLiteral("speed"), sumoNumber(d->maxSpeed / 3.6));
+    writer.writeAttribute(QStringLiteral("length"), sumoNumber(d->length));
+    if (d->allowed != 0)
+        writer.writeAttribute(QStringLiteral("allow"), sumoAllowedClasses(d->allowed));
+    if (d->width >= 0)
+        writer.writeAttribute(QStringLiteral("width"), sumoNumber(d->width - 0.05));
+    saveShape(writer, d->shape);
+    writer.writeEndElement();
+}
+
+QString SUMOJunction::writtenType() const
+{
+    // SUMO builds the right-of-way logic of a priority or signalised junction
+    // from its requests, one per link, and refuses such a junction without
+    // any; one that no link passes is written as a dead end, as SUMO's own
+    // converter does.
+    if (d->requests.isEmpty()
+        && (d->type == QLatin1String("priority") || d->type == QLatin1String("traffic_light")))
+        return QStringLiteral("dead_end");
+    return d->type;
+}
+
+void SUMOJunction::save(QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(QStringLiteral("junction"));
+    writer.writeAttribute(QStringLiteral("id"), d->id);
+    writer.writeAttribute(QStringLiteral("type"), writtenType());
+    saveXY(writer, d->pos);
+    if (!d->incomingLanes.isEmpty())
+        writer.writeAttribute(QStringLiteral("incLanes"), laneIds(d->incomingLanes));
+    if (!d->internalLanes.isEmpty())
+        writer.writeAttribute(QStringLiteral("intLanes"), laneIds(d->internalLanes));
+    if (!d->shape.isEmpty())
+        saveShape(writer, d->shape);
+    for (int i = 0; i < d->requests.size(); ++i) {
+        const SUMOJunctionPrivate::Request &request = d->requests.at(i);
+        writer.writeStartElement(QStringLiteral("request"));
+        writer.writeAttribute(QStringLiteral("index"), QString::number(i));
+        writer.writeAttribute(QStringLiteral("response"), request.response);
+        writer.writeAttribute(QStringLiteral("foes"), request.foes);
+        writer.writeAttribute(QStringLiteral("cont"), request.cont);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
+void SUMOJunction::saveTlLogic(QXmlStreamWriter &writer)
+{
+    // A phase needs one state letter per link: a junction without links
+    // gets no program.
+    if (d->type != QLatin1String("traffic_light") || d->requests.isEmpty())
+        return;
+    writer.writeStartElement(QStringLiteral("tlLogic"));
+    writer.writeAttribute(QStringLiteral("id"), d->id);
+    writer.writeAttribute(QStringLiteral("type"), QStringLiteral("static"));
+    writer.writeAttribute(QStringLiteral("programID"), QStringLiteral("0"));
+    writer.writeAttribute(QStringLiteral("offset"), QStringLiteral("0"));
+    writer.writeStartElement(QStringLiteral("phase"));
+    writer.writeAttribute(QStringLiteral("duration"), QStringLiteral("1"));
+    writer.writeAttribute(QStringLiteral("state"), QString(d->requests.size(), QLatin1Char('O')));
+    writer.writeEndElement();
+    writer.writeEndElement();
+}
+
+void SUMOConnection::save(QXmlStreamWriter &writer)
+{
+    SUMOEdge *from = fromEdge();
+    writer.writeStartElement(QStringLiteral("connection"));
+    writer.writeAttribute(QStringLiteral("from"), from ? from->id() : QString());
+    writer.writeAttribute(QStringLiteral("to"), toEdge());
+    writer.writeAttribute(QStringLiteral("fromLane"),
+                          QString::number(from ? from->laneIndex(d->from) : -1));
+    writer.writeAttribute(QStringLiteral("toLane"),
+                          QString::number(d->toEdge ? d->toEdge->laneIndex(d->to) : -1));
+    if (d->via)
+        writer.writeAttribute(QStringLiteral("via"), d->via->id());
+    if (!d->tl.isEmpty()) {
+        writer.writeAttribute(QStringLiteral("tl"), d->tl);
+        if (d->tlIndex >= 0)
+            writer.writeAttribute(QStringLiteral("linkIndex"), QString::number(d->tlIndex));
+    }
+    writer.writeAttribute(QStringLiteral("dir"), d->dir);
+    writer.writeAttribute(QStringLiteral("state"), d->state);
+    if (!d->keepClear)
+        writer.writeAttribute(QStringLiteral("keepClear"), QStringLiteral("false"));
     writer.writeEndElement();
 }
 

@@ -1,13 +1,9 @@
-#include "sumolane.h"
-#include "sumoedge.h"
-#include "sumoitems_p.h"
-
-#include "road/lane.h"
+#include KAV_GENERATION_HEADER
+#include "sumo/common/sumoclasses.h"
 
 #include <QStringList>
-#include <QXmlStreamWriter>
 
-namespace Kavrela {
+KAV_GENERATION_BEGIN
 
 namespace {
 
@@ -49,19 +45,4 @@ QString sumoAllowedClasses(int allowed)
     return names.join(QLatin1Char(' '));
 }
 
-void SUMOLane::save(QXmlStreamWriter &writer)
-{
-    writer.writeStartElement(QStringLiteral("lane"));
-    writer.writeAttribute(QStringLiteral("id"), d->id);
-    writer.writeAttribute(QStringLiteral("index"), QString::number(d->index));
-    writer.writeAttribute(QStringLiteral("speed"), sumoNumber(d->maxSpeed / 3.6));
-    writer.writeAttribute(QStringLiteral("length"), sumoNumber(d->length));
-    if (d->allowed != 0)
-        writer.writeAttribute(QStringLiteral("allow"), sumoAllowedClasses(d->allowed));
-    if (d->width >= 0)
-        writer.writeAttribute(QStringLiteral("width"), sumoNumber(d->width - 0.05));
-    saveShape(writer, d->shape);
-    writer.writeEndElement();
-}
-
-} // namespace Kavrela
+KAV_GENERATION_END
