@@ -80,6 +80,24 @@ QString zoneOf(const SUMONetPrivate &m, const QString &edgeId, bool source)
     return QString();
 }
 
+// The exporter of a network and the path of its route file in a directory
+// of its own.
+struct RouteFileCase
+{
+    explicit RouteFileCase(SumoFixture &f)
+        : owner(f.net.toSUMO()), exporter(owner.data()),
+          path(dir.filePath(QStringLiteral("net.rou.xml")))
+    {
+    }
+    bool isValid() const { return exporter && dir.isValid(); }
+    SUMONetPrivate &model() const { return *SUMONetPrivate::of(exporter); }
+
+    QTemporaryDir dir;
+    QSharedPointer<SUMONet> owner;
+    SUMONet *exporter;
+    QString path;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<FlowSpec>)
@@ -95,17 +113,16 @@ private slots:
     {
         SumoFixture f;
         f.buildTJunction();
-        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
-        QVERIFY(exporter);
-        SUMONetPrivate &m = *SUMONetPrivate::of(exporter.data());
+        RouteFileCase run(f);
+        QVERIFY(run.isValid());
+        SUMONet *exporter = run.exporter;
+        SUMONetPrivate &m = run.model();
         exporter->addFlow(f.westEdge, f.eastEdge, 0, 300);
         exporter->addFlow(f.westEdge, f.eastEdge, 0, 200);
         const QString from = zoneOf(m, QStringLiteral("2-1"), true);
         const QString to = zoneOf(m, QStringLiteral("1-3"), false);
         QVERIFY(!from.isEmpty() && !to.isEmpty());
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("net.rou.xml"));
+        const QString &path = run.path;
         m.errorString = QStringLiteral("left by an earlier writer");
         m.saveRoutes(path);
         QCOMPARE(m.errorString, QString());
@@ -153,15 +170,14 @@ private slots:
         QFETCH(QStringList, expected);
         SumoFixture f;
         f.buildTJunction();
-        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
-        QVERIFY(exporter);
-        SUMONetPrivate &m = *SUMONetPrivate::of(exporter.data());
+        RouteFileCase run(f);
+        QVERIFY(run.isValid());
+        SUMONet *exporter = run.exporter;
+        SUMONetPrivate &m = run.model();
         for (const FlowSpec &flow : added)
             exporter->addFlow(f.westEdge, f.eastEdge, flow.begin, flow.vehsPerHour);
         exporter->setExperimentTime(experimentTime);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("net.rou.xml"));
+        const QString &path = run.path;
         m.saveRoutes(path);
         QCOMPARE(m.errorString, QString());
         const QString text = readText(path);
@@ -222,17 +238,16 @@ private slots:
             route->addEdge(f.westEdge, true);
             route->setAllowedVehicles(Split::VehicleClasses(allowed));
         }
-        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
-        QVERIFY(exporter);
-        SUMONetPrivate &m = *SUMONetPrivate::of(exporter.data());
+        RouteFileCase run(f);
+        QVERIFY(run.isValid());
+        SUMONet *exporter = run.exporter;
+        SUMONetPrivate &m = run.model();
         QCOMPARE(m.routeEdges.keys(), (QStringList{"12", "3"}));
         // The same model route again under r1, which finds no model route.
         exporter->addRoutes({route3});
         exporter->addFlow(QStringLiteral("3"), 0, 100);
         exporter->addFlow(QStringLiteral("r1"), 0, 60);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("net.rou.xml"));
+        const QString &path = run.path;
         m.saveRoutes(path);
         QCOMPARE(m.errorString, QString());
         const QString text = readText(path);
@@ -254,6 +269,35 @@ private slots:
                  qPrintable(flows.at(0)));
         QVERIFY2(flows.at(1).endsWith(QStringLiteral("type=\"t_private\" route=\"3\"/>")),
                  qPrintable(flows.at(1)));
+    }
+
+    // A flow keeps the list addRoutes replaced under its key: no key holds
+    // that list any more, so the flow names none.
+    void flowOverReplacedRoute()
+    {
+        SumoFixture f;
+        f.buildTJunction();
+        RouteFileCase run(f);
+        QVERIFY(run.isValid());
+        SUMONet *exporter = run.exporter;
+        SUMONetPrivate &m = run.model();
+        Route first(&f.net);
+        first.addEdge(f.westEdge, true);
+        exporter->addRoutes({&first});
+        exporter->addFlow(QStringLiteral("r1"), 0, 100);
+        Route second(&f.net);
+        second.addEdge(f.eastEdge, true);
+        exporter->addRoutes({&second});
+        exporter->addFlow(QStringLiteral("r1"), 0, 50);
+        const QString &path = run.path;
+        m.saveRoutes(path);
+        const QString text = readText(path);
+        QCOMPARE(elementLines(text, QStringLiteral("route")),
+                 QStringList{"<route id=\"r1\" edges=\"1-3\"/>"});
+        const QStringList flows = elementLines(text, QStringLiteral("flow"));
+        QCOMPARE(flows.size(), 2);
+        QVERIFY2(flows.at(0).endsWith(QStringLiteral(" route=\"r1\"/>")), qPrintable(flows.at(0)));
+        QVERIFY2(flows.at(1).endsWith(QStringLiteral(" route=\"\"/>")), qPrintable(flows.at(1)));
     }
 
     // Measured counts, for a model without routes: vehicles per hour from
@@ -282,6 +326,10 @@ private slots:
             << QStringList{"7:00/120/60", "7:15/15/10"}
             << QStringList{"f1 2-1>1-3 0-7200 30", "f2 2-1>1-3 900-1800 40"} << 7200
             << QStringList();
+        QTest::newRow("same time, the one filed last first")
+            << QStringList{"7:00/15/60", "7:00/30/30"}
+            << QStringList{"f1 2-1>1-3 0-1800 60", "f2 2-1>1-3 0-900 240"} << 3600
+            << QStringList();
         QTest::newRow("duration 0 skipped")
             << QStringList{"7:00/0/60", "7:15/15/60"} << QStringList{"f1 2-1>1-3 0-900 240"}
             << 3600
@@ -303,13 +351,12 @@ private slots:
         SumoFixture f;
         f.buildTJunction();
         addCounts(f.net, intervals, f.westEdge, f.eastEdge);
-        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
-        QVERIFY(exporter);
-        SUMONetPrivate &m = *SUMONetPrivate::of(exporter.data());
+        RouteFileCase run(f);
+        QVERIFY(run.isValid());
+        SUMONet *exporter = run.exporter;
+        SUMONetPrivate &m = run.model();
         exporter->allowSaveMesDataToRoute(true);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("net.rou.xml"));
+        const QString &path = run.path;
         for (const QString &warning : warnings)
             QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
         m.saveRoutes(path);
@@ -351,14 +398,13 @@ private slots:
             route->addEdge(f.westEdge, true);
             f.net.addItem(route);
         }
-        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
-        QVERIFY(exporter);
-        SUMONetPrivate &m = *SUMONetPrivate::of(exporter.data());
+        RouteFileCase run(f);
+        QVERIFY(run.isValid());
+        SUMONet *exporter = run.exporter;
+        SUMONetPrivate &m = run.model();
         exporter->allowSaveMesDataToRoute(true);
         exporter->addFlow(f.westEdge, f.eastEdge, 0, 100);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("net.rou.xml"));
+        const QString &path = run.path;
         m.saveRoutes(path);
         QStringList flows;
         for (const QString &line : elementLines(readText(path), QStringLiteral("flow"))) {
@@ -388,14 +434,13 @@ private slots:
         f.buildTJunction();
         if (withDayGroup)
             addCounts(f.net, {"7:00/15/60"}, f.westEdge, f.eastEdge);
-        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
-        QVERIFY(exporter);
-        SUMONetPrivate &m = *SUMONetPrivate::of(exporter.data());
+        RouteFileCase run(f);
+        QVERIFY(run.isValid());
+        SUMONet *exporter = run.exporter;
+        SUMONetPrivate &m = run.model();
         QVERIFY(m.routeEdges.isEmpty());
         exporter->allowSaveMesDataToRoute(countsWanted);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("net.rou.xml"));
+        const QString &path = run.path;
         m.errorString = QStringLiteral("left by an earlier writer");
         m.saveRoutes(path);
         QCOMPARE(m.errorString, QString());
@@ -406,16 +451,15 @@ private slots:
     {
         SumoFixture f;
         f.buildTJunction();
-        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
-        QVERIFY(exporter);
-        SUMONetPrivate &m = *SUMONetPrivate::of(exporter.data());
+        RouteFileCase run(f);
+        QVERIFY(run.isValid());
+        SUMONet *exporter = run.exporter;
+        SUMONetPrivate &m = run.model();
         exporter->addFlow(f.westEdge, f.eastEdge, 0, 100);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        KavTest::ReadOnlyDirectory guard(dir.path());
+        KavTest::ReadOnlyDirectory guard(run.dir.path());
         if (guard.writable())
             QSKIP("the directory cannot be made read-only here");
-        const QString path = dir.filePath(QStringLiteral("net.rou.xml"));
+        const QString &path = run.path;
         m.saveRoutes(path);
         const QString expected = QStringLiteral("Error save routes file %1: ").arg(path);
         QVERIFY2(m.errorString.startsWith(expected), qPrintable(m.errorString));
