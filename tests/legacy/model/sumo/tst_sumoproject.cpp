@@ -6,6 +6,7 @@
 #include "sumonet.h"
 #include "testregistry.h"
 
+#include "customobject.h"
 #include "detector.h"
 
 #include <QDir>
@@ -392,6 +393,55 @@ private slots:
                      "        <remote-port value=\"8813\"/>\n"
                      "    </traci_server>\n"
                      "</configuration>\n"));
+    }
+
+    // The route file's measured counts lengthen the experiment: the
+    // configuration written after it covers them.
+    void experimentEnd_data()
+    {
+        QTest::addColumn<QStringList>("counts");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("counts up to 7200 s") << QStringList{"7:00/60/60", "8:00/60/60"} << "7200";
+        QTest::newRow("counts within the experiment") << QStringList{"7:00/15/60"} << "3600";
+        QTest::newRow("no counts") << QStringList() << "3600";
+    }
+
+    void experimentEnd()
+    {
+        QFETCH(QStringList, counts);
+        QFETCH(QString, end);
+        FakeSumo sumo;
+        SumoFixture f;
+        f.buildTJunction();
+        // "time/duration/count" intervals from the west arm to the east arm.
+        if (!counts.isEmpty()) {
+            auto *group = new CustomObject(&f.net);
+            group->setObjectName(QStringLiteral("DayGroup"));
+            for (const QString &text : qAsConst(counts)) {
+                const QStringList parts = text.split(QLatin1Char('/'));
+                auto *interval = new CustomObject(group);
+                interval->setObjectName(QStringLiteral("Intensity"));
+                interval->setProperty("time", parts.at(0));
+                interval->setProperty("duration", parts.at(1));
+                auto *from = new CustomObject(interval);
+                from->setObjectName(QStringLiteral("FromEdge"));
+                from->setProperty("edge_id", QString::number(f.westEdge->id()));
+                auto *to = new CustomObject(from);
+                to->setObjectName(QStringLiteral("ToEdge"));
+                to->setProperty("edge_id", QString::number(f.eastEdge->id()));
+                to->setProperty("#text", parts.at(2));
+            }
+        }
+        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
+        exporter->allowSaveMesDataToRoute(true);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY2(exporter->saveAsProject(dir.path()), qPrintable(exporter->errorString()));
+        QCOMPARE(QFile::exists(dir.filePath(exporter->routeFileName())), !counts.isEmpty());
+        const QString config = dir.filePath(exporter->projectFileName());
+        QCOMPARE(attributeOf(config, "end", "value"), end);
+        QCOMPARE(attributeOf(config, "route-files", "value"),
+                 counts.isEmpty() ? QString() : exporter->routeFileName());
     }
 
     // An additional file is written only when it has something to hold,

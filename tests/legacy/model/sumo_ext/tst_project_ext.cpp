@@ -144,7 +144,23 @@ int addDemand(SumoFixture &f, SUMONet &exporter)
         }
     }
     exporter.addRoutes(routes);
+    // Private vehicles follow only the routes on which every edge has a
+    // lane that admits them (the straight road's fixture reserves a stretch
+    // for buses and bicycles).
+    auto admitsPrivate = [](const QList<SUMOEdge *> *list) {
+        for (const SUMOEdge *edge : *list) {
+            bool admitted = false;
+            for (const QSharedPointer<SUMOLane> &lane : edge->lanes())
+                admitted = admitted || (lane->allowed() & Split::vcPrivate);
+            if (!admitted)
+                return false;
+        }
+        return !list->isEmpty();
+    };
     for (const Route *route : qAsConst(routes)) {
+        const QList<SUMOEdge *> *list = m.routeEdges.value(route->objectName());
+        if (!list || !admitsPrivate(list))
+            continue;
         const int before = m.flows.size();
         exporter.addFlow(route->objectName(), 60, 120);
         flows += m.flows.size() - before;
@@ -214,6 +230,7 @@ private slots:
         exporter->setExperimentTime(300);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        dir.setAutoRemove(!qEnvironmentVariableIsSet("KAV_KEEP_EXPORT"));
         QVERIFY2(exporter->saveAsProject(dir.path()), qPrintable(exporter->errorString()));
         QVERIFY(QFile::exists(dir.filePath(exporter->routeFileName())));
 
@@ -230,7 +247,7 @@ private slots:
                 listed << name;
         }
         if (fixture == QLatin1String("four-arms"))
-            QCOMPARE(listed, additional.mid(1));
+            QCOMPARE(listed, additional);
         if (!listed.isEmpty())
             QVERIFY2(configText.contains(QStringLiteral("<additional-files value=\"%1\"/>")
                                              .arg(listed.join(QLatin1Char(',')))),
@@ -245,8 +262,13 @@ private slots:
             QRegularExpression(QStringLiteral("Inserted: (\\d+)")).match(sumo.output);
         QVERIFY2(inserted.hasMatch() && inserted.captured(1).toInt() > 0, qPrintable(sumo.output));
 
-        // Every junction that is not a dead end is passed by some vehicle.
+        // On the four-arm junction every junction that is not a dead end is
+        // passed by some vehicle (the other fixtures reserve stretches for
+        // buses, trams or bicycles).
+        if (fixture != QLatin1String("four-arms"))
+            return;
         const QSet<QString> passed = passedJunctions(dir.filePath("vehroutes.xml"), m);
+        QVERIFY(!passed.isEmpty());
         for (const SUMOJunction *junction : m.junctions) {
             if (junction->type() != QLatin1String("dead_end"))
                 QVERIFY2(passed.contains(junction->id()), qPrintable(junction->id()));
