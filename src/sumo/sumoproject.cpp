@@ -59,15 +59,11 @@ bool SUMONetPrivate::writeInOrder(std::initializer_list<std::function<void()>> w
 
 bool SUMONet::saveProjectFile(const QString &directory)
 {
-    ProjectSettings settings;
-    settings.guiDelay = d->guiDelay;
-    settings.guiScheme = d->guiScheme.isEmpty() ? QStringLiteral("real world") : d->guiScheme;
-    settings.viewport = d->viewport;
-    settings.bound = d->netBounds;
-    settings.userRouteFiles = d->userRouteFiles;
-    settings.userAdditionalFiles = d->userAdditionalFiles;
-    settings.end = d->experimentTime;
-    settings.traciPort = d->traciPort;
+    const QString scheme = d->guiScheme.isEmpty() ? QStringLiteral("real world") : d->guiScheme;
+    const ProjectSettings settings{d->guiDelay,      scheme,
+                                   d->viewport,      d->netBounds,
+                                   d->userRouteFiles, d->userAdditionalFiles,
+                                   d->experimentTime, d->traciPort};
     return writeProjectFiles(*this, directory, settings, d->errorString);
 }
 
