@@ -12,6 +12,7 @@
 #include <QMultiMap>
 #include <QPair>
 #include <QRectF>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 
@@ -134,6 +135,11 @@ public:
     // point at them, so they are freed with the model.
     QList<QList<SUMOEdge *> *> replacedRoutes;
 
+    // Route file
+    // The GUI shape of a vehicle of one class flag; "unknown" for
+    // trolleybuses, for combinations and for other values.
+    static QString vClassName(int flag);
+
 private:
     // Lookups made once per build.
     struct Index
@@ -147,6 +153,8 @@ private:
         // Crosswalk -> the junction of its crossing, until a walking area
         // feeds the crossing.
         QHash<CrossWalk *, SUMOJunction *> entries;
+        // Crosswalks whose crossing a walking area receives at its far end.
+        QSet<CrossWalk *> received;
         // The first normal edge leaving each junction, by junction id.
         QHash<QString, SUMOEdge *> firstEdgeFrom;
     };
