@@ -506,7 +506,8 @@ private slots:
                                       << QStringList();
         QTest::newRow("gui settings")
             << "net.settings.xml" << true << "Error save gui settings file %1: net.settings.xml"
-            << QStringList{"net.net.xml", "net.dt.xml", "net.taz.xml", "net.busstops.xml"};
+            << QStringList{"net.net.xml", "net.dt.xml", "net.taz.xml", "net.tldef.xml",
+                           "net.busstops.xml"};
         QTest::newRow("project file")
             << "net.sumocfg" << false << "Error save project file %1: net.sumocfg"
             << QStringList{"net.settings.xml"};
@@ -516,9 +517,12 @@ private slots:
         QTest::newRow("zone file")
             << "net.taz.xml" << true << "Error save taz file %1: net.taz.xml"
             << QStringList{"net.net.xml", "net.dt.xml"};
+        QTest::newRow("signal-definition file")
+            << "net.tldef.xml" << true << "Error save tlDef file %1: net.tldef.xml"
+            << QStringList{"net.net.xml", "net.dt.xml", "net.taz.xml"};
         QTest::newRow("bus-stop file")
             << "net.busstops.xml" << true << "Error save bus stops file %1: net.busstops.xml"
-            << QStringList{"net.net.xml", "net.dt.xml", "net.taz.xml"};
+            << QStringList{"net.net.xml", "net.dt.xml", "net.taz.xml", "net.tldef.xml"};
     }
 
     void unwritable()

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -294,6 +295,25 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath("copy.net.xml")));
     }
     void netconvertReadsTheNetwork_data() { fixtures_data(); }
+
+    // The project's signal-definition file is well-formed XML.
+    void signalDefinitionsWellFormed()
+    {
+        QFETCH(QString, fixture);
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        REQUIRE_PROGRAM(xmllint);
+        SumoFixture f;
+        QVERIFY2(f.net.load(fixturePath(fixture)), qPrintable(f.net.errorString()));
+        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
+        QVERIFY(exporter);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY2(exporter->saveAsProject(dir.path()), qPrintable(exporter->errorString()));
+        QVERIFY(QFile::exists(dir.filePath(exporter->tlDefFileName())));
+        const Run lint = run(xmllint, dir.path(), {"--noout", exporter->tlDefFileName()});
+        QVERIFY2(lint.exitCode == 0 && lint.output.trimmed().isEmpty(), qPrintable(lint.output));
+    }
+    void signalDefinitionsWellFormed_data() { fixtures_data(); }
 
     // od2trips takes the zone file with a matrix between all its zones.
     void od2tripsReadsTheZones()
