@@ -17,24 +17,12 @@
 
 #include <type_traits>
 
+#include "sumo/common/sumoclasses.h"
+
 namespace Kavrela {
 
 class Lane;
 class SUMOConnection;
-
-// Lane::VehicleClass values the SUMO model uses itself.
-enum SUMOVehicleClass {
-    sumoVcPedestrian = 0x100000,
-    sumoVcTrolleybus = 0x800000,
-    sumoVcAll = 0x9A2923
-};
-
-// The SUMO name of one vehicle-class flag as lanes write it ("custom1" for
-// trolleybuses); empty for combinations and unknown values.
-KAVRELA_EXPORT QString sumoClassName(int flag);
-// The "allow" list of a lane: "all" for every class, "ignoring" for none,
-// otherwise the SUMO names of the classes in flag order separated by spaces.
-KAVRELA_EXPORT QString sumoAllowedClasses(int allowed);
 
 } // namespace Kavrela
 
