@@ -248,6 +248,8 @@ struct SUMONetPrivate::BuildIndex
     // end yet, with the crossing's junction, in the order they were made.
     QList<CrossWalk *> pendingOrder;
     QHash<CrossWalk *, SUMOJunction *> pending;
+    // Crosswalks whose crossing a walking area receives at its far end.
+    QSet<CrossWalk *> received;
     // Links made by junctions, and those the request step put into the
     // model's link lists.
     QList<SUMOConnection *> junctionLinks;
@@ -608,6 +610,7 @@ void SUMONetPrivate::makeWalkingAreas()
                 } else {
                     internalConnections.append(internalLink(
                         crossing->firstLane(), areaEdge->firstLane(), straight, major));
+                    index.received.insert(crosswalk);
                 }
                 junction->addIncomingLanes(areaEdge);
             }
@@ -630,9 +633,27 @@ void SUMONetPrivate::makeWalkingAreas()
                                                            crosswalk->id(), LanePtr()));
         internalConnections.append(
             internalLink(crossing->firstLane(), areaEdge->firstLane(), straight, major));
+        index.received.insert(crosswalk);
+    }
+    // A crossing that walking areas enter but none receives at its far end
+    // would leave pedestrians on it with nowhere to go; SUMO cannot load a
+    // network with such a crossing. It gets a walking area of its own along
+    // the crosswalk that receives it.
+    for (CrossWalk *crosswalk : qAsConst(index.pendingOrder)) {
+        SUMOEdge *crossing = crossingMap.value(crosswalk);
+        SUMOJunction *junction = crossing ? crossing->junction() : nullptr;
+        if (!junction || index.received.contains(crosswalk))
+            continue;
+        auto *areaEdge =
+            new SUMOEdge(walkingAreaId(junction->id(), walkingAreaCounter++), walkingAreaWidth,
+                         walkingAreaSpeed, crosswalk->skeleton(), false);
+        appendInternalEdge(areaEdge);
+        internalConnections.append(
+            internalLink(crossing->firstLane(), areaEdge->firstLane(), straight, major));
     }
     index.pendingOrder.clear();
     index.pending.clear();
+    index.received.clear();
 }
 
 void SUMONetPrivate::makeMovements()

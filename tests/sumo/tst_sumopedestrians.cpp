@@ -266,6 +266,47 @@ private slots:
         QVERIFY(linkBetween(model, areas.at(3)->id(), south->id()));
     }
 
+    // A crosswalk whose area holds only its first end gets an area of its
+    // own that receives it at its far end, after every other area: SUMO
+    // cannot load a crossing that leads nowhere. Only the link out of the
+    // crossing is added; the junction's links stay as they were.
+    void crosswalkEnteredOnlyAtItsFirstEnd()
+    {
+        Network net;
+        const FourArmJunction f = buildFourArmJunction(&net);
+        auto *area = new WalkingArea(&net);
+        area->addCrossWalk(f.southCrosswalk, f.in.value("south")->lane(0), true);
+        area->addStopline(f.out.value("south")->lane(0)->startline());
+        net.addItem(area, 0);
+        ignoreSkippedArea(f.single);
+        SUMONetPrivate model(&net);
+        const QString c = idOf(f.centre);
+        SUMOEdge *south = model.crossingMap.value(f.southCrosswalk);
+        SUMOEdge *north = model.crossingMap.value(f.northCrosswalk);
+        const QList<SUMOEdge *> areas = edgesWithFunction(model, "walkingarea");
+        QCOMPARE(idsOf(areas), QStringList({":" + c + "_w0", ":" + c + "_w1", ":" + c + "_w2",
+                                            ":" + c + "_w3"}));
+        QCOMPARE(model.walkingAreaMap.value(area), areas.at(2));
+        QVERIFY(linkBetween(model, areas.at(2)->id(), south->id()));
+        QVERIFY(!linkBetween(model, south->id(), areas.at(2)->id()));
+        QCOMPARE(areas.at(3)->firstLane()->shape(), f.southCrosswalk->skeleton());
+        SUMOConnection *out = linkBetween(model, south->id(), areas.at(3)->id());
+        QVERIFY(out);
+        QVERIFY(model.internalConnections.contains(out));
+        QCOMPARE(out->netConnectionId(), 0);
+        QVERIFY(!linkBetween(model, areas.at(3)->id(), south->id()));
+        // Every crossing is entered and left.
+        for (SUMOEdge *crossing : {north, south}) {
+            bool entered = false;
+            bool left = false;
+            for (SUMOConnection *link : allLinks(model)) {
+                entered = entered || link->to() == crossing->firstLane();
+                left = left || link->from() == crossing->firstLane();
+            }
+            QVERIFY2(entered && left, qPrintable(crossing->id()));
+        }
+    }
+
     // Two areas enter the north crossing at its first end: the junction
     // keeps the later link in its order; the earlier one is listed nowhere
     // but still belongs to the model.

@@ -269,6 +269,26 @@ private slots:
     }
     void netconvertReadsTheNetwork_data() { fileSet_data(); }
 
+    // A crossing whose walking areas hold only its first end (as at the
+    // corners of a grid where areas join two arms): SUMO loads the network
+    // and simulates pedestrians over every crossing.
+    void crossingEnteredAtOneEndLoads()
+    {
+        REQUIRE_PROGRAM(m_sumo);
+        QTemporaryDir dir;
+        Network net;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Invalid WalkingArea"));
+        const FourArmJunction f = buildFourArmJunction(&net);
+        auto *area = new WalkingArea(&net);
+        area->addCrossWalk(f.southCrosswalk, f.in.value(QStringLiteral("south"))->lane(0), true);
+        area->addStopline(f.out.value(QStringLiteral("south"))->lane(0)->startline());
+        net.addItem(area, 0);
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+        const Run load = run(m_sumo, dir.path(), {"-n", "net.net.xml", "--end", "0"});
+        VERIFY_RUN(load);
+    }
+
     // od2trips takes the zones with a matrix between them; jtrrouter takes
     // the turn ratios with flows from every zone's sources.
     void demandConverters()

@@ -12,6 +12,7 @@
 #include <QMultiMap>
 #include <QPair>
 #include <QRectF>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 
@@ -153,6 +154,8 @@ private:
         // Crosswalk -> the junction of its crossing, until a walking area
         // feeds the crossing.
         QHash<CrossWalk *, SUMOJunction *> entries;
+        // Crosswalks whose crossing a walking area receives at its far end.
+        QSet<CrossWalk *> received;
         // The first normal edge leaving each junction, by junction id.
         QHash<QString, SUMOEdge *> firstEdgeFrom;
     };

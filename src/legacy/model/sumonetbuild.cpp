@@ -378,6 +378,7 @@ void SUMONetPrivate::makeWalkingAreas()
                     m_index.entries.remove(item->crosswalk);
                 } else {
                     appendPedestrianLink(crossing->firstLane(), areaLane);
+                    m_index.received.insert(item->crosswalk);
                 }
             } else if (Stopline *line = item->stopline) {
                 Lane *lane = line->lane();
@@ -407,5 +408,20 @@ void SUMONetPrivate::makeEntryWalkingAreas()
             continue;
         SUMOEdge *entry = newWalkingAreaEdge(crossing->junction()->id(), crosswalk->skeleton());
         addPedestrianEntry(junction, entry->firstLane(), crossing->firstLane(), crosswalk->id());
+        // SUMO cannot load a crossing that leads nowhere: the entry area
+        // receives a crossing that no walking area receives.
+        if (!m_index.received.contains(crosswalk)) {
+            appendPedestrianLink(crossing->firstLane(), entry->firstLane());
+            m_index.received.insert(crosswalk);
+        }
+    }
+    // A crossing that walking areas enter but none receives gets a walking
+    // area of its own along the crosswalk that receives it.
+    for (CrossWalk *crosswalk : qAsConst(m_index.crosswalks)) {
+        SUMOEdge *crossing = crossings.value(crosswalk);
+        if (!crossing || !crossing->junction() || m_index.received.contains(crosswalk))
+            continue;
+        SUMOEdge *exit = newWalkingAreaEdge(crossing->junction()->id(), crosswalk->skeleton());
+        appendPedestrianLink(crossing->firstLane(), exit->firstLane());
     }
 }

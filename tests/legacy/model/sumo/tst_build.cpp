@@ -348,7 +348,9 @@ private slots:
                 areas << edge->id() + QLatin1Char('=') + QString::number(edge->firstLane()->width())
                              + QLatin1Char('/') + QString::number(edge->firstLane()->maxSpeed());
         }
-        QCOMPARE(areas, (QStringList{":1_w0=6/1.6", ":1_w1=6/1.6", ":2_w2=6/1.6"}));
+        // The crossing the walking area enters gets one more that receives
+        // it at its far end; the entry areas receive their own crossings.
+        QCOMPARE(areas, (QStringList{":1_w0=6/1.6", ":1_w1=6/1.6", ":2_w2=6/1.6", ":1_w3=6/1.6"}));
         // One link into each crossing, from its feeding or entry area.
         QList<SUMOConnection *> entries;
         const SUMOJunction *ja = m.findJunction(QStringLiteral("1"));
@@ -368,13 +370,16 @@ private slots:
                                           QStringLiteral(":1_w1_0>:1_c0_0 %1 ''").arg(cw1->id())}));
         // The entry area lies on the crosswalk's skeleton.
         QCOMPARE(m.internalEdges.at(4)->firstLane()->shape().points(), cw1->skeleton().points());
-        // The stop line feeds the walking area.
+        // The stop line feeds the walking area; every crossing leads into an
+        // area.
         QStringList intoArea;
         for (const SUMOConnection *c : m.internalConnections) {
             if (c->to()->edge()->isWalkingArea())
                 intoArea << c->from()->id() + QLatin1Char('>') + c->to()->id();
         }
-        QCOMPARE(intoArea, QStringList{QStringLiteral("2-1_0>:1_w0_0")});
+        QCOMPARE(intoArea, (QStringList{QStringLiteral("2-1_0>:1_w0_0"), QStringLiteral(":1_c0_0>:1_w1_0"),
+                                        QStringLiteral(":2_c2_0>:2_w2_0"), QStringLiteral(":1_c1_0>:1_w3_0")}));
+        QCOMPARE(m.internalEdges.at(6)->firstLane()->shape().points(), cw2->skeleton().points());
     }
 
     void walkingAreaIds_data()
