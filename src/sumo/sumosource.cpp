@@ -47,7 +47,9 @@ bool SUMONet::saveAsSource(const QString &directory, const char *projection)
     double speed = 0;
     const bool edgesSaved = SUMOSource::saveEdges(
         *d, paths.edge,
-        [](int allowed) { return Lane::VehicleClasses2String(Lane::VehicleClasses(QFlag(allowed))); },
+        [](int allowed) {
+            return Lane::VehicleClasses2String(Lane::VehicleClasses(QFlag(allowed)));
+        },
         [&speed](QXmlStreamWriter &writer, SUMOEdge *, const QList<LanePtr> &lanes) {
             speed = 0;
             for (const LanePtr &lane : lanes)

@@ -28,8 +28,8 @@ bool SUMONet::saveAsSource(const QString &directory)
     const SUMOSource::Paths paths(*this, dir);
 
     const bool written =
-        SUMOSource::saveNodes(*d, paths.node)
-        && SUMOSource::saveEdges(
+        SUMOSource::saveNodes(*d, paths.node) &&
+        SUMOSource::saveEdges(
             *d, paths.edge,
             [](int allowed) {
                 return Split::VehicleClasses2String(Split::VehicleClasses(QFlag(allowed)));
@@ -47,9 +47,9 @@ bool SUMONet::saveAsSource(const QString &directory)
             })
         // The connection file reports its failures with the edge file's
         // text; the file name tells them apart.
-        && SUMOSource::saveConnections(
-            *d, paths.connection, QT_TRANSLATE_NOOP("SUMONet", "Error save edge file %1: %2"),
-            d->laneConnections);
+        && SUMOSource::saveConnections(*d, paths.connection,
+                                       QT_TRANSLATE_NOOP("SUMONet", "Error save edge file %1: %2"),
+                                       d->laneConnections);
     if (!written)
         return false;
 

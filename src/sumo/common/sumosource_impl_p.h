@@ -42,8 +42,7 @@ inline QString allowText(QString classKeys)
 
 // Positions and shapes in the network file's form, written through an item
 // of their own: the model's items keep the bounds of the network file.
-template <class Shape>
-void writeShape(QXmlStreamWriter &writer, const Shape &shape)
+template <class Shape> void writeShape(QXmlStreamWriter &writer, const Shape &shape)
 {
     SUMOItem().saveShape(writer, shape);
 }
@@ -232,8 +231,8 @@ inline SUMOConnection *findConnection(const QList<SUMOEdge *> &edges,
         const LanePtr to = link->to();
         if (link->fromEdge() != fromEdge || link->toEdge() != toEdgeId || !from || !to)
             continue;
-        if (fromEdge->laneIndex(from) == fromLane && to->edge()
-            && to->edge()->laneIndex(to) == toLane)
+        if (fromEdge->laneIndex(from) == fromLane && to->edge() &&
+            to->edge()->laneIndex(to) == toLane)
             return link;
     }
     return nullptr;
@@ -250,8 +249,8 @@ inline QString connectionKey(const QString &fromEdgeId, const QString &toEdgeId,
 // from-edge id, to-edge id and lane positions: one lookup table instead of
 // a search per link of the converted network.
 inline QHash<QString, SUMOConnection *> connectionsByLanes(const QList<SUMOEdge *> &edges,
-                                                          const QList<SUMOEdge *> &internalEdges,
-                                                          const QList<SUMOConnection *> &links)
+                                                           const QList<SUMOEdge *> &internalEdges,
+                                                           const QList<SUMOConnection *> &links)
 {
     // findConnection() looks at the first edge of an id only.
     QHash<QString, SUMOEdge *> firstOfId;
@@ -315,7 +314,8 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        errorString = SUMONet::tr("Error open net file %1: %2").arg(file.fileName(), file.errorString());
+        errorString =
+            SUMONet::tr("Error open net file %1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
     QXmlStreamReader reader(&file);
@@ -340,8 +340,8 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
         if (reader.name() == QLatin1String("edge")) {
             const QString crossingEdges =
                 attributes.value(QLatin1String("crossingEdges")).toString();
-            if (attributes.value(QLatin1String("function")) == QLatin1String("crossing")
-                && !crossingEdges.isEmpty()) {
+            if (attributes.value(QLatin1String("function")) == QLatin1String("crossing") &&
+                !crossingEdges.isEmpty()) {
                 ConvertedItem item;
                 item.crossing = true;
                 item.crossingEdges = crossingEdges;
@@ -354,15 +354,14 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
             if (openCrossing >= 0 && converted.items.at(openCrossing).laneId.isEmpty())
                 converted.items[openCrossing].laneId =
                     attributes.value(QLatin1String("id")).toString();
-        } else if (reader.name() == QLatin1String("connection")
-                   && attributes.hasAttribute(QLatin1String("via"))) {
+        } else if (reader.name() == QLatin1String("connection") &&
+                   attributes.hasAttribute(QLatin1String("via"))) {
             const QString from = attributes.value(QLatin1String("from")).toString();
             const QString via = attributes.value(QLatin1String("via")).toString();
             if (from.startsWith(QLatin1Char(':')))
-                converted.onward.insert(
-                    from + QLatin1Char('_')
-                        + attributes.value(QLatin1String("fromLane")).toString(),
-                    via);
+                converted.onward.insert(from + QLatin1Char('_') +
+                                            attributes.value(QLatin1String("fromLane")).toString(),
+                                        via);
             else
                 converted.via.insert(
                     connectionKey(from, attributes.value(QLatin1String("to")).toString(),
@@ -370,8 +369,8 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
                                   attributes.value(QLatin1String("toLane")).toInt()),
                     via);
         }
-        if (reader.name() == QLatin1String("connection")
-            && attributes.hasAttribute(QLatin1String("linkIndex"))) {
+        if (reader.name() == QLatin1String("connection") &&
+            attributes.hasAttribute(QLatin1String("linkIndex"))) {
             ConvertedItem item;
             item.from = attributes.value(QLatin1String("from")).toString();
             item.to = attributes.value(QLatin1String("to")).toString();

@@ -70,8 +70,8 @@ QXmlStreamAttributes laneElement(const QString &path, const QString &edgeId, int
             continue;
         if (reader.name() == QLatin1String("edge"))
             edge = reader.attributes().value(QLatin1String("id")).toString();
-        else if (reader.name() == QLatin1String("lane") && edge == edgeId
-                 && reader.attributes().value(QLatin1String("index")).toInt() == index)
+        else if (reader.name() == QLatin1String("lane") && edge == edgeId &&
+                 reader.attributes().value(QLatin1String("index")).toInt() == index)
             return reader.attributes();
     }
     return {};
@@ -214,9 +214,8 @@ private slots:
         QTest::newRow("private bus") << int(Split::vcPrivate | Split::vcBus) << "private bus";
         QTest::newRow("bus beside trolleybus") << int(Split::vcBus | Split::vcTrolleybus) << "bus";
         QTest::newRow("trolleybus alone") << int(Split::vcTrolleybus) << "custom1";
-        QTest::newRow("default set")
-            << int(Split::defaultClasses)
-            << "private emergency passenger bus truck motorcycle bicycle";
+        QTest::newRow("default set") << int(Split::defaultClasses)
+                                     << "private emergency passenger bus truck motorcycle bicycle";
     }
 
     void allow()
@@ -387,8 +386,8 @@ private slots:
             SUMOConnection *link = m->laneConnections.at(i);
             SUMOEdge *from = link->fromEdge();
             SUMOEdge *to = link->to()->edge();
-            SUMOConnection *found = m->findConnection(from->id(), to->id(), from->laneIndex(link->from()),
-                                                      to->laneIndex(link->to()));
+            SUMOConnection *found = m->findConnection(
+                from->id(), to->id(), from->laneIndex(link->from()), to->laneIndex(link->to()));
             QVERIFY(found);
             // The last of equal keys.
             QCOMPARE(found->fromEdge(), from);
@@ -436,7 +435,8 @@ private slots:
             expectedShapes << QStringLiteral(":x_c%1_0").arg(crossingCount);
         }
         QVERIFY(crossingCount > 0);
-        net += QStringLiteral("<edge id=\":x_c9\" function=\"crossing\" crossingEdges=\"no such\"/>\n");
+        net += QStringLiteral(
+            "<edge id=\":x_c9\" function=\"crossing\" crossingEdges=\"no such\"/>\n");
         const int n = m->laneConnections.size();
         QHash<SUMOConnection *, int> indices;
         for (int i = 0; i < n; ++i) {
@@ -471,8 +471,8 @@ private slots:
         const QStringList names = childNames(path);
         const int firstShape = names.indexOf(QStringLiteral("customShape"));
         QVERIFY(firstShape > names.lastIndexOf(QStringLiteral("crossing")));
-        QVERIFY(names.lastIndexOf(QStringLiteral("crossing"))
-                > names.lastIndexOf(QStringLiteral("connection")));
+        QVERIFY(names.lastIndexOf(QStringLiteral("crossing")) >
+                names.lastIndexOf(QStringLiteral("connection")));
         QCOMPARE(names.size() - firstShape, expectedShapes.size());
         QCOMPARE(names.count(QStringLiteral("customShape")), expectedShapes.size());
         QStringList shapes;
@@ -491,11 +491,13 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("message");
         QTest::newRow("no network file") << QString() << QString();
-        QTest::newRow("cannot be opened") << "<directory>" << "Error open net file %1: ";
+        QTest::newRow("cannot be opened") << "<directory>"
+                                          << "Error open net file %1: ";
         // {link} stands for the attributes of a link of the model.
         QTest::newRow("broken") << "<net><connection {link} linkIndex=\"9\"/><"
                                 << "Error read net file %1 (row ";
-        QTest::newRow("no network") << "<nodes/>" << "Error read net file %1 (row ";
+        QTest::newRow("no network") << "<nodes/>"
+                                    << "Error read net file %1 (row ";
     }
 
     void reprocessFailures()
@@ -535,7 +537,8 @@ private slots:
             QCOMPARE(exporter->errorString(), QString());
         } else {
             const QString expected = message.arg(path);
-            QVERIFY2(exporter->errorString().startsWith(expected), qPrintable(exporter->errorString()));
+            QVERIFY2(exporter->errorString().startsWith(expected),
+                     qPrintable(exporter->errorString()));
             QVERIFY(exporter->errorString().size() > expected.size());
         }
         QList<int> after;
@@ -544,8 +547,8 @@ private slots:
         QCOMPARE(after, before);
         QVERIFY(m->customShapes.isEmpty());
         // Nothing was written.
-        QCOMPARE(fileList(dir.path()), content.isEmpty() ? QStringList()
-                                                         : QStringList{exporter->netFileName()});
+        QCOMPARE(fileList(dir.path()),
+                 content.isEmpty() ? QStringList() : QStringList{exporter->netFileName()});
     }
 
     // Each file that cannot be written ends the export with its message;
@@ -555,22 +558,25 @@ private slots:
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("written");
-        QTest::newRow("read-only directory") << QString() << "Error save node file %1: "
-                                             << QStringList();
-        QTest::newRow("node file") << "net.nod.xml" << "Error save node file %1: "
-                                   << QStringList{"net.nod.xml"};
-        QTest::newRow("edge file") << "net.edg.xml" << "Error save edge file %1: "
-                                   << QStringList{"net.edg.xml", "net.nod.xml"};
+        QTest::newRow("read-only directory")
+            << QString() << "Error save node file %1: " << QStringList();
+        QTest::newRow("node file") << "net.nod.xml"
+                                   << "Error save node file %1: " << QStringList{"net.nod.xml"};
+        QTest::newRow("edge file")
+            << "net.edg.xml"
+            << "Error save edge file %1: " << QStringList{"net.edg.xml", "net.nod.xml"};
         QTest::newRow("connection file")
-            << "net.con.xml" << "Error save edge file %1: "
+            << "net.con.xml"
+            << "Error save edge file %1: "
             << QStringList{"net.con.xml", "net.edg.xml", "net.nod.xml"};
         QTest::newRow("detector file")
-            << "net.dt.xml" << "Error save detector file %1: "
+            << "net.dt.xml"
+            << "Error save detector file %1: "
             << QStringList{"net.con.xml", "net.dt.xml", "net.edg.xml", "net.nod.xml"};
-        QTest::newRow("bus-stop file")
-            << "net.busstops.xml" << "Error save bus stops file %1: "
-            << QStringList{"net.busstops.xml", "net.con.xml", "net.dt.xml", "net.edg.xml",
-                           "net.nod.xml"};
+        QTest::newRow("bus-stop file") << "net.busstops.xml"
+                                       << "Error save bus stops file %1: "
+                                       << QStringList{"net.busstops.xml", "net.con.xml",
+                                                      "net.dt.xml", "net.edg.xml", "net.nod.xml"};
     }
 
     void unwritable()
@@ -633,8 +639,8 @@ private slots:
         // The files such a name would otherwise have replaced.
         const QString name = absolute ? otherDir + QStringLiteral("/x") : QStringLiteral("../x");
         const QString target = absolute ? otherDir : outer.path();
-        const QStringList extensions{".nod.xml", ".edg.xml", ".con.xml", ".rou.xml", ".dt.xml",
-                                     ".busstops.xml", ".net.xml"};
+        const QStringList extensions{".nod.xml", ".edg.xml",      ".con.xml", ".rou.xml",
+                                     ".dt.xml",  ".busstops.xml", ".net.xml"};
         for (const QString &extension : extensions) {
             QFile file(target + QStringLiteral("/x") + extension);
             QVERIFY(file.open(QIODevice::WriteOnly));

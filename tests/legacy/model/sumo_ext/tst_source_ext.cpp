@@ -9,9 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace LegacySumoRun;
@@ -111,11 +111,11 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY2(exporter->saveAsSource(dir.path()), qPrintable(exporter->errorString()));
 
-        const QStringList convert = {QStringLiteral("-n"), exporter->nodeFileName(),
-                                     QStringLiteral("-e"), exporter->edgeFileName(),
-                                     QStringLiteral("-x"), exporter->connectionFileName(),
-                                     QStringLiteral("-o"), exporter->netFileName(),
-                                     QStringLiteral("--no-turnarounds"), QStringLiteral("true")};
+        const QStringList convert = {
+            QStringLiteral("-n"),     exporter->nodeFileName(), QStringLiteral("-e"),
+            exporter->edgeFileName(), QStringLiteral("-x"),     exporter->connectionFileName(),
+            QStringLiteral("-o"),     exporter->netFileName(),  QStringLiteral("--no-turnarounds"),
+            QStringLiteral("true")};
         const QString netFile = QDir(dir.path()).filePath(exporter->netFileName());
         const Run first = run(netconvert, dir.path(), convert);
         if (!first.output.isEmpty())
@@ -127,7 +127,8 @@ private slots:
         QVERIFY2(exporter->reprocessSource(dir.path()), qPrintable(exporter->errorString()));
         QCOMPARE(exporter->errorString(), QString());
         // The custom shapes name lanes of the converted network.
-        const QStringList lanes = attributeValues(netFile, QStringLiteral("lane"), QStringLiteral("id"));
+        const QStringList lanes =
+            attributeValues(netFile, QStringLiteral("lane"), QStringLiteral("id"));
         const QStringList shapes =
             attributeValues(QDir(dir.path()).filePath(exporter->connectionFileName()),
                             QStringLiteral("customShape"), QStringLiteral("id"));
@@ -142,9 +143,9 @@ private slots:
 
         // The bus-stop file written beside the input names lanes of the
         // converted network.
-        QStringList arguments = {QStringLiteral("-n"), exporter->netFileName(),
-                                 QStringLiteral("--end"), QStringLiteral("30"),
-                                 QStringLiteral("--no-step-log"), QStringLiteral("true")};
+        QStringList arguments = {
+            QStringLiteral("-n"), exporter->netFileName(),         QStringLiteral("--end"),
+            QStringLiteral("30"), QStringLiteral("--no-step-log"), QStringLiteral("true")};
         QStringList additional;
         for (const QString &file : {exporter->busStopsFileName()}) {
             if (QFileInfo::exists(QDir(dir.path()).filePath(file)))
