@@ -141,6 +141,11 @@ public:
     // point at them, so they are freed with the model.
     QList<QList<SUMOEdge *> *> replacedRoutes;
 
+    // Route file
+    // The GUI shape of a vehicle of one class flag; "unknown" for
+    // trolleybuses, for combinations and for other values.
+    static QString vClassName(int flag);
+
 private:
     // Lookups made once per build.
     struct Index
