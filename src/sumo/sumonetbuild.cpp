@@ -1206,72 +1206,12 @@ SUMOJunction *SUMONetPrivate::findJunction(const QString &id) const
     return nullptr;
 }
 
-SUMOConnection *SUMONetPrivate::findConnection(const QString &fromEdgeId, const QString &toEdgeId,
-                                               int fromLane, int toLane) const
-{
-    SUMOEdge *fromEdge = nullptr;
-    for (const QList<SUMOEdge *> *list : {&edges, &internalEdges}) {
-        for (SUMOEdge *edge : *list) {
-            if (edge->id() == fromEdgeId) {
-                fromEdge = edge;
-                break;
-            }
-        }
-        if (fromEdge)
-            break;
-    }
-    if (!fromEdge)
-        return nullptr;
-    for (int i = connections.size() - 1; i >= 0; --i) {
-        SUMOConnection *link = connections.at(i);
-        const LanePtr from = link->from();
-        const LanePtr to = link->to();
-        if (link->fromEdge() != fromEdge || link->toEdge() != toEdgeId || !from || !to)
-            continue;
-        if (fromEdge->laneIndex(from) == fromLane && to->edge()
-            && to->edge()->laneIndex(to) == toLane)
-            return link;
-    }
-    return nullptr;
-}
-
 QVariant SUMONetPrivate::dynamicProperty(const QObject *object, const char *name)
 {
     // Most objects carry no property of their own.
     if (!object || object->dynamicPropertyNames().isEmpty())
         return QVariant();
     return object->property(name);
-}
-
-QString SUMONetPrivate::connectionKey(const QString &fromEdgeId, const QString &toEdgeId,
-                                      int fromLane, int toLane)
-{
-    return QStringLiteral("%1\n%2\n%3\n%4").arg(fromEdgeId, toEdgeId).arg(fromLane).arg(toLane);
-}
-
-QHash<QString, SUMOConnection *> SUMONetPrivate::connectionsByLanes() const
-{
-    // findConnection() looks at the first edge of an id only.
-    QHash<QString, SUMOEdge *> firstOfId;
-    for (const QList<SUMOEdge *> *list : {&edges, &internalEdges}) {
-        for (SUMOEdge *edge : *list) {
-            if (!firstOfId.contains(edge->id()))
-                firstOfId.insert(edge->id(), edge);
-        }
-    }
-    QHash<QString, SUMOConnection *> links;
-    // The last link of a key wins, as in findConnection().
-    for (SUMOConnection *link : connections) {
-        SUMOEdge *fromEdge = link->fromEdge();
-        const LanePtr from = link->from();
-        const LanePtr to = link->to();
-        if (!fromEdge || !from || !to || !to->edge() || firstOfId.value(fromEdge->id()) != fromEdge)
-            continue;
-        links.insert(connectionKey(fromEdge->id(), link->toEdge(), fromEdge->laneIndex(from),
-                                   to->edge()->laneIndex(to)),
-                     link);
-    }
-    return links;
 }
 
 Node *SUMONetPrivate::findNodeById(Network *network, int id)

@@ -55,6 +55,16 @@ public:
     // without steps are passed over.
     void addRoutes(const QList<Route *> &routes);
 
+    // The input of SUMO's network converter: node, edge and connection
+    // files with the route, detector and bus-stop files, written into
+    // directory; false at the first file that cannot be written.
+    bool saveAsSource(const QString &directory);
+    // Reads the network the converter wrote into directory from that input,
+    // takes its link indices and pins its crossings and internal lanes to
+    // the model's shapes, then writes the input again. False, with an empty
+    // error text, when there is no such network.
+    bool reprocessSource(const QString &directory);
+
     // The names of the files written: the network's name made one file-name
     // component ("net" when nothing is left), with an extension.
     QString netFileName() const;

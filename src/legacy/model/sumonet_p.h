@@ -94,6 +94,12 @@ public:
     // Gives every SUMO edge an id no earlier edge of the list has.
     void makeUniqueEdgeIds();
 
+    // The converter's input: the last link of laneConnections from lane
+    // fromLane of the edge named fromEdgeId (a normal edge before an
+    // internal one) to lane toLane of the edge named toEdgeId; null when none.
+    SUMOConnection *findConnection(const QString &fromEdgeId, const QString &toEdgeId,
+                                   int fromLane, int toLane) const;
+
     Kavrel *net;
     int traciPort = -1;
     int experimentTime = 3600;
