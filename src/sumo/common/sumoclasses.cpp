@@ -5,7 +5,6 @@
 
 KAV_GENERATION_BEGIN
 
-<<<<<<<< HEAD:src/sumo/common/sumoclasses.cpp
 namespace {
 
 // The vehicle classes in flag order with their SUMO names.
@@ -47,21 +46,3 @@ QString sumoAllowedClasses(int allowed)
 }
 
 KAV_GENERATION_END
-========
-void SUMOLane::save(QXmlStreamWriter &writer)
-{
-    writer.writeStartElement(QStringLiteral("lane"));
-    writer.writeAttribute(QStringLiteral("id"), d->id);
-    writer.writeAttribute(QStringLiteral("index"), QString::number(d->index));
-    writer.writeAttribute(QStringLiteral("speed"), sumoNumber(d->maxSpeed / 3.6));
-    writer.writeAttribute(QStringLiteral("length"), sumoNumber(d->length));
-    if (d->allowed != 0)
-        writer.writeAttribute(QStringLiteral("allow"), sumoAllowedClasses(d->allowed));
-    if (d->width >= 0)
-        writer.writeAttribute(QStringLiteral("width"), sumoNumber(d->width - 0.05));
-    saveShape(writer, d->shape);
-    writer.writeEndElement();
-}
-
-} // namespace Kavrela
->>>>>>>> l41source:src/sumo/sumolane.cpp
