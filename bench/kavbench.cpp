@@ -746,13 +746,25 @@ SimulatorRun runSimulatorLoad(const QString &netFile)
 
 // Removes 100 junctions of the grid in one step as the editor's removal
 // does (the command's snapshot, then the deletion), on the scene network of
-// an editor, then undoes and redoes the step.
+// an editor, then undoes and redoes the step. Before each step the scene is
+// brought where an editor's event loop brings it in between, untimed: its
+// queued calls delivered and its index brought up to date, as a view's next
+// paint does. Until then the scene keeps every item it was given in a list of
+// items to polish and in a list of items not yet indexed, and searches both
+// lists for each item that goes.
+void settleScene(QGraphicsScene *scene)
+{
+    QCoreApplication::sendPostedEvents();
+    scene->items(QRectF(0, 0, 1, 1));
+}
+
 void benchUndoRemoval(int size)
 {
     QGraphicsScene scene;
     auto net = std::make_unique<Kavrelga::Networkg>(&scene);
     const Grid g = buildGrid(net.get(), size);
     flushDeferredDeletes();
+    settleScene(&scene);
 
     // Row by row from the middle row on, wrapping to the first row.
     QList<NetObject *> victims;
@@ -775,12 +787,14 @@ void benchUndoRemoval(int size)
     const int removed = before - net->findChildren<NetObject *>().size();
     const qint64 bytes = cmd->snapshotSize();
 
+    settleScene(&scene);
     timer.start();
     stack.undo();
     flushDeferredDeletes();
     const double undoSeconds = seconds(timer);
     const bool restored = net->findChildren<NetObject *>().size() == before;
 
+    settleScene(&scene);
     timer.start();
     stack.redo();
     flushDeferredDeletes();

@@ -6,6 +6,7 @@
 
 #include "model/netobject.h"
 #include "model/network.h"
+#include "model/network_p.h"
 #include "road/stopline.h"
 
 #include <QCoreApplication>
@@ -144,8 +145,10 @@ bool Snapshot::restore(Network *network) const
         if (!network->findObject(place.first))
             missing.append(place.first);
     }
+    // The snapshot is this network's own document: it is read straight in,
+    // without the trial on a copy of the whole network.
     QXmlStreamReader reader(m_data);
-    if (!network->load(reader, true)) {
+    if (!Kavrela::NetworkPrivate::joinOwnDocument(network, reader)) {
         qWarning().noquote() << network->errorString();
         return false;
     }

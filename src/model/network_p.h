@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include "kavrela_export.h"
+
 class QXmlStreamReader;
 
 namespace Kavrela {
@@ -49,6 +51,15 @@ public:
     // The projection text that documents carry: the service's, or else the
     // rejected text of the last document.
     QByteArray projectionText() const;
+
+    // A joining load of a document that the network wrote itself, such as an
+    // editor's undo snapshot of some of its objects, read straight into the
+    // network: the trial on a copy of the whole network that a joining load
+    // makes first is left out, so that the work follows the document, not the
+    // network. A document that fails still takes back the objects it placed,
+    // but objects it read again in place keep what was read, and what it
+    // placed was announced.
+    KAVRELA_EXPORT static bool joinOwnDocument(Network *network, QXmlStreamReader &reader);
 
     // Takes every occurrence of id out of the removed-id list of tag.
     void forgetRemovedId(const QString &tag, int id);

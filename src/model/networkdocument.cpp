@@ -166,6 +166,12 @@ bool Network::load(QXmlStreamReader &reader, bool join)
     return join ? joinDocument(reader) : readDocument(reader, false);
 }
 
+bool NetworkPrivate::joinOwnDocument(Network *network, QXmlStreamReader &reader)
+{
+    network->d_func()->errorString.clear();
+    return network->readDocument(reader, true);
+}
+
 // A joining load is first tried on a copy of the network: paste, undo and
 // import join into a network the user works on, and a document that cannot
 // be read must leave every object of it as it was. Only a document that the
