@@ -225,9 +225,12 @@ bool runForOutput(const QString &program, const QStringList &arguments, int time
     for (;;) {
         int status = 0;
         const pid_t waited = waitpid(pid, &status, WNOHANG);
-        ended = waited == pid || (waited < 0 && errno != EINTR);
+        const bool unknown = waited < 0 && errno == ECHILD;
         // What the program wrote before its end is in the pipe now.
         readAvailable();
+        // A caller that lets the system reap its children learns of the end
+        // from the closed output alone.
+        ended = waited == pid || (unknown && !reading);
         if (ended)
             break;
         const qint64 left = timeoutMs - timer.elapsed();
