@@ -293,17 +293,23 @@ SUMONetPrivate::SUMONetPrivate(Network *network) : network(network)
 
 SUMONetPrivate::~SUMONetPrivate()
 {
+    // The lanes go last, with the edges that list them in the order they
+    // were made: every other holder lets go of them first. Freed through
+    // the lookups or the junctions instead, they would be visited in hash
+    // order all over the memory of a large model.
+    stoplineLanes.clear();
+    connectionLanes.clear();
     qDeleteAll(internalConnections);
     qDeleteAll(connections);
     qDeleteAll(unlistedConnections);
-    qDeleteAll(edges);
-    qDeleteAll(internalEdges);
     qDeleteAll(internalJunctions);
     qDeleteAll(junctions);
-    routeEdges.clear();
     qDeleteAll(detectors);
-    qDeleteAll(customShapes);
     qDeleteAll(busStops);
+    qDeleteAll(edges);
+    qDeleteAll(internalEdges);
+    routeEdges.clear();
+    qDeleteAll(customShapes);
     walkingAreaMap.clear();
     crossingMap.clear();
 }

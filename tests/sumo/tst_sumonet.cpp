@@ -210,6 +210,11 @@ private slots:
         QTest::newRow("version on the second line")
             << QByteArray("echo\necho 'SUMO Version 0.32.0'") << true;
         QTest::newRow("failing run") << printing("Version 1.0.0") + "\nexit 3" << true;
+        // More than a pipe holds: the probe reads while it waits.
+        QTest::newRow("long output")
+            << printing("Eclipse SUMO sumo Version 1.8.0")
+                   + "\nhead -c 300000 /dev/zero | tr '\\0' x"
+            << true;
     }
     void versionProbe()
     {

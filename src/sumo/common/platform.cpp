@@ -2,9 +2,25 @@
 #include "sumo/common/platform.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtGlobal>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+#endif
 
 KAV_GENERATION_BEGIN
 namespace Platform {
@@ -126,6 +142,119 @@ bool startProgram(QProcess &process, const QString &program, const QStringList &
     process.start(path, arguments, mode);
     return true;
 }
+
+#ifdef Q_OS_WIN
+bool runForOutput(const QString &program, const QStringList &arguments, int timeoutMs,
+                  QByteArray *output)
+{
+    QProcess process;
+    if (!startProgram(process, program, arguments, QIODevice::ReadOnly)
+        || !process.waitForStarted(timeoutMs))
+        return false;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+#else
+bool runForOutput(const QString &program, const QStringList &arguments, int timeoutMs,
+                  QByteArray *output)
+{
+    const QString path = resolve(program);
+    if (path.isEmpty())
+        return false;
+    QList<QByteArray> words{QFile::encodeName(path)};
+    for (const QString &argument : arguments)
+        words << QFile::encodeName(argument);
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The program gets the default action for a broken pipe and no blocked
+    // signals, whatever the caller chose for itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    sigaddset(&mask, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int failure =
+        posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    if (failure != 0) {
+        close(channel[0]);
+        return false;
+    }
+    fcntl(channel[0], F_SETFL, O_NONBLOCK);
+
+    QByteArray text;
+    bool reading = true;
+    auto readAvailable = [&] {
+        char buffer[4096];
+        while (reading) {
+            const ssize_t n = read(channel[0], buffer, sizeof buffer);
+            if (n > 0)
+                text.append(buffer, int(n));
+            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                reading = false;
+            else if (errno == EAGAIN)
+                break;
+        }
+    };
+    QElapsedTimer timer;
+    timer.start();
+    bool ended = false;
+    for (;;) {
+        int status = 0;
+        const pid_t waited = waitpid(pid, &status, WNOHANG);
+        const bool unknown = waited < 0 && errno == ECHILD;
+        // What the program wrote before its end is in the pipe now.
+        readAvailable();
+        // A caller that lets the system reap its children learns of the end
+        // from the closed output alone.
+        ended = waited == pid || (unknown && !reading);
+        if (ended)
+            break;
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0)
+            break;
+        // Until the output closes, wake on output; then look again for the
+        // end every few milliseconds.
+        pollfd ready{channel[0], POLLIN, 0};
+        poll(reading ? &ready : nullptr, reading ? 1 : 0,
+             int(qMin<qint64>(left, reading ? 50 : 5)));
+    }
+    close(channel[0]);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+    }
+    if (output)
+        *output = text;
+    return true;
+}
+#endif
 
 bool startDetached(const QString &program, const QStringList &arguments,
                    const QString &workingDirectory)

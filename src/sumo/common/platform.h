@@ -39,6 +39,15 @@ KAV_GENERATION_EXPORT bool startProgram(QProcess &process, const QString &progra
                                  const QStringList &arguments,
                                  QIODevice::OpenMode mode = QIODevice::ReadWrite);
 
+// Runs program, looked up as by startProgram(), with the arguments and no
+// input, and waits up to timeoutMs for its end; output gets what it wrote to
+// its standard output. False when the program is not found, does not start
+// or does not end in time (it is then killed). Where the system allows, the
+// program is started without copying the caller's memory: after a fork,
+// each page of a large caller takes a fault on its next write.
+KAV_GENERATION_EXPORT bool runForOutput(const QString &program, const QStringList &arguments,
+                                 int timeoutMs, QByteArray *output);
+
 // Starts program detached from the caller, looked up as by startProgram(),
 // in the working directory when it is not empty. False when the program is
 // not found or does not start.

@@ -165,20 +165,16 @@ QString SUMONet::dorudedave_exe()
 
 bool SUMONet::isSumoVersionV1()
 {
-    QProcess sumo;
-    if (!Platform::startProgram(sumo, sumo_exe(false), QStringList(), QIODevice::ReadOnly)
-        || !sumo.waitForStarted(10000))
-        return false;
     // A busy machine can take well over a second to start SUMO; a probe that
     // gave up after one second would take a current SUMO for 0.x and write
-    // lists it cannot read. The end gets the same limit as the start.
-    if (!sumo.waitForFinished(10000)) {
-        sumo.kill();
-        sumo.waitForFinished();
+    // lists it cannot read.
+    QByteArray output;
+    if (!Platform::runForOutput(sumo_exe(false), QStringList(), 10000, &output))
         return false;
-    }
     // "Eclipse SUMO sumo Version 1.15.0": the version ends the first line.
-    const QString firstLine = QString::fromLocal8Bit(sumo.readLine()).trimmed();
+    const int end = output.indexOf('\n');
+    const QString firstLine =
+        QString::fromLocal8Bit(end < 0 ? output : output.left(end + 1)).trimmed();
     const QString version = firstLine.split(QLatin1Char(' ')).constLast();
     return !version.startsWith(QLatin1String("0."));
 }

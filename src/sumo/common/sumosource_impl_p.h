@@ -172,9 +172,19 @@ inline bool saveConnections(SUMONetPrivate &d, const QString &path, const char *
         writer.writeEndElement();
         file.spill();
     }
+    // The junctions by id as findJunction() finds them (a junction made from
+    // a node before an internal one, the last of an id first), in one pass
+    // instead of one search per crossing.
+    QHash<QString, SUMOJunction *> junctionById;
     for (SUMOEdge *edge : d.internalEdges) {
         if (!edge->isCrossing())
             continue;
+        if (junctionById.isEmpty()) {
+            for (const QList<SUMOJunction *> *list : {&d.internalJunctions, &d.junctions}) {
+                for (SUMOJunction *junction : *list)
+                    junctionById.insert(junction->id(), junction);
+            }
+        }
         const LanePtr lane = edge->firstLane();
         writer.writeStartElement(QStringLiteral("crossing"));
         writer.writeAttribute(QStringLiteral("node"), edge->from());
@@ -183,7 +193,7 @@ inline bool saveConnections(SUMONetPrivate &d, const QString &path, const char *
         writer.writeAttribute(QStringLiteral("priority"), QStringLiteral("true"));
         // The signal of the crossing: that of the junction's last link
         // from or into its lane that has one.
-        SUMOJunction *junction = lane ? d.findJunction(edge->from()) : nullptr;
+        SUMOJunction *junction = lane ? junctionById.value(edge->from()) : nullptr;
         for (int i = junction ? junction->connectionsCount() - 1 : -1; i >= 0; --i) {
             SUMOConnection *link = junction->connection(i);
             if (link && (link->from() == lane || link->to() == lane) && link->tlIndex() >= 0) {
