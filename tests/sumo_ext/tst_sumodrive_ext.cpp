@@ -3,6 +3,7 @@
 // with the one netconvert builds from the converter input of the same
 // network, and detectors land where SUMO's networks have the movements.
 #include "drivenets.h"
+#include "programrun.h"
 #include "sumorun.h"
 #include "testregistry.h"
 
@@ -19,46 +20,11 @@
 #include <QtTest>
 
 using namespace DriveNet;
+using ProgramRun::Run;
+using ProgramRun::run;
 
 namespace {
 
-#define REQUIRE_PROGRAM(path)                                                                    \
-    do {                                                                                         \
-        if (!QFileInfo(path).isAbsolute() || !QFileInfo(path).isExecutable()) {                  \
-            if (qEnvironmentVariableIsSet("CI"))                                                 \
-                QFAIL(qPrintable(QStringLiteral("program not found: ") + (path)));              \
-            QSKIP(qPrintable(QStringLiteral("program not found: ") + (path)));                  \
-        }                                                                                        \
-    } while (0)
-
-struct Run
-{
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString &program, const QString &dir, const QStringList &arguments)
-{
-    Run result;
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    if (!Kavrela::Platform::startProgram(process, program, arguments)
-        || !process.waitForStarted(10000) || !process.waitForFinished(300000)) {
-        result.output = QStringLiteral("did not run: ") + process.errorString();
-        return result;
-    }
-    result.output = QString::fromLocal8Bit(process.readAll());
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.exitCode = process.exitCode();
-    return result;
-}
-
-#define VERIFY_RUN(result)                                                                       \
-    do {                                                                                         \
-        QVERIFY2((result).exitCode == 0, qPrintable((result).output));                           \
-        QVERIFY2(!(result).output.contains(QLatin1String("Error:")), qPrintable((result).output)); \
-    } while (0)
 
 // What a SUMO network file says about junctions and links.
 struct NetFile

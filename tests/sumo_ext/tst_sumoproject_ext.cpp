@@ -3,6 +3,7 @@
 // od2trips the zones, jtrrouter the turn ratios and the GUI its settings.
 #include "../control/demandfixtures.h"
 #include "sumofixtures.h"
+#include "programrun.h"
 #include "sumorun.h"
 #include "testregistry.h"
 
@@ -22,72 +23,10 @@
 
 using namespace SumoFixture;
 using namespace SumoRun;
+using ProgramRun::Run;
+using ProgramRun::run;
 
 namespace {
-
-// A SUMO program, or a note when it cannot be found. In CI a missing
-// program fails the test instead of skipping it.
-#define REQUIRE_PROGRAM(path)                                                                    \
-    do {                                                                                         \
-        if (!QFileInfo(path).isAbsolute() || !QFileInfo(path).isExecutable()) {                  \
-            if (qEnvironmentVariableIsSet("CI"))                                                 \
-                QFAIL(qPrintable(QStringLiteral("program not found: ") + (path)));              \
-            QSKIP(qPrintable(QStringLiteral("program not found: ") + (path)));                  \
-        }                                                                                        \
-    } while (0)
-
-// Runs a program in dir; its exit code and everything it printed.
-struct Run
-{
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString &program, const QString &dir, const QStringList &arguments,
-        int timeout = 120000)
-{
-    Run result;
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    if (!Kavrela::Platform::startProgram(process, program, arguments)
-        || !process.waitForStarted(10000) || !process.waitForFinished(timeout)) {
-        result.output = QStringLiteral("did not run: ") + process.errorString();
-        return result;
-    }
-    result.output = QString::fromLocal8Bit(process.readAll());
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.exitCode = process.exitCode();
-    return result;
-}
-
-// The kinds of warning a program printed, with how often each came: the
-// names and numbers of a warning line left out.
-QStringList warnings(const QString &output)
-{
-    static const QRegularExpression quoted(QStringLiteral("'[^']*'"));
-    static const QRegularExpression number(QStringLiteral("[-+]?\\d+(\\.\\d+)?"));
-    QMap<QString, int> kinds;
-    const QStringList lines = output.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (!line.startsWith(QLatin1String("Warning:")))
-            continue;
-        line.replace(quoted, QStringLiteral("'_'")).replace(number, QStringLiteral("#"));
-        ++kinds[line.trimmed()];
-    }
-    QStringList list;
-    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
-        list << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
-    return list;
-}
-
-#define VERIFY_RUN(result)                                                                       \
-    do {                                                                                         \
-        QVERIFY2((result).exitCode == 0, qPrintable((result).output));                           \
-        QVERIFY2(!(result).output.contains(QLatin1String("Error:")), qPrintable((result).output)); \
-        for (const QString &w : warnings((result).output))                                      \
-            qInfo("%s", qPrintable(w));                                                          \
-    } while (0)
 
 enum Fixture { Straight, TJunctionFixture, FourArms };
 

@@ -3,6 +3,8 @@
 // between the zones and over routes, netconvert reads the network file,
 // od2trips the zones and the GUI the view settings.
 #include "legacysumorun.h"
+#include "generation.h"
+#include "sumo/common/platform.h"
 #include "sumofixture.h"
 #include "sumonet.h"
 #include "testregistry.h"
@@ -28,34 +30,6 @@ QString fixturePath(const QString &name)
     return QStringLiteral(KAV_FIXTURES_DIR "/legacy/%1.kvl").arg(name);
 }
 
-// The kinds of warning a program printed, with how often each came: the
-// names and numbers of a warning line left out.
-QStringList warnings(const QString &output)
-{
-    static const QRegularExpression quoted(QStringLiteral("'[^']*'"));
-    static const QRegularExpression number(QStringLiteral("[-+]?\\d+(\\.\\d+)?"));
-    QMap<QString, int> kinds;
-    const QStringList lines = output.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (!line.startsWith(QLatin1String("Warning:")))
-            continue;
-        line.replace(quoted, QStringLiteral("'_'")).replace(number, QStringLiteral("#"));
-        ++kinds[line.trimmed()];
-    }
-    QStringList list;
-    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
-        list << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
-    return list;
-}
-
-// A run that ended with 0 and printed no error; its warnings go to the log.
-#define VERIFY_RUN(result)                                                                       \
-    do {                                                                                         \
-        QVERIFY2((result).exitCode == 0, qPrintable((result).output));                           \
-        QVERIFY2(!(result).output.contains(QLatin1String("Error:")), qPrintable((result).output)); \
-        for (const QString &w : warnings((result).output))                                      \
-            qInfo("%s", qPrintable(w));                                                          \
-    } while (0)
 
 // The normal SUMO edges reachable from each normal SUMO edge through the
 // junctions' links.
