@@ -3,6 +3,7 @@
 // probe of the installed SUMO.
 #include "sumofixture.h"
 #include "sumonet.h"
+#include "exportfiles.h"
 #include "testregistry.h"
 
 #include "route.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using ExportFiles::EnvironmentValue;
 
 namespace {
 
@@ -51,28 +54,6 @@ QStringList typeTexts(const SUMONetPrivate &m)
     return texts;
 }
 
-// Sets an environment variable for the life of the object.
-class EnvironmentValue
-{
-public:
-    EnvironmentValue(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The additional files of the legacy SUMO export.
 #include "readonlydirectory.h"
 #include "sumofixture.h"
+#include "exportfiles.h"
 #include "testregistry.h"
 
 #include "detector.h"
@@ -10,15 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+using ExportFiles::readText;
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
+namespace {
 
 // West (2) and east (3) 200 m apart, one lane each way; east a dead end or
 // a junction.

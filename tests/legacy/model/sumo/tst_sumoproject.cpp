@@ -4,6 +4,7 @@
 #include "readonlydirectory.h"
 #include "sumofixture.h"
 #include "sumonet.h"
+#include "exportfiles.h"
 #include "testregistry.h"
 
 #include "customobject.h"
@@ -15,21 +16,11 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+using ExportFiles::readText;
+using ExportFiles::writeText;
+using ExportFiles::EnvironmentValue;
+
 namespace {
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
-bool writeText(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
 
 // The kinds of the root's children in file order, each run of one kind
 // once: "internal edge" (an edge with a function), "edge", "tlLogic",
@@ -76,29 +67,6 @@ QString attributeOf(const QString &path, const QString &element, const QString &
     return QString();
 }
 
-// Sets an environment variable for the life of the object.
-class EnvironmentValue
-{
-public:
-    EnvironmentValue(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    Q_DISABLE_COPY(EnvironmentValue)
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // A SUMO found through SUMO_HOME that prints versionLine, or none at all
 // when versionLine is null; PATH names an empty directory so that no

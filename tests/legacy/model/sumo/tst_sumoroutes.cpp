@@ -3,6 +3,7 @@
 // counts.
 #include "readonlydirectory.h"
 #include "sumofixture.h"
+#include "exportfiles.h"
 #include "testregistry.h"
 
 #include "customobject.h"
@@ -14,15 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+using ExportFiles::readText;
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
+namespace {
 
 // The trimmed lines of text that hold element.
 QStringList elementLines(const QString &text, const QString &element)

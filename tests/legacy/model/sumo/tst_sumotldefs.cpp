@@ -1,6 +1,7 @@
 // The signal-definition file of the legacy SUMO export.
 #include "readonlydirectory.h"
 #include "sumofixture.h"
+#include "exportfiles.h"
 #include "testregistry.h"
 
 #include "compositedetector.h"
@@ -15,15 +16,9 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-namespace {
+using ExportFiles::readText;
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
+namespace {
 
 // The elements below the root, one line each in document order: one blank
 // per level below tl, the name, the attributes and the element's own text.
