@@ -291,9 +291,12 @@ QList<Launcher> launchers(const QString &baseName)
     return list;
 }
 
-QString cmdQuote(const QString &argument)
+// An argument of a launcher line: bare when it can be, in double quotes
+// when only blanks need them, else fully quoted for the shell.
+static QString launcherQuote(LauncherShell shell, const QString &argument)
 {
-    switch (quotingOf(argument, QStringLiteral("\\"))) {
+    const bool cmd = shell == LauncherShell::Cmd;
+    switch (quotingOf(argument, cmd ? QStringLiteral("\\") : QStringLiteral("%"))) {
     case Quoting::Bare:
         return argument;
     case Quoting::Blanks:
@@ -301,20 +304,17 @@ QString cmdQuote(const QString &argument)
     case Quoting::Full:
         break;
     }
-    return cmdFullQuote(argument);
+    return cmd ? cmdFullQuote(argument) : shFullQuote(argument);
+}
+
+QString cmdQuote(const QString &argument)
+{
+    return launcherQuote(LauncherShell::Cmd, argument);
 }
 
 QString shQuote(const QString &argument)
 {
-    switch (quotingOf(argument, QStringLiteral("%"))) {
-    case Quoting::Bare:
-        return argument;
-    case Quoting::Blanks:
-        return QLatin1Char('"') + argument + QLatin1Char('"');
-    case Quoting::Full:
-        break;
-    }
-    return shFullQuote(argument);
+    return launcherQuote(LauncherShell::Sh, argument);
 }
 
 bool fitsScriptLine(const QString &text)
@@ -336,7 +336,7 @@ QByteArray launcherScript(LauncherShell shell, const QString &program,
     for (const QString &argument : arguments) {
         if (!fitsScriptLine(argument))
             return QByteArray();
-        words << (shell == LauncherShell::Cmd ? cmdQuote(argument) : shQuote(argument));
+        words << launcherQuote(shell, argument);
     }
     QString script = words.join(QLatin1Char(' ')) + QLatin1Char('\n');
     if (shell == LauncherShell::Sh)

@@ -14,6 +14,15 @@
 
 #include <algorithm>
 
+// The ids of the edges, in list order.
+inline QStringList edgeIds(const QList<SUMOEdge *> &edges)
+{
+    QStringList ids;
+    for (const SUMOEdge *edge : edges)
+        ids << edge->id();
+    return ids;
+}
+
 class SumoFixture : public LegacyFixture
 {
 public:

@@ -16,14 +16,6 @@
 
 namespace {
 
-QStringList edgeIds(const QList<SUMOEdge *> &edges)
-{
-    QStringList ids;
-    for (const SUMOEdge *edge : edges)
-        ids << edge->id();
-    return ids;
-}
-
 QStringList junctionIds(const SUMONetPrivate &m)
 {
     QStringList ids;

@@ -18,14 +18,6 @@ using ExportFiles::EnvironmentValue;
 
 namespace {
 
-QStringList edgeIds(const QList<SUMOEdge *> &edges)
-{
-    QStringList ids;
-    for (const SUMOEdge *edge : edges)
-        ids << edge->id();
-    return ids;
-}
-
 // "begin:from>to" or "begin:route" per flow, in the order the writer takes
 // them (begin keys ascending, the flow added last first).
 QStringList flowTexts(const SUMONetPrivate &m)
