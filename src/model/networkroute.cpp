@@ -4,6 +4,7 @@
 
 #include "road/edge.h"
 #include "road/node.h"
+#include "road/turntargets_p.h"
 
 #include <QHash>
 #include <QVector>
@@ -19,51 +20,71 @@ namespace Kavrela {
 
 namespace {
 
-// Edge -> candidate index, open addressing over a power-of-two table.
-class EdgeIndex
+// Pointer -> int, open addressing over a power-of-two table made for at
+// most a given number of keys, each inserted once.
+template <typename T>
+class PointerTable
 {
 public:
-    explicit EdgeIndex(const std::vector<Edge *> &edges)
+    explicit PointerTable(size_t keys)
     {
         size_t capacity = 16;
-        while (capacity < edges.size() * 2)
+        while (capacity < keys * 2)
             capacity *= 2;
         m_mask = capacity - 1;
         m_slots.assign(capacity, Slot{nullptr, -1});
-        for (size_t i = 0; i < edges.size(); ++i) {
-            size_t at = hash(edges[i]);
-            while (m_slots[at].edge)
-                at = (at + 1) & m_mask;
-            m_slots[at] = Slot{edges[i], int(i)};
+    }
+
+    void insert(const T *key, int value)
+    {
+        size_t at = hash(key);
+        while (m_slots[at].key)
+            at = (at + 1) & m_mask;
+        m_slots[at] = Slot{key, value};
+    }
+
+    int value(const T *key) const
+    {
+        for (size_t at = hash(key);; at = (at + 1) & m_mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.key == key)
+                return slot.value;
+            if (!slot.key)
+                return -1;
         }
     }
 
-    int value(const Edge *edge) const
+    void clear()
     {
-        for (size_t at = hash(edge);; at = (at + 1) & m_mask) {
-            const Slot &slot = m_slots[at];
-            if (slot.edge == edge)
-                return slot.index;
-            if (!slot.edge)
-                return -1;
-        }
+        std::fill(m_slots.begin(), m_slots.end(), Slot{nullptr, -1});
     }
 
 private:
     struct Slot
     {
-        const Edge *edge;
-        int index;
+        const T *key;
+        int value;
     };
 
-    size_t hash(const Edge *edge) const
+    size_t hash(const T *key) const
     {
-        const quint64 bits = quint64(reinterpret_cast<quintptr>(edge)) * 0x9E3779B97F4A7C15ull;
+        const quint64 bits = quint64(reinterpret_cast<quintptr>(key)) * 0x9E3779B97F4A7C15ull;
         return size_t(bits >> 32) & m_mask;
     }
 
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
+};
+
+// Edge -> candidate index.
+class EdgeIndex : public PointerTable<Edge>
+{
+public:
+    explicit EdgeIndex(const std::vector<Edge *> &edges) : PointerTable<Edge>(edges.size())
+    {
+        for (size_t i = 0; i < edges.size(); ++i)
+            insert(edges[i], int(i));
+    }
 };
 
 // Shortest chains between edges, with the edges as vertices and the step cost
@@ -79,7 +100,7 @@ class LegSearch
 {
 public:
     explicit LegSearch(const QVector<Edge *> &roster)
-        : m_candidates(liveEdges(roster)), m_index(m_candidates)
+        : m_candidates(liveEdges(roster)), m_index(m_candidates), m_nodes(m_candidates.size() + 1)
     {
         m_cost.resize(m_candidates.size());
         m_visited.resize(m_candidates.size());
@@ -97,8 +118,11 @@ public:
         std::fill(m_cost.begin(), m_cost.end(), std::numeric_limits<double>::infinity());
         std::fill(m_visited.begin(), m_visited.end(), false);
         std::fill(m_predecessor.begin(), m_predecessor.end(), -1);
-        // The candidates at each end node, as node->edges() lists them.
-        QHash<Node *, std::vector<int>> following;
+        // The candidates that leave each end node, in the order node->edges()
+        // lists them: a range of m_following per node.
+        m_nodes.clear();
+        m_following.clear();
+        m_ranges.clear();
 
         std::priority_queue<Entry, std::vector<Entry>, SettledLater> queue;
         m_cost[start] = 0;
@@ -116,19 +140,49 @@ public:
             Node *node = edge->end();
             if (!node)
                 continue;
-            auto next = following.find(node);
-            if (next == following.end()) {
-                std::vector<int> indices;
+            int range = m_nodes.value(node);
+            if (range < 0) {
+                range = int(m_ranges.size());
+                const int begin = int(m_following.size());
                 const QList<Edge *> edges = node->edges();
-                indices.reserve(size_t(edges.size()));
-                for (Edge *candidate : edges)
-                    indices.push_back(m_index.value(candidate));
-                next = following.insert(node, std::move(indices));
+                for (Edge *candidate : edges) {
+                    const int index = m_index.value(candidate);
+                    if (index >= 0 && candidate->start() == node)
+                        m_following.push_back(index);
+                }
+                m_ranges.push_back({begin, int(m_following.size())});
+                m_nodes.insert(node, range);
             }
-            for (const int index : next.value()) {
-                if (index < 0 || m_visited[index])
+            // Edge::weight of the edge to each unvisited candidate, with the
+            // turns out of the edge gathered once instead of once per
+            // candidate.
+            bool turnsKnown = false;
+            bool lengthKnown = false;
+            double length = 0;
+            const std::pair<int, int> following = m_ranges[size_t(range)];
+            for (int at = following.first; at < following.second; ++at) {
+                const int index = m_following[size_t(at)];
+                if (m_visited[index])
                     continue;
-                const double weight = edge->weight(m_candidates[index], classes);
+                Edge *candidate = m_candidates[index];
+                if (!turnsKnown) {
+                    m_turns.clear();
+                    Road::visitTurnTargets(edge->lanes(), node, classes, [this](Lane *target) {
+                        m_turns.push_back(target);
+                        return false;
+                    });
+                    turnsKnown = true;
+                }
+                const bool turns = std::any_of(m_turns.begin(), m_turns.end(), [candidate](Lane *target) {
+                    return candidate->laneIndex(target) >= 0;
+                });
+                if (!turns)
+                    continue;
+                if (!lengthKnown) {
+                    length = edge->length();
+                    lengthKnown = true;
+                }
+                const double weight = length;
                 if (!qIsFinite(weight))
                     continue;
                 const double cost = m_cost[entry.index] + weight;
@@ -185,6 +239,12 @@ private:
     std::vector<double> m_cost;
     std::vector<char> m_visited;
     std::vector<int> m_predecessor;
+    std::vector<Lane *> m_turns;
+    // Each end node reached is the end of a settled candidate, so there are
+    // at most as many as candidates.
+    PointerTable<Node> m_nodes;
+    std::vector<int> m_following;
+    std::vector<std::pair<int, int>> m_ranges;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "node.h"
 #include "road_p.h"
 #include "stopline.h"
+#include "turntargets_p.h"
 
 #include "control/control_p.h"
 #include "control/detectorgroup.h"
@@ -658,21 +659,10 @@ double Edge::weight(Edge *next, Lane::VehicleClasses classes)
     if (!next || !d->end || next->start() != d->end)
         return none;
     const QList<Lane *> lanes = d->lanes;
-    for (Lane *lane : lanes) {
-        if (!lane->hasStopline(nullptr) || lane->endNode() != d->end)
-            continue;
-        const QList<Kavrela::Connection *> connections = lane->stopline()->connections();
-        for (Kavrela::Connection *connection : connections) {
-            Lane *target = connection->endLane();
-            if (!target)
-                continue;
-            if (classes && (!(classes & lane->allowed()) || !(classes & target->allowed())))
-                continue;
-            if (next->laneIndex(target) >= 0)
-                return length();
-        }
-    }
-    return none;
+    const bool turns = Road::visitTurnTargets(lanes, d->end, classes, [next](Lane *target) {
+        return next->laneIndex(target) >= 0;
+    });
+    return turns ? length() : none;
 }
 
 void Edge::setChanged(NetObject *sender, ChangesFlags flags)
