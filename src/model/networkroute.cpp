@@ -76,11 +76,12 @@ private:
     size_t m_mask = 0;
 };
 
-// Edge -> candidate index.
-class EdgeIndex : public PointerTable<Edge>
+// Edge -> candidate index, looked up by the network object, so that a node's
+// linked objects can be looked up without being touched.
+class EdgeIndex : public PointerTable<NetObject>
 {
 public:
-    explicit EdgeIndex(const std::vector<Edge *> &edges) : PointerTable<Edge>(edges.size())
+    explicit EdgeIndex(const std::vector<Edge *> &edges) : PointerTable<NetObject>(edges.size())
     {
         for (size_t i = 0; i < edges.size(); ++i)
             insert(edges[i], int(i));
@@ -144,10 +145,12 @@ public:
             if (range < 0) {
                 range = int(m_ranges.size());
                 const int begin = int(m_following.size());
-                const QList<Edge *> edges = node->edges();
-                for (Edge *candidate : edges) {
-                    const int index = m_index.value(candidate);
-                    if (index >= 0 && candidate->start() == node)
+                // node->edges() is the node's linked objects that are edges:
+                // the candidates among them are found by address alone.
+                const QList<NetObject *> linked = node->linkedObjects();
+                for (NetObject *obj : linked) {
+                    const int index = m_index.value(obj);
+                    if (index >= 0 && m_candidates[size_t(index)]->start() == node)
                         m_following.push_back(index);
                 }
                 m_ranges.push_back({begin, int(m_following.size())});
