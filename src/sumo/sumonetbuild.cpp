@@ -9,6 +9,7 @@
 #include "sumocustomshape.h"
 #include "sumodetector.h"
 #include "sumoedge.h"
+#include "sumoitems_p.h"
 #include "sumojunction.h"
 #include "sumolane.h"
 
@@ -390,8 +391,7 @@ void SUMONetPrivate::createEdges(Edge *edge)
     auto *sumoEdge = new SUMOEdge(edge);
     edgeMap.insert(edge, sumoEdge);
     edges.append(sumoEdge);
-    const QList<LanePtr> lanes = sumoEdge->lanes();
-    for (const LanePtr &sumoLane : lanes) {
+    for (const LanePtr &sumoLane : sumoEdgeLanes(sumoEdge)) {
         Lane *lane = sumoLane->lane();
         if (!lane)
             continue;
@@ -421,11 +421,11 @@ void SUMONetPrivate::junctionPass()
     for (SUMOJunction *junction : qAsConst(junctions)) {
         if (!regulated(junction))
             continue;
-        QList<LanePtr> lastIncoming;
+        SUMOLaneVector lastIncoming;
         const QList<SUMOEdge *> incoming = edgesByTo.value(junction->id());
         for (SUMOEdge *edge : incoming) {
             junction->addIncomingLanes(edge);
-            lastIncoming = edge->lanes();
+            lastIncoming = sumoEdgeLanes(edge);
         }
         if (SUMOEdge *internal = lookup().firstInternalByTo.value(junction->id()))
             junction->addIncomingLanes(internal);
@@ -514,10 +514,10 @@ void SUMONetPrivate::makeCrossings(Node *node, SUMOJunction *junction)
     }
 }
 
-void SUMONetPrivate::makeTurnarounds(SUMOJunction *junction, const QList<LanePtr> &inLanes,
+void SUMONetPrivate::makeTurnarounds(SUMOJunction *junction, const QVector<LanePtr> &inLanes,
                                      SUMOEdge *out)
 {
-    const QList<LanePtr> outLanes = out->lanes();
+    const SUMOLaneVector &outLanes = sumoEdgeLanes(out);
     for (int i = 0; i < inLanes.size(); ++i) {
         const LanePtr &in = inLanes.at(i);
         const GeoPolyline inShape = in->shape();
@@ -933,8 +933,7 @@ void SUMONetPrivate::placeDetectors()
         if (auto *lane = qobject_cast<Lane *>(carrier)) {
             // On one of the lanes of the lane's edge, not beside them.
             if (SUMOEdge *edge = edgeMap.value(lane->edge())) {
-                const QList<LanePtr> lanes = edge->lanes();
-                for (const LanePtr &sumoLane : lanes) {
+                for (const LanePtr &sumoLane : sumoEdgeLanes(edge)) {
                     double d = qQNaN();
                     double offset = qQNaN();
                     bool onSegment = false;

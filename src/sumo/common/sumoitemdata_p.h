@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector>
 
 #include <type_traits>
 
@@ -19,6 +20,10 @@ KAV_GENERATION_BEGIN
 
 // The pedestrian flag of the vehicle classes (both generations use 0x100000).
 constexpr int sumoPedestrianClass = 0x100000;
+
+// The items keep their lane lists as vectors: a list would hold every shared
+// pointer in a heap block of its own.
+using SUMOLaneVector = QVector<QSharedPointer<SUMOLane>>;
 
 class SUMOLanePrivate
 {
@@ -69,7 +74,7 @@ public:
     QString id;
     QString from;
     QString to;
-    QList<QSharedPointer<SUMOLane>> lanes;
+    SUMOLaneVector lanes;
     int priority = -1;
     QString function;
     GeoPolyline shape;
@@ -121,6 +126,11 @@ public:
     }
 };
 
+inline const SUMOLaneVector &sumoEdgeLanes(const SUMOEdge *edge)
+{
+    return edge->d->lanes;
+}
+
 class SUMOConnectionPrivate
 {
 public:
@@ -144,7 +154,7 @@ public:
     QSharedPointer<SUMOLane> lane;
     double pos = 0;
     double endPos = 0;
-    QList<QSharedPointer<SUMOLane>> lanes;
+    SUMOLaneVector lanes;
     // The lane of another network the loop was placed on, by its id.
     QString placedLaneId;
 };
@@ -221,10 +231,10 @@ public:
     GeoShape shape;
     QString type;
     QPointF pos;
-    QList<QSharedPointer<SUMOLane>> incomingLanes;
-    QList<QSharedPointer<SUMOLane>> internalLanes;
+    SUMOLaneVector incomingLanes;
+    SUMOLaneVector internalLanes;
     QHash<QSharedPointer<SUMOLane>, Connection *> internalLaneLinks;
-    QList<Request> requests;
+    QVector<Request> requests;
     QList<SUMOConnection *> connections;
     QHash<QSharedPointer<SUMOLane>, SUMOConnection *> connectionsByToLane;
 

@@ -195,6 +195,9 @@ protected:
     SUMOEdgePrivate *const d;
 
 private:
+    // The lane list as the edge keeps it, for the model's own code.
+    friend const QVector<QSharedPointer<SUMOLane>> &sumoEdgeLanes(const SUMOEdge *edge);
+
     Q_DISABLE_COPY(SUMOEdge)
 };
 
