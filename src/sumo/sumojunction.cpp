@@ -18,12 +18,12 @@ namespace {
 
 bool hasEndAngle(const SUMOEdge *edge)
 {
-    return edge && edge->shape().count() >= 2;
+    return edge && SUMOItemData::shape(edge).count() >= 2;
 }
 
 double endAngle(const SUMOEdge *edge)
 {
-    return edge->shape().lastLine().angle();
+    return SUMOItemData::shape(edge).lastLine().angle();
 }
 
 void appendLane(SUMOLaneVector &list, const QSharedPointer<SUMOLane> &lane)

@@ -44,12 +44,7 @@ public:
 
     // The length of the edge's shape, or of the lane's own shape when the
     // edge has no length.
-    void initLength()
-    {
-        length = edge ? edge->shape().length() : 0.0;
-        if (qAbs(length) <= 1e-12)
-            length = shape.length();
-    }
+    void initLength();
 
     // A lane made from a model lane (maxSpeed, allowed, skeleton, width,
     // giveWay); the caller stores the model lane itself in `lane`.
@@ -125,11 +120,6 @@ public:
                                             longestSkeleton.constLast(), true);
     }
 };
-
-inline const SUMOLaneVector &sumoEdgeLanes(const SUMOEdge *edge)
-{
-    return edge->d->lanes;
-}
 
 class SUMOConnectionPrivate
 {
@@ -216,6 +206,27 @@ public:
         place(stop->length());
     }
 };
+
+// What the model's own code reads of edges and lanes by reference, where the
+// public getters would hand out copies.
+struct SUMOItemData
+{
+    static const SUMOLaneVector &lanes(const SUMOEdge *edge) { return edge->d->lanes; }
+    static const GeoPolyline &shape(const SUMOEdge *edge) { return edge->d->shape; }
+    static const GeoPolyline &shape(const SUMOLane *lane) { return lane->d->shape; }
+};
+
+inline const SUMOLaneVector &sumoEdgeLanes(const SUMOEdge *edge)
+{
+    return SUMOItemData::lanes(edge);
+}
+
+inline void SUMOLanePrivate::initLength()
+{
+    length = edge ? SUMOItemData::shape(edge).length() : 0.0;
+    if (qAbs(length) <= 1e-12)
+        length = shape.length();
+}
 
 class SUMOJunctionPrivate
 {

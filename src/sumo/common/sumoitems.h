@@ -118,6 +118,9 @@ protected:
     SUMOLanePrivate *const d;
 
 private:
+    // Reads the lane's data without copies for the model's own code.
+    friend struct SUMOItemData;
+
     Q_DISABLE_COPY(SUMOLane)
 };
 
@@ -195,8 +198,8 @@ protected:
     SUMOEdgePrivate *const d;
 
 private:
-    // The lane list as the edge keeps it, for the model's own code.
-    friend const QVector<QSharedPointer<SUMOLane>> &sumoEdgeLanes(const SUMOEdge *edge);
+    // Reads the edge's data without copies for the model's own code.
+    friend struct SUMOItemData;
 
     Q_DISABLE_COPY(SUMOEdge)
 };
