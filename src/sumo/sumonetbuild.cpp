@@ -1056,7 +1056,8 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
         // Pairs of foes decided by their ranks, in the order decided; those
         // of equal rank decided by their positions.
         QList<QPair<int, int>> ranked;
-        QSet<QPair<int, int>> byPosition;
+        // byPosition[i * n + j], i < j.
+        std::vector<char> byPosition(size_t(n) * size_t(n), 0);
         for (int i = 0; i < n; ++i) {
             lanes[i] = junction->internalLane(i);
             Connection *movement = lanes[i] ? junction->internalLaneConnection(lanes[i]) : nullptr;
@@ -1133,7 +1134,7 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                     response[at(tramJ ? i : j, tramJ ? j : i)] = 1;
                 } else {
                     response[at(side ? i : j, side ? j : i)] = 1;
-                    byPosition.insert(qMakePair(i, j));
+                    byPosition[at(i, j)] = 1;
                 }
                 ranked.append(qMakePair(i, j));
             }
@@ -1155,8 +1156,7 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
             for (int c = 0; c < circle.size(); ++c) {
                 const int i = circle.at(c);
                 const int j = circle.at((c + 1) % circle.size());
-                if (yieldsByOrder(i, j)
-                    || !byPosition.contains(qMakePair(qMin(i, j), qMax(i, j))))
+                if (yieldsByOrder(i, j) || !byPosition[at(qMin(i, j), qMax(i, j))])
                     continue;
                 response[at(i, j)] = 0;
                 response[at(j, i)] = 1;

@@ -270,8 +270,8 @@ int SUMOEdge::laneIndex(const QSharedPointer<SUMOLane> &lane) const
 QSharedPointer<SUMOLane> SUMOEdge::addLane(double speed, double width, const GeoPolyline &shape,
                                            int allowed, bool giveWay)
 {
-    const auto lane =
-        QSharedPointer<SUMOLane>::create(this, speed, width, shape, allowed, d->lanes.size(), giveWay);
+    const auto lane = QSharedPointer<SUMOLane>::create(this, speed, width, shape, allowed,
+                                                       d->lanes.size(), giveWay);
     d->lanes.append(lane);
     return lane;
 }
