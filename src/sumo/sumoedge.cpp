@@ -14,7 +14,7 @@ SUMOEdge::SUMOEdge(Edge *edge) : d(new SUMOEdgePrivate)
 {
     if (edge) {
         d->fill(this, edge, [](Lane *lane, SUMOEdge *owner, int index) {
-            return QSharedPointer<SUMOLane>(new SUMOLane(lane, owner, index));
+            return QSharedPointer<SUMOLane>::create(lane, owner, index);
         });
     }
 }

@@ -18,15 +18,15 @@ namespace {
 
 bool hasEndAngle(const SUMOEdge *edge)
 {
-    return edge && edge->shape().count() >= 2;
+    return edge && SUMOItemData::shape(edge).count() >= 2;
 }
 
 double endAngle(const SUMOEdge *edge)
 {
-    return edge->shape().lastLine().angle();
+    return SUMOItemData::shape(edge).lastLine().angle();
 }
 
-void appendLane(QList<QSharedPointer<SUMOLane>> &list, const QSharedPointer<SUMOLane> &lane)
+void appendLane(SUMOLaneVector &list, const QSharedPointer<SUMOLane> &lane)
 {
     if (lane && !list.contains(lane))
         list.append(lane);
@@ -49,7 +49,7 @@ void SUMOJunction::addIncomingLane(QSharedPointer<SUMOLane> lane)
 void SUMOJunction::sortConnections()
 {
     QList<SUMOConnection *> remaining = d->connections;
-    QList<QSharedPointer<SUMOLane>> internal = d->internalLanes;
+    SUMOLaneVector internal = d->internalLanes;
 
     // Incoming edges of the links (crossings left out), walking areas apart,
     // and the links of each from-lane in the order they were added.
@@ -82,10 +82,9 @@ void SUMOJunction::sortConnections()
     }
 
     QList<SUMOConnection *> sorted;
-    QList<QSharedPointer<SUMOLane>> sortedInternal;
+    SUMOLaneVector sortedInternal;
     for (SUMOEdge *edge : qAsConst(edges)) {
-        const QList<QSharedPointer<SUMOLane>> lanes = edge->lanes();
-        for (const QSharedPointer<SUMOLane> &lane : lanes) {
+        for (const QSharedPointer<SUMOLane> &lane : sumoEdgeLanes(edge)) {
             const QList<SUMOConnection *> links = byFromLane.value(lane.data());
             for (auto it = links.crbegin(); it != links.crend(); ++it) {
                 SUMOConnection *connection = *it;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <initializer_list>
@@ -188,7 +189,7 @@ private:
     void junctionPass();
     void makeMovementBuckets(Node *node);
     void makeCrossings(Node *node, SUMOJunction *junction);
-    void makeTurnarounds(SUMOJunction *junction, const QList<QSharedPointer<SUMOLane>> &inLanes,
+    void makeTurnarounds(SUMOJunction *junction, const QVector<QSharedPointer<SUMOLane>> &inLanes,
                          SUMOEdge *out);
     void makeRoutes();
     void makeWalkingAreas();

@@ -9,6 +9,7 @@
 #include "sumocustomshape.h"
 #include "sumodetector.h"
 #include "sumoedge.h"
+#include "sumoitems_p.h"
 #include "sumojunction.h"
 #include "sumolane.h"
 
@@ -147,6 +148,16 @@ double pathGap(const GeoPolyline &p, const GeoPolyline &q)
     return gap;
 }
 
+// The smallest distance from a point to the segments of a path; what
+// pathGap() gives for a path of that one point.
+double pointGap(const QPointF &p, const GeoPolyline &q)
+{
+    double gap = infinity;
+    for (int k = 1; k < q.count(); ++k)
+        gap = qMin(gap, pointToSegment(p, q.at(k - 1), q.at(k)));
+    return gap;
+}
+
 // Rank of a link's direction where two links of equal rank merge into one
 // lane: straight on before right turns before left turns and turning back.
 int mergeRank(const QString &dir)
@@ -258,6 +269,17 @@ struct SUMONetPrivate::BuildIndex
     QHash<SUMOLane *, SUMOJunction *> internalJunctionAfter;
     // Split movements with no room to wait inside the junction.
     QSet<SUMOConnection *> waitsAtStopLine;
+    // The skeletons of lane connections, made once each: the movements at a
+    // node are tested against each other pair by pair.
+    QHash<Connection *, GeoPolyline> skeletons;
+
+    const GeoPolyline &skeletonOf(Connection *connection)
+    {
+        auto it = skeletons.find(connection);
+        if (it == skeletons.end())
+            it = skeletons.insert(connection, connection->skeleton());
+        return *it;
+    }
 
     const QList<Connection *> &candidatesAt(Node *node)
     {
@@ -390,8 +412,7 @@ void SUMONetPrivate::createEdges(Edge *edge)
     auto *sumoEdge = new SUMOEdge(edge);
     edgeMap.insert(edge, sumoEdge);
     edges.append(sumoEdge);
-    const QList<LanePtr> lanes = sumoEdge->lanes();
-    for (const LanePtr &sumoLane : lanes) {
+    for (const LanePtr &sumoLane : sumoEdgeLanes(sumoEdge)) {
         Lane *lane = sumoLane->lane();
         if (!lane)
             continue;
@@ -421,11 +442,11 @@ void SUMONetPrivate::junctionPass()
     for (SUMOJunction *junction : qAsConst(junctions)) {
         if (!regulated(junction))
             continue;
-        QList<LanePtr> lastIncoming;
+        SUMOLaneVector lastIncoming;
         const QList<SUMOEdge *> incoming = edgesByTo.value(junction->id());
         for (SUMOEdge *edge : incoming) {
             junction->addIncomingLanes(edge);
-            lastIncoming = edge->lanes();
+            lastIncoming = sumoEdgeLanes(edge);
         }
         if (SUMOEdge *internal = lookup().firstInternalByTo.value(junction->id()))
             junction->addIncomingLanes(internal);
@@ -514,10 +535,10 @@ void SUMONetPrivate::makeCrossings(Node *node, SUMOJunction *junction)
     }
 }
 
-void SUMONetPrivate::makeTurnarounds(SUMOJunction *junction, const QList<LanePtr> &inLanes,
+void SUMONetPrivate::makeTurnarounds(SUMOJunction *junction, const QVector<LanePtr> &inLanes,
                                      SUMOEdge *out)
 {
-    const QList<LanePtr> outLanes = out->lanes();
+    const SUMOLaneVector &outLanes = sumoEdgeLanes(out);
     for (int i = 0; i < inLanes.size(); ++i) {
         const LanePtr &in = inLanes.at(i);
         const GeoPolyline inShape = in->shape();
@@ -711,7 +732,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
         for (Connection *other : candidates) {
             if (other == connection || other->from() == fromLine)
                 continue;
-            const QVector<QPointF> points = path.intersection(other->skeleton());
+            const QVector<QPointF> points = path.intersection(index.skeletonOf(other));
             for (int k = points.size() - 1; k >= 0; --k) {
                 const double d = distanceAlong(path, points.at(k));
                 if (farMode) {
@@ -820,21 +841,22 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
         // wider than the way to it, it would still stand in their way. Before
         // the nearest conflict it keeps clear of every movement it crosses,
         // before the farthest of the one it waits for.
-        QList<GeoPolyline> crossed;
+        QVector<const GeoPolyline *> crossed;
         if (farMode) {
-            crossed << conflictingConnection->skeleton();
+            crossed << &index.skeletonOf(conflictingConnection);
         } else {
             const QList<Connection *> candidates = index.candidatesAt(node);
             for (Connection *other : candidates) {
-                if (other != connection && other->from() != fromLine
-                    && path.intersecs(other->skeleton()))
-                    crossed << other->skeleton();
+                if (other == connection || other->from() == fromLine)
+                    continue;
+                const GeoPolyline &skeleton = index.skeletonOf(other);
+                if (path.intersecs(skeleton))
+                    crossed << &skeleton;
             }
         }
         auto clear = [&crossed](const QPointF &p) {
-            const GeoPolyline point(QVector<QPointF>{p});
-            for (const GeoPolyline &other : qAsConst(crossed)) {
-                if (pathGap(point, other) < waitingClearance)
+            for (const GeoPolyline *other : qAsConst(crossed)) {
+                if (pointGap(p, *other) < waitingClearance)
                     return false;
             }
             return true;
@@ -906,12 +928,12 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     auto *internalJunction =
         new SUMOJunction(dir == left ? lane1->id() : lane1->id() + dir, splitPoint, GeoShape());
     appendInternalJunction(internalJunction);
-    QList<LanePtr> foes;
+    QVector<LanePtr> foes;
     for (int i = junction->internalLanesCount() - 1; i >= 0; --i) {
         const LanePtr lane = junction->internalLane(i);
         if (!lane || (fromLane->edge() && lane->fromEdge() == fromLane->edge()))
             continue;
-        if (!foes.contains(lane) && path.intersecs(lane->shape()))
+        if (!foes.contains(lane) && path.intersecs(SUMOItemData::shape(lane.data())))
             foes.append(lane);
     }
     for (const LanePtr &lane : qAsConst(foes))
@@ -933,12 +955,11 @@ void SUMONetPrivate::placeDetectors()
         if (auto *lane = qobject_cast<Lane *>(carrier)) {
             // On one of the lanes of the lane's edge, not beside them.
             if (SUMOEdge *edge = edgeMap.value(lane->edge())) {
-                const QList<LanePtr> lanes = edge->lanes();
-                for (const LanePtr &sumoLane : lanes) {
+                for (const LanePtr &sumoLane : sumoEdgeLanes(edge)) {
                     double d = qQNaN();
                     double offset = qQNaN();
                     bool onSegment = false;
-                    sumoLane->shape().pointOn(p, &d, true, &offset, &onSegment);
+                    SUMOItemData::shape(sumoLane.data()).pointOn(p, &d, true, &offset, &onSegment);
                     if (onSegment && qAbs(offset) < 0.1 && d < best) {
                         best = d;
                         bestLane = sumoLane;
@@ -1019,17 +1040,38 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
             if (link && link->via() && !linkThrough.contains(link->via().data()))
                 linkThrough.insert(link->via().data(), link);
         }
+        static const GeoPolyline noPath;
         QVector<LanePtr> lanes(n);
-        QVector<GeoPolyline> paths(n);
+        // Referring to the lanes' own shapes and the build's skeletons.
+        QVector<const GeoPolyline *> paths(n, &noPath);
+        // The ends of each link, read once for the pair tests.
+        struct LinkEnds
+        {
+            SUMOLane *from = nullptr;
+            SUMOLane *to = nullptr;
+            SUMOEdge *fromEdge = nullptr;
+            SUMOEdge *toEdge = nullptr;
+        };
+        QVector<LinkEnds> ends(n);
         // Pairs of foes decided by their ranks, in the order decided; those
         // of equal rank decided by their positions.
         QList<QPair<int, int>> ranked;
-        QSet<QPair<int, int>> byPosition;
+        // byPosition[i * n + j], i < j.
+        std::vector<char> byPosition(size_t(n) * size_t(n), 0);
         for (int i = 0; i < n; ++i) {
             lanes[i] = junction->internalLane(i);
             Connection *movement = lanes[i] ? junction->internalLaneConnection(lanes[i]) : nullptr;
-            paths[i] =
-                movement ? movement->skeleton() : (lanes[i] ? lanes[i]->shape() : GeoPolyline());
+            if (movement)
+                paths[i] = &index.skeletonOf(movement);
+            else if (lanes[i])
+                paths[i] = &SUMOItemData::shape(lanes[i].data());
+            if (SUMOConnection *link = links.at(i)) {
+                LinkEnds &end = ends[i];
+                end.from = link->from().data();
+                end.to = link->to().data();
+                end.fromEdge = end.from ? end.from->edge() : nullptr;
+                end.toEdge = end.to ? end.to->edge() : nullptr;
+            }
         }
         for (int i = 0; i < n; ++i) {
             for (int j = n - 1; j > i; --j) {
@@ -1045,32 +1087,35 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                 // conflict; links into one lane always meet at its start.
                 SUMOConnection *linkI = links.at(i);
                 SUMOConnection *linkJ = links.at(j);
-                if (linkI && linkJ && linkI->from() && linkI->from() == linkJ->from())
+                const LinkEnds &endI = ends.at(i);
+                const LinkEnds &endJ = ends.at(j);
+                if (linkI && linkJ && endI.from && endI.from == endJ.from)
                     continue;
                 // Links from two edges into one edge meet there, whatever
                 // lanes they take; vehicles on paths that pass close by
                 // touch.
                 const bool merging =
-                    linkI && linkJ && linkI->to() && linkI->to()->edge()
-                    && (linkI->to() == linkJ->to()
-                        || (linkI->to()->edge() == linkJ->to()->edge()
-                            && linkI->fromEdge() != linkJ->fromEdge()));
+                    linkI && linkJ && endI.to && endI.toEdge
+                    && (endI.to == endJ.to
+                        || (endI.toEdge == endJ.toEdge && endI.fromEdge != endJ.fromEdge));
+                const GeoPolyline &pathI = *paths.at(i);
+                const GeoPolyline &pathJ = *paths.at(j);
                 bool side = false;
-                const bool crossing = paths.at(i).intersecs(paths.at(j), &side);
+                const bool crossing = pathI.intersecs(pathJ, &side);
                 const bool recorded =
                     edgeI && edgeJ && (edgeI->hasConflict(edgeJ) || edgeJ->hasConflict(edgeI));
                 const QRectF reach =
-                    paths.at(i).boundingRect().adjusted(-vehicleClearance, -vehicleClearance,
-                                                        vehicleClearance, vehicleClearance);
+                    pathI.boundingRect().adjusted(-vehicleClearance, -vehicleClearance,
+                                                  vehicleClearance, vehicleClearance);
                 const bool close = !crossing && !recorded && linkI && linkJ
                                    && !(edgeI && edgeI->isCrossing())
                                    && !(edgeJ && edgeJ->isCrossing())
-                                   && reach.intersects(paths.at(j).boundingRect())
-                                   && pathGap(paths.at(i), paths.at(j)) < vehicleClearance;
+                                   && reach.intersects(pathJ.boundingRect())
+                                   && pathGap(pathI, pathJ) < vehicleClearance;
                 if (!crossing && !recorded && !merging && !close)
                     continue;
                 if (!crossing && !recorded)
-                    side = yieldsAtMerge(linkI, linkJ, paths.at(i), paths.at(j));
+                    side = yieldsAtMerge(linkI, linkJ, pathI, pathJ);
                 foes[at(i, j)] = foes[at(j, i)] = 1;
                 if (edgeI && edgeI->isCrossing()) {
                     response[at(j, i)] = 1;
@@ -1089,7 +1134,7 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
                     response[at(tramJ ? i : j, tramJ ? j : i)] = 1;
                 } else {
                     response[at(side ? i : j, side ? j : i)] = 1;
-                    byPosition.insert(qMakePair(i, j));
+                    byPosition[at(i, j)] = 1;
                 }
                 ranked.append(qMakePair(i, j));
             }
@@ -1111,8 +1156,7 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
             for (int c = 0; c < circle.size(); ++c) {
                 const int i = circle.at(c);
                 const int j = circle.at((c + 1) % circle.size());
-                if (yieldsByOrder(i, j)
-                    || !byPosition.contains(qMakePair(qMin(i, j), qMax(i, j))))
+                if (yieldsByOrder(i, j) || !byPosition[at(qMin(i, j), qMax(i, j))])
                     continue;
                 response[at(i, j)] = 0;
                 response[at(j, i)] = 1;

@@ -93,7 +93,7 @@ SUMOEdge::SUMOEdge(Edge *edge, int first, int last) : d(new SUMOEdgePrivate)
         Lane *lane = edge->lane(d->forward ? first + i : last - i);
         if (!lane)
             continue;
-        d->lanes.append(QSharedPointer<SUMOLane>(new SUMOLane(lane, this, k++)));
+        d->lanes.append(QSharedPointer<SUMOLane>::create(lane, this, k++));
         if (!longest || lane->length() > longest->length())
             longest = lane;
     }

@@ -77,15 +77,14 @@ void SUMOJunction::sortConnections()
 
     d->incomingLanes.clear();
     for (SUMOEdge *edge : qAsConst(incoming))
-        d->incomingLanes += edge->lanes();
+        d->incomingLanes += sumoEdgeLanes(edge);
 
     QList<SUMOConnection *> left = d->connections;
-    QList<QSharedPointer<SUMOLane>> internal = d->internalLanes;
+    SUMOLaneVector internal = d->internalLanes;
     QList<SUMOConnection *> ordered;
-    QList<QSharedPointer<SUMOLane>> orderedInternal;
+    SUMOLaneVector orderedInternal;
     for (SUMOEdge *edge : qAsConst(incoming)) {
-        const QList<QSharedPointer<SUMOLane>> lanes = edge->lanes();
-        for (const QSharedPointer<SUMOLane> &lane : lanes) {
+        for (const QSharedPointer<SUMOLane> &lane : sumoEdgeLanes(edge)) {
             const QList<SUMOConnection *> filed = byLane.values(lane.data());
             for (SUMOConnection *connection : filed) {
                 if (!left.removeOne(connection))

@@ -1,8 +1,6 @@
 #include KAV_GENERATION_HEADER
 #include "sumo/common/sumoclasses.h"
 
-#include <QStringList>
-
 KAV_GENERATION_BEGIN
 
 namespace {
@@ -37,12 +35,15 @@ QString sumoAllowedClasses(int allowed)
         return QStringLiteral("all");
     if (allowed == 0)
         return QStringLiteral("ignoring");
-    QStringList names;
+    QString names;
     for (const VehicleClassName &c : vehicleClassNames) {
-        if ((allowed & c.flag) == c.flag)
-            names << QLatin1String(c.name);
+        if ((allowed & c.flag) != c.flag)
+            continue;
+        if (!names.isEmpty())
+            names += QLatin1Char(' ');
+        names += QLatin1String(c.name);
     }
-    return names.join(QLatin1Char(' '));
+    return names;
 }
 
 KAV_GENERATION_END

@@ -29,7 +29,8 @@ void SUMODocument::writeText()
     if (m_failed || m_text.isEmpty())
         return;
     const QByteArray bytes = m_text.toUtf8();
-    m_text.clear();
+    // Emptied, not cleared: the text keeps its reserved buffer.
+    m_text.resize(0);
     if (m_file.write(bytes) != bytes.size())
         m_failed = true;
 }

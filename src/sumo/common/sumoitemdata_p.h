@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector>
 
 #include <type_traits>
 
@@ -19,6 +20,10 @@ KAV_GENERATION_BEGIN
 
 // The pedestrian flag of the vehicle classes (both generations use 0x100000).
 constexpr int sumoPedestrianClass = 0x100000;
+
+// The items keep their lane lists as vectors: a list would hold every shared
+// pointer in a heap block of its own.
+using SUMOLaneVector = QVector<QSharedPointer<SUMOLane>>;
 
 class SUMOLanePrivate
 {
@@ -39,12 +44,7 @@ public:
 
     // The length of the edge's shape, or of the lane's own shape when the
     // edge has no length.
-    void initLength()
-    {
-        length = edge ? edge->shape().length() : 0.0;
-        if (qAbs(length) <= 1e-12)
-            length = shape.length();
-    }
+    void initLength();
 
     // A lane made from a model lane (maxSpeed, allowed, skeleton, width,
     // giveWay); the caller stores the model lane itself in `lane`.
@@ -69,7 +69,7 @@ public:
     QString id;
     QString from;
     QString to;
-    QList<QSharedPointer<SUMOLane>> lanes;
+    SUMOLaneVector lanes;
     int priority = -1;
     QString function;
     GeoPolyline shape;
@@ -144,7 +144,7 @@ public:
     QSharedPointer<SUMOLane> lane;
     double pos = 0;
     double endPos = 0;
-    QList<QSharedPointer<SUMOLane>> lanes;
+    SUMOLaneVector lanes;
     // The lane of another network the loop was placed on, by its id.
     QString placedLaneId;
 };
@@ -207,6 +207,27 @@ public:
     }
 };
 
+// What the model's own code reads of edges and lanes by reference, where the
+// public getters would hand out copies.
+struct SUMOItemData
+{
+    static const SUMOLaneVector &lanes(const SUMOEdge *edge) { return edge->d->lanes; }
+    static const GeoPolyline &shape(const SUMOEdge *edge) { return edge->d->shape; }
+    static const GeoPolyline &shape(const SUMOLane *lane) { return lane->d->shape; }
+};
+
+inline const SUMOLaneVector &sumoEdgeLanes(const SUMOEdge *edge)
+{
+    return SUMOItemData::lanes(edge);
+}
+
+inline void SUMOLanePrivate::initLength()
+{
+    length = edge ? SUMOItemData::shape(edge).length() : 0.0;
+    if (qAbs(length) <= 1e-12)
+        length = shape.length();
+}
+
 class SUMOJunctionPrivate
 {
 public:
@@ -221,10 +242,10 @@ public:
     GeoShape shape;
     QString type;
     QPointF pos;
-    QList<QSharedPointer<SUMOLane>> incomingLanes;
-    QList<QSharedPointer<SUMOLane>> internalLanes;
+    SUMOLaneVector incomingLanes;
+    SUMOLaneVector internalLanes;
     QHash<QSharedPointer<SUMOLane>, Connection *> internalLaneLinks;
-    QList<Request> requests;
+    QVector<Request> requests;
     QList<SUMOConnection *> connections;
     QHash<QSharedPointer<SUMOLane>, SUMOConnection *> connectionsByToLane;
 

@@ -118,6 +118,9 @@ protected:
     SUMOLanePrivate *const d;
 
 private:
+    // Reads the lane's data without copies for the model's own code.
+    friend struct SUMOItemData;
+
     Q_DISABLE_COPY(SUMOLane)
 };
 
@@ -195,6 +198,9 @@ protected:
     SUMOEdgePrivate *const d;
 
 private:
+    // Reads the edge's data without copies for the model's own code.
+    friend struct SUMOItemData;
+
     Q_DISABLE_COPY(SUMOEdge)
 };
 

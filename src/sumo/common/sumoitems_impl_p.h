@@ -173,8 +173,8 @@ SUMOEdge::SUMOEdge(const QString &id, const QString &crossingEdges, double width
     d->from = id.mid(1, underscore < 0 ? -1 : underscore - 1);
     d->crossingEdges = crossingEdges;
     d->junction = junction;
-    d->lanes.append(QSharedPointer<SUMOLane>(
-        new SUMOLane(this, speed, width, shape, sumoPedestrianClass, 0, false)));
+    d->lanes.append(
+        QSharedPointer<SUMOLane>::create(this, speed, width, shape, sumoPedestrianClass, 0, false));
 }
 
 SUMOEdge::SUMOEdge(const QString &id, double width, double speed, const GeoPolyline &shape,
@@ -184,8 +184,8 @@ SUMOEdge::SUMOEdge(const QString &id, double width, double speed, const GeoPolyl
     d->id = id;
     d->function = QStringLiteral("walkingarea");
     const GeoPolyline outline = stroke ? GeoPolyline(shape.stroke(width)) : shape;
-    d->lanes.append(QSharedPointer<SUMOLane>(
-        new SUMOLane(this, speed, width, outline, sumoPedestrianClass, 0, false)));
+    d->lanes.append(QSharedPointer<SUMOLane>::create(this, speed, width, outline,
+                                                     sumoPedestrianClass, 0, false));
 }
 
 SUMOEdge::~SUMOEdge()
@@ -250,7 +250,7 @@ bool SUMOEdge::isWalkingArea() const
 
 QList<QSharedPointer<SUMOLane>> SUMOEdge::lanes() const
 {
-    return d->lanes;
+    return QList<QSharedPointer<SUMOLane>>::fromVector(d->lanes);
 }
 
 QSharedPointer<SUMOLane> SUMOEdge::firstLane() const
@@ -270,8 +270,8 @@ int SUMOEdge::laneIndex(const QSharedPointer<SUMOLane> &lane) const
 QSharedPointer<SUMOLane> SUMOEdge::addLane(double speed, double width, const GeoPolyline &shape,
                                            int allowed, bool giveWay)
 {
-    QSharedPointer<SUMOLane> lane(
-        new SUMOLane(this, speed, width, shape, allowed, d->lanes.size(), giveWay));
+    const auto lane = QSharedPointer<SUMOLane>::create(this, speed, width, shape, allowed,
+                                                       d->lanes.size(), giveWay);
     d->lanes.append(lane);
     return lane;
 }
@@ -448,8 +448,7 @@ void SUMOJunction::addIncomingLanes(SUMOEdge *edge)
 {
     if (!edge)
         return;
-    const QList<QSharedPointer<SUMOLane>> lanes = edge->lanes();
-    for (const QSharedPointer<SUMOLane> &lane : lanes) {
+    for (const QSharedPointer<SUMOLane> &lane : sumoEdgeLanes(edge)) {
         if (lane && !d->incomingLanes.contains(lane))
             d->incomingLanes.append(lane);
     }
@@ -526,7 +525,7 @@ void SUMOJunction::addRequest(const QString &response, const QString &foes, cons
 
 QList<QSharedPointer<SUMOLane>> SUMOJunction::incomingLanes() const
 {
-    return d->incomingLanes;
+    return QList<QSharedPointer<SUMOLane>>::fromVector(d->incomingLanes);
 }
 
 int SUMOJunction::requestCount() const
@@ -547,7 +546,7 @@ SUMODetector::SUMODetector(const QString &id, QList<QSharedPointer<SUMOLane>> la
     : d(new SUMODetectorPrivate)
 {
     d->id = id;
-    d->lanes = lanes;
+    d->lanes = lanes.toVector();
     d->pos = pos;
     d->endPos = endPos;
 }
@@ -593,7 +592,7 @@ void SUMODetector::placeOnLane(const QString &laneId, double pos)
 
 QList<QSharedPointer<SUMOLane>> SUMODetector::lanes() const
 {
-    return d->lanes;
+    return QList<QSharedPointer<SUMOLane>>::fromVector(d->lanes);
 }
 
 double SUMODetector::endPos() const
@@ -700,7 +699,7 @@ void SUMODetector::save(QXmlStreamWriter &writer)
 
 namespace {
 
-QString laneIds(const QList<QSharedPointer<SUMOLane>> &lanes)
+QString laneIds(const SUMOLaneVector &lanes)
 {
     QStringList ids;
     for (const QSharedPointer<SUMOLane> &lane : lanes)
