@@ -5,6 +5,7 @@
 // with QString::toDouble; both ignore the process and Qt default locale.
 #include "geotext.h"
 
+#include "kernel/numbertext.h"
 #include "kernel/kmlname.h"
 
 #include "geopolyline.h"
@@ -25,47 +26,51 @@ namespace {
 
 const int kWktLineMaxPoints = 100;
 
-// A value that rounds to zero is written without the sign of a small
-// negative value, as it is written again after being read.
-inline QString num(double v, int precision)
+// Room for the text of n points: sign, six integer digits, point and
+// decimals per number, separators.
+int pointListRoom(int n, int precision)
 {
-    QString text = QStringLiteral("%1").arg(v, 0, 'f', precision);
-    if (text.startsWith(QLatin1Char('-')) &&
-        text.count(QLatin1Char('0')) == text.size() - 1 - (precision > 0 ? 1 : 0))
-        text.remove(0, 1);
-    return text;
+    return n * (2 * (qBound(0, precision, 17) + 8) + 3);
 }
 
-// "x,y" or "x,y,0" per point, separated by one space.
+// "x,y" or "x,y,0" per point, separated by one space. A value that rounds to
+// zero is written without the sign of a small negative value, as it is
+// written again after being read.
 QString pointList(const QVector<QPointF> &points, int precision, bool z)
 {
-    QString out;
+    if (points.isEmpty())
+        return QString();
+    QByteArray out;
+    out.reserve(pointListRoom(points.size(), precision));
     for (int i = 0; i < points.size(); ++i) {
         const QPointF &p = points.at(i);
         if (i > 0)
-            out += QLatin1Char(' ');
-        out += num(p.x(), precision);
-        out += QLatin1Char(',');
-        out += num(p.y(), precision);
+            out += ' ';
+        KavKernel::appendFixed(out, p.x(), precision);
+        out += ',';
+        KavKernel::appendFixed(out, p.y(), precision);
         if (z)
-            out += QLatin1String(",0");
+            out += ",0";
     }
-    return out;
+    return QString::fromLatin1(out);
 }
 
 // "x y" per point, separated by ",".
 QString wktPointList(const QVector<QPointF> &points, int precision)
 {
-    QString out;
+    if (points.isEmpty())
+        return QString();
+    QByteArray out;
+    out.reserve(pointListRoom(points.size(), precision));
     for (int i = 0; i < points.size(); ++i) {
         const QPointF &p = points.at(i);
         if (i > 0)
-            out += QLatin1Char(',');
-        out += num(p.x(), precision);
-        out += QLatin1Char(' ');
-        out += num(p.y(), precision);
+            out += ',';
+        KavKernel::appendFixed(out, p.x(), precision);
+        out += ' ';
+        KavKernel::appendFixed(out, p.y(), precision);
     }
-    return out;
+    return QString::fromLatin1(out);
 }
 
 // "[x,y]" per point, separated by ",".

@@ -8,6 +8,7 @@
 
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
+#include "geometry/kernel/numbertext.h"
 #include "geometry/kernel/xmlcontent.h"
 
 #include <QMetaMethod>
@@ -302,7 +303,7 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
     const QString name = objectName();
     if (!name.isEmpty())
         writer.writeAttribute(x_name, name);
-    writer.writeAttribute(x_id, QString::number(m_id));
+    writer.writeAttribute(x_id, KavKernel::integerText(m_id));
     KavKernel::writeDynamicAttributes(writer, this, true, [this](const QString &attribute) {
         throwNotXmlName(this, attribute);
     });

@@ -420,9 +420,9 @@ void Connection::save(QXmlStreamWriter &writer, bool fullData)
     if (fullData)
         updateGeometry();
     if (Lane *lane = startLane())
-        writer.writeAttribute(x_from, QString::number(lane->id()));
+        writer.writeAttribute(x_from, KavKernel::integerText(lane->id()));
     if (Lane *lane = endLane())
-        writer.writeAttribute(x_to, QString::number(lane->id()));
+        writer.writeAttribute(x_to, KavKernel::integerText(lane->id()));
     if (hasOffset(d->startOffset))
         writer.writeAttribute(x_start_offset, Road::fixed(d->startOffset, 2));
     if (hasOffset(d->endOffset))

@@ -472,12 +472,12 @@ void CrossWalk::save(QXmlStreamWriter &writer, bool fullData)
     writer.writeStartElement(tag());
     saveDynamicProperties(writer);
     if (d->junction)
-        writer.writeAttribute(x_junc, QString::number(d->junction->id()));
+        writer.writeAttribute(x_junc, KavKernel::integerText(d->junction->id()));
     if (d->lane1)
-        writer.writeAttribute(x_lane1, QString::number(d->lane1->id()));
+        writer.writeAttribute(x_lane1, KavKernel::integerText(d->lane1->id()));
     writer.writeAttribute(x_dist1, Road::fixed(d->offset1, 2));
     if (d->lane2)
-        writer.writeAttribute(x_lane2, QString::number(d->lane2->id()));
+        writer.writeAttribute(x_lane2, KavKernel::integerText(d->lane2->id()));
     writer.writeAttribute(x_dist2, Road::fixed(d->offset2, 2));
     writer.writeAttribute(x_width, Road::fixed(d->width, 2));
     if (fullData) {

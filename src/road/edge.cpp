@@ -715,9 +715,9 @@ void Edge::save(QXmlStreamWriter &writer, bool fullData)
     if (fullData)
         updateGeometry(true);
     if (d->start)
-        writer.writeAttribute(x_from, QString::number(d->start->id()));
+        writer.writeAttribute(x_from, KavKernel::integerText(d->start->id()));
     if (d->end)
-        writer.writeAttribute(x_to, QString::number(d->end->id()));
+        writer.writeAttribute(x_to, KavKernel::integerText(d->end->id()));
     if (!d->autoSkeleton || fullData) {
         writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
         writer.writeAttribute(x_auto_skeleton,

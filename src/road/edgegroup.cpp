@@ -635,9 +635,9 @@ void EdgeGroup::save(QXmlStreamWriter &writer, bool fullData)
     if (fullData)
         updateGeometry();
     if (d->start)
-        writer.writeAttribute(x_from, QString::number(d->start->id()));
+        writer.writeAttribute(x_from, KavKernel::integerText(d->start->id()));
     if (d->end)
-        writer.writeAttribute(x_to, QString::number(d->end->id()));
+        writer.writeAttribute(x_to, KavKernel::integerText(d->end->id()));
     if (!d->autoSkeleton || fullData) {
         writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
         writer.writeAttribute(x_auto_skeleton,
@@ -650,7 +650,7 @@ void EdgeGroup::save(QXmlStreamWriter &writer, bool fullData)
     if (edgeCount() > 0) {
         QStringList ids;
         for (Edge *edge : edges())
-            ids.append(QString::number(edge->id()));
+            ids.append(KavKernel::integerText(edge->id()));
         writer.writeAttribute(x_edges, ids.join(QLatin1Char(',')));
     }
     NetObject::save(writer, fullData);

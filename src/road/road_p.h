@@ -3,6 +3,8 @@
 
 #include "connection.h"
 
+#include "geometry/kernel/numbertext.h"
+
 #include <QLineF>
 #include <QList>
 #include <QPointer>
@@ -38,11 +40,7 @@ inline bool sameValue(double a, double b)
 // negative value, as it is written again after being read.
 inline QString fixed(double value, int decimals)
 {
-    QString text = QString::number(value, 'f', decimals);
-    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 -
-                                                 (decimals > 0 ? 1 : 0))
-        text.remove(0, 1);
-    return text;
+    return KavKernel::fixedText(value, decimals);
 }
 
 // Turn class of the angle between the last segment of an incoming and the

@@ -365,12 +365,12 @@ void WalkingArea::save(QXmlStreamWriter &writer, bool fullData)
         if (CrossWalk *crosswalk = item->crosswalk()) {
             // The end follows the crosswalk's lanes as they are now.
             item->m_lane = item->cwStart() ? crosswalk->lane1() : crosswalk->lane2();
-            writer.writeAttribute(x_cw, QString::number(crosswalk->id()));
+            writer.writeAttribute(x_cw, KavKernel::integerText(crosswalk->id()));
         }
         if (item->lane())
-            writer.writeAttribute(x_lane, QString::number(item->lane()->id()));
+            writer.writeAttribute(x_lane, KavKernel::integerText(item->lane()->id()));
         if (isStoplineItem(item))
-            writer.writeAttribute(x_stopline, QString::number(item->stopline()->id()));
+            writer.writeAttribute(x_stopline, KavKernel::integerText(item->stopline()->id()));
         if (!item->cwStart())
             writer.writeAttribute(x_first_point, QStringLiteral("false"));
     }

@@ -308,6 +308,40 @@ private slots:
         QCOMPARE(directoryEntries(dir.path()), QStringList{"network.xml"});
     }
 
+    // The file holds exactly what the writer writes, also when the document
+    // is many times the size of the blocks the file is written in, or one
+    // value alone is larger than a block.
+    void largeDocumentWrittenWhole_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("longValue");
+        QTest::newRow("many points") << 30000 << 0;
+        QTest::newRow("one long value") << 10 << 700000;
+        QTest::newRow("long value among points") << 12000 << 300000;
+    }
+    void largeDocumentWrittenWhole()
+    {
+        QFETCH(int, points);
+        QFETCH(int, longValue);
+        QString body;
+        for (int i = 1; i <= points; ++i)
+            body += QStringLiteral("<PointObject id=\"%1\" name=\"Stra\u00dfe \u20ac%1\" pos=\"%2,-%3\"/>")
+                        .arg(i)
+                        .arg(i * 0.25, 0, 'f', 2)
+                        .arg(i % 977);
+        if (longValue > 0)
+            body += QStringLiteral("<C1 note=\"%1\"/>").arg(QString(longValue, QChar(0x00e4)));
+        Network net;
+        QVERIFY(loadText(net, networkDocument(body.toUtf8()), true));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("network.xml");
+        QVERIFY(KavTest::saveFile(net, path));
+        const QByteArray expected = KavTest::saveWhole(net);
+        QVERIFY(expected.size() > 2 * 256 * 1024);
+        QCOMPARE(fileBytes(path).size(), expected.size());
+        QVERIFY(fileBytes(path) == expected);
+    }
+
     // Objects that go while the network writes itself into a file are no
     // removals of the network.
     void fileSavePausesRemovalRecords()

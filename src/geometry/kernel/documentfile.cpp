@@ -9,7 +9,66 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <cstring>
+#include <memory>
+
 namespace KavKernel {
+
+namespace {
+
+// Collects what an XML writer writes and hands it to the target device in
+// large blocks, so that the file sees one write per block instead of one per
+// name, value and separator. Once the target has refused a block, every
+// write fails.
+class BlockSink : public QIODevice
+{
+public:
+    explicit BlockSink(QIODevice *target)
+        : m_target(target)
+        , m_block(new char[blockSize])
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // Hands what is collected to the target; false when the target failed.
+    bool flushBlock()
+    {
+        if (m_fill > 0 && !m_failed && m_target->write(m_block.get(), m_fill) != m_fill)
+            m_failed = true;
+        m_fill = 0;
+        return !m_failed;
+    }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failed || (m_fill + size > blockSize && !flushBlock()))
+            return -1;
+        if (size >= blockSize) {
+            if (m_target->write(data, size) != size) {
+                m_failed = true;
+                return -1;
+            }
+            return size;
+        }
+        std::memcpy(m_block.get() + m_fill, data, size_t(size));
+        m_fill += size;
+        return size;
+    }
+
+private:
+    static constexpr qint64 blockSize = 256 * 1024;
+    QIODevice *m_target;
+    std::unique_ptr<char[]> m_block;
+    qint64 m_fill = 0;
+    bool m_failed = false;
+};
+
+} // namespace
 
 bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> &body,
                           QString *errorString)
@@ -34,7 +93,8 @@ bool writeDocumentFile(const QString &fileName, const WriteDocument &write,
         *errorString = fileError.arg(fileName, file.errorString());
         return false;
     }
-    QXmlStreamWriter writer(&file);
+    BlockSink sink(&file);
+    QXmlStreamWriter writer(&sink);
     writer.setCodec("UTF-8");
     writer.setAutoFormatting(true);
     bool written = false;
@@ -48,7 +108,7 @@ bool writeDocumentFile(const QString &fileName, const WriteDocument &write,
         file.cancelWriting();
         return false;
     }
-    if (writer.hasError() || !file.commit()) {
+    if (writer.hasError() || !sink.flushBlock() || !file.commit()) {
         *errorString = fileError.arg(fileName, file.errorString());
         return false;
     }

@@ -22,9 +22,14 @@ template <class Obj, class Custom, class Row>
 void writeChildrenInRowOrder(QXmlStreamWriter &writer, const QObjectList &children,
                              const Row *rows, int rowCount, bool full)
 {
-    QVector<QList<QPointer<QObject>>> byRow(rowCount + 1);
+    // Row of each child (rowCount: none), then the children guarded in one
+    // list sorted by row, each row in child order.
+    const int n = children.size();
+    QVector<int> rowOfChild(n);
+    QVector<int> rowStart(rowCount + 2, 0);
     QHash<const QMetaObject *, int> rowOfClass;
-    for (QObject *child : children) {
+    for (int i = 0; i < n; ++i) {
+        QObject *child = children.at(i);
         const QMetaObject *meta = child->metaObject();
         auto row = rowOfClass.find(meta);
         if (row == rowOfClass.end()) {
@@ -33,16 +38,22 @@ void writeChildrenInRowOrder(QXmlStreamWriter &writer, const QObjectList &childr
                 ++r;
             row = rowOfClass.insert(meta, r);
         }
-        byRow[row.value()].append(child);
+        rowOfChild[i] = row.value();
+        ++rowStart[row.value() + 1];
     }
-    for (int r = 0; r < rowCount; ++r) {
-        for (const QPointer<QObject> &child : qAsConst(byRow[r])) {
-            if (child)
-                static_cast<Obj *>(child.data())->save(writer, full);
-        }
+    for (int r = 0; r <= rowCount; ++r)
+        rowStart[r + 1] += rowStart[r];
+    const int firstOfNoRow = rowStart[rowCount];
+    QVector<QPointer<QObject>> ordered(n);
+    for (int i = 0; i < n; ++i)
+        ordered[rowStart[rowOfChild.at(i)]++] = children.at(i);
+
+    for (int i = 0; i < firstOfNoRow; ++i) {
+        if (QObject *child = ordered.at(i).data())
+            static_cast<Obj *>(child)->save(writer, full);
     }
-    for (const QPointer<QObject> &child : qAsConst(byRow[rowCount])) {
-        if (auto *custom = qobject_cast<Custom *>(child.data()))
+    for (int i = firstOfNoRow; i < n; ++i) {
+        if (auto *custom = qobject_cast<Custom *>(ordered.at(i).data()))
             custom->save(writer, full);
     }
 }

@@ -47,9 +47,18 @@ void writeCustomChildrenAndText(QXmlStreamWriter &writer, const QObject *obj, bo
         if (auto *custom = qobject_cast<Custom *>(child))
             custom->save(writer, full);
     }
-    const QString text = obj->property("#text").toString();
-    if (!text.isEmpty())
-        writer.writeCDATA(text);
+    // The text is a dynamic property (no declared property has this name);
+    // most objects have none, and the lookup among the declared ones of the
+    // whole class chain is left out for them.
+    const QList<QByteArray> names = obj->dynamicPropertyNames();
+    for (const QByteArray &name : names) {
+        if (name == "#text") {
+            const QString text = obj->property("#text").toString();
+            if (!text.isEmpty())
+                writer.writeCDATA(text);
+            break;
+        }
+    }
 }
 
 // Emits objectNameChanged(QString) of every class of obj's chain that

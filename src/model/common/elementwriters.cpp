@@ -2,6 +2,8 @@
 #include KAV_GENERATION_HEADER
 #include "elementwriters.h"
 
+#include "geometry/kernel/numbertext.h"
+
 #include <QStringList>
 #include <QXmlStreamWriter>
 
@@ -18,20 +20,18 @@ QString shortNumber(double value)
 // negative value, as it is written again after being read.
 QString fixed(double value, int decimals)
 {
-    QString text = QString::number(value, 'f', decimals);
-    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 -
-                                                 (decimals > 0 ? 1 : 0))
-        text.remove(0, 1);
-    return text;
+    return KavKernel::fixedText(value, decimals);
 }
 
 QString idList(const QList<int> &ids)
 {
-    QStringList texts;
-    texts.reserve(ids.size());
-    for (int id : ids)
-        texts.append(QString::number(id));
-    return texts.join(QLatin1Char(' '));
+    QString text;
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(' ');
+        text += KavKernel::integerText(ids.at(i));
+    }
+    return text;
 }
 
 void call(const std::function<void()> &f)
@@ -73,7 +73,7 @@ void writeDetectorElement(QXmlStreamWriter &writer, const ElementParts &parts,
         writer.writeAttribute(QStringLiteral("pos"), element.pos);
     }
     if (element.tlId >= 0)
-        writer.writeAttribute(QStringLiteral("tl_id"), QString::number(element.tlId));
+        writer.writeAttribute(QStringLiteral("tl_id"), KavKernel::integerText(element.tlId));
     call(parts.base);
     writer.writeEndElement();
 }
@@ -83,12 +83,12 @@ void writeDetectorGroupElement(QXmlStreamWriter &writer, const ElementParts &par
 {
     writer.writeStartElement(QStringLiteral("DetectorGroup"));
     if (element.allowed != element.allClasses || fullData)
-        writer.writeAttribute(QStringLiteral("allowed"), QString::number(element.allowed));
+        writer.writeAttribute(QStringLiteral("allowed"), KavKernel::integerText(element.allowed));
     call(parts.dynamicProperties);
     if (fullData)
         writer.writeAttribute(QStringLiteral("pos"), element.pos);
     for (int id : element.detectorIds)
-        writer.writeTextElement(QStringLiteral("Detector"), QString::number(id));
+        writer.writeTextElement(QStringLiteral("Detector"), KavKernel::integerText(id));
     call(parts.base);
     writer.writeEndElement();
 }
@@ -121,7 +121,7 @@ void writePtStopElement(QXmlStreamWriter &writer, const ElementParts &parts,
         writer.writeAttribute(QStringLiteral("shape"), element.shape);
         writer.writeAttribute(QStringLiteral("pos"), element.pos);
     }
-    writer.writeAttribute(QStringLiteral("allowed"), QString::number(element.allowed));
+    writer.writeAttribute(QStringLiteral("allowed"), KavKernel::integerText(element.allowed));
     call(parts.base);
     writer.writeEndElement();
 }
@@ -132,12 +132,12 @@ void writeGranuleElement(QXmlStreamWriter &writer, const ElementParts &parts,
     writer.writeStartElement(QStringLiteral("Granule"));
     call(parts.dynamicProperties);
     if (element.tlId >= 0)
-        writer.writeAttribute(QStringLiteral("tl_id"), QString::number(element.tlId));
+        writer.writeAttribute(QStringLiteral("tl_id"), KavKernel::integerText(element.tlId));
     if (fullData)
         writer.writeAttribute(QStringLiteral("pos"), element.pos);
     call(element.signalGroups);
     for (int id : element.nodeIds)
-        writer.writeTextElement(QStringLiteral("Node"), QString::number(id));
+        writer.writeTextElement(QStringLiteral("Node"), KavKernel::integerText(id));
     call(parts.base);
     writer.writeEndElement();
 }
@@ -148,7 +148,7 @@ void writeSignalGroupElement(QXmlStreamWriter &writer, const ElementParts &parts
     writer.writeStartElement(QStringLiteral("SignalGroup"));
     call(parts.dynamicProperties);
     if (element.tlId >= 0)
-        writer.writeAttribute(QStringLiteral("tl_id"), QString::number(element.tlId));
+        writer.writeAttribute(QStringLiteral("tl_id"), KavKernel::integerText(element.tlId));
     if (!element.connectionIds.isEmpty())
         writer.writeAttribute(QStringLiteral("connections"), idList(element.connectionIds));
     if (element.hasCrosswalks)
