@@ -271,7 +271,7 @@ void Granule::linkedObjectDestroyed(NetObject *obj)
         removeEdge(edge);
     else if (auto *node = qobject_cast<Node *>(obj))
         removeNode(node);
-    if (d->nodes.isEmpty())
+    if (d->nodes.isEmpty() && !isDiscarded())
         deleteLater();
 }
 

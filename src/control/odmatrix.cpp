@@ -179,7 +179,7 @@ void OdMatrix::removeTaz(Taz *zone)
             other->unlinkObject(this);
         delete cell;
     }
-    if (d->cells.isEmpty())
+    if (d->cells.isEmpty() && !isDiscarded())
         deleteLater();
 }
 

@@ -168,7 +168,7 @@ void Route::removeControlEdge(Edge *edge)
         edge->unlinkObject(this);
         setChanged(nullptr, dfRecalculate);
     }
-    if (d->controlEdges.isEmpty())
+    if (d->controlEdges.isEmpty() && !isDiscarded())
         deleteLater();
 }
 

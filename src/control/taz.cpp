@@ -135,7 +135,7 @@ void Taz::removeEdge(Edge *edge)
         spreadFlowParts();
         setChanged(nullptr, dfEdges);
     }
-    if (d->edges.isEmpty())
+    if (d->edges.isEmpty() && !isDiscarded())
         deleteLater();
 }
 

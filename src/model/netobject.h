@@ -128,6 +128,11 @@ protected:
                                     QMap<QString, QVariant> *map, bool updateSnapshot);
     QMap<QString, QVariant> dynamicPropertiesToVariantMap() const;
 
+    // True once the network that held this object as a child has taken it
+    // off to delete it: an object that would delete itself later when the
+    // objects it depends on go need not, it is deleted at once anyway.
+    bool isDiscarded() const { return m_discarded; }
+
     // Sets the property named like an attribute: a declared property when
     // the class has a writable one of that name (read-only ones ignore it),
     // otherwise a dynamic property.
@@ -135,6 +140,7 @@ protected:
 
 private:
     friend class Network;
+    friend class NetworkPrivate;
 
     struct PendingChange
     {
@@ -157,6 +163,7 @@ private:
     QMap<QString, QVariant> m_snapshot;
     QStringList m_waiting;
     bool m_destroying = false;
+    bool m_discarded = false;
 };
 
 } // namespace Kavrela

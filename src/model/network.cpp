@@ -51,11 +51,15 @@ void deleteAll(const QList<QPointer<QObject>> &objects)
 // as a child of a large network - an edge that its node takes along, a
 // connection that its lane takes along - costs a search through the whole
 // list.
+// The network objects among them are marked as discarded.
 QList<QPointer<QObject>> takeChildren(QObject *obj)
 {
     const QList<QPointer<QObject>> list = guarded(obj->children());
-    while (!obj->children().isEmpty())
-        obj->children().constFirst()->setParent(nullptr);
+    while (!obj->children().isEmpty()) {
+        QObject *child = obj->children().constFirst();
+        NetworkPrivate::discard(qobject_cast<NetObject *>(child));
+        child->setParent(nullptr);
+    }
     return list;
 }
 
@@ -68,6 +72,12 @@ QMetaMethod networkSlot(const char *signature)
 }
 
 } // namespace
+
+void NetworkPrivate::discard(NetObject *obj)
+{
+    if (obj)
+        obj->m_discarded = true;
+}
 
 NetworkPrivate::NetworkPrivate(Network *network) : q_ptr(network), geoUtil(createGeoUtil()) {}
 

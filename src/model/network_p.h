@@ -39,6 +39,9 @@ public:
     explicit NetworkPrivate(Network *network);
     ~NetworkPrivate();
 
+    // Marks an object that the network has taken off to delete it at once.
+    static void discard(NetObject *obj);
+
     // The projection service (networkgeo.cpp).
     static GeoUtil *createGeoUtil();
     static void destroyGeoUtil(GeoUtil *util);
