@@ -3,6 +3,7 @@
 #include "customobject.h"
 #include "network.h"
 #include "network_p.h"
+#include "snapshottext_p.h"
 #include "xmlnames.h"
 #include "xmlreaders.h"
 
@@ -76,7 +77,8 @@ void NetObject::save(QXmlStreamWriter &writer, bool fullData)
 
 void NetObject::load(QXmlStreamReader &, Network *, bool)
 {
-    {
+    // An object that never had a name keeps no name storage.
+    if (!objectName().isEmpty()) {
         const QSignalBlocker blocker(this);
         QObject::setObjectName(QString());
     }
@@ -420,7 +422,7 @@ void NetObject::updateWaitingPropertySnapshot(const QString &key, const QVariant
 
 bool NetObject::propertyChanged(const QString &key, const QVariant &value) const
 {
-    return m_snapshot.value(key) != value;
+    return SnapshotText::resolved(m_snapshot.value(key)) != value;
 }
 
 void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &value,
@@ -429,7 +431,7 @@ void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &v
 {
     if (!map)
         return;
-    const bool equal = m_snapshot.value(key) == value;
+    const bool equal = SnapshotText::resolved(m_snapshot.value(key)) == value;
     if (onlyChanged && equal)
         return;
     if (value.type() == QVariant::Map) {
