@@ -46,6 +46,68 @@ using KavKernel::mayReloadInPlace;
 
 } // namespace
 
+// The property snapshot of an object holds its entries in one block, under
+// one key of the snapshot map: a map node per property costs more than most
+// properties. Nothing iterates the snapshot; it is read and written by key
+// only, through snapshotValue() and snapshotInsert().
+namespace SnapshotStore {
+
+struct Block
+{
+    QVector<QPair<QString, QVariant>> entries;
+};
+
+} // namespace SnapshotStore
+
+} // namespace Kavrela
+
+Q_DECLARE_METATYPE(Kavrela::SnapshotStore::Block)
+Q_DECLARE_TYPEINFO(Kavrela::SnapshotStore::Block, Q_MOVABLE_TYPE);
+
+namespace Kavrela {
+
+namespace {
+
+const QString &snapshotBlockKey()
+{
+    static const QString key = QStringLiteral("#block");
+    return key;
+}
+
+QVariant snapshotValue(const QMap<QString, QVariant> &snapshot, const QString &key)
+{
+    const auto it = snapshot.constFind(snapshotBlockKey());
+    if (it == snapshot.constEnd())
+        return QVariant();
+    const auto *block = static_cast<const SnapshotStore::Block *>(it->constData());
+    for (const QPair<QString, QVariant> &entry : block->entries) {
+        if (entry.first == key)
+            return entry.second;
+    }
+    return QVariant();
+}
+
+void snapshotInsert(QMap<QString, QVariant> *snapshot, const QString &key, const QVariant &value)
+{
+    QVariant &holder = (*snapshot)[snapshotBlockKey()];
+    if (holder.userType() != qMetaTypeId<SnapshotStore::Block>()) {
+        SnapshotStore::Block block;
+        // Room for the properties most classes keep.
+        block.entries.reserve(8);
+        holder = QVariant::fromValue(block);
+    }
+    auto *block = static_cast<SnapshotStore::Block *>(holder.data());
+    for (QPair<QString, QVariant> &entry : block->entries) {
+        if (entry.first == key) {
+            entry.second = value;
+            return;
+        }
+    }
+    block->entries.append(qMakePair(key, value));
+}
+
+} // namespace
+
 bool isXmlName(const QString &name)
 {
     return KavKernel::isXmlName(name);
@@ -149,10 +211,10 @@ QMap<QString, QVariant> NetObject::toVariantMap(bool onlyChanged, bool updateSna
     const QString name = property("name").toString();
     if (name.isEmpty() && !onlyChanged)
         return map;
-    const bool differs = m_snapshot.value(x_name).toString() != name;
+    const bool differs = snapshotValue(m_snapshot, x_name).toString() != name;
     if (!onlyChanged || differs) {
         if (differs && updateSnapshot)
-            m_snapshot.insert(x_name, name);
+            snapshotInsert(&m_snapshot, x_name, name);
         map.insert(x_name, name.isEmpty() ? QVariant() : QVariant(name));
     }
     if (updateSnapshot)
@@ -400,7 +462,7 @@ void NetObject::resetPropertiesSnapshot()
 void NetObject::keepProperty(const QString &key, const QVariant &value)
 {
     if (m_new)
-        m_snapshot.insert(key, value);
+        snapshotInsert(&m_snapshot, key, value);
 }
 
 void NetObject::waitSnapshotForProperty(const QString &key)
@@ -417,12 +479,12 @@ bool NetObject::propertyIsWaitingForSnapshot(const QString &key) const
 void NetObject::updateWaitingPropertySnapshot(const QString &key, const QVariant &value)
 {
     if (m_waiting.removeOne(key))
-        m_snapshot.insert(key, value);
+        snapshotInsert(&m_snapshot, key, value);
 }
 
 bool NetObject::propertyChanged(const QString &key, const QVariant &value) const
 {
-    return SnapshotText::resolved(m_snapshot.value(key)) != value;
+    return SnapshotText::resolved(snapshotValue(m_snapshot, key)) != value;
 }
 
 void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &value,
@@ -431,7 +493,7 @@ void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &v
 {
     if (!map)
         return;
-    const bool equal = SnapshotText::resolved(m_snapshot.value(key)) == value;
+    const bool equal = SnapshotText::resolved(snapshotValue(m_snapshot, key)) == value;
     if (onlyChanged && equal)
         return;
     if (value.type() == QVariant::Map) {
@@ -445,7 +507,7 @@ void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &v
         map->insert(key, value);
     }
     if (!equal && updateSnapshot)
-        m_snapshot.insert(key, value);
+        snapshotInsert(&m_snapshot, key, value);
 }
 
 QMap<QString, QVariant> NetObject::dynamicPropertiesToVariantMap() const
