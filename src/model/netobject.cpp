@@ -57,12 +57,20 @@ struct Block
     QVector<QPair<QString, QVariant>> entries;
 };
 
+// The value of an entry that stands for a property waiting for its snapshot
+// (one entry per wait, as a property may be waited for more than once).
+struct Waiting
+{
+};
+
 } // namespace SnapshotStore
 
 } // namespace Kavrela
 
 Q_DECLARE_METATYPE(Kavrela::SnapshotStore::Block)
 Q_DECLARE_TYPEINFO(Kavrela::SnapshotStore::Block, Q_MOVABLE_TYPE);
+Q_DECLARE_METATYPE(Kavrela::SnapshotStore::Waiting)
+Q_DECLARE_TYPEINFO(Kavrela::SnapshotStore::Waiting, Q_PRIMITIVE_TYPE);
 
 namespace Kavrela {
 
@@ -74,20 +82,20 @@ const QString &snapshotBlockKey()
     return key;
 }
 
-QVariant snapshotValue(const QMap<QString, QVariant> &snapshot, const QString &key)
+bool isWaiting(const QVariant &value)
+{
+    return value.userType() == qMetaTypeId<SnapshotStore::Waiting>();
+}
+
+const SnapshotStore::Block *snapshotBlock(const QMap<QString, QVariant> &snapshot)
 {
     const auto it = snapshot.constFind(snapshotBlockKey());
     if (it == snapshot.constEnd())
-        return QVariant();
-    const auto *block = static_cast<const SnapshotStore::Block *>(it->constData());
-    for (const QPair<QString, QVariant> &entry : block->entries) {
-        if (entry.first == key)
-            return entry.second;
-    }
-    return QVariant();
+        return nullptr;
+    return static_cast<const SnapshotStore::Block *>(it->constData());
 }
 
-void snapshotInsert(QMap<QString, QVariant> *snapshot, const QString &key, const QVariant &value)
+SnapshotStore::Block *snapshotBlock(QMap<QString, QVariant> *snapshot)
 {
     QVariant &holder = (*snapshot)[snapshotBlockKey()];
     if (holder.userType() != qMetaTypeId<SnapshotStore::Block>()) {
@@ -96,14 +104,71 @@ void snapshotInsert(QMap<QString, QVariant> *snapshot, const QString &key, const
         block.entries.reserve(8);
         holder = QVariant::fromValue(block);
     }
-    auto *block = static_cast<SnapshotStore::Block *>(holder.data());
+    return static_cast<SnapshotStore::Block *>(holder.data());
+}
+
+QVariant snapshotValue(const QMap<QString, QVariant> &snapshot, const QString &key)
+{
+    if (const SnapshotStore::Block *block = snapshotBlock(snapshot)) {
+        for (const QPair<QString, QVariant> &entry : block->entries) {
+            if (entry.first == key && !isWaiting(entry.second))
+                return entry.second;
+        }
+    }
+    return QVariant();
+}
+
+void appendEntry(SnapshotStore::Block *block, const QString &key, const QVariant &value)
+{
+    QVector<QPair<QString, QVariant>> &entries = block->entries;
+    // Grown a few entries at a time: the block stays about as large as
+    // what it holds.
+    if (entries.size() == entries.capacity())
+        entries.reserve(entries.size() + 4);
+    entries.append(qMakePair(key, value));
+}
+
+void snapshotInsert(QMap<QString, QVariant> *snapshot, const QString &key, const QVariant &value)
+{
+    SnapshotStore::Block *block = snapshotBlock(snapshot);
     for (QPair<QString, QVariant> &entry : block->entries) {
-        if (entry.first == key) {
+        if (entry.first == key && !isWaiting(entry.second)) {
             entry.second = value;
             return;
         }
     }
-    block->entries.append(qMakePair(key, value));
+    appendEntry(block, key, value);
+}
+
+void snapshotWait(QMap<QString, QVariant> *snapshot, const QString &key)
+{
+    appendEntry(snapshotBlock(snapshot), key, QVariant::fromValue(SnapshotStore::Waiting()));
+}
+
+bool snapshotIsWaiting(const QMap<QString, QVariant> &snapshot, const QString &key)
+{
+    if (const SnapshotStore::Block *block = snapshotBlock(snapshot)) {
+        for (const QPair<QString, QVariant> &entry : block->entries) {
+            if (entry.first == key && isWaiting(entry.second))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Ends one wait for the property; false when it was not waited for.
+bool snapshotEndWait(QMap<QString, QVariant> *snapshot, const QString &key)
+{
+    if (!snapshotIsWaiting(*snapshot, key))
+        return false;
+    QVector<QPair<QString, QVariant>> &entries = snapshotBlock(snapshot)->entries;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).first == key && isWaiting(entries.at(i).second)) {
+            entries.remove(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -468,17 +533,17 @@ void NetObject::keepProperty(const QString &key, const QVariant &value)
 void NetObject::waitSnapshotForProperty(const QString &key)
 {
     if (m_new)
-        m_waiting.append(key);
+        snapshotWait(&m_snapshot, key);
 }
 
 bool NetObject::propertyIsWaitingForSnapshot(const QString &key) const
 {
-    return m_waiting.contains(key);
+    return snapshotIsWaiting(m_snapshot, key);
 }
 
 void NetObject::updateWaitingPropertySnapshot(const QString &key, const QVariant &value)
 {
-    if (m_waiting.removeOne(key))
+    if (snapshotEndWait(&m_snapshot, key))
         snapshotInsert(&m_snapshot, key, value);
 }
 
