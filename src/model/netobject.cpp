@@ -87,6 +87,12 @@ bool isWaiting(const QVariant &value)
     return value.userType() == qMetaTypeId<SnapshotStore::Waiting>();
 }
 
+// Keys are mostly the same shared name constants: equal data is equal text.
+bool sameKey(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() ? a.size() == b.size() : a == b;
+}
+
 const SnapshotStore::Block *snapshotBlock(const QMap<QString, QVariant> &snapshot)
 {
     const auto it = snapshot.constFind(snapshotBlockKey());
@@ -111,7 +117,7 @@ QVariant snapshotValue(const QMap<QString, QVariant> &snapshot, const QString &k
 {
     if (const SnapshotStore::Block *block = snapshotBlock(snapshot)) {
         for (const QPair<QString, QVariant> &entry : block->entries) {
-            if (entry.first == key && !isWaiting(entry.second))
+            if (sameKey(entry.first, key) && !isWaiting(entry.second))
                 return entry.second;
         }
     }
@@ -132,7 +138,7 @@ void snapshotInsert(QMap<QString, QVariant> *snapshot, const QString &key, const
 {
     SnapshotStore::Block *block = snapshotBlock(snapshot);
     for (QPair<QString, QVariant> &entry : block->entries) {
-        if (entry.first == key && !isWaiting(entry.second)) {
+        if (sameKey(entry.first, key) && !isWaiting(entry.second)) {
             entry.second = value;
             return;
         }
@@ -149,7 +155,7 @@ bool snapshotIsWaiting(const QMap<QString, QVariant> &snapshot, const QString &k
 {
     if (const SnapshotStore::Block *block = snapshotBlock(snapshot)) {
         for (const QPair<QString, QVariant> &entry : block->entries) {
-            if (entry.first == key && isWaiting(entry.second))
+            if (sameKey(entry.first, key) && isWaiting(entry.second))
                 return true;
         }
     }
@@ -163,7 +169,7 @@ bool snapshotEndWait(QMap<QString, QVariant> *snapshot, const QString &key)
         return false;
     QVector<QPair<QString, QVariant>> &entries = snapshotBlock(snapshot)->entries;
     for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).first == key && isWaiting(entries.at(i).second)) {
+        if (sameKey(entries.at(i).first, key) && isWaiting(entries.at(i).second)) {
             entries.remove(i);
             return true;
         }
