@@ -564,7 +564,13 @@ void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &v
 {
     if (!map)
         return;
-    const bool equal = SnapshotText::resolved(snapshotValue(m_snapshot, key)) == value;
+    QVariant kept = snapshotValue(m_snapshot, key);
+    if (SnapshotText::isGeometry(kept)) {
+        // Written once: the next change set compares with the text.
+        kept = SnapshotText::resolved(kept);
+        snapshotInsert(&m_snapshot, key, kept);
+    }
+    const bool equal = kept == value;
     if (onlyChanged && equal)
         return;
     if (value.type() == QVariant::Map) {

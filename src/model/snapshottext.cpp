@@ -67,9 +67,14 @@ QVariant line(const QLineF &line)
     return kept(KeptGeometry::Polyline, QVector<QPointF>{line.p1(), line.p2()});
 }
 
+bool isGeometry(const QVariant &value)
+{
+    return value.userType() == qMetaTypeId<KeptGeometry>();
+}
+
 QVariant resolved(const QVariant &value)
 {
-    if (value.userType() != qMetaTypeId<KeptGeometry>())
+    if (!isGeometry(value))
         return value;
     const KeptGeometry geometry = value.value<KeptGeometry>();
     switch (geometry.kind) {

@@ -25,6 +25,9 @@ QVariant point(const QPointF &point);
 // What Road::lineWkt(line) gives.
 QVariant line(const QLineF &line);
 
+// True for a kept geometry (a value that resolved() turns into text).
+bool isGeometry(const QVariant &value);
+
 // The value to compare with: the text of a kept geometry, any other value as
 // it is.
 QVariant resolved(const QVariant &value);
