@@ -7,6 +7,7 @@
 #include "geometry/geopolyline.h"
 #include "model/netobjecttype.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/connection.h"
@@ -372,7 +373,7 @@ void CompositeDetector::updateGeometry()
     }
     d->length = d->skeleton.length();
     if (propertyIsWaitingForSnapshot(x_skeleton))
-        updateWaitingPropertySnapshot(x_skeleton, d->skeleton.toWKT2(2));
+        updateWaitingPropertySnapshot(x_skeleton, SnapshotText::polyline(d->skeleton));
 }
 
 QSet<NetObject *> CompositeDetector::neededToplevelObjects()
@@ -489,7 +490,7 @@ void CompositeDetector::load(QXmlStreamReader &reader, Network *network, bool fu
     if (d->skeleton.isEmpty())
         waitSnapshotForProperty(x_skeleton);
     else
-        keepProperty(x_skeleton, d->skeleton.toWKT2(2));
+        keepProperty(x_skeleton, SnapshotText::polyline(d->skeleton));
     if (fullData)
         d->valid = readBoolAttribute(reader, attributes, known, x_valid, true);
     keepProperty(x_valid, d->valid);

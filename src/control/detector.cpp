@@ -10,6 +10,7 @@
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/connection.h"
@@ -252,9 +253,9 @@ void Detector::updateGeometry()
     }
 
     if (propertyIsWaitingForSnapshot(x_pos))
-        updateWaitingPropertySnapshot(x_pos, pointToWkt(d->pos, 2));
+        updateWaitingPropertySnapshot(x_pos, SnapshotText::point(d->pos));
     if (propertyIsWaitingForSnapshot(x_shape))
-        updateWaitingPropertySnapshot(x_shape, d->shape.toWKT2(2));
+        updateWaitingPropertySnapshot(x_shape, SnapshotText::shape(d->shape));
 }
 
 QString Detector::carrierKey() const
@@ -308,7 +309,7 @@ void Detector::load(QXmlStreamReader &reader, Network *network, bool fullData)
     d->shape = GeoShape::fromGeoString(
         readStringAttribute(reader, attributes, known, x_shape, false, QString()), converter);
     if (!d->shape.isEmpty())
-        keepProperty(x_shape, d->shape.toWKT2(2));
+        keepProperty(x_shape, SnapshotText::shape(d->shape));
     else
         waitSnapshotForProperty(x_shape);
 
@@ -320,7 +321,7 @@ void Detector::load(QXmlStreamReader &reader, Network *network, bool fullData)
         pos = converter->geoToXY(pos);
     d->pos = pos;
     if (pointIsValid(pos))
-        keepProperty(x_pos, pointToWkt(pos, 2));
+        keepProperty(x_pos, SnapshotText::point(pos));
     else
         waitSnapshotForProperty(x_pos);
 

@@ -8,6 +8,7 @@
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/edge.h"
@@ -204,7 +205,7 @@ const QPointF &DetectorGroup::pos()
             line.lineAtDistance(line.length() * 0.5, true, &d->pos);
         }
         if (propertyIsWaitingForSnapshot(x_pos))
-            updateWaitingPropertySnapshot(x_pos, pointToWkt(d->pos, 2));
+            updateWaitingPropertySnapshot(x_pos, SnapshotText::point(d->pos));
     }
     return d->pos;
 }
@@ -249,7 +250,7 @@ void DetectorGroup::load(QXmlStreamReader &reader, Network *network, bool fullDa
     }
     d->pos = pos;
     if (pointIsValid(pos))
-        keepProperty(x_pos, pointToWkt(pos, 2));
+        keepProperty(x_pos, SnapshotText::point(pos));
     else
         waitSnapshotForProperty(x_pos);
 

@@ -6,6 +6,7 @@
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/node.h"
@@ -273,7 +274,7 @@ void EmergencyDetector::load(QXmlStreamReader &reader, Network *network, bool fu
         d->dirty |= dfOwnGeometry;
         emit posChanged(QVariant(pos));
     }
-    keepProperty(x_pos, pointToWkt(d->pos, 2));
+    keepProperty(x_pos, SnapshotText::point(d->pos));
 
     setRadius(readDoubleAttribute(reader, attributes, known, x_radius, false));
     setDirectionAngle(readDoubleAttribute(reader, attributes, known, x_direction_angle, false));

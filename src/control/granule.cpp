@@ -7,6 +7,7 @@
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/connection.h"
@@ -261,7 +262,7 @@ const QPointF &Granule::pos()
         emit posChanged(QVariant(d->pos));
     }
     if (propertyIsWaitingForSnapshot(x_pos))
-        updateWaitingPropertySnapshot(x_pos, pointToWkt(d->pos, 2));
+        updateWaitingPropertySnapshot(x_pos, SnapshotText::point(d->pos));
     return d->pos;
 }
 
@@ -342,7 +343,7 @@ void Granule::load(QXmlStreamReader &reader, Network *network, bool fullData)
         if (GeoUtil *converter = Road::coordinateConverter(network))
             pos = converter->geoToXY(pos);
         d->pos = pos;
-        keepProperty(x_pos, pointToWkt(d->pos, 2));
+        keepProperty(x_pos, SnapshotText::point(d->pos));
     } else {
         d->pos = QPointF(qQNaN(), qQNaN());
         waitSnapshotForProperty(x_pos);

@@ -9,6 +9,7 @@
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/road_p.h"
@@ -224,9 +225,9 @@ void PtStop::updateGeometry()
     }
 
     if (propertyIsWaitingForSnapshot(x_pos))
-        updateWaitingPropertySnapshot(x_pos, pointToWkt(d->pos, 2));
+        updateWaitingPropertySnapshot(x_pos, SnapshotText::point(d->pos));
     if (propertyIsWaitingForSnapshot(x_shape))
-        updateWaitingPropertySnapshot(x_shape, d->shape.toWKT2(2));
+        updateWaitingPropertySnapshot(x_shape, SnapshotText::shape(d->shape));
 }
 
 void PtStop::save(QXmlStreamWriter &writer, bool fullData)
@@ -294,9 +295,9 @@ void PtStop::load(QXmlStreamReader &reader, Network *network, bool fullData)
     if (d->shape.isEmpty())
         waitSnapshotForProperty(x_shape);
     else
-        keepProperty(x_shape, d->shape.toWKT2(2));
+        keepProperty(x_shape, SnapshotText::shape(d->shape));
     if (pointIsValid(d->pos))
-        keepProperty(x_pos, pointToWkt(d->pos, 2));
+        keepProperty(x_pos, SnapshotText::point(d->pos));
     else
         waitSnapshotForProperty(x_pos);
     keepProperty(x_props, dynamicPropertiesToVariantMap());

@@ -5,6 +5,7 @@
 
 #include "geometry/geopolyline.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/connection.h"
@@ -313,7 +314,7 @@ void Route::updateGeometry()
                 first = false;
             }
             if (propertyIsWaitingForSnapshot(x_skeleton))
-                updateWaitingPropertySnapshot(x_skeleton, d->skeleton.toWKT2(2));
+                updateWaitingPropertySnapshot(x_skeleton, SnapshotText::polyline(d->skeleton));
         }
     }
     if (found)
@@ -487,7 +488,7 @@ void Route::load(QXmlStreamReader &reader, Network *network, bool fullData)
         if (d->skeleton.isEmpty())
             waitSnapshotForProperty(x_skeleton);
         else
-            keepProperty(x_skeleton, d->skeleton.toWKT2(2));
+            keepProperty(x_skeleton, SnapshotText::polyline(d->skeleton));
         keepProperty(x_allowed, int(d->allowed));
         keepProperty(x_valid, d->valid);
         keepProperty(x_props, dynamicPropertiesToVariantMap());

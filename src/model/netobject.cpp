@@ -3,6 +3,7 @@
 #include "customobject.h"
 #include "network.h"
 #include "network_p.h"
+#include "snapshottext_p.h"
 #include "xmlnames.h"
 #include "xmlreaders.h"
 
@@ -46,6 +47,139 @@ using KavKernel::mayReloadInPlace;
 
 } // namespace
 
+// The property snapshot of an object holds its entries in one block, under
+// one key of the snapshot map: a map node per property costs more than most
+// properties. Nothing iterates the snapshot; it is read and written by key
+// only, through snapshotValue() and snapshotInsert().
+namespace SnapshotStore {
+
+struct Block
+{
+    QVector<QPair<QString, QVariant>> entries;
+};
+
+// The value of an entry that stands for a property waiting for its snapshot
+// (one entry per wait, as a property may be waited for more than once).
+struct Waiting
+{
+};
+
+} // namespace SnapshotStore
+
+} // namespace Kavrela
+
+Q_DECLARE_METATYPE(Kavrela::SnapshotStore::Block)
+Q_DECLARE_TYPEINFO(Kavrela::SnapshotStore::Block, Q_MOVABLE_TYPE);
+Q_DECLARE_METATYPE(Kavrela::SnapshotStore::Waiting)
+Q_DECLARE_TYPEINFO(Kavrela::SnapshotStore::Waiting, Q_PRIMITIVE_TYPE);
+
+namespace Kavrela {
+
+namespace {
+
+const QString &snapshotBlockKey()
+{
+    static const QString key = QStringLiteral("#block");
+    return key;
+}
+
+bool isWaiting(const QVariant &value)
+{
+    return value.userType() == qMetaTypeId<SnapshotStore::Waiting>();
+}
+
+// Keys are mostly the same shared name constants: equal data is equal text.
+bool sameKey(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() ? a.size() == b.size() : a == b;
+}
+
+const SnapshotStore::Block *snapshotBlock(const QMap<QString, QVariant> &snapshot)
+{
+    const auto it = snapshot.constFind(snapshotBlockKey());
+    if (it == snapshot.constEnd())
+        return nullptr;
+    return static_cast<const SnapshotStore::Block *>(it->constData());
+}
+
+SnapshotStore::Block *snapshotBlock(QMap<QString, QVariant> *snapshot)
+{
+    QVariant &holder = (*snapshot)[snapshotBlockKey()];
+    if (holder.userType() != qMetaTypeId<SnapshotStore::Block>()) {
+        SnapshotStore::Block block;
+        // Room for the properties most classes keep.
+        block.entries.reserve(8);
+        holder = QVariant::fromValue(block);
+    }
+    return static_cast<SnapshotStore::Block *>(holder.data());
+}
+
+QVariant snapshotValue(const QMap<QString, QVariant> &snapshot, const QString &key)
+{
+    if (const SnapshotStore::Block *block = snapshotBlock(snapshot)) {
+        for (const QPair<QString, QVariant> &entry : block->entries) {
+            if (sameKey(entry.first, key) && !isWaiting(entry.second))
+                return entry.second;
+        }
+    }
+    return QVariant();
+}
+
+void appendEntry(SnapshotStore::Block *block, const QString &key, const QVariant &value)
+{
+    QVector<QPair<QString, QVariant>> &entries = block->entries;
+    // Grown a few entries at a time: the block stays about as large as
+    // what it holds.
+    if (entries.size() == entries.capacity())
+        entries.reserve(entries.size() + 4);
+    entries.append(qMakePair(key, value));
+}
+
+void snapshotInsert(QMap<QString, QVariant> *snapshot, const QString &key, const QVariant &value)
+{
+    SnapshotStore::Block *block = snapshotBlock(snapshot);
+    for (QPair<QString, QVariant> &entry : block->entries) {
+        if (sameKey(entry.first, key) && !isWaiting(entry.second)) {
+            entry.second = value;
+            return;
+        }
+    }
+    appendEntry(block, key, value);
+}
+
+void snapshotWait(QMap<QString, QVariant> *snapshot, const QString &key)
+{
+    appendEntry(snapshotBlock(snapshot), key, QVariant::fromValue(SnapshotStore::Waiting()));
+}
+
+bool snapshotIsWaiting(const QMap<QString, QVariant> &snapshot, const QString &key)
+{
+    if (const SnapshotStore::Block *block = snapshotBlock(snapshot)) {
+        for (const QPair<QString, QVariant> &entry : block->entries) {
+            if (sameKey(entry.first, key) && isWaiting(entry.second))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Ends one wait for the property; false when it was not waited for.
+bool snapshotEndWait(QMap<QString, QVariant> *snapshot, const QString &key)
+{
+    if (!snapshotIsWaiting(*snapshot, key))
+        return false;
+    QVector<QPair<QString, QVariant>> &entries = snapshotBlock(snapshot)->entries;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (sameKey(entries.at(i).first, key) && isWaiting(entries.at(i).second)) {
+            entries.remove(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool isXmlName(const QString &name)
 {
     return KavKernel::isXmlName(name);
@@ -77,7 +211,8 @@ void NetObject::save(QXmlStreamWriter &writer, bool fullData)
 
 void NetObject::load(QXmlStreamReader &, Network *, bool)
 {
-    {
+    // An object that never had a name keeps no name storage.
+    if (!objectName().isEmpty()) {
         const QSignalBlocker blocker(this);
         QObject::setObjectName(QString());
     }
@@ -148,10 +283,10 @@ QMap<QString, QVariant> NetObject::toVariantMap(bool onlyChanged, bool updateSna
     const QString name = property("name").toString();
     if (name.isEmpty() && !onlyChanged)
         return map;
-    const bool differs = m_snapshot.value(x_name).toString() != name;
+    const bool differs = snapshotValue(m_snapshot, x_name).toString() != name;
     if (!onlyChanged || differs) {
         if (differs && updateSnapshot)
-            m_snapshot.insert(x_name, name);
+            snapshotInsert(&m_snapshot, x_name, name);
         map.insert(x_name, name.isEmpty() ? QVariant() : QVariant(name));
     }
     if (updateSnapshot)
@@ -399,29 +534,29 @@ void NetObject::resetPropertiesSnapshot()
 void NetObject::keepProperty(const QString &key, const QVariant &value)
 {
     if (m_new)
-        m_snapshot.insert(key, value);
+        snapshotInsert(&m_snapshot, key, value);
 }
 
 void NetObject::waitSnapshotForProperty(const QString &key)
 {
     if (m_new)
-        m_waiting.append(key);
+        snapshotWait(&m_snapshot, key);
 }
 
 bool NetObject::propertyIsWaitingForSnapshot(const QString &key) const
 {
-    return m_waiting.contains(key);
+    return snapshotIsWaiting(m_snapshot, key);
 }
 
 void NetObject::updateWaitingPropertySnapshot(const QString &key, const QVariant &value)
 {
-    if (m_waiting.removeOne(key))
-        m_snapshot.insert(key, value);
+    if (snapshotEndWait(&m_snapshot, key))
+        snapshotInsert(&m_snapshot, key, value);
 }
 
 bool NetObject::propertyChanged(const QString &key, const QVariant &value) const
 {
-    return m_snapshot.value(key) != value;
+    return SnapshotText::resolved(snapshotValue(m_snapshot, key)) != value;
 }
 
 void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &value,
@@ -430,7 +565,13 @@ void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &v
 {
     if (!map)
         return;
-    const bool equal = m_snapshot.value(key) == value;
+    QVariant kept = snapshotValue(m_snapshot, key);
+    if (SnapshotText::isGeometry(kept)) {
+        // Written once: the next change set compares with the text.
+        kept = SnapshotText::resolved(kept);
+        snapshotInsert(&m_snapshot, key, kept);
+    }
+    const bool equal = kept == value;
     if (onlyChanged && equal)
         return;
     if (value.type() == QVariant::Map) {
@@ -444,7 +585,7 @@ void NetObject::updateMapIfPropertyChanged(const QString &key, const QVariant &v
         map->insert(key, value);
     }
     if (!equal && updateSnapshot)
-        m_snapshot.insert(key, value);
+        snapshotInsert(&m_snapshot, key, value);
 }
 
 QMap<QString, QVariant> NetObject::dynamicPropertiesToVariantMap() const

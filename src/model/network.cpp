@@ -12,13 +12,14 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QTranslator>
+#include <QVector>
 
 namespace Kavrela {
 
 namespace {
 
 // Descendants of obj that inherit className, depth-first pre-order.
-void collectDescendants(const QObject *obj, const char *className, QList<QPointer<QObject>> *found)
+void collectDescendants(const QObject *obj, const char *className, QVector<QPointer<QObject>> *found)
 {
     for (QObject *child : obj->children()) {
         if (child->inherits(className))
@@ -27,9 +28,9 @@ void collectDescendants(const QObject *obj, const char *className, QList<QPointe
     }
 }
 
-QList<QPointer<QObject>> guarded(const QObjectList &objects)
+QVector<QPointer<QObject>> guarded(const QObjectList &objects)
 {
-    QList<QPointer<QObject>> list;
+    QVector<QPointer<QObject>> list;
     list.reserve(objects.size());
     for (QObject *obj : objects)
         list.append(obj);
@@ -37,7 +38,7 @@ QList<QPointer<QObject>> guarded(const QObjectList &objects)
 }
 
 // Deleting one object may take others of the list with it.
-void deleteAll(const QList<QPointer<QObject>> &objects)
+void deleteAll(const QVector<QPointer<QObject>> &objects)
 {
     for (const QPointer<QObject> &obj : objects) {
         if (obj)
@@ -52,9 +53,9 @@ void deleteAll(const QList<QPointer<QObject>> &objects)
 // connection that its lane takes along - costs a search through the whole
 // list.
 // The network objects among them are marked as discarded.
-QList<QPointer<QObject>> takeChildren(QObject *obj)
+QVector<QPointer<QObject>> takeChildren(QObject *obj)
 {
-    const QList<QPointer<QObject>> list = guarded(obj->children());
+    const QVector<QPointer<QObject>> list = guarded(obj->children());
     while (!obj->children().isEmpty()) {
         QObject *child = obj->children().constFirst();
         NetworkPrivate::discard(qobject_cast<NetObject *>(child));
@@ -153,13 +154,13 @@ Network::~Network()
 void Network::clear()
 {
     Q_D(Network);
-    QList<QPointer<QObject>> groups;
+    QVector<QPointer<QObject>> groups;
     collectDescendants(this, "Kavrela::SignalGroup", &groups);
-    QList<QPointer<QObject>> nodes;
+    QVector<QPointer<QObject>> nodes;
     collectDescendants(this, "Kavrela::Node", &nodes);
-    QList<QPointer<QObject>> granules;
+    QVector<QPointer<QObject>> granules;
     collectDescendants(this, "Kavrela::Granule", &granules);
-    const QList<QPointer<QObject>> objects = takeChildren(this);
+    const QVector<QPointer<QObject>> objects = takeChildren(this);
     deleteAll(groups);
     deleteAll(nodes);
     deleteAll(granules);
@@ -250,7 +251,7 @@ void Network::addItem(NetObject *obj, int id)
     }
 
     const QPointer<NetObject> self(obj);
-    const QList<QPointer<QObject>> kids = guarded(obj->children());
+    const QVector<QPointer<QObject>> kids = guarded(obj->children());
     for (const QPointer<QObject> &child : kids) {
         if (!self)
             break;

@@ -2,6 +2,7 @@
 
 #include "netobjecttype.h"
 #include "network.h"
+#include "snapshottext_p.h"
 #include "xmlnames.h"
 #include "xmlreaders.h"
 
@@ -73,7 +74,7 @@ void PointObject::load(QXmlStreamReader &reader, Network *network, bool fullData
         m_pos = p;
         emit posChanged(QVariant(m_pos));
     }
-    keepProperty(x_pos, pointToWkt(m_pos, 2));
+    keepProperty(x_pos, SnapshotText::point(m_pos));
 
     const QString type = readStringAttribute(reader, attributes, known, x_type, false, QString());
     if (type != m_type) {

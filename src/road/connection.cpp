@@ -12,6 +12,7 @@
 #include "geometry/flatgeometry.h"
 #include "geometry/geopolyline.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
@@ -364,7 +365,7 @@ void Connection::updateGeometry()
         d->skeleton = turnPath(last, first, d->startOffset, d->endOffset, outgoing.constFirst(),
                                &d->turnRadius);
         if (propertyIsWaitingForSnapshot(x_skeleton))
-            updateWaitingPropertySnapshot(x_skeleton, d->skeleton.toWKT2(2));
+            updateWaitingPropertySnapshot(x_skeleton, SnapshotText::polyline(d->skeleton));
     }
     const double length = d->skeleton.length();
     if (!Road::fuzzyEqual(length, d->length)) {
@@ -499,7 +500,7 @@ void Connection::load(QXmlStreamReader &reader, Network *network, bool fullData)
     if (d->skeleton.isEmpty())
         waitSnapshotForProperty(x_skeleton);
     else
-        keepProperty(x_skeleton, d->skeleton.toWKT2(2));
+        keepProperty(x_skeleton, SnapshotText::polyline(d->skeleton));
     keepProperty(x_auto_skeleton, d->autoSkeleton);
     keepProperty(x_start_offset, d->startOffset);
     keepProperty(x_end_offset, d->endOffset);

@@ -12,6 +12,7 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
@@ -462,9 +463,9 @@ void CrossWalk::updateGeometry()
         std::swap(d->line1, d->line2);
 
     if (propertyIsWaitingForSnapshot(x_skeleton))
-        updateWaitingPropertySnapshot(x_skeleton, d->skeleton.toWKT2(2));
+        updateWaitingPropertySnapshot(x_skeleton, SnapshotText::polyline(d->skeleton));
     if (propertyIsWaitingForSnapshot(x_shape))
-        updateWaitingPropertySnapshot(x_shape, d->shape.toWKT2(2));
+        updateWaitingPropertySnapshot(x_shape, SnapshotText::shape(d->shape));
 }
 
 void CrossWalk::save(QXmlStreamWriter &writer, bool fullData)
@@ -567,11 +568,11 @@ void CrossWalk::load(QXmlStreamReader &reader, Network *network, bool fullData)
     if (d->skeleton.isEmpty())
         waitSnapshotForProperty(x_skeleton);
     else
-        keepProperty(x_skeleton, d->skeleton.toWKT2(2));
+        keepProperty(x_skeleton, SnapshotText::polyline(d->skeleton));
     if (d->shape.isEmpty())
         waitSnapshotForProperty(x_shape);
     else
-        keepProperty(x_shape, d->shape.toWKT2(2));
+        keepProperty(x_shape, SnapshotText::shape(d->shape));
 
     loadCustomobjects(reader, network);
     loadUnknownAttributes(attributes, known);

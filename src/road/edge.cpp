@@ -18,6 +18,7 @@
 #include "geometry/geoutil.h"
 #include "model/network.h"
 #include "model/network_p.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
@@ -481,7 +482,7 @@ void Edge::updateSkeleton()
         d->skeleton.append(d->end->pos());
     }
     if (propertyIsWaitingForSnapshot(x_skeleton))
-        updateWaitingPropertySnapshot(x_skeleton, d->skeleton.toWKT2(2));
+        updateWaitingPropertySnapshot(x_skeleton, SnapshotText::polyline(d->skeleton));
 }
 
 void Edge::updateLaneSkeletons()
@@ -525,7 +526,7 @@ void Edge::updateCarriageway()
     if (d->carriageway.isEmpty() && !d->skeleton.isEmpty())
         d->carriageway = d->skeleton;
     if (propertyIsWaitingForSnapshot(x_carriageway_skeleton))
-        updateWaitingPropertySnapshot(x_carriageway_skeleton, d->carriageway.toWKT2(2));
+        updateWaitingPropertySnapshot(x_carriageway_skeleton, SnapshotText::polyline(d->carriageway));
 }
 
 bool Edge::setSkeleton(const GeoPolyline &skeleton)
@@ -533,7 +534,7 @@ bool Edge::setSkeleton(const GeoPolyline &skeleton)
     const bool differs = skeleton != d->skeleton;
     if (differs) {
         if (propertyIsWaitingForSnapshot(x_skeleton))
-            updateWaitingPropertySnapshot(x_skeleton, this->skeleton().toWKT2(2));
+            updateWaitingPropertySnapshot(x_skeleton, SnapshotText::polyline(this->skeleton()));
         d->skeleton = skeleton;
     }
     setAutoSkeleton(false);
@@ -774,7 +775,7 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         readStringAttribute(reader, attributes, known, x_skeleton, false, QString()), converter);
     if (!skeleton.isEmpty()) {
         setSkeleton(skeleton);
-        keepProperty(x_skeleton, skeleton.toWKT2(2));
+        keepProperty(x_skeleton, SnapshotText::polyline(skeleton));
     } else {
         // As a new edge has it: the line between its nodes.
         d->skeleton.clear();
@@ -791,7 +792,7 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         readStringAttribute(reader, attributes, known, x_carriageway_skeleton, false, QString()),
         converter);
     if (!d->carriageway.isEmpty())
-        keepProperty(x_carriageway_skeleton, d->carriageway.toWKT2(2));
+        keepProperty(x_carriageway_skeleton, SnapshotText::polyline(d->carriageway));
     else
         waitSnapshotForProperty(x_carriageway_skeleton);
 

@@ -7,6 +7,7 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
@@ -549,7 +550,7 @@ void EdgeGroup::updateGeometry()
             d->skeleton.clear();
         }
         if (propertyIsWaitingForSnapshot(x_skeleton))
-            updateWaitingPropertySnapshot(x_skeleton, d->skeleton.toWKT2(2));
+            updateWaitingPropertySnapshot(x_skeleton, SnapshotText::polyline(d->skeleton));
     }
     if (d->dirty & dfEdges) {
         d->dirty &= ~dfEdges;
@@ -720,7 +721,7 @@ void EdgeGroup::load(QXmlStreamReader &reader, Network *network, bool fullData)
     if (d->skeleton.isEmpty())
         waitSnapshotForProperty(x_skeleton);
     else
-        keepProperty(x_skeleton, d->skeleton.toWKT2(2));
+        keepProperty(x_skeleton, SnapshotText::polyline(d->skeleton));
     keepProperty(x_auto_skeleton, d->autoSkeleton);
     if (lengthRead)
         keepProperty(x_length, d->length);

@@ -14,6 +14,7 @@
 #include "geometry/geoshape.h"
 #include "geometry/kernel/xmlcontent.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
@@ -384,7 +385,7 @@ void Lane::updateGeometry()
 
     const GeoPolyline full = edge->laneSkeleton(this);
     if (propertyIsWaitingForSnapshot(x_full_skeleton))
-        updateWaitingPropertySnapshot(x_full_skeleton, full.toWKT2(2));
+        updateWaitingPropertySnapshot(x_full_skeleton, SnapshotText::polyline(full));
     if (full.isEmpty())
         return;
     d->fullLength = full.length();
@@ -414,14 +415,14 @@ void Lane::updateGeometry()
 
     d->skeleton = full.part(from, to, true);
     if (propertyIsWaitingForSnapshot(x_skeleton))
-        updateWaitingPropertySnapshot(x_skeleton, d->skeleton.toWKT2(2));
+        updateWaitingPropertySnapshot(x_skeleton, SnapshotText::polyline(d->skeleton));
     d->length = d->skeleton.length();
     if (propertyIsWaitingForSnapshot(x_length))
         updateWaitingPropertySnapshot(x_length, d->length);
     if (d->skeleton.count() > 1) {
         d->shape = d->skeleton.stroke(d->width);
         if (propertyIsWaitingForSnapshot(x_shape))
-            updateWaitingPropertySnapshot(x_shape, d->shape.toWKT2(2));
+            updateWaitingPropertySnapshot(x_shape, SnapshotText::shape(d->shape));
     }
 }
 
@@ -597,15 +598,15 @@ void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
     if (d->skeleton.isEmpty())
         waitSnapshotForProperty(x_skeleton);
     else
-        keepProperty(x_skeleton, d->skeleton.toWKT2(2));
+        keepProperty(x_skeleton, SnapshotText::polyline(d->skeleton));
     if (!d->edge || full.isEmpty())
         waitSnapshotForProperty(x_full_skeleton);
     else
-        keepProperty(x_full_skeleton, full.toWKT2(2));
+        keepProperty(x_full_skeleton, SnapshotText::polyline(full));
     if (d->shape.isEmpty())
         waitSnapshotForProperty(x_shape);
     else
-        keepProperty(x_shape, d->shape.toWKT2(2));
+        keepProperty(x_shape, SnapshotText::shape(d->shape));
     keepProperty(x_give_way, d->giveWay);
     keepProperty(x_max_speed, d->maxSpeed);
     keepProperty(x_allowed, int(d->allowed));

@@ -16,6 +16,7 @@
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
@@ -174,7 +175,7 @@ bool Node::setCustomShape(const GeoShape &shape)
     if (shape == d->shape)
         return false;
     if (propertyIsWaitingForSnapshot(x_shape))
-        updateWaitingPropertySnapshot(x_shape, this->shape().toWKT2(2));
+        updateWaitingPropertySnapshot(x_shape, SnapshotText::shape(this->shape()));
     if (d->autoShape) {
         d->autoShape = false;
         emit autoShapeChanged(QVariant(false));
@@ -215,7 +216,7 @@ const GeoShape &Node::shape()
     }
     // Also a polygon read with full data is the computed one.
     if (propertyIsWaitingForSnapshot(x_shape))
-        updateWaitingPropertySnapshot(x_shape, d->shape.toWKT2(2));
+        updateWaitingPropertySnapshot(x_shape, SnapshotText::shape(d->shape));
     return d->shape;
 }
 
@@ -600,7 +601,7 @@ void Node::load(QXmlStreamReader &reader, Network *network, bool fullData)
     if (converter)
         p = converter->geoToXY(p);
     setPos(p);
-    keepProperty(x_pos, pointToWkt(d->position, 2));
+    keepProperty(x_pos, SnapshotText::point(d->position));
 
     const QString typeText =
         readStringAttribute(reader, attributes, known, x_type, false, QString());
@@ -629,7 +630,7 @@ void Node::load(QXmlStreamReader &reader, Network *network, bool fullData)
     }
     keepProperty(x_auto_shape, d->autoShape);
     if (!d->shape.isEmpty())
-        keepProperty(x_shape, d->shape.toWKT2(2));
+        keepProperty(x_shape, SnapshotText::shape(d->shape));
     else
         waitSnapshotForProperty(x_shape);
 

@@ -9,6 +9,7 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geotext.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
@@ -229,9 +230,9 @@ void Stopline::updateGeometry()
     d->line = line;
     d->pos = p;
     if (propertyIsWaitingForSnapshot(x_line))
-        updateWaitingPropertySnapshot(x_line, Road::lineWkt(d->line));
+        updateWaitingPropertySnapshot(x_line, SnapshotText::line(d->line));
     if (propertyIsWaitingForSnapshot(x_pos))
-        updateWaitingPropertySnapshot(x_pos, pointToWkt(d->pos, 2));
+        updateWaitingPropertySnapshot(x_pos, SnapshotText::point(d->pos));
 }
 
 void Stopline::setChanged(NetObject *sender, ChangesFlags flags)
@@ -343,8 +344,8 @@ void Stopline::load(QXmlStreamReader &reader, Network *network, bool fullData)
         waitSnapshotForProperty(x_line);
         waitSnapshotForProperty(x_pos);
     } else {
-        keepProperty(x_line, Road::lineWkt(d->line));
-        keepProperty(x_pos, pointToWkt(d->pos, 2));
+        keepProperty(x_line, SnapshotText::line(d->line));
+        keepProperty(x_pos, SnapshotText::point(d->pos));
     }
     keepProperty(x_exclude_from_node_shape, d->excludeFromNodeShape);
     keepProperty(x_is_stopline, d->isStopline);

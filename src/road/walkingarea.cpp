@@ -11,6 +11,7 @@
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 
@@ -343,9 +344,9 @@ void WalkingArea::updateGeometry()
         qDebug("boost::geometry exception=%s", e.what());
     }
     if (propertyIsWaitingForSnapshot(x_shape))
-        updateWaitingPropertySnapshot(x_shape, d->shape.toWKT2(2));
+        updateWaitingPropertySnapshot(x_shape, SnapshotText::shape(d->shape));
     if (propertyIsWaitingForSnapshot(x_pos))
-        updateWaitingPropertySnapshot(x_pos, pointToWkt(d->pos, 2));
+        updateWaitingPropertySnapshot(x_pos, SnapshotText::point(d->pos));
 }
 
 void WalkingArea::save(QXmlStreamWriter &writer, bool fullData)
@@ -401,10 +402,10 @@ void WalkingArea::load(QXmlStreamReader &reader, Network *network, bool fullData
     if (d->shape.isEmpty())
         waitSnapshotForProperty(x_shape);
     else
-        keepProperty(x_shape, d->shape.toWKT2(2));
+        keepProperty(x_shape, SnapshotText::shape(d->shape));
     keepProperty(x_auto_shape, d->autoShape);
     if (pointIsValid(d->pos))
-        keepProperty(x_pos, pointToWkt(d->pos, 2));
+        keepProperty(x_pos, SnapshotText::point(d->pos));
     else
         waitSnapshotForProperty(x_pos);
 
