@@ -41,7 +41,11 @@ WalkingAreag::~WalkingAreag()
         endEdit();
         m_changed = false;
     }
-    setConnectionsEdit(false);
+    // Only an item that shows its connection markers has anything to take
+    // down: announcing a geometry change of an item on its way out makes the
+    // scene move it in its index for nothing.
+    if (!m_areaMarkers.isEmpty())
+        setConnectionsEdit(false);
 }
 
 QRectF WalkingAreag::boundingRect() const
