@@ -4,13 +4,13 @@
 // matrix, and again from the cached one. The SUMO model of the same grids.
 #include "legacyfw.h"
 
-#include "legacy/model/edge.h"
-#include "legacy/model/geofunctions.h"
+#include "legacy/road/edge.h"
+#include "legacy/geometry/geofunctions.h"
 #include "legacy/model/kavrel.h"
-#include "legacy/model/lane.h"
-#include "legacy/model/node.h"
-#include "legacy/model/route.h"
-#include "legacy/model/sumonet.h"
+#include "legacy/road/lane.h"
+#include "legacy/road/node.h"
+#include "legacy/control/route.h"
+#include "legacy/sumo/sumonet.h"
 
 #include <QElapsedTimer>
 #include <QVector>

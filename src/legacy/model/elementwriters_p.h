@@ -2,7 +2,7 @@
 // (global) namespace, and the legacy text of a geographic point.
 #pragma once
 
-#include "generation.h"
+#include "legacy/geometry/generation.h"
 #include "model/common/elementwriters.h"
 
 #include <QPointF>

@@ -1,12 +1,12 @@
 #include "kavrel.h"
 
-#include "geofunctions.h"
-#include "granule.h"
+#include "legacy/geometry/geofunctions.h"
+#include "legacy/control/granule.h"
 #include "kavrel_p.h"
 #include "netobject.h"
-#include "node.h"
-#include "road_p.h"
-#include "signalgroup.h"
+#include "legacy/road/node.h"
+#include "legacy/road/road_p.h"
+#include "legacy/control/signalgroup.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // the whole-network geometry update.
 #pragma once
 
-#include "generation.h"
+#include "legacy/geometry/generation.h"
 
 #include <QList>
 #include <QMap>

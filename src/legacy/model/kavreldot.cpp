@@ -3,9 +3,9 @@
 #include "kavrel.h"
 #include "kavrel_p.h"
 
-#include "edge.h"
-#include "geofunctions.h"
-#include "node.h"
+#include "legacy/road/edge.h"
+#include "legacy/geometry/geofunctions.h"
+#include "legacy/road/node.h"
 
 #include "geometry/kernel/dotgraph.h"
 

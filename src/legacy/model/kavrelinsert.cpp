@@ -2,13 +2,13 @@
 #include "kavrel.h"
 #include "kavrel_p.h"
 
-#include "connection.h"
-#include "crosswalk.h"
-#include "detector.h"
-#include "detectorgroup.h"
-#include "ptstop.h"
-#include "road_p.h"
-#include "route.h"
+#include "legacy/road/connection.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/control/detector.h"
+#include "legacy/control/detectorgroup.h"
+#include "legacy/control/ptstop.h"
+#include "legacy/road/road_p.h"
+#include "legacy/control/route.h"
 
 namespace {
 

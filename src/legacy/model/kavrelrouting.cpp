@@ -5,10 +5,10 @@
 #include "kavrel_p.h"
 #include "routematrix_p.h"
 
-#include "edge.h"
-#include "node.h"
-#include "route.h"
-#include "split.h"
+#include "legacy/road/edge.h"
+#include "legacy/road/node.h"
+#include "legacy/control/route.h"
+#include "legacy/road/split.h"
 
 #include <QHash>
 

@@ -1,11 +1,11 @@
 // The whole-network geometry update of the legacy network.
 #include "kavrel.h"
 
-#include "connection.h"
-#include "detectorgroup.h"
+#include "legacy/road/connection.h"
+#include "legacy/control/detectorgroup.h"
 #include "kavrel_p.h"
-#include "road_p.h"
-#include "route.h"
+#include "legacy/road/road_p.h"
+#include "legacy/control/route.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 // Common base of every object of the legacy network model.
 #pragma once
 
-#include "generation.h"
+#include "legacy/geometry/generation.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 // Legacy free polygon with two colour texts.
 #pragma once
 
-#include "geoshape.h"
+#include "legacy/geometry/geoshape.h"
 #include "netobject.h"
 
 // Top-level object; the outline is geographic.

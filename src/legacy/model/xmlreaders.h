@@ -7,7 +7,7 @@
 // (NetObject::loadUnknownAttributes).
 #pragma once
 
-#include "generation.h"
+#include "legacy/geometry/generation.h"
 
 #include "geometry/common/xmlmessages.h"
 

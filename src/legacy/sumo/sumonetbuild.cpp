@@ -1,0 +1,427 @@
+// Construction of the SUMO model of a legacy network: junctions, edges per
+// driving direction with their split junctions, bus stops, crossings and
+// walking areas.
+#include "sumonet_p.h"
+
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/edge.h"
+#include "legacy/model/kavrel.h"
+#include "legacy/road/lane.h"
+#include "legacy/road/node.h"
+#include "legacy/control/ptstop.h"
+#include "legacy/road/split.h"
+#include "legacy/road/stopline.h"
+#include "sumoitems.h"
+#include "legacy/road/walkingarea.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const double minCutGap = 6.0;
+const double splitJunctionGap = 3.0;
+const double walkingAreaWidth = 6.0;
+const double walkingAreaSpeed = 1.6;
+
+Node *findNodeById(Kavrel *net, int id)
+{
+    return qobject_cast<Node *>(net->findObject(id));
+}
+
+} // namespace
+
+Node *SUMONetPrivate::junctionNode(const SUMOJunction *junction) const
+{
+    bool ok = false;
+    const int id = junction->id().toInt(&ok);
+    return ok ? findNodeById(net, id) : nullptr;
+}
+
+namespace {
+
+bool isDeadEnd(const SUMOJunction *junction)
+{
+    return junction && junction->type() == QLatin1String("dead_end");
+}
+
+// The stops below the lane, in the order of the object tree.
+QList<PtStop *> stopsOf(Lane *lane)
+{
+    return lane->findChildren<PtStop *>();
+}
+
+} // namespace
+
+SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
+{
+    if (!net)
+        return;
+    const QList<Node *> nodes = net->findChildren<Node *>();
+    if (nodes.isEmpty())
+        return;
+    for (Node *node : nodes) {
+        if (node->edgesCount() > 0)
+            appendJunction(new SUMOJunction(node));
+    }
+
+    const QList<Edge *> networkEdges = net->findChildren<Edge *>();
+    for (Edge *edge : networkEdges) {
+        const int count = edge->lanesCount();
+        int first = 0;
+        for (int i = 1; i <= count; ++i) {
+            if (i == count || edge->lane(i)->forward() != edge->lane(first)->forward()) {
+                createEdges(edge, first, i - 1);
+                first = i;
+            }
+        }
+    }
+
+    for (CrossWalk *crosswalk : net->findChildren<CrossWalk *>()) {
+        m_index.crosswalks.append(crosswalk);
+        m_index.crosswalksByNode[crosswalk->junction()].append(crosswalk);
+    }
+
+    collectJunctionLanes();
+    makeRoutes();
+    makeWalkingAreas();
+    makeEntryWalkingAreas();
+    makeInternalLanes();
+    placeDetectors();
+    makeRequests();
+    makeZones();
+}
+
+SUMONetPrivate::~SUMONetPrivate()
+{
+    QSet<SUMOConnection *> deleted;
+    for (QList<SUMOConnection *> *list :
+         {&internalConnections, &laneConnections, &m_junctionConnections}) {
+        for (SUMOConnection *connection : qAsConst(*list)) {
+            if (!deleted.contains(connection)) {
+                deleted.insert(connection);
+                delete connection;
+            }
+        }
+        list->clear();
+    }
+    qDeleteAll(edges);
+    edges.clear();
+    qDeleteAll(internalEdges);
+    internalEdges.clear();
+    qDeleteAll(internalJunctions);
+    internalJunctions.clear();
+    qDeleteAll(junctions);
+    junctions.clear();
+    qDeleteAll(routeEdges);
+    routeEdges.clear();
+    qDeleteAll(replacedRoutes);
+    replacedRoutes.clear();
+    qDeleteAll(detectors);
+    detectors.clear();
+    qDeleteAll(customShapes);
+    customShapes.clear();
+    qDeleteAll(flows);
+    flows.clear();
+    qDeleteAll(vehicleTypes);
+    vehicleTypes.clear();
+    qDeleteAll(busStops);
+    busStops.clear();
+    qDeleteAll(tazRecords);
+    tazRecords.clear();
+}
+
+SUMOJunction *SUMONetPrivate::findJunction(const QString &id) const
+{
+    if (SUMOJunction *junction = m_index.junctions.value(id))
+        return junction;
+    return m_index.internalJunctions.value(id);
+}
+
+void SUMONetPrivate::appendJunction(SUMOJunction *junction)
+{
+    junctions.append(junction);
+    m_index.junctions.insert(junction->id(), junction);
+}
+
+SUMOConnection *SUMONetPrivate::addJunctionConnection(SUMOJunction *junction,
+                                                      QSharedPointer<SUMOLane> from,
+                                                      QSharedPointer<SUMOLane> to, const QString &dir,
+                                                      const QString &state, int netConnectionId,
+                                                      QSharedPointer<SUMOLane> via)
+{
+    SUMOConnection *connection =
+        junction->addConnection(from, to, dir, state, netConnectionId, via);
+    m_junctionConnections.append(connection);
+    return connection;
+}
+
+void SUMONetPrivate::addPedestrianEntry(SUMOJunction *junction, QSharedPointer<SUMOLane> from,
+                                        QSharedPointer<SUMOLane> to, int crosswalkId)
+{
+    addJunctionConnection(junction, from, to, QStringLiteral("s"), QStringLiteral("M"), crosswalkId,
+                          QSharedPointer<SUMOLane>());
+}
+
+void SUMONetPrivate::appendPedestrianLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to)
+{
+    internalConnections.append(new SUMOConnection(from, to, QStringLiteral("s"),
+                                                  QStringLiteral("M"), QSharedPointer<SUMOLane>(),
+                                                  -1, QString(), 0));
+}
+
+// ------------------------------------------------------------------- edges
+
+void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
+{
+    Lane *firstLane = edge->lane(first);
+    if (!firstLane)
+        return;
+    QString fromId = edge->start() ? QString::number(edge->start()->id()) : QString();
+    QString toId = edge->end() ? QString::number(edge->end()->id()) : QString();
+    GeoPolyline shape = edge->skeleton();
+    const bool forward = firstLane->forward();
+    if (!forward) {
+        shape.invert();
+        qSwap(fromId, toId);
+    }
+    QList<Lane *> runLanes;
+    for (int j = 0; j <= last - first; ++j)
+        runLanes << edge->lane(forward ? first + j : last - j);
+
+    QList<double> cuts;
+    for (Lane *lane : qAsConst(runLanes)) {
+        const QList<Split *> splits = lane->splits();
+        for (Split *split : splits) {
+            if (split->distance() == 0.0)
+                continue;
+            double distance = 0;
+            shape.pointOn(split->pos(), &distance, true, nullptr, nullptr);
+            cuts << distance;
+        }
+    }
+
+    if (cuts.isEmpty()) {
+        auto *sumoEdge = new SUMOEdge(edge, first, last);
+        edgeMap.insert(edge, sumoEdge);
+        edges.append(sumoEdge);
+        const QList<QSharedPointer<SUMOLane>> lanes = sumoEdge->lanes();
+        QList<int> unused;
+        for (int j = 0; j < lanes.size(); ++j) {
+            Lane *lane = lanes.at(j)->lane();
+            // A lane without splits answers its own classes (the defaults).
+            if (!lane || lane->allowed() == 0) {
+                unused << j;
+                continue;
+            }
+            if (lane->hasStopline())
+                lineLanes.insert(lane->stopline(), lanes.at(j));
+            if (lane->hasStartline())
+                lineLanes.insert(lane->startline(), lanes.at(j));
+            for (PtStop *stop : stopsOf(lane))
+                busStops.append(new SUMOBusStop(stop, lanes.at(j)));
+        }
+        std::sort(unused.begin(), unused.end());
+        for (int k = unused.size() - 1; k >= 0; --k)
+            sumoEdge->removeLane(unused.at(k));
+        return;
+    }
+
+    std::sort(cuts.begin(), cuts.end());
+    for (int i = 1; i < cuts.size();) {
+        if (cuts.at(i) - cuts.at(i - 1) < minCutGap)
+            cuts.removeAt(i);
+        else
+            ++i;
+    }
+
+    SUMOJunction *start = findJunction(fromId);
+    for (int k = 0; k <= cuts.size() && start; ++k) {
+        const bool lastPiece = k == cuts.size();
+        SUMOJunction *end = nullptr;
+        if (lastPiece) {
+            end = findJunction(toId);
+            if (!end)
+                break;
+        } else {
+            QPointF cutPoint;
+            shape.lineAtDistance(cuts.at(k), true, &cutPoint);
+            end = new SUMOJunction(QStringLiteral("s%1").arg(splitJunctionCount++), cutPoint,
+                                   GeoShape());
+            appendJunction(end);
+        }
+        auto *piece = new SUMOEdge(start->id(), end->id(), forward,
+                                   shape.part(start->pos(), end->pos(), true), -1);
+        edgeMap.insert(edge, piece);
+        edges.append(piece);
+
+        for (Lane *lane : qAsConst(runLanes)) {
+            double fromEnd = 0;
+            lane->fullSkeleton().pointOn(end->pos(), &fromEnd, false, nullptr, nullptr);
+            Split *split = lane->splitAtDistance(fromEnd + 1.0);
+            if (!split || split->allowed() == 0)
+                continue;
+            GeoPolyline laneShape = lane->skeleton().part(start->pos(), end->pos(), true);
+            laneShape.trim(k == 0 ? 0.0 : splitJunctionGap, lastPiece ? 0.0 : splitJunctionGap);
+            QSharedPointer<SUMOLane> sumoLane = piece->addLane(
+                split->maxSpeed(), lane->width(), laneShape, int(split->allowed()), lane->giveWay());
+            for (PtStop *stop : stopsOf(lane)) {
+                bool onSegment = false;
+                laneShape.pointOn(stop->pos(), nullptr, true, nullptr, &onSegment);
+                if (onSegment)
+                    busStops.append(new SUMOBusStop(stop, sumoLane));
+            }
+            if (lastPiece && lane->hasStopline() && !isDeadEnd(end))
+                lineLanes.insert(lane->stopline(), sumoLane);
+            if (k == 0 && lane->hasStartline() && !isDeadEnd(start))
+                lineLanes.insert(lane->startline(), sumoLane);
+        }
+        start = end;
+    }
+}
+
+// -------------------------------------------------------------- junctions
+
+void SUMONetPrivate::collectJunctionLanes()
+{
+    // Normal edges by to-junction id, in the order of `edges`.
+    QHash<QString, QList<SUMOEdge *>> edgesInto;
+    for (SUMOEdge *edge : qAsConst(edges)) {
+        if (!edge->isCrossing())
+            edgesInto[edge->to()].append(edge);
+        if (!m_index.firstEdgeFrom.contains(edge->from()))
+            m_index.firstEdgeFrom.insert(edge->from(), edge);
+    }
+    // Split junctions are appended while edges are made: the list is
+    // complete here.
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        const QString type = junction->type();
+        if (type != QLatin1String("priority") && type != QLatin1String("traffic_light")
+            && type != QLatin1String("unregulated"))
+            continue;
+        const QList<SUMOEdge *> incoming = edgesInto.value(junction->id());
+        for (SUMOEdge *edge : incoming)
+            junction->addIncomingLanes(edge);
+        Node *node = junctionNode(junction);
+        if (!node) {
+            linkSplitJunction(junction, incoming);
+            continue;
+        }
+        classifyConnections(node);
+        makeCrossings(junction, node);
+    }
+}
+
+// ---------------------------------------------------- crossings and areas
+
+void SUMONetPrivate::makeCrossings(SUMOJunction *junction, Node *node)
+{
+    const QList<CrossWalk *> crosswalks = m_index.crosswalksByNode.value(node);
+    for (CrossWalk *crosswalk : crosswalks) {
+        if (crossings.contains(crosswalk))
+            continue;
+        QSharedPointer<SUMOLane> sides[2];
+        Lane *lanes[2] = {crosswalk->lane1(), crosswalk->lane2()};
+        for (int i = 0; i < 2; ++i) {
+            if (lanes[i])
+                sides[i] = lineLanes.value(lanes[i]->endNode() == node ? lanes[i]->stopline()
+                                                                      : lanes[i]->startline());
+        }
+        if (!sides[0] || !sides[1])
+            continue;
+        auto *crossing = new SUMOEdge(
+            QStringLiteral(":%1_c%2").arg(junction->id()).arg(crossingCount++),
+            sides[0]->edge()->id() + QLatin1Char(' ') + sides[1]->edge()->id(),
+            crosswalk->width(), crosswalk->maxSpeed(), junction, crosswalk->skeleton());
+        internalEdges.append(crossing);
+        crossings.insert(crosswalk, crossing);
+        m_index.entries.insert(crosswalk, junction);
+        junction->addInternalLane(crossing->firstLane());
+    }
+}
+
+SUMOEdge *SUMONetPrivate::newWalkingAreaEdge(const QString &junctionId, const GeoPolyline &shape)
+{
+    auto *edge = new SUMOEdge(QStringLiteral(":%1_w%2").arg(junctionId).arg(walkingAreaCount++),
+                              walkingAreaWidth, walkingAreaSpeed, shape, false);
+    internalEdges.append(edge);
+    return edge;
+}
+
+void SUMONetPrivate::makeWalkingAreas()
+{
+    for (WalkingArea *area : net->findChildren<WalkingArea *>()) {
+        const QList<WalkingArea::Item *> items = area->items();
+        if (items.size() < 2) {
+            qWarning("Invalid WalkingArea %d: items count < 2", area->id());
+            continue;
+        }
+        SUMOEdge *areaEdge = nullptr;
+        auto edgeAt = [&](const QString &junctionId) {
+            if (!areaEdge) {
+                areaEdge = newWalkingAreaEdge(junctionId, GeoPolyline(area->shape().points(), false));
+                walkingAreas.insert(area, areaEdge);
+            }
+            return areaEdge->firstLane();
+        };
+        for (WalkingArea::Item *item : items) {
+            if (item->crosswalk) {
+                SUMOEdge *crossing = crossings.value(item->crosswalk);
+                if (!crossing || !crossing->junction())
+                    continue;
+                SUMOJunction *junction = crossing->junction();
+                const QSharedPointer<SUMOLane> areaLane = edgeAt(junction->id());
+                if (item->cwStart) {
+                    addPedestrianEntry(junction, areaLane, crossing->firstLane(),
+                                       item->crosswalk->id());
+                    m_index.entries.remove(item->crosswalk);
+                } else {
+                    appendPedestrianLink(crossing->firstLane(), areaLane);
+                    m_index.received.insert(item->crosswalk);
+                }
+            } else if (Stopline *line = item->stopline) {
+                Lane *lane = line->lane();
+                Node *node = !lane ? nullptr : line->isStopline() ? lane->endNode() : lane->startNode();
+                if (!node)
+                    continue;
+                const QSharedPointer<SUMOLane> areaLane = edgeAt(QString::number(node->id()));
+                const QSharedPointer<SUMOLane> lineLane = lineLanes.value(line);
+                if (!lineLane)
+                    continue;
+                if (line->isStopline())
+                    appendPedestrianLink(lineLane, areaLane);
+                else
+                    appendPedestrianLink(areaLane, lineLane);
+            }
+        }
+    }
+}
+
+void SUMONetPrivate::makeEntryWalkingAreas()
+{
+    // In collection order, so that the ids do not depend on addresses.
+    for (CrossWalk *crosswalk : qAsConst(m_index.crosswalks)) {
+        SUMOJunction *junction = m_index.entries.value(crosswalk);
+        SUMOEdge *crossing = crossings.value(crosswalk);
+        if (!junction || !crossing || !crossing->junction())
+            continue;
+        SUMOEdge *entry = newWalkingAreaEdge(crossing->junction()->id(), crosswalk->skeleton());
+        addPedestrianEntry(junction, entry->firstLane(), crossing->firstLane(), crosswalk->id());
+        // SUMO cannot load a crossing that leads nowhere: the entry area
+        // receives a crossing that no walking area receives.
+        if (!m_index.received.contains(crosswalk)) {
+            appendPedestrianLink(crossing->firstLane(), entry->firstLane());
+            m_index.received.insert(crosswalk);
+        }
+    }
+    // A crossing that walking areas enter but none receives gets a walking
+    // area of its own along the crosswalk that receives it.
+    for (CrossWalk *crosswalk : qAsConst(m_index.crosswalks)) {
+        SUMOEdge *crossing = crossings.value(crosswalk);
+        if (!crossing || !crossing->junction() || m_index.received.contains(crosswalk))
+            continue;
+        SUMOEdge *exit = newWalkingAreaEdge(crossing->junction()->id(), crosswalk->skeleton());
+        appendPedestrianLink(crossing->firstLane(), exit->firstLane());
+    }
+}

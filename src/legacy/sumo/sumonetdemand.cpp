@@ -1,0 +1,183 @@
+// The demand of a legacy SUMO export: vehicle types, flows and routes.
+#include "sumonet.h"
+#include "sumonet_p.h"
+
+#include "legacy/road/edge.h"
+#include "legacy/model/kavrel.h"
+#include "legacy/road/node.h"
+#include "legacy/control/route.h"
+#include "legacy/road/split.h"
+#include "sumo/common/platform.h"
+#include "sumoitems.h"
+
+#include <QDebug>
+
+namespace {
+
+// The node at which a boundary edge meets the outside: its start when that
+// is a dead end, else its end.
+Node *boundaryNode(Edge *edge)
+{
+    Node *start = edge->start();
+    if (start && start->type() == Node::DeadEnd)
+        return start;
+    return edge->end();
+}
+
+// "vcPrivate" -> "private".
+QString vehicleClassText(int vehicleClass)
+{
+    return Split::VehicleClasses2String(Split::VehicleClasses(vehicleClass))
+        .replace(QLatin1String("vc"), QString())
+        .toLower();
+}
+
+} // namespace
+
+QString SUMONetPrivate::netName() const
+{
+    // The network's name comes from its document; as one file-name
+    // component the files made from it (which replace files of that name)
+    // stay in the directory they are written to.
+    QString base = Platform::fileNameComponent(net ? net->objectName() : QString());
+    if (base.isEmpty())
+        base = QStringLiteral("net");
+    return base;
+}
+
+QList<SUMOEdge *> *SUMONetPrivate::routeEdgeList(Route *route, bool logMissingEnd) const
+{
+    auto *list = new QList<SUMOEdge *>;
+    for (int i = 0; i < route->edgeCount(); ++i) {
+        Node *end = route->endNode(i);
+        if (!end) {
+            if (logMissingEnd)
+                qDebug() << "no end node!!!";
+            continue;
+        }
+        // Walk the edge's SUMO edges from the one made first, taking the one
+        // that ends where the chain so far begins, until none does.
+        QList<SUMOEdge *> candidates = edgeMap.values(route->edge(i));
+        QString target = QString::number(end->id());
+        const int insertAt = list->size();
+        int direction = -1;
+        int k = candidates.size() - 1;
+        while (k >= 0) {
+            SUMOEdge *candidate = candidates.at(k);
+            if (direction >= 0 && int(candidate->forward()) != direction) {
+                candidates.removeAt(k);
+                k = qMin(k, candidates.size()) - 1;
+                continue;
+            }
+            if (candidate->to() == target) {
+                candidates.removeAt(k);
+                list->insert(insertAt, candidate);
+                target = candidate->from();
+                if (direction < 0)
+                    direction = int(candidate->forward());
+                k = candidates.size() - 1;
+                continue;
+            }
+            --k;
+        }
+    }
+    return list;
+}
+
+void SUMONetPrivate::ensureVehicleType(int vehicleClass)
+{
+    if (vehicleTypes.contains(vehicleClass))
+        return;
+    auto *type = new VehicleType;
+    type->vClass = vehicleClassText(vehicleClass);
+    type->id = QStringLiteral("t_") + type->vClass;
+    vehicleTypes.insert(vehicleClass, type);
+}
+
+void SUMONet::setUserAdditionalFiles(const QString &files)
+{
+    d->userAdditionalFiles = files;
+}
+
+QString SUMONet::userAdditionalFiles() const
+{
+    return d->userAdditionalFiles;
+}
+
+void SUMONet::addFlow(Edge *from, Edge *to, int begin, int vehsPerHour)
+{
+    if (!from || !to)
+        return;
+    Node *fromNode = boundaryNode(from);
+    Node *toNode = boundaryNode(to);
+    if (!fromNode || !toNode)
+        return;
+    const QString fromId = QString::number(fromNode->id());
+    const QString toId = QString::number(toNode->id());
+    SUMOEdge *source = nullptr;
+    for (SUMOEdge *edge : d->edgeMap.values(from)) {
+        if (edge->from() == fromId) {
+            source = edge;
+            break;
+        }
+    }
+    if (!source)
+        return;
+    SUMOEdge *sink = nullptr;
+    for (SUMOEdge *edge : d->edgeMap.values(to)) {
+        if (edge->to() == toId) {
+            sink = edge;
+            break;
+        }
+    }
+    if (!sink)
+        return;
+    const SUMONetPrivate::TazRecord *fromTaz = nullptr;
+    const SUMONetPrivate::TazRecord *toTaz = nullptr;
+    for (const SUMONetPrivate::TazRecord *taz : qAsConst(d->tazRecords)) {
+        if (!fromTaz && taz->source == source)
+            fromTaz = taz;
+        if (!toTaz && taz->sink == sink)
+            toTaz = taz;
+        if (fromTaz && toTaz)
+            break;
+    }
+    if (!fromTaz || !toTaz)
+        return;
+    d->ensureVehicleType(Split::vcPrivate);
+    auto *flow = new SUMONetPrivate::Flow;
+    flow->vehicleClass = Split::vcPrivate;
+    flow->vehsPerHour = vehsPerHour;
+    flow->fromTaz = fromTaz->id;
+    flow->toTaz = toTaz->id;
+    d->flows.insert(begin, flow);
+}
+
+void SUMONet::addFlow(const QString &routeKey, int begin, int vehsPerHour)
+{
+    QList<SUMOEdge *> *route = d->routeEdges.value(routeKey);
+    if (!route)
+        return;
+    d->ensureVehicleType(Split::vcPrivate);
+    auto *flow = new SUMONetPrivate::Flow;
+    flow->route = route;
+    flow->vehicleClass = Split::vcPrivate;
+    flow->vehsPerHour = vehsPerHour;
+    d->flows.insert(begin, flow);
+}
+
+void SUMONet::addRoutes(const QList<Route *> &routes)
+{
+    for (int i = 0; i < routes.size(); ++i) {
+        Route *route = routes.at(i);
+        if (!route || route->edgeCount() == 0)
+            continue;
+        QList<SUMOEdge *> *list = d->routeEdgeList(route, true);
+        const QString key = QStringLiteral("r%1").arg(i + 1);
+        route->setObjectName(key);
+        // A flow added earlier may run over the list stored under the key.
+        if (QList<SUMOEdge *> *old = d->routeEdges.value(key))
+            d->replacedRoutes.append(old);
+        d->routeEdges.insert(key, list);
+    }
+}

@@ -1,0 +1,398 @@
+// Links of the legacy SUMO model through junctions: straight links at split
+// junctions, the classes of a node's connections and their internal lanes.
+#include "sumonet_p.h"
+
+#include "legacy/road/connection.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/edge.h"
+#include "legacy/model/kavrel.h"
+#include "legacy/model/netobject.h"
+#include "legacy/geometry/geofunctions.h"
+#include "legacy/road/lane.h"
+#include "legacy/road/node.h"
+#include "legacy/road/split.h"
+#include "legacy/road/stopline.h"
+
+#include <QLineF>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A property that users add to a connection by name ("sumo_dir", ...).
+QVariant userProperty(const QObject *object, const char *name)
+{
+    return object->property(name);
+}
+
+// Distances along polyline of the points, from its start.
+QList<double> distancesAlong(const GeoPolyline &polyline, const QVector<QPointF> &points)
+{
+    QList<double> distances;
+    for (const QPointF &p : points) {
+        double d = 0;
+        polyline.pointOn(p, &d, true, nullptr, nullptr);
+        distances << d;
+    }
+    return distances;
+}
+
+// The classes of a lane's section at its start (its last split); the lane's
+// own classes when it has no split.
+int startClasses(Lane *lane)
+{
+    Split *split = lane->lastSplit();
+    return int(split ? split->allowed() : lane->allowed());
+}
+
+} // namespace
+
+SUMOEdge *SUMONetPrivate::newInternalEdge(const QString &junctionId)
+{
+    auto *edge = new SUMOEdge(QStringLiteral(":%1_%2").arg(junctionId).arg(internalEdgeCount++));
+    internalEdges.append(edge);
+    return edge;
+}
+
+void SUMONetPrivate::appendLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to,
+                                const QString &dir, const QString &state,
+                                QSharedPointer<SUMOLane> via, bool keepClear)
+{
+    auto *link = new SUMOConnection(from, to, dir, state, via, -1, QString(), 0);
+    link->setKeepClear(keepClear);
+    internalConnections.append(link);
+}
+
+void SUMONetPrivate::linkSplitJunction(SUMOJunction *junction, const QList<SUMOEdge *> &incoming)
+{
+    SUMOEdge *in = incoming.isEmpty() ? nullptr : incoming.constLast();
+    SUMOEdge *out = m_index.firstEdgeFrom.value(junction->id());
+    if (!in || !out)
+        return;
+    const QList<QSharedPointer<SUMOLane>> inLanes = in->lanes();
+    const QList<QSharedPointer<SUMOLane>> outLanes = out->lanes();
+    for (int a = 0; a < inLanes.size(); ++a) {
+        const QSharedPointer<SUMOLane> &i = inLanes.at(a);
+        for (int b = 0; b < outLanes.size(); ++b) {
+            const QSharedPointer<SUMOLane> &o = outLanes.at(b);
+            if (!(i->allowed() & o->allowed()) || i->shape().count() < 2 || o->shape().isEmpty())
+                continue;
+            const QLineF last = geoToXY(i->shape().lastLine());
+            const QLineF gap(last.p2(), geoToXY(o->shape().constFirst()));
+            const double angle = last.angleTo(gap);
+            const bool straight = angle < 1.0 || std::fabs(angle - 360) < 1.0
+                                  || std::fabs(angle - 180) < 1.0;
+            const bool outer = (a == 0 && b == 0)
+                               || (a == inLanes.size() - 1 && b == outLanes.size() - 1);
+            if (!straight && !outer)
+                continue;
+            SUMOEdge *edge = newInternalEdge(junction->id());
+            const QSharedPointer<SUMOLane> via = edge->addLane(
+                i->maxSpeed(), i->width(),
+                GeoPolyline({xyToGeo(last.p2()), o->shape().constFirst()}, false), i->allowed(),
+                false);
+            appendLink(i, o, QStringLiteral("s"), QStringLiteral("M"), via, false);
+            appendLink(via, o, QStringLiteral("s"), QStringLiteral("M"), QSharedPointer<SUMOLane>(),
+                       false);
+        }
+    }
+}
+
+void SUMONetPrivate::classifyConnections(Node *node)
+{
+    QList<Connection *> straight;
+    QList<Connection *> left;
+    QList<Connection *> right;
+    const QList<Edge *> nodeEdges = node->edges();
+    for (int e = nodeEdges.size() - 1; e >= 0; --e) {
+        const QList<Lane *> lanes = nodeEdges.at(e)->lanes();
+        for (int l = lanes.size() - 1; l >= 0; --l) {
+            Lane *lane = lanes.at(l);
+            if (!lane->hasStopline() || lane->endNode() != node
+                || !lineLanes.contains(lane->stopline()))
+                continue;
+            const QList<Connection *> connections = lane->stopline()->connections();
+            for (int k = connections.size() - 1; k >= 0; --k) {
+                Connection *connection = connections.at(k);
+                if (!connection->to() || !lineLanes.contains(connection->to()))
+                    continue;
+                QString dir = userProperty(connection, "sumo_dir").toString();
+                if (dir.isEmpty()) {
+                    const int a = int(connection->lanesAngle());
+                    dir = a >= 181 && a <= 309 ? QStringLiteral("l")
+                          : a >= 31 && a <= 180 ? QStringLiteral("r")
+                                                : QStringLiteral("s");
+                }
+                QList<Connection *> &set = dir == QLatin1String("l")   ? left
+                                           : dir == QLatin1String("r") ? right
+                                                                       : straight;
+                // Built in the order edges, lanes and connections ascending.
+                if (!set.contains(connection))
+                    set.prepend(connection);
+            }
+        }
+    }
+    if (!straight.isEmpty())
+        m_straight.append({node, straight});
+    if (!left.isEmpty())
+        m_left.append({node, left});
+    if (!right.isEmpty())
+        m_right.append({node, right});
+}
+
+void SUMONetPrivate::makeInternalLanes()
+{
+    const QList<QPair<const ClassSet *, QString>> sets = {
+        {&m_straight, QStringLiteral("s")}, {&m_left, QStringLiteral("l")}, {&m_right, QStringLiteral("r")}};
+    for (const auto &set : sets) {
+        for (const auto &entry : *set.first) {
+            for (Connection *connection : entry.second)
+                createInternalEdges(entry.first, connection, set.second);
+        }
+    }
+}
+
+void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QString &dir)
+{
+    SUMOJunction *junction = findJunction(QString::number(node->id()));
+    if (!junction || !c->from() || !c->to())
+        return;
+    const QString state = junction->type() == QLatin1String("traffic_light") ? QStringLiteral("O")
+                                                                             : QStringLiteral("M");
+    const GeoPolyline skeleton = c->skeleton();
+
+    // Conflicts: where the connection meets the nearest other movement (left
+    // turns only) or crossing.
+    double cut = std::numeric_limits<double>::infinity();
+    Connection *nearestConnection = nullptr;
+    CrossWalk *nearestCrosswalk = nullptr;
+    QList<QSharedPointer<SUMOLane>> foeLanes;
+    QList<SUMOEdge *> crossed;
+    if (dir == QLatin1String("l")) {
+        const QList<Edge *> nodeEdges = node->edges();
+        for (int e = nodeEdges.size() - 1; e >= 0; --e) {
+            const QList<Lane *> lanes = nodeEdges.at(e)->lanes();
+            for (int l = lanes.size() - 1; l >= 0; --l) {
+                Lane *lane = lanes.at(l);
+                if (!lane->hasStopline())
+                    continue;
+                const QList<Connection *> others = lane->stopline()->connections();
+                for (int k = others.size() - 1; k >= 0; --k) {
+                    Connection *c2 = others.at(k);
+                    if (c2 == c || c2->from() == c->from())
+                        continue;
+                    const QVector<QPointF> points = skeleton.intersection(c2->skeleton());
+                    if (points.isEmpty())
+                        continue;
+                    if (const QSharedPointer<SUMOLane> foe = lineLanes.value(c2->from()))
+                        foeLanes.append(foe);
+                    for (double d : distancesAlong(skeleton, points)) {
+                        if (d < cut) {
+                            cut = d;
+                            nearestConnection = c2;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Lane *fromLane = c->from()->lane();
+    Lane *toLane = c->to()->lane();
+    const QList<CrossWalk *> crosswalks = m_index.crosswalksByNode.value(node);
+    for (CrossWalk *crosswalk : crosswalks) {
+        SUMOEdge *crossing = crossings.value(crosswalk);
+        if (!crossing)
+            continue;
+        if (dir != QLatin1String("s") && fromLane
+            && ((crosswalk->lane1() && crosswalk->lane1()->edge() == fromLane->edge())
+                || (crosswalk->lane2() && crosswalk->lane2()->edge() == fromLane->edge())))
+            continue;
+        QVector<QPointF> points =
+            skeleton.intersection(GeoPolyline(crosswalk->shape().points(), false));
+        if (points.isEmpty() && toLane)
+            points = crosswalk->skeleton().intersection(toLane->skeleton());
+        if (points.isEmpty())
+            continue;
+        if (!crossed.contains(crossing))
+            crossed.append(crossing);
+        for (double d : distancesAlong(skeleton, points)) {
+            if (d < cut) {
+                cut = d;
+                nearestCrosswalk = crosswalk;
+            }
+        }
+    }
+
+    const QSharedPointer<SUMOLane> from = lineLanes.value(c->from());
+    const QSharedPointer<SUMOLane> to = lineLanes.value(c->to());
+    if (!from || !to || !fromLane || !toLane)
+        return;
+    const QVariant keepClearValue = userProperty(c, "sumo_keepClear");
+    const bool keepClear = keepClearValue.isValid() ? keepClearValue.toBool() : true;
+
+    if (std::isinf(cut)) {
+        SUMOEdge *edge = newInternalEdge(junction->id());
+        const QSharedPointer<SUMOLane> lane = edge->addLane(
+            c->maxSpeed(), fromLane->width(), skeleton, int(fromLane->allowed()), fromLane->giveWay());
+        SUMOConnection *link = addJunctionConnection(junction, from, to, dir, state, c->id(), lane);
+        link->setKeepClear(keepClear);
+        appendLink(lane, to, QStringLiteral("s"), state, QSharedPointer<SUMOLane>(), keepClear);
+        junction->addInternalLane(lane);
+        connectionLanes.insert(c, lane);
+        return;
+    }
+
+    bool isNumber = false;
+    const double offset = userProperty(c, "sumo_ie_offset").toDouble(&isNumber);
+    if (isNumber)
+        cut += offset;
+    double backOff = 0;
+    if (nearestCrosswalk)
+        backOff = nearestCrosswalk->width() / 2;
+    else if (nearestConnection && nearestConnection->from() && nearestConnection->from()->lane())
+        backOff = nearestConnection->from()->lane()->width();
+    if (cut > backOff)
+        cut -= backOff;
+    QPointF cutPoint;
+    skeleton.lineAtDistance(cut, true, &cutPoint);
+
+    SUMOEdge *firstEdge = nullptr;
+    for (Connection *c3 : c->from()->connections()) {
+        if (c3 == c || !firstParts.contains(c3) || !c3->to() || !c3->to()->lane())
+            continue;
+        if (c3->to()->lane()->edge() == toLane->edge()) {
+            firstEdge = firstParts.value(c3);
+            break;
+        }
+    }
+    if (!firstEdge) {
+        firstEdge = newInternalEdge(QString::number(node->id()));
+        firstParts.insert(c, firstEdge);
+    }
+    const QSharedPointer<SUMOLane> first =
+        firstEdge->addLane(c->maxSpeed(), fromLane->width(), skeleton.part(0.0, cut, true),
+                           int(fromLane->allowed()), from->giveWay());
+    SUMOConnection *link = addJunctionConnection(junction, from, to, dir, state, c->id(), first);
+    link->setKeepClear(keepClear);
+    if (dir != QLatin1String("l"))
+        link->setForceCont(true);
+
+    SUMOEdge *secondEdge = newInternalEdge(QString::number(node->id()));
+    for (SUMOEdge *crossing : qAsConst(crossed))
+        crossing->setConflict(secondEdge);
+    const QSharedPointer<SUMOLane> second =
+        secondEdge->addLane(c->maxSpeed(), toLane->width(), skeleton.part(cut, skeleton.length(), true),
+                            startClasses(toLane), from->giveWay());
+
+    appendLink(first, to, dir, QStringLiteral("m"), second, keepClear);
+    appendLink(second, to, QStringLiteral("s"), QStringLiteral("M"), QSharedPointer<SUMOLane>(),
+               keepClear);
+    connectionLanes.insert(c, first);
+    connectionLanes.insert(c, second);
+    junction->addInternalLane(second);
+    first->setLinkedLane(second);
+
+    auto *internal = new SUMOJunction(first->id() + (dir == QLatin1String("l") ? QString() : dir),
+                                      cutPoint, GeoShape());
+    internalJunctions.append(internal);
+    m_index.internalJunctions.insert(internal->id(), internal);
+    for (int i = junction->internalLanesCount() - 1; i >= 0; --i) {
+        const QSharedPointer<SUMOLane> lane = junction->internalLane(i);
+        if (lane && lane->shape().intersecs(skeleton))
+            internal->addInternalLane(lane);
+    }
+    for (const QSharedPointer<SUMOLane> &lane : firstEdge->lanes())
+        internal->addIncomingLane(lane);
+    for (const QSharedPointer<SUMOLane> &lane : qAsConst(foeLanes))
+        internal->addIncomingLane(lane);
+}
+
+// ---------------------------------------------------------------- requests
+
+void SUMONetPrivate::makeRequests()
+{
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        if (junctionNode(junction))
+            makeRequests(junction);
+    }
+}
+
+void SUMONetPrivate::makeRequests(SUMOJunction *junction)
+{
+    const bool priority = junction->type() == QLatin1String("priority");
+    junction->sortConnections();
+    const int n = junction->internalLanesCount();
+    for (int k = 0; k < n; ++k) {
+        SUMOConnection *connection = junction->connection(k);
+        if (!connection)
+            continue;
+        if (connection->from() && connection->from()->id().startsWith(QLatin1Char(':')))
+            internalConnections.append(connection);
+        else
+            laneConnections.append(connection);
+    }
+
+    QVector<QVector<bool>> response(n, QVector<bool>(n, false));
+    QVector<QVector<bool>> foes(n, QVector<bool>(n, false));
+    if (!priority) {
+        for (int a = 0; a < n; ++a) {
+            for (int b = n - 1; b > a; --b) {
+                const QSharedPointer<SUMOLane> la = junction->internalLane(a);
+                const QSharedPointer<SUMOLane> lb = junction->internalLane(b);
+                SUMOEdge *ea = la ? la->edge() : nullptr;
+                SUMOEdge *eb = lb ? lb->edge() : nullptr;
+                if (!ea || !eb || ea == eb)
+                    continue;
+                bool side = false;
+                const bool crossingShapes = la->shape().intersecs(lb->shape(), &side);
+                if (!ea->hasConflict(eb) && !eb->hasConflict(ea) && !crossingShapes)
+                    continue;
+                foes[a][b] = foes[b][a] = true;
+                const bool aTram = la->allowed() & Split::vcTram;
+                const bool bTram = lb->allowed() & Split::vcTram;
+                bool aYields;
+                if (ea->isCrossing())
+                    aYields = false;
+                else if (eb->isCrossing())
+                    aYields = true;
+                else if (la->giveWay() != lb->giveWay())
+                    aYields = la->giveWay();
+                else if (aTram != bTram)
+                    aYields = bTram;
+                else
+                    aYields = side;
+                if (aYields)
+                    response[a][b] = true;
+                else
+                    response[b][a] = true;
+                if (SUMOConnection *c = junction->findConnectionByViaLane(la))
+                    c->setState(aYields ? QStringLiteral("m") : QStringLiteral("M"));
+                if (SUMOConnection *c = junction->findConnectionByViaLane(lb))
+                    c->setState(aYields ? QStringLiteral("M") : QStringLiteral("m"));
+            }
+        }
+    }
+
+    for (int k = 0; k < n; ++k) {
+        SUMOConnection *connection = junction->connection(k);
+        if (!connection)
+            continue;
+        QString responseText;
+        QString foesText;
+        for (int t = 0; t < n; ++t) {
+            responseText += response[k][n - 1 - t] ? QLatin1Char('1') : QLatin1Char('0');
+            foesText += foes[k][n - 1 - t] ? QLatin1Char('1') : QLatin1Char('0');
+        }
+        QString cont;
+        if (QObject *object = net->findObject(connection->netConnectionId()))
+            cont = userProperty(object, "sumo_cont").toString();
+        if (cont.isEmpty()) {
+            cont = connection->forcedCont() || connection->dir() == QLatin1String("l")
+                       ? QStringLiteral("1")
+                       : QStringLiteral("0");
+        }
+        junction->addRequest(responseText, foesText, cont);
+    }
+}

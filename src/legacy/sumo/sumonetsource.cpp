@@ -1,0 +1,88 @@
+// The input of SUMO's network converter (netconvert) from a legacy network:
+// nodes, edges with their lanes, connections with crossings and custom
+// shapes, and the rereading of the network the converter made from them.
+#include "sumonet.h"
+#include "sumonet_p.h"
+
+#include "legacy/road/split.h"
+#include "sumoitems.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QVector>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+#include "sumo/common/sumosource_impl_p.h"
+
+using SUMOSource::LanePtr;
+
+bool SUMONet::saveAsSource(const QString &directory)
+{
+    d->errorString.clear();
+    const QDir dir(directory);
+    const SUMOSource::Paths paths(*this, dir);
+
+    const bool written =
+        SUMOSource::saveNodes(*d, paths.node) &&
+        SUMOSource::saveEdges(
+            *d, paths.edge,
+            [](int allowed) {
+                return Split::VehicleClasses2String(Split::VehicleClasses(QFlag(allowed)));
+            },
+            [](QXmlStreamWriter &, SUMOEdge *, const QList<LanePtr> &) {},
+            [](QXmlStreamWriter &writer, SUMOEdge *edge, const LanePtr &lane) {
+                // The lanes of a backward edge keep the points of the model
+                // lanes, which run the other way.
+                QVector<QPointF> points = lane->shape().points();
+                if (points.isEmpty())
+                    return;
+                if (!edge->forward())
+                    std::reverse(points.begin(), points.end());
+                SUMOSource::writeShape(writer, points);
+            })
+        // The connection file reports its failures with the edge file's
+        // text; the file name tells them apart.
+        && SUMOSource::saveConnections(*d, paths.connection,
+                                       QT_TRANSLATE_NOOP("SUMONet", "Error save edge file %1: %2"),
+                                       d->laneConnections);
+    if (!written)
+        return false;
+
+    d->saveRoutes(paths.route);
+    if (!d->errorString.isEmpty())
+        return false;
+    d->saveDetectors(paths.detector);
+    if (!d->errorString.isEmpty())
+        return false;
+    d->saveBusStops(paths.busStop);
+    return d->errorString.isEmpty();
+}
+
+bool SUMONet::reprocessSource(const QString &directory)
+{
+    d->errorString.clear();
+    // The whole file is read before the model changes, so that a file the
+    // converter left broken changes nothing.
+    SUMOSource::ConvertedNetwork converted;
+    if (!SUMOSource::readConvertedNetwork(QDir(directory).absoluteFilePath(netFileName()),
+                                          converted, d->errorString))
+        return false;
+
+    // The links as findConnection() finds them, looked up once.
+    SUMOSource::applyConverted(
+        *d, converted,
+        SUMOSource::connectionsByLanes(d->edges, d->internalEdges, d->laneConnections));
+    return saveAsSource(directory);
+}
+
+SUMOConnection *SUMONetPrivate::findConnection(const QString &fromEdgeId, const QString &toEdgeId,
+                                               int fromLane, int toLane) const
+{
+    return SUMOSource::findConnection(edges, internalEdges, laneConnections, fromEdgeId, toEdgeId,
+                                      fromLane, toLane);
+}

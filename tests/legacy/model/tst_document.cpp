@@ -1,0 +1,407 @@
+// Version 0.9 documents: the fixtures' round trips, the root element, the
+// version and error table, the placement of unknown elements, reading into
+// existing objects, removed ids and breaking a load.
+#include "documenttest.h"
+#include "testregistry.h"
+
+#include "legacy/model/customobject.h"
+#include "legacy/road/edge.h"
+#include "legacy/control/granule.h"
+#include "legacy/model/kavrel.h"
+#include "legacy/road/node.h"
+#include "legacy/control/route.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace LegacyDocs;
+
+namespace {
+
+// A network whose hook asks the running load to stop.
+class BreakingNetwork : public Kavrel
+{
+public:
+    int addedBeforeBreak = 0;
+
+protected:
+    void afterObjectAdded(NetObject *) override
+    {
+        if (++added == addedBeforeBreak)
+            breakLoad();
+    }
+
+private:
+    int added = 0;
+};
+
+QByteArray nodeElement(int id, const char *pos = "30.50000000,50.40000000")
+{
+    return QStringLiteral("<Node id=\"%1\" pos=\"%2\" type=\"DeadEnd\"/>\n")
+        .arg(id)
+        .arg(QLatin1String(pos))
+        .toUtf8();
+}
+
+} // namespace
+
+class TestLegacyDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixturesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("four arms") << "four-arms";
+        QTest::newRow("T junction") << "t-junction";
+        QTest::newRow("straight road") << "straight-road";
+        QTest::newRow("dead end") << "dead-end";
+    }
+
+    // Each fixture written by the file writer gives its saved form; that
+    // form read and written again gives the same bytes, twice.
+    void fixturesRoundTrip()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray savedForm = fileBytes(fixturePath(name + QStringLiteral(".saved.kvl")));
+        QVERIFY(!savedForm.isEmpty());
+
+        QString source = fixturePath(name + QStringLiteral(".kvl"));
+        for (int round = 0; round < 3; ++round) {
+            Kavrel net;
+            QVERIFY2(net.load(source, false), qPrintable(net.errorString()));
+            QCOMPARE(net.version(), 9);
+            QVERIFY(!net.isChanged());
+            const QString target = dir.filePath(QStringLiteral("round%1.kvl").arg(round));
+            QVERIFY2(saveFile(net, target), qPrintable(net.errorString()));
+            const QByteArray bytes = fileBytes(target);
+            if (bytes != savedForm) {
+                qWarning().noquote() << "round" << round << "wrote\n" << bytes;
+                QCOMPARE(bytes, savedForm);
+            }
+            source = target;
+        }
+    }
+
+    // The full form is stable after one round: what a full document holds
+    // is read back to the same full document.
+    void fixturesFullForm_data() { fixturesRoundTrip_data(); }
+    void fixturesFullForm()
+    {
+        QFETCH(QString, name);
+        Kavrel first;
+        QVERIFY(first.load(fixturePath(name + QStringLiteral(".kvl")), false));
+        const QByteArray full = saveWhole(first, true);
+        QVERIFY(!full.isEmpty());
+        Kavrel second;
+        QVERIFY2(loadText(second, full), qPrintable(second.errorString()));
+        const QByteArray again = saveWhole(second, true);
+        Kavrel third;
+        QVERIFY2(loadText(third, again), qPrintable(third.errorString()));
+        QCOMPARE(saveWhole(third, true), again);
+    }
+
+    void fixtureContent()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        QCOMPARE(net.objectName(), QStringLiteral("Four arms"));
+        QCOMPARE(net.property("district").toString(), QStringLiteral("Podil"));
+        QCOMPARE(net.findChildren<Node *>().size(), 5);
+        QCOMPARE(net.findChildren<Edge *>().size(), 4);
+        auto *note = qobject_cast<CustomObject *>(net.findObject(991));
+        QVERIFY(note);
+        QCOMPARE(note->objectName(), QStringLiteral("Note"));
+        QCOMPARE(note->extended(), QStringLiteral("Signal plan from 2019"));
+        QVERIFY(qobject_cast<CustomObject *>(net.findObject(992)));
+        QCOMPARE(net.findObject(992)->parent(), note);
+        QVERIFY(net.findObject(881)); // emergency detector of the centre
+        QVERIFY(net.findObject(911)); // priority detector of the route
+    }
+
+    void versionAndErrors_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("version");
+
+        const QByteArray body = nodeElement(1);
+        QTest::newRow("0.10") << document(body, " version=\"0.10\"")
+                              << "0.10 - unsupported network version" << 10;
+        QTest::newRow("1.9") << document(body, " version=\"1.9\"")
+                             << "1.9 - unsupported network version" << (1 << 16 | 9);
+        QTest::newRow("no point") << document(body, " version=\"09\"") << "09 - invalid version"
+                                  << 9;
+        QTest::newRow("two points") << document(body, " version=\"0.9.1\"")
+                                    << "0.9.1 - invalid version" << 9;
+        QTest::newRow("empty version") << document(body, " version=\"\"") << QString() << 9;
+        QTest::newRow("no version") << document(body, QByteArray()) << QString() << 9;
+        QTest::newRow("0.9") << document(body) << QString() << 9;
+        QTest::newRow("malformed")
+            << QByteArray("<?xml version=\"1.0\"?>\n<Network version=\"0.9\">\n<Node id=\"1\"\n")
+            << "Error xml row 4, column 0: Premature end of document." << 9;
+        QTest::newRow("class reader")
+            << document("<Node id=\"1\" type=\"DeadEnd\"/>\n")
+            << "Node (row 3, column 29): 'pos' attribute not defined" << 9;
+        QTest::newRow("unknown edge node")
+            << document(nodeElement(1) + "<Edge id=\"2\" from=\"1\" to=\"77\"/>\n")
+            << QString("Edge (row 4, column 31): node 'to' not exist") << 9;
+    }
+
+    // Every failed plain load leaves the network empty with the reason;
+    // the version is the one the root named, also when it was rejected.
+    void versionAndErrors()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        QFETCH(int, version);
+
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("straight-road.kvl"))));
+        const bool ok = loadText(net, text);
+        QCOMPARE(net.errorString(), error);
+        QCOMPARE(ok, error.isEmpty());
+        QCOMPARE(net.version(), version);
+        if (ok) {
+            QCOMPARE(objectCount(net), 1);
+            QVERIFY(net.findObject(1));
+        } else {
+            QCOMPARE(objectCount(net), 0);
+            QVERIFY(!net.findObject(4141));
+        }
+    }
+
+    void fileErrors()
+    {
+        Kavrel net;
+        const QString missing = QStringLiteral("/nonexistent/legacy.kvl");
+        QVERIFY(!net.load(missing));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Error open file %1: No such file or directory").arg(missing));
+        QVERIFY(!net.join(missing));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Error open file %1: No such file or directory").arg(missing));
+        QVERIFY(!net.save(QStringLiteral("/nonexistent/out.kvl"), false, false));
+        QVERIFY2(net.errorString().startsWith(
+                     QStringLiteral("Error saving file /nonexistent/out.kvl: ")),
+                 qPrintable(net.errorString()));
+    }
+
+    void newItemId_data()
+    {
+        QTest::addColumn<QByteArray>("root");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("next");
+        QTest::newRow("-10") << QByteArray(" version=\"0.9\" new_item_id=\"-10\"") << QByteArray()
+                             << -10;
+        QTest::newRow("5") << QByteArray(" version=\"0.9\" new_item_id=\"5\"") << QByteArray() << -1;
+        QTest::newRow("not a number") << QByteArray(" version=\"0.9\" new_item_id=\"x\"")
+                                      << QByteArray() << -1;
+        QTest::newRow("lower object id") << QByteArray(" version=\"0.9\" new_item_id=\"-10\"")
+                                         << nodeElement(-30) << -31;
+    }
+
+    // The root's new_item_id only lowers the next new id, which a plain load
+    // first resets to -1.
+    void newItemId()
+    {
+        QFETCH(QByteArray, root);
+        QFETCH(QByteArray, body);
+        QFETCH(int, next);
+        Kavrel net;
+        QVERIFY(loadText(net, document(nodeElement(-50)), false));
+        QVERIFY2(loadText(net, document(body, root)), qPrintable(net.errorString()));
+        auto *fresh = new CustomObject(&net);
+        fresh->setObjectName(QStringLiteral("Fresh"));
+        net.addItem(fresh);
+        QCOMPARE(fresh->id(), next);
+        QVERIFY(saveWhole(net).contains(
+            QStringLiteral("new_item_id=\"%1\"").arg(next - 1).toUtf8()));
+    }
+
+    // Root attributes of other names become properties of the network and
+    // are written after new_item_id; empty ones are dropped.
+    void rootAttributes()
+    {
+        Kavrel net;
+        QVERIFY(loadText(net, document(nodeElement(1), " version=\"0.9\" zone=\"north &amp; east\" "
+                                                        "empty=\"\" name=\"Net\"")));
+        QCOMPARE(net.property("zone").toString(), QStringLiteral("north & east"));
+        QVERIFY(!net.property("empty").isValid());
+        QCOMPARE(net.objectName(), QStringLiteral("Net"));
+        const QByteArray text = saveWhole(net);
+        QVERIFY2(text.contains("<Network version=\"0.9\" name=\"Net\" new_item_id=\"-1\" "
+                               "zone=\"north &amp; east\">"),
+                 text.constData());
+        // A joining load ignores the root's attributes.
+        QVERIFY(loadText(net, document(QByteArray(), " version=\"0.10\" name=\"Other\" x=\"1\""), true));
+        QCOMPARE(net.objectName(), QStringLiteral("Net"));
+        QVERIFY(!net.property("x").isValid());
+    }
+
+    // An element of no table class is kept verbatim and written after all
+    // table classes; in a partial document it goes with the nodes.
+    void unknownElementPlacement()
+    {
+        Kavrel net;
+        const QByteArray body = "<Memo id=\"70\" note=\"keep\">text<Inner id=\"71\"/></Memo>\n" +
+                                nodeElement(1) + nodeElement(2, "30.50100000,50.40000000") +
+                                "<Edge id=\"3\" from=\"1\" to=\"2\"/>\n";
+        QVERIFY2(loadText(net, document(body)), qPrintable(net.errorString()));
+        const QByteArray whole = saveWhole(net);
+        const int memo = whole.indexOf("<Memo id=\"70\" note=\"keep\">");
+        QVERIFY(memo > whole.indexOf("<Edge id=\"3\""));
+        QVERIFY(whole.indexOf("<Inner id=\"71\"/>") > memo);
+
+        const QByteArray partial =
+            savePartial(net, {net.findObject(3), net.findObject(70), net.findObject(2),
+                              net.findObject(71)});
+        const int partialMemo = partial.indexOf("<Memo id=\"70\"");
+        QVERIFY(partialMemo > 0);
+        QVERIFY(partialMemo < partial.indexOf("<Node id=\"2\""));
+        QVERIFY(partial.indexOf("<Node id=\"2\"") < partial.indexOf("<Edge id=\"3\""));
+        // The nested custom object is written once, inside its parent, and
+        // once more where the list names it, among the nodes.
+        QCOMPARE(partial.count("<Inner id=\"71\"/>"), 2);
+        QVERIFY(partial.lastIndexOf("<Inner id=\"71\"/>") < partial.indexOf("<Edge id=\"3\""));
+        QVERIFY2(partial.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network "
+                                    "version=\"0.9\" new_item_id=\"-1\">"),
+                 partial.constData());
+    }
+
+    void elementIntoExistingObject_data()
+    {
+        QTest::addColumn<bool>("join");
+        QTest::newRow("plain load") << false;
+        QTest::newRow("join") << true;
+    }
+
+    // An element whose id names an object is read into that object.
+    void elementIntoExistingObject()
+    {
+        QFETCH(bool, join);
+        Kavrel net;
+        QByteArray first = nodeElement(1);
+        if (join)
+            QVERIFY(loadText(net, document(first)));
+        else
+            first += "<Node id=\"1\" name=\"Moved\" pos=\"30.60000000,50.50000000\" type=\"Junction\"/>\n";
+        QPointer<NetObject> before = net.findObject(1);
+        const QByteArray text =
+            join ? document("<Node id=\"1\" name=\"Moved\" pos=\"30.60000000,50.50000000\" "
+                            "type=\"Junction\"/>\n")
+                 : document(first);
+        QVERIFY2(loadText(net, text, join), qPrintable(net.errorString()));
+        QCOMPARE(net.findChildren<Node *>().size(), 1);
+        auto *node = qobject_cast<Node *>(net.findObject(1));
+        QVERIFY(node);
+        if (join)
+            QCOMPARE(node, before.data());
+        QCOMPARE(node->objectName(), QStringLiteral("Moved"));
+        QCOMPARE(node->type(), Node::Junction);
+        QCOMPARE(node->pos(), QPointF(30.6, 50.5));
+    }
+
+    // Removed ids go to a stream document (a negative one leaves its blank),
+    // never to a file; read back with tracking on they are the list again.
+    void removedIds()
+    {
+        Kavrel net;
+        for (int id : {4, -2, 7}) {
+            auto *obj = new CustomObject(&net);
+            obj->setObjectName(QStringLiteral("Mark"));
+            net.addItem(obj, id);
+        }
+        for (int id : {4, -2, 7})
+            delete net.findObject(id);
+        QCOMPARE(net.removedObjects(), (QList<int>{4, -2, 7}));
+        const QByteArray text = saveWhole(net);
+        QVERIFY2(text.contains("<RemovedObjects>4  7</RemovedObjects>"), text.constData());
+        QVERIFY(text.indexOf("<RemovedObjects>") < text.indexOf("</Network>"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("removed.kvl"));
+        QVERIFY(saveFile(net, path));
+        QVERIFY(!fileBytes(path).contains("RemovedObjects"));
+        QCOMPARE(net.removedObjects(), (QList<int>{4, -2, 7}));
+
+        Kavrel back;
+        QVERIFY(loadText(back, text));
+        QCOMPARE(back.removedObjects(), (QList<int>{4, 7}));
+        Kavrel untracked;
+        untracked.setTrackRemovedObjects(false);
+        QVERIFY(loadText(untracked, text));
+        QVERIFY(untracked.removedObjects().isEmpty());
+        // An empty element leaves the list empty and what follows readable.
+        Kavrel empty;
+        QVERIFY(loadText(empty, document("<RemovedObjects/>\n" + nodeElement(1))));
+        QVERIFY(empty.removedObjects().isEmpty());
+        QVERIFY(empty.findObject(1));
+    }
+
+    // breakLoad() from a hook ends the load with "Loading breaked": a join
+    // keeps what was there, a plain load leaves nothing; the next load runs.
+    void loadingBreaked()
+    {
+        BreakingNetwork net;
+        QVERIFY(loadText(net, document(nodeElement(1))));
+        net.addedBeforeBreak = 1;
+        const QByteArray more = document(nodeElement(2) + nodeElement(3) + nodeElement(4));
+        QVERIFY(!loadText(net, more, true));
+        QCOMPARE(net.errorString(), QStringLiteral("Loading breaked"));
+        QCOMPARE(objectCount(net), 1);
+        QVERIFY(net.findObject(1));
+        QVERIFY(loadText(net, more, true));
+        QCOMPARE(objectCount(net), 4);
+
+        // A plain load runs no hook; the duplicate-id warning is emitted also
+        // during a load.
+        Kavrel plain;
+        connect(&plain, &Kavrel::warning, &plain, &Kavrel::breakLoad);
+        const QByteArray duplicate = document(
+            nodeElement(1) + "<Memo id=\"9\"><Inner id=\"1\"/></Memo>\n" + nodeElement(2));
+        QVERIFY(!loadText(plain, duplicate));
+        QCOMPARE(plain.errorString(), QStringLiteral("Loading breaked"));
+        QCOMPARE(objectCount(plain), 0);
+        QVERIFY(loadText(plain, document(nodeElement(1))));
+    }
+
+    // The route set of a network read anew is built from its own edges.
+    void routesAfterLoad()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        QVERIFY(!net.createRoutesByFloydWarshall().isEmpty());
+        QVERIFY(net.load(fixturePath(QStringLiteral("t-junction.kvl"))));
+        const QList<Route *> routes = net.createRoutesByFloydWarshall();
+        QVERIFY(!routes.isEmpty());
+        for (Route *route : routes) {
+            for (int i = 0; i < route->edgeCount(); ++i)
+                QCOMPARE(net.findObject(route->edge(i)->id()), route->edge(i));
+        }
+    }
+
+    // The changed flag: a plain load ends unchanged, a marking save clears
+    // it, a save without marking keeps it.
+    void changedFlag()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("dead-end.kvl"))));
+        QVERIFY(!net.isChanged());
+        delete net.findObject(6192);
+        QVERIFY(net.isChanged());
+        QVERIFY(!saveWhole(net).isEmpty());
+        QVERIFY(net.isChanged());
+        QTemporaryDir dir;
+        QVERIFY(saveFile(net, dir.filePath(QStringLiteral("a.kvl")), true));
+        QVERIFY(!net.isChanged());
+    }
+};
+
+KAV_TEST(TestLegacyDocument)
+
+#include "tst_document.moc"

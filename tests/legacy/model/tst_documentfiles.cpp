@@ -1,0 +1,387 @@
+// Version 0.9 documents beyond the plain round trip: granule files, joins
+// (of streams and of files), writers that fail and id replacement.
+#include "documenttest.h"
+#include "privatetempdir.h"
+#include "readonlydirectory.h"
+#include "testregistry.h"
+
+#include "legacy/control/compositedetector.h"
+#include "legacy/road/connection.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/edge.h"
+#include "legacy/control/granule.h"
+#include "legacy/model/kavrel.h"
+#include "legacy/road/node.h"
+#include "legacy/control/route.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace LegacyDocs;
+using KavTest::ReadOnlyDirectory;
+
+namespace {
+
+Granule *granuleOf(Kavrel &net, int id)
+{
+    return qobject_cast<Granule *>(net.findObject(id));
+}
+
+QByteArray writeGranuleFile(Kavrel &net, int granule, bool routes)
+{
+    return written([&](QXmlStreamWriter &writer) {
+        return net.saveGranules(writer, {granuleOf(net, granule)}, false, routes);
+    });
+}
+
+// Top-level element names of a document, in order.
+QStringList topLevelElements(const QByteArray &text)
+{
+    QStringList names;
+    QXmlStreamReader reader(text);
+    reader.readNextStartElement(); // the root
+    while (reader.readNextStartElement()) {
+        names.append(reader.name().toString() + QLatin1Char(':') +
+                     reader.attributes().value(QStringLiteral("id")).toString());
+        reader.skipCurrentElement();
+    }
+    return names;
+}
+
+QStringList joinFiles()
+{
+    return QDir::temp().entryList({QStringLiteral("kavrel-join-*")}, QDir::Files);
+}
+
+} // namespace
+
+class TestLegacyDocumentFiles : public QObject
+{
+    Q_OBJECT
+    // The join's temporary files are counted in a directory of this class's
+    // own: the ext test runs this class at the same time as the plain one.
+    KavTest::PrivateTempDir tempDir;
+
+private slots:
+    void initTestCase() { QVERIFY(tempDir.isActive()); }
+
+    // A granule file holds the nodes, crosswalks, edges, detector groups and
+    // composite detectors of the controller, the connections between the
+    // written edges and the granule, in the writer's order; routes only when
+    // asked.
+    void granuleFile_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("granule");
+        QTest::addColumn<bool>("routes");
+        QTest::addColumn<QStringList>("elements");
+
+        // Granule::edges() and crosswalks() list the centre's last edge
+        // first.
+        const QStringList fourArms{
+            "Node:1",         "Node:5",          "Node:4",          "Node:3",
+            "Node:2",         "Edge:14",         "Edge:13",         "Edge:12",
+            "Edge:11",        "Connection:506",  "Connection:505",  "Connection:504",
+            "Connection:503", "Connection:502",  "Connection:501",  "CrossWalk:603",
+            "CrossWalk:602",  "CrossWalk:601",   "Granule:701",     "CompositeDetector:871"};
+        QTest::newRow("four arms") << "four-arms" << 701 << false << fourArms;
+        QTest::newRow("four arms, routes")
+            << "four-arms" << 701 << true
+            << (QStringList(fourArms.mid(0, 19)) << "Route:901" << "CompositeDetector:871");
+
+        // The connections of the junction "Mill lane" lead to an edge
+        // that is not written, and route 2901 is clipped there.
+        const QStringList tJunction{"Node:1",          "Node:4",          "Node:3",
+                                    "Node:2",          "Edge:23",         "Edge:22",
+                                    "Edge:21",         "Connection:2504", "Connection:2503",
+                                    "Connection:2502", "Connection:2501", "CrossWalk:2601",
+                                    "Granule:2701"};
+        QTest::newRow("T junction") << "t-junction" << 2701 << false << tJunction;
+        QTest::newRow("T junction, routes")
+            << "t-junction" << 2701 << true
+            << (QStringList(tJunction) << "Route:2901" << "Route:2902");
+    }
+
+    void granuleFile()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, granule);
+        QFETCH(bool, routes);
+        QFETCH(QStringList, elements);
+
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(fixture + QStringLiteral(".kvl"))));
+        const int routesBefore = net.findChildren<Route *>().size();
+        const QByteArray text = writeGranuleFile(net, granule, routes);
+        QVERIFY2(!text.isEmpty(), qPrintable(net.errorString()));
+        QCOMPARE(topLevelElements(text), elements);
+        // The copies are gone; the source routes keep their ids.
+        QCOMPARE(net.findChildren<Route *>().size(), routesBefore);
+        for (Route *route : net.findChildren<Route *>())
+            QCOMPARE(net.findObject(route->id()), route);
+
+        Kavrel back;
+        QVERIFY2(loadText(back, text), qPrintable(back.errorString()));
+        QVERIFY(granuleOf(back, granule));
+    }
+
+    // A route that leaves the written edges is written with the part on
+    // them, under its own id, as a partial route with its skeleton.
+    void clippedRoute()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("t-junction.kvl"))));
+        auto *source = qobject_cast<Route *>(net.findObject(2901));
+        QVERIFY(source);
+        QCOMPARE(source->edgeCount(), 3);
+        const QByteArray text = writeGranuleFile(net, 2701, true);
+        QVERIFY2(text.contains("<Route name=\"Through traffic\" id=\"2901\" edges=\"21 22\" "
+                               "edges_dir=\"true true\" ignore_conn_in_turnaround=\"true\" "
+                               "partial=\"true\" skeleton=\""),
+                 text.constData());
+        QCOMPARE(source->edgeCount(), 3);
+        QVERIFY(!source->isPartial());
+
+        Kavrel back;
+        QVERIFY2(loadText(back, text), qPrintable(back.errorString()));
+        auto *copy = qobject_cast<Route *>(back.findObject(2901));
+        QVERIFY(copy);
+        QCOMPARE(copy->edgeCount(), 2);
+        QCOMPARE(copy->edge(0)->id(), 21);
+        QCOMPARE(copy->edge(1)->id(), 22);
+        QVERIFY(copy->isPartial());
+    }
+
+    void granuleFileWriting()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("centre.kvla"));
+        QVERIFY2(net.saveGranules(path, {granuleOf(net, 701)}, true, true),
+                 qPrintable(net.errorString()));
+        const QByteArray bytes = fileBytes(path);
+        keepWritten(bytes);
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.9\" "
+                                 "name=\"Four arms\" new_item_id=\"-20\">\n"));
+        QVERIFY(bytes.contains("<Route name=\"Line 24\" id=\"901\""));
+        QVERIFY(!bytes.contains("district="));
+
+        const ReadOnlyDirectory guard(dir.path());
+        if (guard.writable())
+            QSKIP("the directory stays writable for this user");
+        QVERIFY(!net.saveGranules(path, {granuleOf(net, 701)}, false, false));
+        QVERIFY2(net.errorString().startsWith(QStringLiteral("Error saving file %1: ").arg(path)),
+                 qPrintable(net.errorString()));
+        QCOMPARE(fileBytes(path), bytes);
+    }
+
+    // A join whose document fails keeps the network as it was: the objects
+    // it created go, the rest stays, the changed flag too.
+    void failedJoinKeepsNetwork_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        const QByteArray node =
+            "<Node id=\"5000\" name=\"New\" pos=\"30.50100000,50.40100000\" type=\"DeadEnd\"/>\n"
+            "<Memo id=\"5002\">new</Memo>\n";
+        QTest::newRow("class reader")
+            << document(node + "<Edge id=\"5001\" from=\"5000\" to=\"9999\"/>\n")
+            << "Edge (row 5, column 39): node 'to' not exist";
+        QTest::newRow("malformed") << document(node + "<Edge id=\"5001\" from=\"5000\"\n")
+                                   << "Error xml row 6, column 1: Expected '>' or '/', but got '<'.";
+        QTest::newRow("version is not read when joining")
+            << document(node + "<Node id=\"5003\"/>\n", " version=\"0.10\"")
+            << "Node (row 5, column 17): 'pos' attribute not defined";
+    }
+
+    void failedJoinKeepsNetwork()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        delete net.findObject(961); // a removed id and a changed network
+        QVERIFY(net.isChanged());
+        const QByteArray before = saveWhole(net);
+        const int count = objectCount(net);
+        QSignalSpy changed(&net, &Kavrel::changed);
+
+        QVERIFY(!loadText(net, text, true));
+        QCOMPARE(net.errorString(), error);
+        QCOMPARE(objectCount(net), count);
+        QVERIFY(!net.findObject(5000));
+        QVERIFY(!net.findObject(5002));
+        QCOMPARE(saveWhole(net), before);
+        QVERIFY(net.isChanged());
+        QCOMPARE(net.version(), 9);
+
+        // Unchanged before, unchanged after.
+        Kavrel clean;
+        QVERIFY(clean.load(fixturePath(QStringLiteral("dead-end.kvl"))));
+        QVERIFY(!loadText(clean, text, true));
+        QVERIFY(!clean.isChanged());
+        QCOMPARE(objectCount(clean), 19);
+    }
+
+    // join(fileName) adds the file's objects under new ids of this network
+    // through a temporary file that does not outlive the call.
+    void joinFile()
+    {
+        const QStringList filesBefore = joinFiles();
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        const int count = objectCount(net);
+        Kavrel other;
+        QVERIFY(other.load(fixturePath(QStringLiteral("t-junction.kvl"))));
+        const int added = objectCount(other);
+        QSignalSpy objectAdded(&net, &Kavrel::objectAdded);
+
+        QVERIFY2(net.join(fixturePath(QStringLiteral("t-junction.kvl"))),
+                 qPrintable(net.errorString()));
+        QCOMPARE(objectCount(net), count + added);
+        QVERIFY(objectAdded.size() > 0);
+        QCOMPARE(joinFiles(), filesBefore);
+        // The four arms keep their ids; the T junction's objects take ids
+        // below -20, the next new id of the network.
+        QCOMPARE(net.findObject(1)->objectName(), QStringLiteral("Centre"));
+        Node *market = nullptr;
+        for (Node *node : net.findChildren<Node *>()) {
+            if (node->objectName() == QLatin1String("Market"))
+                market = node;
+        }
+        QVERIFY(market);
+        QVERIFY(market->id() <= -20);
+        auto *route = qobject_cast<Route *>(net.findChildren<Route *>().value(1));
+        QVERIFY(route);
+        QCOMPARE(route->objectName(), QStringLiteral("Through traffic"));
+        QCOMPARE(route->edgeCount(), 3);
+        QVERIFY(route->edge(0)->id() < -20);
+
+        // A file that cannot be read changes nothing and leaves no file.
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(QStringLiteral("bad.kvl"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(document("<Node id=\"1\"/>\n"));
+        file.close();
+        const int joined = objectCount(net);
+        QVERIFY(!net.join(bad));
+        QCOMPARE(net.errorString(), QStringLiteral("Node (row 3, column 14): 'pos' attribute not defined"));
+        QCOMPARE(objectCount(net), joined);
+        QCOMPARE(joinFiles(), filesBefore);
+    }
+
+    void failingSaveKeepsOldFile_data()
+    {
+        QTest::addColumn<bool>("unwritable");
+        QTest::newRow("throwing object") << false;
+        QTest::newRow("unwritable directory") << true;
+    }
+
+    // A save that cannot write the whole document keeps the old file byte
+    // for byte; the reason is in errorString().
+    void failingSaveKeepsOldFile()
+    {
+        QFETCH(bool, unwritable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("net.kvl"));
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("straight-road.kvl"))));
+        QVERIFY(saveFile(net, path));
+        const QByteArray old = fileBytes(path);
+        delete net.findObject(4161);
+        QVERIFY(net.isChanged());
+
+        QScopedPointer<ReadOnlyDirectory> guard;
+        if (unwritable) {
+            guard.reset(new ReadOnlyDirectory(dir.path()));
+            if (guard->writable())
+                QSKIP("the directory stays writable for this user");
+        } else {
+            net.addItem(new FailingObject(&net), 0);
+        }
+        QVERIFY(!net.save(path, true, false));
+        if (unwritable)
+            QVERIFY2(net.errorString().startsWith(QStringLiteral("Error saving file %1: ").arg(path)),
+                     qPrintable(net.errorString()));
+        else
+            QCOMPARE(net.errorString(), QStringLiteral("Failing: cannot be written"));
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"net.kvl"});
+        QVERIFY(net.isChanged());
+        QCOMPARE(net.removedObjects(), QList<int>{4161});
+    }
+
+    void updateIds_data()
+    {
+        QTest::addColumn<QVariantMap>("ids");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<int>>("changedIds");
+        QTest::addColumn<QList<int>>("present");
+        QTest::addColumn<QList<int>>("absent");
+
+        QTest::newRow("renumber") << QVariantMap{{"-3", 1042}} << true << QString()
+                                  << QList<int>{1042} << QList<int>{1042, 5} << QList<int>{-3};
+        QTest::newRow("taken") << QVariantMap{{"-3", 5}} << false
+                               << "Object with id=5 already exist" << QList<int>{}
+                               << QList<int>{-3, 5} << QList<int>{};
+        QTest::newRow("same id") << QVariantMap{{"5", 5}} << true << QString() << QList<int>{}
+                                 << QList<int>{5} << QList<int>{};
+        QTest::newRow("all or nothing")
+            << QVariantMap{{"-10", 100}, {"-2", 5}} << false << "Object with id=5 already exist"
+            << QList<int>{} << QList<int>{-10, -2, 5} << QList<int>{100};
+        QTest::newRow("swap through a free id")
+            << QVariantMap{{"-10", 100}, {"-3", -10}} << true << QString() << QList<int>{100, -10}
+            << QList<int>{100, -10} << QList<int>{-3};
+        QTest::newRow("unknown old id") << QVariantMap{{"77", 78}} << true << QString()
+                                        << QList<int>{} << QList<int>{5} << QList<int>{78};
+        QTest::newRow("no number")
+            << QVariantMap{{"-3", 1042}, {"5", "five"}} << false
+            << "Invalid new id 'five' for object with id=5" << QList<int>{}
+            << QList<int>{-3, 5} << QList<int>{1042};
+    }
+
+    // Key order (text order of the old ids), checked in full before any
+    // object changes; each renumbered object emits idChanged.
+    void updateIds()
+    {
+        QFETCH(QVariantMap, ids);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        QFETCH(QList<int>, changedIds);
+        QFETCH(QList<int>, present);
+        QFETCH(QList<int>, absent);
+
+        Kavrel net;
+        QList<int> emitted;
+        for (int id : {-10, -3, -2, 5}) {
+            auto *obj = new CustomObject(&net);
+            obj->setObjectName(QStringLiteral("Mark"));
+            net.addItem(obj, id);
+            connect(obj, &NetObject::idChanged, [&emitted](int newId) { emitted.append(newId); });
+        }
+        const QList<int> removed = net.removedObjects();
+        QCOMPARE(net.updateIds(ids), ok);
+        QCOMPARE(net.errorString(), error);
+        QCOMPARE(emitted, changedIds);
+        for (int id : present) {
+            QVERIFY2(net.findObject(id), qPrintable(QString::number(id)));
+            QCOMPARE(net.findObject(id)->id(), id);
+        }
+        for (int id : absent)
+            QVERIFY2(!net.findObject(id), qPrintable(QString::number(id)));
+        QCOMPARE(net.removedObjects(), removed);
+        QVERIFY(!net.isChanged());
+        // The next new id is not moved.
+        auto *fresh = new CustomObject(&net);
+        net.addItem(fresh);
+        QCOMPARE(fresh->id(), -11);
+    }
+};
+
+KAV_TEST(TestLegacyDocumentFiles)
+
+#include "tst_documentfiles.moc"

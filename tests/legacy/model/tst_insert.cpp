@@ -1,0 +1,232 @@
+// Splitting a legacy edge with a new junction node.
+#include "testregistry.h"
+
+#include "routefixture.h"
+
+#include "legacy/road/split.h"
+
+#include <QtTest>
+
+class TestLegacyInsertNode : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool near(const QPointF &a, const QPointF &b, double tolerance = 0.05)
+    {
+        return QLineF(LegacyFixture::metres(a), LegacyFixture::metres(b)).length() < tolerance;
+    }
+
+private slots:
+    void initTestCase() { LegacyFixture::initPlane(); }
+
+    void distanceRange_data()
+    {
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("start") << 0.0 << true;
+        QTest::newRow("inside") << 20.0 << true;
+        QTest::newRow("negative") << -0.5 << false;
+        QTest::newRow("length") << -1.0 << false; // -1: the edge's own length
+        QTest::newRow("beyond") << 80.0 << false;
+    }
+
+    void distanceRange()
+    {
+        QFETCH(double, distance);
+        QFETCH(bool, accepted);
+        RouteFixture f;
+        f.buildCross();
+        const double length = f.westEdge->length();
+        QVERIFY(qAbs(length - 50) < 0.01);
+        if (distance < -0.75)
+            distance = length;
+        const int nodes = f.net.findChildren<Node *>().size();
+        const int edges = f.net.findChildren<Edge *>().size();
+        Node *n = f.net.insertNode(f.westEdge, distance);
+        QCOMPARE(n != nullptr, accepted);
+        if (!accepted) {
+            QCOMPARE(f.net.errorString(),
+                     QStringLiteral("Distance for insertion must be in [0;%1)").arg(length));
+            QCOMPARE(f.net.findChildren<Node *>().size(), nodes);
+            QCOMPARE(f.net.findChildren<Edge *>().size(), edges);
+            QCOMPARE(f.westEdge->end(), f.centre);
+            return;
+        }
+        QVERIFY(f.net.errorString().isEmpty());
+        QCOMPARE(n->type(), Node::Junction);
+        QVERIFY(f.net.findObject(n->id()) == n);
+        QVERIFY(near(n->pos(), LegacyFixture::at(-50 + distance, 0)));
+        QCOMPARE(f.westEdge->end(), n);
+        QCOMPARE(f.net.findChildren<Edge *>().size(), edges + 1);
+    }
+
+    void edgeWithoutNodeRefused()
+    {
+        RouteFixture f;
+        f.buildCross();
+        auto *open = new Edge(&f.net);
+        open->setStart(f.east);
+        f.net.addItem(open);
+        open->setforwardLanes(1);
+        const int nodes = f.net.findChildren<Node *>().size();
+        QVERIFY(!f.net.insertNode(open, 0));
+        QVERIFY(!f.net.errorString().isEmpty());
+        QCOMPARE(f.net.findChildren<Node *>().size(), nodes);
+        QVERIFY(!f.net.insertNode(nullptr, 0));
+        QVERIFY(!f.net.errorString().isEmpty());
+    }
+
+    void automaticSkeletonAndLines()
+    {
+        RouteFixture f;
+        f.buildCross();
+        Node *n = f.net.insertNode(f.westEdge, 20);
+        QVERIFY(n);
+        Edge *e2 = nullptr;
+        for (Edge *e : n->edges()) {
+            if (e != f.westEdge)
+                e2 = e;
+        }
+        QVERIFY(e2);
+        QCOMPARE(e2->start(), n);
+        QCOMPARE(e2->end(), f.centre);
+        QVERIFY(!f.centre->edges().contains(f.westEdge));
+        QVERIFY(f.centre->edges().contains(e2));
+        // The new edge's skeleton: exactly the cut point and the end node.
+        const GeoPolyline s2 = e2->skeleton();
+        QCOMPARE(s2.size(), 2);
+        QVERIFY(near(s2.at(0), n->pos()));
+        QVERIFY(near(s2.at(1), f.centre->pos()));
+        QVERIFY(qAbs(f.westEdge->length() - 20) < 0.05);
+        QVERIFY(qAbs(e2->length() - 30) < 0.05);
+
+        // The connection across the centre now leaves the new lane.
+        QCOMPARE(e2->lanesCount(), 1);
+        Lane *lane2 = e2->lane(0);
+        QCOMPARE(f.connection->startLane(), lane2);
+        QCOMPARE(f.connection->endLane(), f.laneOut);
+        QVERIFY(!f.laneIn->stopline()->connections().contains(f.connection));
+        QVERIFY(lane2->stopline()->connections().contains(f.connection));
+        // Lines at the new node: 3 m, no automatic distance.
+        QCOMPARE(f.laneIn->stopline()->distance(), 3.0);
+        QVERIFY(!f.laneIn->stopline()->autoDistance());
+        QCOMPARE(lane2->startline()->distance(), 3.0);
+        QVERIFY(!lane2->startline()->autoDistance());
+        // The new node connects the two halves.
+        bool joined = false;
+        for (Connection *c : n->connections())
+            joined = joined || (c->startLane() == f.laneIn && c->endLane() == lane2);
+        QVERIFY(joined);
+    }
+
+    void ownSkeletonCut()
+    {
+        // A bent edge of its own skeleton, cut on its first segment: the edge
+        // ends at the cut point, the new edge takes the bend and the old end
+        // node.
+        RouteFixture f;
+        f.buildCross();
+        const GeoPolyline bent(QVector<QPointF>{LegacyFixture::at(-50, 0), LegacyFixture::at(-25, 10),
+                                                LegacyFixture::at(0, 0)});
+        QVERIFY(f.westEdge->setSkeleton(bent, false));
+        QVERIFY(!f.westEdge->autoSkeleton());
+        Node *n = f.net.insertNode(f.westEdge, 10);
+        QVERIFY2(n, qPrintable(f.net.errorString()));
+        const QPointF cut = QPointF(-50, 0) + (QPointF(25, 10) / QLineF(0, 0, 25, 10).length()) * 10;
+        QVERIFY(near(n->pos(), LegacyFixture::at(cut)));
+        const GeoPolyline s1 = f.westEdge->skeleton();
+        QCOMPARE(s1.size(), 2);
+        QVERIFY(near(s1.at(0), f.west->pos()));
+        QVERIFY(near(s1.at(1), n->pos()));
+        Edge *e2 = f.connection->startLane()->edge();
+        QVERIFY(e2 != f.westEdge);
+        QVERIFY(!e2->autoSkeleton());
+        const GeoPolyline s2 = e2->skeleton();
+        QCOMPARE(s2.size(), 3);
+        QVERIFY(near(s2.at(0), n->pos()));
+        QVERIFY(near(s2.at(1), LegacyFixture::at(-25, 10)));
+        QVERIFY(near(s2.at(2), f.centre->pos()));
+        QVERIFY(qAbs(f.westEdge->length() + e2->length() - bent.length()) < 0.05);
+    }
+
+    void crosswalksHandedOver()
+    {
+        RouteFixture f;
+        f.buildCross();
+        CrossWalk *cw1 = f.crosswalk(f.laneIn, f.laneOut, 5);
+        CrossWalk *cw2 = f.crosswalk(f.laneOut, f.laneIn, 8);
+        QVERIFY(f.net.insertNode(f.westEdge, 20));
+        Lane *lane2 = f.connection->startLane();
+        QVERIFY(lane2 != f.laneIn);
+        QCOMPARE(cw1->lane1(), lane2);
+        QCOMPARE(cw2->lane2(), lane2);
+        QVERIFY(lane2->crosswalks().contains(cw1));
+        QVERIFY(lane2->crosswalks().contains(cw2));
+        QVERIFY(f.laneIn->crosswalks().isEmpty());
+    }
+
+    void routeDirections()
+    {
+        RouteFixture f;
+        f.west = f.node(QPointF(-50, 0), Node::DeadEnd);
+        f.centre = f.node(QPointF(0, 0));
+        f.east = f.node(QPointF(50, 0), Node::DeadEnd);
+        f.westEdge = f.edge(f.west, f.centre, 1, 1);
+        f.eastEdge = f.edge(f.centre, f.east, 1, 1);
+        f.centre->makeConnections();
+        auto *along = new Route(&f.net);
+        QVERIFY(along->addEdge(f.westEdge, f.centre));
+        QVERIFY(along->addEdge(f.eastEdge, static_cast<Node *>(nullptr)));
+        f.net.addItem(along);
+        auto *against = new Route(&f.net);
+        QVERIFY(against->addEdge(f.eastEdge, f.centre));
+        QVERIFY(against->addEdge(f.westEdge, static_cast<Node *>(nullptr)));
+        f.net.addItem(against);
+        QVERIFY(!against->isForward(1));
+
+        Node *n = f.net.insertNode(f.westEdge, 20);
+        QVERIFY(n);
+        Edge *e2 = f.westEdge == n->edge(0) ? n->edge(1) : n->edge(0);
+        using Steps = QList<QPair<Edge *, bool>>;
+        QCOMPARE(RouteFixture::steps(along),
+                 (Steps{{f.westEdge, true}, {e2, true}, {f.eastEdge, true}}));
+        QCOMPARE(RouteFixture::steps(against),
+                 (Steps{{f.eastEdge, false}, {e2, false}, {f.westEdge, false}}));
+    }
+
+    void splitsMove()
+    {
+        // A split 10 m before the lane's end (40 m from its start) lies beyond
+        // the cut at 20 m and moves to the new lane; split 0 stays, and takes
+        // the classes and speed of the moved split.
+        RouteFixture f;
+        f.buildCross();
+        Split *first = f.laneIn->split(0);
+        first->setMaxSpeed(50);
+        first->setAllowed(Split::VehicleClasses(Split::defaultClasses));
+        auto *split = new Split(f.laneIn);
+        split->setDistance(10);
+        split->setMaxSpeed(30);
+        split->setAllowed(Split::vcBus | Split::vcPrivate);
+        f.laneIn->addSplit(split);
+        f.net.addItem(split);
+        QCOMPARE(f.laneIn->splitCount(), 2);
+
+        QVERIFY(f.net.insertNode(f.westEdge, 20));
+        Lane *lane2 = f.connection->startLane();
+        QCOMPARE(f.laneIn->splitCount(), 1);
+        QCOMPARE(f.laneIn->split(0), first);
+        QCOMPARE(first->maxSpeed(), 30.0);
+        QCOMPARE(first->allowed(), Split::vcBus | Split::vcPrivate);
+        QCOMPARE(lane2->splitCount(), 2);
+        QVERIFY(lane2->splits().contains(split));
+        Split *first2 = lane2->split(0) == split ? lane2->split(1) : lane2->split(0);
+        QCOMPARE(first2->maxSpeed(), 50.0);
+        QCOMPARE(first2->allowed(), Split::VehicleClasses(Split::defaultClasses));
+        QVERIFY(qAbs(split->distance() - 10) < 0.1);
+    }
+};
+
+KAV_TEST(TestLegacyInsertNode)
+#include "tst_insert.moc"
