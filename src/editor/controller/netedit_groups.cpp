@@ -17,7 +17,7 @@
 #include "undocommands.h"
 #include "walkingareag.h"
 
-#include "dialogs/signalgroupcontenta.h"
+#include "signalgroupcontenta.h"
 
 #include "control/detector.h"
 #include "control/detectorgroup.h"
