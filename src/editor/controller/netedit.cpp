@@ -1,5 +1,6 @@
 #include "netedit.h"
 #include "netedit_p.h"
+#include "neteditcommon_p.h"
 
 #include "connectiong.h"
 #include "connectionline.h"
@@ -67,8 +68,6 @@ QString trp(const char *text)
 {
     return QCoreApplication::translate("NetEditPrivate", text);
 }
-
-const int kTreeClassRole = Qt::UserRole + 1;
 
 struct ModeInfo
 {
@@ -645,11 +644,6 @@ void NetEditPrivate::finishMode()
 // ---------------------------------------------------------------------------
 // Geometry and relation edits
 
-static QRectF pointRect(const QPointF &p)
-{
-    return QRectF(p.x() - 0.00005, p.y() - 0.00005, 0.0001, 0.0001);
-}
-
 // A network without a projection is drawn in model metres; converting a
 // scene point would set its projection up around that point.
 QPointF NetEditPrivate::geoPos(const QPointF &modelPoint) const
@@ -843,44 +837,6 @@ void NetEditPrivate::removeConnectionLine()
     connectionLine = nullptr;
 }
 
-void NetEditPrivate::startGeometryEdit(GenericGraphicsItem *item)
-{
-    if (!item || geometryEditItems.contains(item))
-        return;
-    if (undoStack) {
-        if (!pendingGeometryCommand)
-            pendingGeometryCommand = new ChangePropertyCommand(q);
-        pendingGeometryCommand->addObject(item->networkObject(), QByteArray());
-    }
-    geometryEditItems << item;
-    item->setEdit(true);
-    item->setSelected(false);
-}
-
-void NetEditPrivate::endGeometryEdit()
-{
-    if (geometryEditItems.isEmpty())
-        return;
-    QList<int> ids = pendingGeometryCommand ? pendingGeometryCommand->objectIds() : QList<int>();
-    while (!geometryEditItems.isEmpty()) {
-        GenericGraphicsItem *item = geometryEditItems.takeFirst();
-        Kavrela::NetObject *obj = item->networkObject();
-        if (!item->isChanged() && obj)
-            ids.removeOne(obj->id());
-        item->setEdit(false);
-    }
-    if (ChangePropertyCommand *cmd = pendingGeometryCommand) {
-        pendingGeometryCommand = nullptr;
-        if (!ids.isEmpty() && undoStack) {
-            cmd->finish();
-            undoStack->push(cmd);
-        } else {
-            delete cmd;
-        }
-    }
-    finishMode();
-}
-
 // Takes the listed items out of their relation edit (over a copy: an item
 // may leave the list while it ends its edit).
 template <class Item>
@@ -1001,44 +957,8 @@ void NetEditPrivate::removeObject(Kavrela::NetObject *obj)
     obj->deleteLater();
 }
 
-void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
-{
-    while (!items.isEmpty()) {
-        QTreeWidgetItem *item = items.takeFirst();
-        if (!item)
-            continue;
-        while (item->childCount() > 0)
-            removeTreeItems(item->takeChildren());
-        Kavrela::NetObject *o = treeItemObjects.take(item);
-        if (o)
-            objectItems.remove(o, item);
-        const bool guard = treeSyncGuard;
-        treeSyncGuard = true;
-        delete item;
-        treeSyncGuard = guard;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Object tree
-
-QTreeWidgetItem *NetEditPrivate::getSubtreeItem(QTreeWidgetItem *parent, const char *className)
-{
-    const QString cls = QString::fromLatin1(className);
-    const int n = parent ? parent->childCount() : objectsTree->topLevelItemCount();
-    for (int i = 0; i < n; ++i) {
-        QTreeWidgetItem *c = parent ? parent->child(i) : objectsTree->topLevelItem(i);
-        if (c->data(0, kTreeClassRole).toString() == cls)
-            return c;
-    }
-    auto *item = new QTreeWidgetItem(QStringList(q->dn(cls + QLatin1Char('s'))));
-    item->setData(0, kTreeClassRole, cls);
-    if (parent)
-        parent->addChild(item);
-    else
-        objectsTree->addTopLevelItem(item);
-    return item;
-}
 
 QHash<Kavrela::NetObject *, QTreeWidgetItem *> NetEditPrivate::treeChildObjects(
     QTreeWidgetItem *item)
@@ -1078,17 +998,6 @@ QString NetEditPrivate::getObjectNameForTree(Kavrela::NetObject *obj) const
     return name;
 }
 
-void NetEditPrivate::updateObjectNameInTree(Kavrela::NetObject *obj)
-{
-    if (!obj)
-        return;
-    const QString name = getObjectNameForTree(obj);
-    for (QTreeWidgetItem *item : objectItems.values(obj))
-        item->setText(0, name);
-    if (GenericGraphicsItem *gi = net ? net->object2item(obj) : nullptr)
-        gi->updateTooltip();
-}
-
 void NetEditPrivate::restoreReparentedItems()
 {
     for (auto it = reparentedItems.begin(); it != reparentedItems.end(); ++it) {
@@ -1097,24 +1006,6 @@ void NetEditPrivate::restoreReparentedItems()
             scene->update(it.key()->sceneBoundingRect());
     }
     reparentedItems.clear();
-}
-
-QList<Kavrela::NetObject *> NetEditPrivate::selectedObjects() const
-{
-    QList<Kavrela::NetObject *> result;
-    for (QTreeWidgetItem *item : objectsTree->selectedItems()) {
-        Kavrela::NetObject *o = treeItemObjects.value(item);
-        if (o && !result.contains(o))
-            result << o;
-    }
-    if (scene && net) {
-        for (QGraphicsItem *item : scene->selectedItems()) {
-            Kavrela::NetObject *o = net->item2object(item);
-            if (o && !result.contains(o))
-                result << o;
-        }
-    }
-    return result;
 }
 
 void NetEditPrivate::forgetObject(Kavrela::NetObject *obj)
@@ -1267,64 +1158,6 @@ QTreeWidget *NetEdit::objectsTree() const
     return d->objectsTree;
 }
 
-QString NetEdit::dn(const QString &name) const
-{
-    return d->objectEditor ? QString(d->objectEditor->dn(name)) : name;
-}
-
-QUndoStack *NetEdit::createUndoStack()
-{
-    if (!d->undoStack) {
-        d->undoStack = new QUndoStack(this);
-        connect(d->undoStack, SIGNAL(cleanChanged(bool)), this, SLOT(undoCleanChanged(bool)));
-        connect(d->undoStack, SIGNAL(indexChanged(int)), this, SLOT(undoIndexChanged(int)));
-    }
-    return d->undoStack;
-}
-
-static QToolBar *makeToolBar(const char *name, const QString &title, const QList<QAction *> &acts)
-{
-    auto *tb = new QToolBar(nullptr);
-    tb->setObjectName(QString::fromLatin1(name));
-    tb->setWindowTitle(title);
-    tb->addActions(acts);
-    return tb;
-}
-
-QToolBar *NetEdit::createViewToolbar()
-{
-    return makeToolBar("viewToolbar", trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Network items")),
-                       d->viewActions);
-}
-
-QToolBar *NetEdit::createInputToolbar()
-{
-    return makeToolBar("actionsToolbar",
-                       trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Network actions")),
-                       d->inputActions);
-}
-
-QToolBar *NetEdit::createDBToolbar()
-{
-    return makeToolBar("dbToolbar", trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Database actions")),
-                       d->dbActions);
-}
-
-QList<QAction *> NetEdit::viewActions() const
-{
-    return d->viewActions;
-}
-
-QList<QAction *> NetEdit::inputActions() const
-{
-    return d->inputActions;
-}
-
-QList<QAction *> NetEdit::dbActions() const
-{
-    return d->dbActions;
-}
-
 QList<QAction *> NetEdit::editActions() const
 {
     return {d->copyAction, d->pasteAction, d->pasteInplaceAction};
@@ -1410,18 +1243,6 @@ void NetEdit::selectObjectInTree(QObject *obj)
 void NetEdit::setCustomMainWindow(QWidget *window)
 {
     d->customMainWindow = window;
-}
-
-QWidget *NetEdit::findMainWindow() const
-{
-    if (d->customMainWindow)
-        return d->customMainWindow;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (qobject_cast<QMainWindow *>(window))
-            return window;
-    }
-    return nullptr;
 }
 
 void NetEdit::timerEvent(QTimerEvent *event)
@@ -1524,54 +1345,6 @@ void NetEdit::objectAdded(Kavrela::NetObject *obj, QObject *parent)
         if (gi && gi->type() == ConnectionType)
             static_cast<Connectiong *>(gi)->setSimpleView(!d->fullConnectionsAction->isChecked());
     }
-}
-
-void NetEdit::netObjectRemoved(Kavrela::NetObject *obj)
-{
-    if (!obj)
-        return;
-    d->forgetObject(obj);
-    d->endGeometryEdit();
-    const QList<QTreeWidgetItem *> items = d->objectItems.values(obj);
-    for (QTreeWidgetItem *item : items) {
-        if (d->treeItemObjects.contains(item))
-            d->removeTreeItems({item});
-    }
-    d->objectItems.remove(obj);
-    if (d->objectEditor)
-        d->objectEditor->removeObject(obj);
-}
-
-void NetEdit::selectionChanged()
-{
-    if (d->sceneSyncGuard || !d->scene)
-        return;
-    d->treeSyncGuard = true;
-    const QList<QGraphicsItem *> selected = d->scene->selectedItems();
-    const QList<QObject *> shownBefore = d->objectEditor->objects();
-    d->objectsTree->clearSelection();
-    d->restoreReparentedItems();
-    for (QGraphicsItem *gi : selected) {
-        if (!gi)
-            continue;
-        Kavrela::NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
-        if (!obj)
-            continue;
-        for (QTreeWidgetItem *ti : d->objectItems.values(obj))
-            ti->setSelected(true);
-        d->objectEditor->addObject(obj);
-    }
-    d->objectsTree->resizeColumnToContents(0);
-    for (QObject *o : shownBefore) {
-        auto *no = qobject_cast<Kavrela::NetObject *>(o);
-        if (!no)
-            continue;
-        GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
-        if (!gi || !selected.contains(gi))
-            d->objectEditor->removeObject(no);
-    }
-    d->copyAction->setEnabled(!selected.isEmpty());
-    d->treeSyncGuard = false;
 }
 
 void NetEdit::objectTreeSelectionChanged()
@@ -1681,79 +1454,7 @@ void NetEdit::objectTreeItemDoubleClicked(QTreeWidgetItem *item, int)
     QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
 }
 
-void NetEdit::showSelectionOnscene()
-{
-    if (!d->scene || !d->view || !d->net)
-        return;
-    QList<QGraphicsItem *> items = d->scene->selectedItems();
-    auto addItem = [&items](QGraphicsItem *gi) {
-        if (gi && gi->isVisible() && !items.contains(gi))
-            items << gi;
-    };
-    for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-        Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
-        if (!obj)
-            continue;
-        if (obj->inherits("Kavrela::Granule")) {
-            for (Kavrela::Node *n : static_cast<Kavrela::Granule *>(obj)->nodes())
-                addItem(d->net->object2item(n));
-        } else {
-            addItem(d->net->object2item(obj));
-        }
-    }
-    if (items.isEmpty())
-        return;
-    QRectF rect;
-    for (QGraphicsItem *gi : items) {
-        if (gi->flags() & QGraphicsItem::ItemIgnoresTransformations)
-            rect |= pointRect(gi->pos());
-        else
-            rect |= gi->sceneBoundingRect();
-    }
-    QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
-}
-
-void NetEdit::showSelectionOnTree()
-{
-    const QList<QTreeWidgetItem *> sel = d->objectsTree->selectedItems();
-    if (!sel.isEmpty())
-        d->objectsTree->scrollToItem(sel.last(), QAbstractItemView::EnsureVisible);
-}
-
-void NetEdit::showGranuleOnTree()
-{
-    for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-        Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
-        if (obj && obj->inherits("Kavrela::Granule")) {
-            d->objectsTree->scrollToItem(ti, QAbstractItemView::EnsureVisible);
-            return;
-        }
-    }
-}
-
 // --- property editor hooks ---------------------------------------------------
-
-void NetEdit::beforePropertyChanged(QObject *obj, QByteArray prop_name)
-{
-    auto *no = qobject_cast<Kavrela::NetObject *>(obj);
-    if (!no || no->temporary() || d->pendingMoveCommand)
-        return;
-    // Once an edit of the burst has been applied, the before snapshot must
-    // not be taken again: it would record the edited state as the state to
-    // go back to. A further edit of a recorded object keeps the snapshot; a
-    // new object closes the burst first.
-    if (d->pendingPropertyCommand && d->pendingPropertyApplied) {
-        if (d->pendingPropertyCommand->objectIds().contains(no->id())) {
-            d->pendingPropertyCommand->addObject(no, prop_name);
-            return;
-        }
-        d->closePropertyBurst();
-    }
-    if (!d->pendingPropertyCommand)
-        d->pendingPropertyCommand = new ChangePropertyCommand(this);
-    d->pendingPropertyCommand->addObject(no, prop_name);
-    d->pendingPropertyCommand->saveBefore();
-}
 
 void NetEdit::beforeProperyContextMenu(QMenu &menu, QObject *obj, QByteArray)
 {
@@ -1830,23 +1531,6 @@ void NetEdit::undoIndexChanged(int index)
 
 // --- action handlers ---------------------------------------------------------
 
-void NetEdit::on_actionFull_connections_view_triggered(bool checked)
-{
-    Layer *layer = d->net ? d->net->layer(Networkg::layerConnections) : nullptr;
-    if (!layer)
-        return;
-    for (QGraphicsItem *gi : layer->items()) {
-        if (gi->type() == ConnectionType)
-            static_cast<Connectiong *>(gi)->setSimpleView(!checked);
-    }
-}
-
-void NetEdit::on_wireframe_triggered(bool checked)
-{
-    if (d->net)
-        d->net->setWireframe(checked);
-}
-
 
 
 void NetEdit::on_addNode_triggered(bool c) { d->enterMode(1, d->addNodeAction, c); }
@@ -1873,15 +1557,5 @@ void NetEdit::on_addCompositeDetector_triggered(bool c)
     d->enterMode(8, d->addCompositeDetectorAction, c);
 }
 void NetEdit::on_actionJoin_nodes_mode_triggered(bool c) { d->enterMode(11, d->joinNodesAction, c); }
-
-void NetEdit::trigger_layer(bool checked)
-{
-    auto *a = qobject_cast<QAction *>(sender());
-    auto *go = a ? qobject_cast<QGraphicsObject *>(a->parent()) : nullptr;
-    if (go)
-        go->setVisible(checked);
-    if (d->scene)
-        d->scene->update();
-}
 
 } // namespace Kavrelga
