@@ -1,9 +1,10 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "comboboxdelegate.h"
 
 #include <QComboBox>
 #include <QPainter>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 namespace {
 
@@ -116,4 +117,4 @@ QVariant ComboBoxDelegate::valueForLabel(const QString &label) const
     return QVariant();
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -4,7 +4,9 @@
 // parallel lists: value i belongs to label i. It knows nothing of networks.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QItemDelegate>
 #include <QList>
@@ -12,9 +14,9 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
-class KAVRELGA_EXPORT ComboBoxDelegate : public QItemDelegate
+class KAV_EDITOR_EXPORT ComboBoxDelegate : public QItemDelegate
 {
     Q_OBJECT
 
@@ -48,4 +50,4 @@ private:
     QSize sizeHintValue;
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

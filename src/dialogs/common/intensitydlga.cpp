@@ -1,13 +1,7 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "intensitydlga.h"
 
-#include "genericgraphicsitem.h"
-#include "networkg.h"
 #include "parameterstable.h"
-
-#include "model/customobject.h"
-#include "road/edge.h"
-#include "road/lane.h"
-#include "road/node.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -21,11 +15,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-Q_DECLARE_METATYPE(Kavrela::CustomObject *)
-
-using Kavrela::CustomObject;
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 namespace {
 
@@ -95,11 +85,11 @@ void CarsCountItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *mo
 
 // --- IntensityDlga ------------------------------------------------------------
 
-IntensityDlga::IntensityDlga(Networkg *network, int nodeId, QWidget *parent)
+IntensityDlga::IntensityDlga(SceneNetwork *network, int nodeId, QWidget *parent)
     : QDialog(parent), network(network), nodeId(nodeId)
 {
-    qRegisterMetaType<CustomObject *>("Kavrela::CustomObject*");
-    setObjectName(QStringLiteral("IntensityDlga"));
+    qRegisterMetaType<CustomObject *>();
+    setObjectName(QStringLiteral(KAV_EDITOR_NAME(IntensityDlga)));
     resize(612, 440);
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
@@ -114,11 +104,11 @@ IntensityDlga::IntensityDlga(Networkg *network, int nodeId, QWidget *parent)
     connect(buttonBox, &QDialogButtonBox::accepted, this, &IntensityDlga::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    Kavrela::Node *junction = node();
+    Node *junction = node();
     if (!junction)
         return;
     for (int i = 0; i < junction->edgesCount(); ++i) {
-        Kavrela::Edge *edge = junction->edge(i);
+        Edge *edge = junction->edge(i);
         if (!edge)
             continue;
         if (GenericGraphicsItem *item = network->object2item(edge)) {
@@ -126,7 +116,7 @@ IntensityDlga::IntensityDlga(Networkg *network, int nodeId, QWidget *parent)
             outgoingItems.insert(i, item);
         }
         edgeIds.append(edge->id());
-        for (Kavrela::Lane *lane : edge->lanes()) {
+        for (Lane *lane : edge->lanes()) {
             GenericGraphicsItem *item = network->object2item(lane);
             if (!item)
                 continue;
@@ -155,9 +145,9 @@ IntensityDlga::~IntensityDlga()
     clearHighlighting();
 }
 
-Kavrela::Node *IntensityDlga::node() const
+Node *IntensityDlga::node() const
 {
-    return network ? qobject_cast<Kavrela::Node *>(network->findObject(nodeId)) : nullptr;
+    return network ? qobject_cast<Node *>(network->findObject(nodeId)) : nullptr;
 }
 
 void IntensityDlga::makeCurrentLater(QTabWidget *tabs, int index)
@@ -236,7 +226,7 @@ void IntensityDlga::buildIntervalPage(QTabWidget *tabs, CustomObject *interval)
     table->setRowCount(n);
     table->setColumnCount(n);
     for (int r = 0; r < n; ++r) {
-        auto *edge = qobject_cast<Kavrela::Edge *>(network->findObject(edgeIds.at(r)));
+        auto *edge = qobject_cast<Edge *>(network->findObject(edgeIds.at(r)));
         if (!edge)
             continue;
         auto *rowTitle = new QTableWidgetItem(edge->printableName());
@@ -514,4 +504,4 @@ void IntensityDlga::accept()
     QDialog::accept();
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

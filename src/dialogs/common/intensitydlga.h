@@ -4,7 +4,9 @@
 // junction.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QDialog>
 #include <QItemDelegate>
@@ -15,18 +17,12 @@ class QDialogButtonBox;
 class QTabWidget;
 class QTime;
 
-namespace Kavrela {
-class CustomObject;
-class Node;
-} // namespace Kavrela
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class GenericGraphicsItem;
-class Networkg;
 
 // Count cells: a spin box from 0 to 65535; 0 empties the cell.
-class KAVRELGA_EXPORT CarsCountItemDelegate : public QItemDelegate
+class KAV_EDITOR_EXPORT CarsCountItemDelegate : public QItemDelegate
 {
     Q_OBJECT
 
@@ -41,12 +37,12 @@ public:
                       const QModelIndex &index) const override;
 };
 
-class KAVRELGA_EXPORT IntensityDlga : public QDialog
+class KAV_EDITOR_EXPORT IntensityDlga : public QDialog
 {
     Q_OBJECT
 
 public:
-    IntensityDlga(Networkg *network, int nodeId, QWidget *parent = nullptr);
+    IntensityDlga(SceneNetwork *network, int nodeId, QWidget *parent = nullptr);
     ~IntensityDlga() override;
 
 public slots:
@@ -63,21 +59,21 @@ private slots:
     void intensityTableCurCellChanged(int row, int column, int previousRow, int previousColumn);
 
 private:
-    Kavrela::Node *node() const;
-    void buildGroupPage(Kavrela::CustomObject *group);
-    void buildIntervalPage(QTabWidget *tabs, Kavrela::CustomObject *interval);
+    Node *node() const;
+    void buildGroupPage(CustomObject *group);
+    void buildIntervalPage(QTabWidget *tabs, CustomObject *interval);
     void updateIntervalTitle(QWidget *page);
     void clearHighlighting();
     void makeCurrentLater(QTabWidget *tabs, int index);
 
     QTabWidget *dayGroups = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
-    Networkg *network = nullptr;
+    SceneNetwork *network = nullptr;
     int nodeId = 0;
     QList<int> edgeIds;
     QMultiMap<int, GenericGraphicsItem *> incomingItems;
     QMultiMap<int, GenericGraphicsItem *> outgoingItems;
-    QList<Kavrela::CustomObject *> removedObjects;
+    QList<CustomObject *> removedObjects;
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -1,3 +1,4 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "parameterstable.h"
 
 #include "comboboxdelegate.h"
@@ -12,7 +13,7 @@
 #include <QMouseEvent>
 #include <QSet>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 const char ParametersTable::rowsMimeType[] = "application/rows.text.list";
 
@@ -314,4 +315,4 @@ void ParametersTable::dropEvent(QDropEvent *event)
     emit rowOrderChanged();
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

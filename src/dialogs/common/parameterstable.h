@@ -5,19 +5,21 @@
 // networks.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVariant>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class ComboBoxDelegate;
 
 // Horizontal header of the parameter table: a right-button press on a
 // column title fills that column from the first selected cell in it.
-class KAVRELGA_EXPORT ParamHeader : public QHeaderView
+class KAV_EDITOR_EXPORT ParamHeader : public QHeaderView
 {
     Q_OBJECT
 
@@ -29,7 +31,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 };
 
-class KAVRELGA_EXPORT ParametersTable : public QTableWidget
+class KAV_EDITOR_EXPORT ParametersTable : public QTableWidget
 {
     Q_OBJECT
 
@@ -76,4 +78,4 @@ private:
     void copyRect(bool withTitles);
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -1,11 +1,7 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "signalgroupcontenta.h"
 
-#include "membershipcommands.h"
-#include "networkg.h"
-
-#include "control/signalgroup.h"
-#include "road/connection.h"
-#include "road/crosswalk.h"
+#include "editor/common/contentcommands.h"
 
 #include <QDialogButtonBox>
 #include <QGraphicsScene>
@@ -21,11 +17,15 @@ QRect lastGeometry;
 
 } // namespace
 
-SignalGroupContenta::SignalGroupContenta(Kavrelga::Networkg *network, Kavrela::SignalGroup *group,
+#if !KAV_EDITOR_LEGACY
+using namespace Kavrelga;
+#endif
+
+SignalGroupContenta::SignalGroupContenta(SceneNetwork *network, SignalGroup *group,
                                          QWidget *parent, QUndoStack *stack)
     : QDialog(parent), network(network), group(group), stack(stack)
 {
-    setObjectName(QStringLiteral("SignalGroupContenta"));
+    setObjectName(QStringLiteral(KAV_EDITOR_NAME(SignalGroupContenta)));
     resize(400, 300);
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
@@ -52,10 +52,10 @@ SignalGroupContenta::SignalGroupContenta(Kavrelga::Networkg *network, Kavrela::S
     }
     setWindowTitle(tr("Content of signal group %1").arg(group->objectName()));
     for (int i = 0; i < group->connectionCount(); ++i)
-        if (Kavrela::NetObject *object = group->connection(i))
+        if (NetObject *object = group->connection(i))
             objectList->addItem(lineOf(object));
     for (int i = 0; i < group->crossWalkCount(); ++i)
-        if (Kavrela::NetObject *object = group->crossWalk(i))
+        if (NetObject *object = group->crossWalk(i))
             objectList->addItem(lineOf(object));
     // The user keeps editing while the dialog is open: an undo or a removal
     // may take the group away, and then there is nothing left to change.
@@ -70,12 +70,12 @@ SignalGroupContenta::~SignalGroupContenta()
     lastGeometry = geometry();
 }
 
-QString SignalGroupContenta::lineOf(Kavrela::NetObject *object) const
+QString SignalGroupContenta::lineOf(NetObject *object) const
 {
     QString kind;
-    if (qobject_cast<Kavrela::Connection *>(object))
+    if (qobject_cast<Connection *>(object))
         kind = tr("Connection");
-    else if (qobject_cast<Kavrela::CrossWalk *>(object))
+    else if (qobject_cast<CrossWalk *>(object))
         kind = tr("CrossWalk");
     else
         return QString();
@@ -107,20 +107,20 @@ void SignalGroupContenta::accept()
         QDialog::reject();
         return;
     }
-    QList<Kavrela::Connection *> connections;
-    QList<Kavrela::CrossWalk *> crosswalks;
+    QList<Connection *> connections;
+    QList<CrossWalk *> crosswalks;
     if (QGraphicsScene *scene = network->scene()) {
         const QList<QGraphicsItem *> selected = scene->selectedItems();
         for (QGraphicsItem *item : selected) {
-            Kavrela::NetObject *object = network->item2object(item);
-            if (auto *connection = qobject_cast<Kavrela::Connection *>(object))
+            NetObject *object = network->item2object(item);
+            if (auto *connection = qobject_cast<Connection *>(object))
                 connections.append(connection);
-            else if (auto *crosswalk = qobject_cast<Kavrela::CrossWalk *>(object))
+            else if (auto *crosswalk = qobject_cast<CrossWalk *>(object))
                 crosswalks.append(crosswalk);
         }
     }
     auto *command =
-        new Kavrelga::ChangeSgContentCommand(network, group, connections, crosswalks, nullptr);
+        new ChangeSgContentCommand(network, group, connections, crosswalks, nullptr);
     if (stack) {
         stack->push(command);
     } else {

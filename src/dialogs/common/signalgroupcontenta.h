@@ -4,7 +4,9 @@
 // while it is open.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QDialog>
 #include <QPointer>
@@ -14,21 +16,15 @@ class QLabel;
 class QListWidget;
 class QUndoStack;
 
-namespace Kavrela {
-class NetObject;
-class SignalGroup;
-} // namespace Kavrela
-
-namespace Kavrelga {
-class Networkg;
-}
-
-class KAVRELGA_EXPORT SignalGroupContenta : public QDialog
+// In the global namespace in both generations: the shared types are named
+// through KAV_EDITOR_NAMESPACE.
+class KAV_EDITOR_EXPORT SignalGroupContenta : public QDialog
 {
     Q_OBJECT
 
 public:
-    SignalGroupContenta(Kavrelga::Networkg *network, Kavrela::SignalGroup *group,
+    SignalGroupContenta(KAV_EDITOR_NAMESPACE::SceneNetwork *network,
+                        KAV_EDITOR_NAMESPACE::SignalGroup *group,
                         QWidget *parent = nullptr, QUndoStack *stack = nullptr);
     ~SignalGroupContenta() override;
 
@@ -40,12 +36,12 @@ private slots:
     void groupDestroyed();
 
 private:
-    QString lineOf(Kavrela::NetObject *object) const;
+    QString lineOf(KAV_EDITOR_NAMESPACE::NetObject *object) const;
 
     QLabel *label = nullptr;
     QListWidget *objectList = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
-    QPointer<Kavrelga::Networkg> network;
-    QPointer<Kavrela::SignalGroup> group;
+    QPointer<KAV_EDITOR_NAMESPACE::SceneNetwork> network;
+    QPointer<KAV_EDITOR_NAMESPACE::SignalGroup> group;
     QPointer<QUndoStack> stack;
 };

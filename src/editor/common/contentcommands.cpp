@@ -1,26 +1,15 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "contentcommands.h"
 #include "undocommands.h"
 #include "undosnapshot_p.h"
 
-#include "control/signalgroup.h"
-#include "geometry/flatgeometry.h"
-#include "model/netobject.h"
-#include "model/network.h"
-#include "road/connection.h"
-#include "road/crosswalk.h"
-#include "road/lane.h"
-#include "road/stopline.h"
-#include "road/walkingarea.h"
-
 #include <limits>
 
-using namespace Kavrela;
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 // --- ChangeSgContentCommand -------------------------------------------------
 
-ChangeSgContentCommand::ChangeSgContentCommand(Network *network, SignalGroup *group,
+ChangeSgContentCommand::ChangeSgContentCommand(ModelNetwork *network, SignalGroup *group,
                                                QList<Connection *> connections,
                                                QList<CrossWalk *> crosswalks,
                                                QUndoCommand *parent)
@@ -111,12 +100,12 @@ ItemIds idsOf(const WalkingArea::Item *item)
     ItemIds ids;
     if (!item)
         return ids;
-    if (item->stopline()) {
-        ids.stoplineId = item->stopline()->id();
-    } else if (item->crosswalk()) {
-        ids.crosswalkId = item->crosswalk()->id();
-        ids.laneId = item->lane() ? item->lane()->id() : 0;
-        ids.cwStart = item->cwStart();
+    if (Stopline *line = waItemStopline(item)) {
+        ids.stoplineId = line->id();
+    } else if (CrossWalk *crosswalk = waItemCrosswalk(item)) {
+        ids.crosswalkId = crosswalk->id();
+        ids.laneId = waItemLane(item) ? waItemLane(item)->id() : 0;
+        ids.cwStart = waItemCwStart(item);
     }
     return ids;
 }
@@ -130,7 +119,7 @@ bool sameItem(const WalkingArea::Item *item, const ItemIds &ids)
            other.laneId == ids.laneId && other.cwStart == ids.cwStart;
 }
 
-WalkingArea::Item *makeItem(Network *network, const ItemIds &ids)
+WalkingArea::Item *makeItem(ModelNetwork *network, const ItemIds &ids)
 {
     if (ids.stoplineId != 0) {
         Stopline *line = findAs<Stopline>(network, ids.stoplineId);
@@ -145,7 +134,7 @@ WalkingArea::Item *makeItem(Network *network, const ItemIds &ids)
 
 } // namespace
 
-ChangeWaItemCommand::ChangeWaItemCommand(Network *network, WalkingArea *area,
+ChangeWaItemCommand::ChangeWaItemCommand(ModelNetwork *network, WalkingArea *area,
                                          WalkingArea::Item *itemToRemove, NetObject *target,
                                          const QPointF &point, QUndoCommand *parent)
     : QUndoCommand(parent), m_network(network)
@@ -158,9 +147,9 @@ ChangeWaItemCommand::ChangeWaItemCommand(Network *network, WalkingArea *area,
         double dStart = infinity;
         double dStop = infinity;
         if (lane->hasStartline(nullptr))
-            dStart = flatDistance(point, lane->startline()->line().center());
+            dStart = modelDistance(point, lane->startline()->line().center());
         if (lane->hasStopline(nullptr))
-            dStop = flatDistance(point, lane->stopline()->line().center());
+            dStop = modelDistance(point, lane->stopline()->line().center());
         Stopline *line = nullptr;
         if (dStart != infinity && dStop > dStart)
             line = lane->startline();
@@ -171,8 +160,8 @@ ChangeWaItemCommand::ChangeWaItemCommand(Network *network, WalkingArea *area,
     } else if (auto *crosswalk = qobject_cast<CrossWalk *>(target)) {
         const GeoPolyline skeleton = crosswalk->skeleton();
         if (skeleton.count() >= 2) {
-            const double dFirst = flatDistance(point, skeleton.constFirst());
-            const double dLast = flatDistance(point, skeleton.constLast());
+            const double dFirst = modelDistance(point, skeleton.constFirst());
+            const double dLast = modelDistance(point, skeleton.constLast());
             const bool firstPoint = dLast > dFirst;
             Lane *lane = firstPoint ? crosswalk->lane1() : crosswalk->lane2();
             if (lane &&
@@ -241,4 +230,4 @@ void ChangeWaItemCommand::undo()
     toggle();
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -2,33 +2,26 @@
 // editor generations have. Commands name network objects by id.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
-#include "road/walkingarea.h"
+#include KAV_EDITOR_WALKINGAREA_HEADER
 
 #include <QList>
 #include <QPointF>
 #include <QUndoCommand>
 
-namespace Kavrela {
-class Connection;
-class CrossWalk;
-class NetObject;
-class Network;
-class SignalGroup;
-class WalkingArea;
-} // namespace Kavrela
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class Snapshot;
 
-class KAVRELGA_EXPORT ChangeSgContentCommand : public QUndoCommand
+class KAV_EDITOR_EXPORT ChangeSgContentCommand : public QUndoCommand
 {
 public:
-    ChangeSgContentCommand(Kavrela::Network *network, Kavrela::SignalGroup *group,
-                           QList<Kavrela::Connection *> connections,
-                           QList<Kavrela::CrossWalk *> crosswalks,
+    ChangeSgContentCommand(ModelNetwork *network, SignalGroup *group,
+                           QList<Connection *> connections,
+                           QList<CrossWalk *> crosswalks,
                            QUndoCommand *parent = nullptr);
     ~ChangeSgContentCommand() override;
 
@@ -39,7 +32,7 @@ public:
 private:
     void apply(const QList<int> &connectionIds, const QList<int> &crosswalkIds);
 
-    Kavrela::Network *m_network;
+    ModelNetwork *m_network;
     int m_signalGroupId = 0;
     QList<int> m_newConnectionIds;
     QList<int> m_newCrosswalkIds;
@@ -52,11 +45,11 @@ private:
 
 // Replaces or removes one item of a walking area. The items are named by
 // ids and built afresh at each step.
-class KAVRELGA_EXPORT ChangeWaItemCommand : public QUndoCommand
+class KAV_EDITOR_EXPORT ChangeWaItemCommand : public QUndoCommand
 {
 public:
-    ChangeWaItemCommand(Kavrela::Network *network, Kavrela::WalkingArea *area,
-                        Kavrela::WalkingArea::Item *itemToRemove, Kavrela::NetObject *target,
+    ChangeWaItemCommand(ModelNetwork *network, WalkingArea *area,
+                        WalkingArea::Item *itemToRemove, NetObject *target,
                         const QPointF &point, QUndoCommand *parent = nullptr);
 
     void undo() override;
@@ -77,7 +70,7 @@ public:
 private:
     void toggle();
 
-    Kavrela::Network *m_network;
+    ModelNetwork *m_network;
     int m_walkingAreaId = 0;
     ItemIds m_itemToRemove;
     ItemIds m_itemToAdd;
@@ -85,4 +78,4 @@ private:
     int m_addIndex = -1;
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -2,37 +2,10 @@
 // entries, layer and view switches, and the launchers of the export and
 // measurement-data dialogs.
 
-#include "netedit.h"
-#include "netedit_p.h"
+#include KAV_EDITOR_GENERATION_HEADER
 #include "neteditcommon_p.h"
 
-#include "connectiong.h"
-#include "crosswalkg.h"
-#include "genericgraphicsitem.h"
-#include "itemtypes.h"
-#include "layer.h"
-#include "networkg.h"
-#include "walkingareag.h"
-#include "intensitydlga.h"
-#include "sumoexportdlga.h"
-
-#include "control/compositedetector.h"
-#include "control/detector.h"
-#include "control/detectorgroup.h"
-#include "control/granule.h"
-#include "control/route.h"
-#include "control/signalgroup.h"
-#include "model/netobject.h"
-#include "road/connection.h"
-#include "road/crosswalk.h"
-#include "road/edge.h"
-#include "road/edgegroup.h"
-#include "road/lane.h"
-#include "road/node.h"
-#include "road/stopline.h"
-#include "road/walkingarea.h"
-
-#include "propertyeditor/objecteditortree.h"
+#include "dialogs/common/intensitydlga.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,12 +19,13 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 QString NetEdit::dn(const QString &name) const
 {
     return d->objectEditor ? QString(d->objectEditor->dn(name)) : name;
 }
+
 static QToolBar *makeToolBar(const char *name, const QString &title, const QList<QAction *> &acts)
 {
     auto *tb = new QToolBar(nullptr);
@@ -60,34 +34,41 @@ static QToolBar *makeToolBar(const char *name, const QString &title, const QList
     tb->addActions(acts);
     return tb;
 }
+
 QToolBar *NetEdit::createViewToolbar()
 {
     return makeToolBar("viewToolbar", tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Network items")),
                        d->viewActions);
 }
+
 QToolBar *NetEdit::createInputToolbar()
 {
     return makeToolBar("actionsToolbar",
                        tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Network actions")),
                        d->inputActions);
 }
+
 QToolBar *NetEdit::createDBToolbar()
 {
     return makeToolBar("dbToolbar", tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Database actions")),
                        d->dbActions);
 }
+
 QList<QAction *> NetEdit::viewActions() const
 {
     return d->viewActions;
 }
+
 QList<QAction *> NetEdit::inputActions() const
 {
     return d->inputActions;
 }
+
 QList<QAction *> NetEdit::dbActions() const
 {
     return d->dbActions;
 }
+
 QWidget *NetEdit::findMainWindow() const
 {
     if (d->customMainWindow)
@@ -99,9 +80,10 @@ QWidget *NetEdit::findMainWindow() const
     }
     return nullptr;
 }
+
 void NetEdit::on_actionFull_connections_view_triggered(bool checked)
 {
-    Layer *layer = d->net ? d->net->layer(Networkg::layerConnections) : nullptr;
+    Layer *layer = d->net ? d->net->layer(SceneNetwork::layerConnections) : nullptr;
     if (!layer)
         return;
     for (QGraphicsItem *gi : layer->items()) {
@@ -109,11 +91,13 @@ void NetEdit::on_actionFull_connections_view_triggered(bool checked)
             static_cast<Connectiong *>(gi)->setSimpleView(!checked);
     }
 }
+
 void NetEdit::on_wireframe_triggered(bool checked)
 {
     if (d->net)
         d->net->setWireframe(checked);
 }
+
 void NetEdit::trigger_layer(bool checked)
 {
     auto *a = qobject_cast<QAction *>(sender());
@@ -123,11 +107,12 @@ void NetEdit::trigger_layer(bool checked)
     if (d->scene)
         d->scene->update();
 }
+
 QAction *NetEdit::addPanoramaContextMenu(QMenu *menu)
 {
     if (!menu || d->apiKey.isEmpty())
         return nullptr;
-    QWidget *mainWindow = d->menuMainWindow();
+    QWidget *mainWindow = findMainWindow();
     if (!mainWindow)
         return nullptr;
     const bool open = !mainWindow->findChildren<QDockWidget *>(QStringLiteral("panorama")).isEmpty();
@@ -137,33 +122,36 @@ QAction *NetEdit::addPanoramaContextMenu(QMenu *menu)
     connect(a, &QAction::triggered, this, [this] { showPanorama(); });
     return a;
 }
+
 void NetEdit::addContextMenuAction(const char *className, QAction *action)
 {
     d->contextActions.insert(className, action);
 }
+
 void NetEdit::runExportDialog(QString data_save_key, QString conf_dir, int tl_id)
 {
-    SUMOExportDlga dialog(d->net, d->view, data_save_key, conf_dir, tl_id);
+    ExportDialog dialog(d->net, d->view, data_save_key, conf_dir, tl_id);
     if (d->view)
         dialog.viewRect =
             d->view->mapToScene(d->view->viewport()->rect()).boundingRect();
-    connect(&dialog, &SUMOExportDlga::logMessage, this, &NetEdit::logMessage);
+    connect(&dialog, &ExportDialog::logMessage, this, &NetEdit::logMessage);
     dialog.exec();
 }
+
 void NetEdit::editMeasurementData()
 {
     if (!d->net)
         return;
-    QPointer<Kavrela::Node> node;
+    QPointer<Node> node;
     if (d->scene) {
         const QList<QGraphicsItem *> selected = d->scene->selectedItems();
         if (selected.size() == 1)
-            node = qobject_cast<Kavrela::Node *>(d->net->item2object(selected.first()));
+            node = qobject_cast<Node *>(d->net->item2object(selected.first()));
     }
     if (!node && d->objectsTree) {
         const QList<QTreeWidgetItem *> items = d->objectsTree->selectedItems();
         for (QTreeWidgetItem *item : items) {
-            node = qobject_cast<Kavrela::Node *>(d->treeItemObjects.value(item));
+            node = qobject_cast<Node *>(d->treeItemObjects.value(item));
             if (node)
                 break;
         }
@@ -181,4 +169,4 @@ void NetEdit::editMeasurementData()
         d->undoStack->resetClean();
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

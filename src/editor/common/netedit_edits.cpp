@@ -2,36 +2,9 @@
 // objects, the undo stack and the commands that collect drags and property
 // edits.
 
-#include "netedit.h"
-#include "netedit_p.h"
+#include KAV_EDITOR_GENERATION_HEADER
 #include "neteditcommon_p.h"
-
-#include "connectiong.h"
-#include "crosswalkg.h"
-#include "genericgraphicsitem.h"
-#include "itemtypes.h"
-#include "layer.h"
-#include "networkg.h"
-#include "walkingareag.h"
 #include "undocommands.h"
-
-#include "control/compositedetector.h"
-#include "control/detector.h"
-#include "control/detectorgroup.h"
-#include "control/granule.h"
-#include "control/route.h"
-#include "control/signalgroup.h"
-#include "model/netobject.h"
-#include "road/connection.h"
-#include "road/crosswalk.h"
-#include "road/edge.h"
-#include "road/edgegroup.h"
-#include "road/lane.h"
-#include "road/node.h"
-#include "road/stopline.h"
-#include "road/walkingarea.h"
-
-#include "propertyeditor/objecteditortree.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -41,7 +14,7 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 QList<QGraphicsItem *> sceneSelection(NetEditPrivate *d)
 {
@@ -79,6 +52,7 @@ void NetEditPrivate::startGeometryEdit(GenericGraphicsItem *item)
     item->setEdit(true);
     item->setSelected(false);
 }
+
 void NetEditPrivate::endGeometryEdit()
 {
     if (geometryEditItems.isEmpty())
@@ -86,7 +60,7 @@ void NetEditPrivate::endGeometryEdit()
     QList<int> ids = pendingGeometryCommand ? pendingGeometryCommand->objectIds() : QList<int>();
     while (!geometryEditItems.isEmpty()) {
         GenericGraphicsItem *item = geometryEditItems.takeFirst();
-        Kavrela::NetObject *obj = item->networkObject();
+        NetObject *obj = item->networkObject();
         if (!item->isChanged() && obj)
             ids.removeOne(obj->id());
         item->setEdit(false);
@@ -102,6 +76,7 @@ void NetEditPrivate::endGeometryEdit()
     }
     finishMode();
 }
+
 QUndoStack *NetEdit::createUndoStack()
 {
     if (!d->undoStack) {
@@ -111,10 +86,11 @@ QUndoStack *NetEdit::createUndoStack()
     }
     return d->undoStack;
 }
+
 void NetEdit::beforePropertyChanged(QObject *obj, QByteArray prop_name)
 {
-    auto *no = qobject_cast<Kavrela::NetObject *>(obj);
-    if (!no || no->temporary() || d->pendingMoveCommand)
+    auto *no = qobject_cast<NetObject *>(obj);
+    if (!no || isTemporary(no) || d->pendingMoveCommand)
         return;
     // Once an edit of the burst has been applied, the before snapshot must
     // not be taken again: it would record the edited state as the state to
@@ -132,6 +108,7 @@ void NetEdit::beforePropertyChanged(QObject *obj, QByteArray prop_name)
     d->pendingPropertyCommand->addObject(no, prop_name);
     d->pendingPropertyCommand->saveBefore();
 }
+
 void NetEdit::sceneMouseReleased(int button, QPointF)
 {
     if (!d->pendingMoveCommand || button != Qt::LeftButton)
@@ -144,6 +121,7 @@ void NetEdit::sceneMouseReleased(int button, QPointF)
     else
         delete cmd;
 }
+
 void NetEdit::sceneKeyReleased(int key, int)
 {
     if (key != Qt::Key_Control || (d->geometryEditItems.isEmpty() && !d->newPolygonItem))
@@ -151,9 +129,10 @@ void NetEdit::sceneKeyReleased(int key, int)
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
+
 void NetEdit::useAsTemplate(bool checked)
 {
-    Kavrela::NetObject *obj = nullptr;
+    NetObject *obj = nullptr;
     const QList<QGraphicsItem *> selected =
         d->scene ? d->scene->selectedItems() : QList<QGraphicsItem *>();
     const QList<QTreeWidgetItem *> treeSelected = d->objectsTree->selectedItems();
@@ -163,30 +142,35 @@ void NetEdit::useAsTemplate(bool checked)
         obj = d->treeItemObjects.value(treeSelected.first());
     if (!obj)
         return;
-    auto *lane = qobject_cast<Kavrela::Lane *>(obj);
+    auto *lane = qobject_cast<Lane *>(obj);
     if (checked) {
-        if (obj->inherits("Kavrela::Edge"))
-            d->templateEdge = static_cast<Kavrela::Edge *>(obj);
-        else if (obj->inherits("Kavrela::EdgeGroup"))
-            d->templateEdgeGroup = static_cast<Kavrela::EdgeGroup *>(obj);
-        else if (obj->inherits("Kavrela::CrossWalk"))
-            d->templateCrosswalk = static_cast<Kavrela::CrossWalk *>(obj);
+        if (auto *e = qobject_cast<Edge *>(obj))
+            d->templateEdge = e;
+#if !KAV_EDITOR_LEGACY
+        else if (auto *g = qobject_cast<Kavrela::EdgeGroup *>(obj))
+            d->templateEdgeGroup = g;
+#endif
+        else if (auto *cw = qobject_cast<CrossWalk *>(obj))
+            d->templateCrosswalk = cw;
         else if (lane)
             d->templateEdge = lane->edge();
         return;
     }
-    Kavrela::Edge *edge = lane ? lane->edge() : qobject_cast<Kavrela::Edge *>(obj);
+    Edge *edge = lane ? lane->edge() : qobject_cast<Edge *>(obj);
     if (lane || edge) {
         if (edge && d->templateEdge.data() == edge)
             d->templateEdge = nullptr;
+#if !KAV_EDITOR_LEGACY
     } else if (auto *g = qobject_cast<Kavrela::EdgeGroup *>(obj)) {
         if (d->templateEdgeGroup.data() == g)
             d->templateEdgeGroup = nullptr;
-    } else if (auto *cw = qobject_cast<Kavrela::CrossWalk *>(obj)) {
+#endif
+    } else if (auto *cw = qobject_cast<CrossWalk *>(obj)) {
         if (d->templateCrosswalk.data() == cw)
             d->templateCrosswalk = nullptr;
     }
 }
+
 void NetEdit::editLaneSkeleton()
 {
     for (QGraphicsItem *gi : sceneSelection(d)) {
@@ -196,25 +180,30 @@ void NetEdit::editLaneSkeleton()
     if (d->pendingGeometryCommand)
         d->pendingGeometryCommand->saveBefore();
 }
+
 void NetEdit::editNodeShape()
 {
     editSingle(d, NodeType);
 }
+
 void NetEdit::editWAShape()
 {
     editSingle(d, WalkingAreaType);
 }
+
 void NetEdit::editConnections()
 {
     startRelationEdit(d, ConnectionType, d->connectionsEdit, &Connectiong::setLanesEdit);
 }
+
 void NetEdit::editCrosswalks()
 {
     startRelationEdit(d, CrossWalkType, d->crosswalksEdit, &CrossWalkg::setLanesEdit);
 }
+
 void NetEdit::editWalkingArea()
 {
     startRelationEdit(d, WalkingAreaType, d->walkingAreasEdit, &WalkingAreag::setConnectionsEdit);
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

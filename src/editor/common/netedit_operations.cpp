@@ -1,40 +1,13 @@
 // The controller's operations on granules, signal groups, detector groups
 // and junctions, and the selection commands of the context menus.
 
-#include "netedit.h"
-#include "netedit_p.h"
-#include "neteditcommon_p.h"
-
-#include "connectiong.h"
-#include "crosswalkg.h"
-#include "genericgraphicsitem.h"
-#include "itemtypes.h"
-#include "layer.h"
-#include "networkg.h"
-#include "walkingareag.h"
+#include KAV_EDITOR_GENERATION_HEADER
 #include "contentcommands.h"
+#include "neteditcommon_p.h"
 #include "nodecommands.h"
-#include "signalgroupcontenta.h"
-#include "topologycommands.h"
 #include "undocommands.h"
 
-#include "control/compositedetector.h"
-#include "control/detector.h"
-#include "control/detectorgroup.h"
-#include "control/granule.h"
-#include "control/route.h"
-#include "control/signalgroup.h"
-#include "model/netobject.h"
-#include "road/connection.h"
-#include "road/crosswalk.h"
-#include "road/edge.h"
-#include "road/edgegroup.h"
-#include "road/lane.h"
-#include "road/node.h"
-#include "road/stopline.h"
-#include "road/walkingarea.h"
-
-#include "propertyeditor/objecteditortree.h"
+#include "dialogs/common/signalgroupcontenta.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -46,28 +19,28 @@
 #include <algorithm>
 #include <climits>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 namespace {
 
-QString groupLine(Kavrela::SignalGroup *g)
+QString groupLine(SignalGroup *g)
 {
     return QStringLiteral("%1(number in TL=%2)").arg(g->id()).arg(g->tlId());
 }
 
 } // namespace
 
-bool isJunction(const Kavrela::Node *n)
+bool isJunction(const Node *n)
 {
-    return n && n->type() != Kavrela::Node::DeadEnd;
+    return n && n->type() != Node::DeadEnd;
 }
 
 // The junctions among the scene's selected items, in selection order.
-QList<Kavrela::Node *> selectedJunctions(NetEditPrivate *d)
+QList<Node *> selectedJunctions(NetEditPrivate *d)
 {
-    QList<Kavrela::Node *> list;
-    for (Kavrela::NetObject *o : d->sceneSelectedObjects()) {
-        auto *n = qobject_cast<Kavrela::Node *>(o);
+    QList<Node *> list;
+    for (NetObject *o : d->sceneSelectedObjects()) {
+        auto *n = qobject_cast<Node *>(o);
         if (isJunction(n))
             list << n;
     }
@@ -78,18 +51,22 @@ void selectLaneOwners(NetEditPrivate *d, bool groups)
 {
     if (!d->scene || !d->net)
         return;
-    QList<Kavrela::Lane *> lanes;
+    QList<Lane *> lanes;
     for (QGraphicsItem *gi : d->scene->selectedItems()) {
-        if (auto *lane = exactly<Kavrela::Lane>(d->net->item2object(gi))) {
+        if (auto *lane = exactly<Lane>(d->net->item2object(gi))) {
             gi->setSelected(false);
             lanes << lane;
         }
     }
     for (int i = lanes.size() - 1; i >= 0; --i) {
-        Kavrela::Edge *edge = lanes.at(i)->edge();
-        Kavrela::NetObject *owner = edge;
+        Edge *edge = lanes.at(i)->edge();
+        NetObject *owner = edge;
+#if KAV_EDITOR_LEGACY
+        Q_UNUSED(groups)
+#else
         if (groups)
             owner = edge ? edge->group() : nullptr;
+#endif
         if (!owner)
             continue;
         GenericGraphicsItem *oi = d->net->object2item(owner);
@@ -108,34 +85,35 @@ void NetEdit::createJunctionConnections()
 {
     if (!d->net)
         return;
-    const QList<Kavrela::Node *> junctions = selectedJunctions(d);
+    const QList<Node *> junctions = selectedJunctions(d);
     MakeConnectionsCommand *cmd = nullptr;
     if (d->undoStack) {
         cmd = new MakeConnectionsCommand(d->net, junctions);
         d->undoStack->push(cmd);
     }
-    for (Kavrela::Node *n : junctions)
+    for (Node *n : junctions)
         n->makeConnections();
     if (cmd)
         cmd->saveState(junctions, false);
 }
+
 void NetEdit::selectJunctionConnections()
 {
     if (!d->scene || !d->net)
         return;
     const QList<QGraphicsItem *> selected = d->scene->selectedItems();
     for (QGraphicsItem *gi : selected) {
-        auto *node = qobject_cast<Kavrela::Node *>(d->net->item2object(gi));
+        auto *node = qobject_cast<Node *>(d->net->item2object(gi));
         if (!isJunction(node))
             continue;
         gi->setSelected(false);
         for (int i = node->edgesCount() - 1; i >= 0; --i) {
-            Kavrela::Edge *edge = node->edge(i);
+            Edge *edge = node->edge(i);
             for (int j = edge->lanesCount() - 1; j >= 0; --j) {
-                Kavrela::Lane *lane = edge->lane(j);
+                Lane *lane = edge->lane(j);
                 if (lane->endNode() != node || !lane->hasStopline(nullptr) || !lane->stopline())
                     continue;
-                Kavrela::Stopline *line = lane->stopline();
+                Stopline *line = lane->stopline();
                 for (int k = line->connectionCount() - 1; k >= 0; --k) {
                     if (GenericGraphicsItem *ci = d->net->object2item(line->connection(k)))
                         ci->setSelected(true);
@@ -144,20 +122,21 @@ void NetEdit::selectJunctionConnections()
         }
     }
 }
+
 void NetEdit::selectJunctionStoplines()
 {
     if (!d->scene || !d->net)
         return;
     const QList<QGraphicsItem *> selected = d->scene->selectedItems();
     for (QGraphicsItem *gi : selected) {
-        auto *node = qobject_cast<Kavrela::Node *>(d->net->item2object(gi));
+        auto *node = qobject_cast<Node *>(d->net->item2object(gi));
         if (!isJunction(node))
             continue;
         for (int i = node->edgesCount() - 1; i >= 0; --i) {
-            Kavrela::Edge *edge = node->edge(i);
+            Edge *edge = node->edge(i);
             for (int j = edge->lanesCount() - 1; j >= 0; --j) {
-                Kavrela::Lane *lane = edge->lane(j);
-                Kavrela::NetObject *line = nullptr;
+                Lane *lane = edge->lane(j);
+                NetObject *line = nullptr;
                 if (lane->startNode() == node && lane->hasStartline(nullptr))
                     line = lane->startline();
                 if (lane->endNode() == node && lane->hasStopline(nullptr))
@@ -168,19 +147,21 @@ void NetEdit::selectJunctionStoplines()
         }
     }
 }
+
 void NetEdit::selectLanesEdge()
 {
     selectLaneOwners(d, false);
 }
+
 // Asks which of the connection's signal groups is meant; null when the
 // user cancels.
-static Kavrela::SignalGroup *chooseGroup(NetEditPrivate *d, const QList<Kavrela::SignalGroup *> &groups,
+static SignalGroup *chooseGroup(NetEditPrivate *d, const QList<SignalGroup *> &groups,
                                          const QString &label)
 {
     if (groups.size() == 1)
         return groups.first();
     QStringList lines;
-    for (Kavrela::SignalGroup *g : groups)
+    for (SignalGroup *g : groups)
         lines << groupLine(g);
     bool ok = false;
     const QString answer = QInputDialog::getItem(d->view, QString(), label, lines, 0, false, &ok);
@@ -189,23 +170,24 @@ static Kavrela::SignalGroup *chooseGroup(NetEditPrivate *d, const QList<Kavrela:
     const int i = lines.indexOf(answer);
     return i < 0 ? nullptr : groups.at(i);
 }
+
 void NetEdit::selectSg()
 {
     if (!d->view)
         return;
     for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-        Kavrela::NetObject *o = d->treeItemObjects.value(ti);
-        Kavrela::SignalGroup *group = nullptr;
-        if (auto *sg = exactly<Kavrela::SignalGroup>(o)) {
+        NetObject *o = d->treeItemObjects.value(ti);
+        SignalGroup *group = nullptr;
+        if (auto *sg = exactly<SignalGroup>(o)) {
             group = sg;
-        } else if (auto *c = exactly<Kavrela::Connection>(o)) {
-            const QList<Kavrela::SignalGroup *> groups = c->signalGroups();
+        } else if (auto *c = exactly<Connection>(o)) {
+            const QList<SignalGroup *> groups = c->signalGroups();
             if (groups.isEmpty())
                 continue;
             group = chooseGroup(d, groups, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group to select:")));
             if (!group)
                 return;
-        } else if (auto *cw = exactly<Kavrela::CrossWalk>(o)) {
+        } else if (auto *cw = exactly<CrossWalk>(o)) {
             group = cw->signalGroup();
         }
         if (!group)
@@ -216,17 +198,18 @@ void NetEdit::selectSg()
         return;
     }
 }
+
 void NetEdit::removeJunctionFromGranule()
 {
     if (!d->scene || !d->net)
         return;
     QList<QTreeWidgetItem *> doomed;
     // A tree item shows obj under g when its parent or grandparent is g's.
-    auto itemsUnder = [this](Kavrela::NetObject *obj, Kavrela::Granule *g) {
+    auto itemsUnder = [this](NetObject *obj, Granule *g) {
         QList<QTreeWidgetItem *> list;
         for (QTreeWidgetItem *ti : d->objectItems.values(obj)) {
             QTreeWidgetItem *p = ti->parent();
-            Kavrela::NetObject *owner = p ? d->treeItemObjects.value(p) : nullptr;
+            NetObject *owner = p ? d->treeItemObjects.value(p) : nullptr;
             if (!owner && p && p->parent())
                 owner = d->treeItemObjects.value(p->parent());
             if (owner == g)
@@ -234,16 +217,16 @@ void NetEdit::removeJunctionFromGranule()
         }
         return list;
     };
-    for (Kavrela::NetObject *o : d->sceneSelectedObjects()) {
-        auto *node = qobject_cast<Kavrela::Node *>(o);
+    for (NetObject *o : d->sceneSelectedObjects()) {
+        auto *node = qobject_cast<Node *>(o);
         if (!isJunction(node) || !node->granule())
             continue;
-        Kavrela::Granule *g = node->granule();
-        const QList<Kavrela::Edge *> before = g->edges();
+        Granule *g = node->granule();
+        const QList<Edge *> before = g->edges();
         g->removeNode(node);
-        const QList<Kavrela::Edge *> after = g->edges();
+        const QList<Edge *> after = g->edges();
         doomed << itemsUnder(node, g);
-        for (Kavrela::Edge *e : before) {
+        for (Edge *e : before) {
             if (!after.contains(e))
                 doomed << itemsUnder(e, g);
         }
@@ -257,32 +240,34 @@ void NetEdit::removeJunctionFromGranule()
     }
     d->removeTreeItems(unique);
 }
+
 void NetEdit::uniteNodes()
 {
     if (!d->net)
         return;
-    QList<Kavrela::Node *> nodes;
-    for (Kavrela::NetObject *o : d->selectedObjects()) {
-        if (auto *n = qobject_cast<Kavrela::Node *>(o))
+    QList<Node *> nodes;
+    for (NetObject *o : d->selectedObjects()) {
+        if (auto *n = qobject_cast<Node *>(o))
             nodes << n;
     }
     if (nodes.isEmpty())
         return;
     pushOrRun(d->undoStack, new UniteNodesCommand(d->net, nodes));
 }
+
 void NetEdit::removeSelectedDtFromGroup()
 {
-    QList<QPointer<Kavrela::DetectorGroup>> groups;
-    for (Kavrela::NetObject *o : d->sceneSelectedObjects()) {
-        auto *det = exactly<Kavrela::Detector>(o);
+    QList<QPointer<DetectorGroup>> groups;
+    for (NetObject *o : d->sceneSelectedObjects()) {
+        auto *det = exactly<Detector>(o);
         if (!det || !det->group())
             continue;
-        Kavrela::DetectorGroup *g = det->group();
+        DetectorGroup *g = det->group();
         g->removeDetector(det);
         if (!groups.contains(g))
             groups << g;
     }
-    for (const QPointer<Kavrela::DetectorGroup> &g : qAsConst(groups)) {
+    for (const QPointer<DetectorGroup> &g : qAsConst(groups)) {
         if (!g)
             continue;
         d->removeTreeItems(d->objectItems.values(g));
@@ -290,17 +275,18 @@ void NetEdit::removeSelectedDtFromGroup()
         objectAdded(g, nullptr);
     }
 }
+
 void NetEdit::createGranule()
 {
     if (!d->net)
         return;
-    Kavrela::Granule *target = nullptr;
-    QList<Kavrela::Node *> junctions;
-    for (Kavrela::NetObject *o : d->sceneSelectedObjects()) {
-        auto *node = exactly<Kavrela::Node>(o);
+    Granule *target = nullptr;
+    QList<Node *> junctions;
+    for (NetObject *o : d->sceneSelectedObjects()) {
+        auto *node = exactly<Node>(o);
         if (!isJunction(node))
             continue;
-        if (Kavrela::Granule *g = node->granule()) {
+        if (Granule *g = node->granule()) {
             if (!target) {
                 target = g;
             } else if (g != target) {
@@ -319,7 +305,7 @@ void NetEdit::createGranule()
             cmd->addObject(target, QByteArray());
             cmd->saveBefore();
         }
-        for (Kavrela::Node *n : qAsConst(junctions))
+        for (Node *n : qAsConst(junctions))
             target->addNode(n);
         if (cmd) {
             cmd->finish();
@@ -327,7 +313,7 @@ void NetEdit::createGranule()
         }
         return;
     }
-    auto *granule = new Kavrela::Granule(junctions, d->net);
+    auto *granule = new Granule(junctions, d->net);
     bool ok = false;
     int number = QInputDialog::getInt(d->view, QString(),
                                       tg(QT_TRANSLATE_NOOP("NetEditPrivate", "TL number:")), -1, -1,
@@ -337,20 +323,21 @@ void NetEdit::createGranule()
     selectObjectInTree(granule);
     d->pushAddItem(granule);
 }
+
 void NetEdit::addJunctionToGranule()
 {
     if (!d->net)
         return;
-    Kavrela::Granule *target = nullptr;
+    Granule *target = nullptr;
     for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-        if (auto *g = exactly<Kavrela::Granule>(d->treeItemObjects.value(ti))) {
+        if (auto *g = exactly<Granule>(d->treeItemObjects.value(ti))) {
             target = g;
             break;
         }
     }
     if (!target) {
-        for (Kavrela::NetObject *o : d->selectedObjects()) {
-            auto *n = qobject_cast<Kavrela::Node *>(o);
+        for (NetObject *o : d->selectedObjects()) {
+            auto *n = qobject_cast<Node *>(o);
             if (n && n->granule()) {
                 target = n->granule();
                 break;
@@ -359,26 +346,27 @@ void NetEdit::addJunctionToGranule()
     }
     if (!target)
         return;
-    const QList<Kavrela::Edge *> before = target->edges();
-    for (Kavrela::NetObject *o : d->sceneSelectedObjects()) {
-        auto *n = qobject_cast<Kavrela::Node *>(o);
+    const QList<Edge *> before = target->edges();
+    for (NetObject *o : d->sceneSelectedObjects()) {
+        auto *n = qobject_cast<Node *>(o);
         if (!isJunction(n) || n->granule())
             continue;
         target->addNode(n);
         objectAdded(n, target);
         d->net->setChanged(true);
     }
-    for (Kavrela::Edge *e : target->edges()) {
+    for (Edge *e : target->edges()) {
         if (!before.contains(e))
             objectAdded(e, target);
     }
 }
-bool NetEditPrivate::commonGranule(const QList<Kavrela::Node *> &junctions,
-                                   Kavrela::Granule **granule) const
+
+bool NetEditPrivate::commonGranule(const QList<Node *> &junctions,
+                                   Granule **granule) const
 {
     *granule = nullptr;
-    for (Kavrela::Node *n : junctions) {
-        Kavrela::Granule *g = n ? n->granule() : nullptr;
+    for (Node *n : junctions) {
+        Granule *g = n ? n->granule() : nullptr;
         if (!*granule)
             *granule = g;
         else if (g != *granule)
@@ -386,23 +374,24 @@ bool NetEditPrivate::commonGranule(const QList<Kavrela::Node *> &junctions,
     }
     return true;
 }
+
 void NetEdit::createSg()
 {
     if (!d->net)
         return;
-    QList<Kavrela::Connection *> connections;
-    QList<Kavrela::CrossWalk *> crosswalks;
-    QList<Kavrela::Node *> junctions;
-    for (Kavrela::NetObject *o : d->sceneSelectedObjects()) {
-        if (auto *c = qobject_cast<Kavrela::Connection *>(o)) {
+    QList<Connection *> connections;
+    QList<CrossWalk *> crosswalks;
+    QList<Node *> junctions;
+    for (NetObject *o : d->sceneSelectedObjects()) {
+        if (auto *c = qobject_cast<Connection *>(o)) {
             connections << c;
             junctions << c->junction();
-        } else if (auto *cw = qobject_cast<Kavrela::CrossWalk *>(o)) {
+        } else if (auto *cw = qobject_cast<CrossWalk *>(o)) {
             crosswalks << cw;
             junctions << cw->junction();
         }
     }
-    Kavrela::Granule *granule = nullptr;
+    Granule *granule = nullptr;
     if (!d->commonGranule(junctions, &granule)) {
         emit logMessage(
             tg(QT_TRANSLATE_NOOP("NetEditPrivate", "You cannot create signal group for different granules")),
@@ -411,20 +400,20 @@ void NetEdit::createSg()
     }
     if (connections.isEmpty() && crosswalks.isEmpty())
         return;
-    QList<Kavrela::NetObject *> created;
+    QList<NetObject *> created;
     if (!granule) {
-        QList<Kavrela::Node *> nodes;
-        for (Kavrela::Node *n : qAsConst(junctions)) {
+        QList<Node *> nodes;
+        for (Node *n : qAsConst(junctions)) {
             if (n)
                 nodes << n;
         }
-        granule = new Kavrela::Granule(nodes, d->net);
+        granule = new Granule(nodes, d->net);
         d->net->addItem(granule, 0);
         // The new granule is part of the group's step: undo takes both away.
         created << granule;
     }
     QList<int> numbers;
-    for (Kavrela::SignalGroup *g : granule->findChildren<Kavrela::SignalGroup *>()) {
+    for (SignalGroup *g : granule->findChildren<SignalGroup *>()) {
         if (!numbers.contains(g->tlId()))
             numbers << g->tlId();
     }
@@ -433,10 +422,10 @@ void NetEdit::createSg()
     // With an undo stack the group starts empty and gets its content from
     // a content command of the same step: a crosswalk taken from another
     // group goes back to it on undo.
-    QList<Kavrela::Connection *> noConnections;
-    QList<Kavrela::CrossWalk *> noCrosswalks;
-    auto *group = d->undoStack ? new Kavrela::SignalGroup(noConnections, noCrosswalks, granule)
-                               : new Kavrela::SignalGroup(connections, crosswalks, granule);
+    QList<Connection *> noConnections;
+    QList<CrossWalk *> noCrosswalks;
+    SignalGroup *group = d->undoStack ? newSignalGroup(noConnections, noCrosswalks, granule)
+                                      : newSignalGroup(connections, crosswalks, granule);
     bool ok = false;
     const int number = QInputDialog::getInt(d->view, QString(),
                                             tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Number in TL:")),
@@ -452,26 +441,27 @@ void NetEdit::createSg()
     }
     selectObjectInTree(group);
 }
+
 void NetEdit::changeSgContent()
 {
     if (!d->view || !d->net)
         return;
     if (d->view->findChild<SignalGroupContenta *>())
         return;
-    Kavrela::SignalGroup *group = nullptr;
+    SignalGroup *group = nullptr;
     for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-        Kavrela::NetObject *o = d->treeItemObjects.value(ti);
-        if (auto *sg = exactly<Kavrela::SignalGroup>(o)) {
+        NetObject *o = d->treeItemObjects.value(ti);
+        if (auto *sg = exactly<SignalGroup>(o)) {
             group = sg;
-        } else if (auto *c = exactly<Kavrela::Connection>(o)) {
-            const QList<Kavrela::SignalGroup *> groups = c->signalGroups();
+        } else if (auto *c = exactly<Connection>(o)) {
+            const QList<SignalGroup *> groups = c->signalGroups();
             if (groups.isEmpty())
                 continue;
             group = chooseGroup(d, groups,
                                 tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Select signal group to edit:")));
             if (!group)
                 return;
-        } else if (auto *cw = exactly<Kavrela::CrossWalk>(o)) {
+        } else if (auto *cw = exactly<CrossWalk>(o)) {
             group = cw->signalGroup();
         }
         if (group)
@@ -479,18 +469,18 @@ void NetEdit::changeSgContent()
     }
     if (!group)
         return;
-    auto selectItem = [this](Kavrela::NetObject *o) {
+    auto selectItem = [this](NetObject *o) {
         GenericGraphicsItem *gi = o ? d->net->object2item(o) : nullptr;
         if (gi && !gi->isSelected())
             gi->setSelected(true);
     };
-    for (Kavrela::Connection *c : group->connections())
+    for (Connection *c : group->connections())
         selectItem(c);
-    for (Kavrela::CrossWalk *cw : group->crossWalks())
+    for (CrossWalk *cw : group->crossWalks())
         selectItem(cw);
     auto *dlg = new SignalGroupContenta(d->net, group, d->view, d->undoStack);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->show();
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

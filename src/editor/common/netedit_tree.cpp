@@ -2,42 +2,15 @@
 // selection kept in step between scene, tree and property editor, and the
 // commands that show the selection.
 
-#include "netedit.h"
-#include "netedit_p.h"
+#include KAV_EDITOR_GENERATION_HEADER
 #include "neteditcommon_p.h"
-
-#include "connectiong.h"
-#include "crosswalkg.h"
-#include "genericgraphicsitem.h"
-#include "itemtypes.h"
-#include "layer.h"
-#include "networkg.h"
-#include "walkingareag.h"
-
-#include "control/compositedetector.h"
-#include "control/detector.h"
-#include "control/detectorgroup.h"
-#include "control/granule.h"
-#include "control/route.h"
-#include "control/signalgroup.h"
-#include "model/netobject.h"
-#include "road/connection.h"
-#include "road/crosswalk.h"
-#include "road/edge.h"
-#include "road/edgegroup.h"
-#include "road/lane.h"
-#include "road/node.h"
-#include "road/stopline.h"
-#include "road/walkingarea.h"
-
-#include "propertyeditor/objecteditortree.h"
 
 #include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QTreeWidget>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
 {
@@ -47,7 +20,7 @@ void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
             continue;
         while (item->childCount() > 0)
             removeTreeItems(item->takeChildren());
-        Kavrela::NetObject *o = treeItemObjects.take(item);
+        NetObject *o = treeItemObjects.take(item);
         if (o)
             objectItems.remove(o, item);
         const bool guard = treeSyncGuard;
@@ -56,6 +29,7 @@ void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
         treeSyncGuard = guard;
     }
 }
+
 QTreeWidgetItem *NetEditPrivate::getSubtreeItem(QTreeWidgetItem *parent, const char *className)
 {
     const QString cls = QString::fromLatin1(className);
@@ -73,7 +47,8 @@ QTreeWidgetItem *NetEditPrivate::getSubtreeItem(QTreeWidgetItem *parent, const c
         objectsTree->addTopLevelItem(item);
     return item;
 }
-void NetEditPrivate::updateObjectNameInTree(Kavrela::NetObject *obj)
+
+void NetEditPrivate::updateObjectNameInTree(NetObject *obj)
 {
     if (!obj)
         return;
@@ -83,35 +58,38 @@ void NetEditPrivate::updateObjectNameInTree(Kavrela::NetObject *obj)
     if (GenericGraphicsItem *gi = net ? net->object2item(obj) : nullptr)
         gi->updateTooltip();
 }
-QList<Kavrela::NetObject *> NetEditPrivate::selectedObjects() const
+
+QList<NetObject *> NetEditPrivate::selectedObjects() const
 {
-    QList<Kavrela::NetObject *> result;
+    QList<NetObject *> result;
     for (QTreeWidgetItem *item : objectsTree->selectedItems()) {
-        Kavrela::NetObject *o = treeItemObjects.value(item);
+        NetObject *o = treeItemObjects.value(item);
         if (o && !result.contains(o))
             result << o;
     }
     if (scene && net) {
         for (QGraphicsItem *item : scene->selectedItems()) {
-            Kavrela::NetObject *o = net->item2object(item);
+            NetObject *o = net->item2object(item);
             if (o && !result.contains(o))
                 result << o;
         }
     }
     return result;
 }
-QList<Kavrela::NetObject *> NetEditPrivate::sceneSelectedObjects() const
+
+QList<NetObject *> NetEditPrivate::sceneSelectedObjects() const
 {
-    QList<Kavrela::NetObject *> list;
+    QList<NetObject *> list;
     if (!scene || !net)
         return list;
     for (QGraphicsItem *gi : scene->selectedItems()) {
-        if (Kavrela::NetObject *o = net->item2object(gi))
+        if (NetObject *o = net->item2object(gi))
             list << o;
     }
     return list;
 }
-void NetEdit::netObjectRemoved(Kavrela::NetObject *obj)
+
+void NetEdit::netObjectRemoved(NetObject *obj)
 {
     if (!obj)
         return;
@@ -126,6 +104,7 @@ void NetEdit::netObjectRemoved(Kavrela::NetObject *obj)
     if (d->objectEditor)
         d->objectEditor->removeObject(obj);
 }
+
 void NetEdit::selectionChanged()
 {
     if (d->sceneSyncGuard || !d->scene)
@@ -134,11 +113,13 @@ void NetEdit::selectionChanged()
     const QList<QGraphicsItem *> selected = d->scene->selectedItems();
     const QList<QObject *> shownBefore = d->objectEditor->objects();
     d->objectsTree->clearSelection();
+#if !KAV_EDITOR_LEGACY
     d->restoreReparentedItems();
+#endif
     for (QGraphicsItem *gi : selected) {
         if (!gi)
             continue;
-        Kavrela::NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
+        NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
         if (!obj)
             continue;
         for (QTreeWidgetItem *ti : d->objectItems.values(obj))
@@ -147,16 +128,19 @@ void NetEdit::selectionChanged()
     }
     d->objectsTree->resizeColumnToContents(0);
     for (QObject *o : shownBefore) {
-        auto *no = qobject_cast<Kavrela::NetObject *>(o);
+        auto *no = qobject_cast<NetObject *>(o);
         if (!no)
             continue;
         GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
         if (!gi || !selected.contains(gi))
             d->objectEditor->removeObject(no);
     }
+#if !KAV_EDITOR_LEGACY
     d->copyAction->setEnabled(!selected.isEmpty());
+#endif
     d->treeSyncGuard = false;
 }
+
 void NetEdit::showSelectionOnscene()
 {
     if (!d->scene || !d->view || !d->net)
@@ -167,11 +151,11 @@ void NetEdit::showSelectionOnscene()
             items << gi;
     };
     for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-        Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
+        NetObject *obj = d->treeItemObjects.value(ti);
         if (!obj)
             continue;
-        if (obj->inherits("Kavrela::Granule")) {
-            for (Kavrela::Node *n : static_cast<Kavrela::Granule *>(obj)->nodes())
+        if (auto *granule = qobject_cast<Granule *>(obj)) {
+            for (Node *n : granule->nodes())
                 addItem(d->net->object2item(n));
         } else {
             addItem(d->net->object2item(obj));
@@ -188,27 +172,30 @@ void NetEdit::showSelectionOnscene()
     }
     QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
 }
+
 void NetEdit::showSelectionOnTree()
 {
     const QList<QTreeWidgetItem *> sel = d->objectsTree->selectedItems();
     if (!sel.isEmpty())
         d->objectsTree->scrollToItem(sel.last(), QAbstractItemView::EnsureVisible);
 }
+
 void NetEdit::showGranuleOnTree()
 {
     for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-        Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
-        if (obj && obj->inherits("Kavrela::Granule")) {
+        NetObject *obj = d->treeItemObjects.value(ti);
+        if (qobject_cast<Granule *>(obj)) {
             d->objectsTree->scrollToItem(ti, QAbstractItemView::EnsureVisible);
             return;
         }
     }
 }
+
 void NetEdit::selectAnother(QAction *action)
 {
     if (!action || !d->net || !d->scene)
         return;
-    Kavrela::NetObject *obj = d->net->findObject(action->data().toInt());
+    NetObject *obj = d->net->findObject(action->data().toInt());
     GenericGraphicsItem *gi = obj ? d->net->object2item(obj) : nullptr;
     if (!gi)
         return;
@@ -216,4 +203,4 @@ void NetEdit::selectAnother(QAction *action)
     gi->setSelected(true);
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -2,7 +2,9 @@
 // build (editor/common/netedit_*.cpp) and the current controller's own.
 #pragma once
 
-#include "netedit_p.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QCoreApplication>
 #include <QGraphicsItem>
@@ -13,11 +15,9 @@
 #include <QUndoStack>
 
 
-namespace Kavrela {
-class Node;
-} // namespace Kavrela
+KAV_EDITOR_BEGIN
 
-namespace Kavrelga {
+class NetEditPrivate;
 
 // Texts of the controller's entries and questions are translated in the
 // context "NetEditPrivate".
@@ -53,9 +53,9 @@ inline QRectF pointRect(const QPointF &p)
     return QRectF(p.x() - 0.00005, p.y() - 0.00005, 0.0001, 0.0001);
 }
 
-bool isJunction(const Kavrela::Node *n);
+bool isJunction(const Node *n);
 // The junctions among the scene's selected items, in selection order.
-QList<Kavrela::Node *> selectedJunctions(NetEditPrivate *d);
+QList<Node *> selectedJunctions(NetEditPrivate *d);
 // Replaces the selected lanes by their edges (or, with groups, by the groups
 // of their edges) in the scene and tree selection.
 void selectLaneOwners(NetEditPrivate *d, bool groups);
@@ -83,4 +83,4 @@ void startRelationEdit(NetEditPrivate *d, int type, QList<Item *> &edited,
     }
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

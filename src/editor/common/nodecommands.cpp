@@ -1,22 +1,13 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "nodecommands.h"
 #include "undocommands.h"
 #include "undosnapshot_p.h"
 
-#include "model/netobject.h"
-#include "model/network.h"
-#include "road/connection.h"
-#include "road/edge.h"
-#include "road/lane.h"
-#include "road/node.h"
-#include "road/stopline.h"
-
-using namespace Kavrela;
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 namespace {
 
-void deleteObjects(Network *network, const QList<int> &ids)
+void deleteObjects(ModelNetwork *network, const QList<int> &ids)
 {
     for (int id : ids) {
         if (NetObject *obj = findAs<NetObject>(network, id))
@@ -28,7 +19,7 @@ void deleteObjects(Network *network, const QList<int> &ids)
 
 // --- JoinNodesCommand -------------------------------------------------------
 
-JoinNodesCommand::JoinNodesCommand(Network *network, Node *a, Node *b, QUndoCommand *parent)
+JoinNodesCommand::JoinNodesCommand(ModelNetwork *network, Node *a, Node *b, QUndoCommand *parent)
     : QUndoCommand(parent), m_network(network), m_before(new Snapshot), m_after(new Snapshot)
 {
     LinkedObjects closure;
@@ -85,7 +76,7 @@ void JoinNodesCommand::redo()
 
 // --- MakeConnectionsCommand -------------------------------------------------
 
-MakeConnectionsCommand::MakeConnectionsCommand(Network *network, QList<Node *> nodes,
+MakeConnectionsCommand::MakeConnectionsCommand(ModelNetwork *network, QList<Node *> nodes,
                                                QUndoCommand *parent)
     : QUndoCommand(parent), m_network(network), m_before(new Snapshot), m_after(new Snapshot)
 {
@@ -152,4 +143,4 @@ void MakeConnectionsCommand::redo()
     m_undone = false;
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -3,37 +3,33 @@
 // state before and after its step as snapshots.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QList>
 #include <QUndoCommand>
 
-namespace Kavrela {
-class Edge;
-class Network;
-class Node;
-} // namespace Kavrela
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class Snapshot;
 
 // Built before the join; the editor hands it the joined edge after the push.
-class KAVRELGA_EXPORT JoinNodesCommand : public QUndoCommand
+class KAV_EDITOR_EXPORT JoinNodesCommand : public QUndoCommand
 {
 public:
-    JoinNodesCommand(Kavrela::Network *network, Kavrela::Node *a, Kavrela::Node *b,
+    JoinNodesCommand(ModelNetwork *network, Node *a, Node *b,
                      QUndoCommand *parent = nullptr);
     ~JoinNodesCommand() override;
 
-    void setJoinedEdge(Kavrela::Edge *edge);
+    void setJoinedEdge(Edge *edge);
 
     void undo() override;
     void redo() override;
     int id() const override { return 5; }
 
 private:
-    Kavrela::Network *m_network;
+    ModelNetwork *m_network;
     Snapshot *m_before;
     QList<int> m_createdIds;
     Snapshot *m_after;
@@ -43,21 +39,21 @@ private:
 
 // Built before the connections of the nodes are made; saveState with the
 // same nodes and false after that.
-class KAVRELGA_EXPORT MakeConnectionsCommand : public QUndoCommand
+class KAV_EDITOR_EXPORT MakeConnectionsCommand : public QUndoCommand
 {
 public:
-    MakeConnectionsCommand(Kavrela::Network *network, QList<Kavrela::Node *> nodes,
+    MakeConnectionsCommand(ModelNetwork *network, QList<Node *> nodes,
                            QUndoCommand *parent = nullptr);
     ~MakeConnectionsCommand() override;
 
-    void saveState(const QList<Kavrela::Node *> &nodes, bool before);
+    void saveState(const QList<Node *> &nodes, bool before);
 
     void undo() override;
     void redo() override;
     int id() const override { return 4; }
 
 private:
-    Kavrela::Network *m_network;
+    ModelNetwork *m_network;
     Snapshot *m_before;
     QList<int> m_createdIds;
     Snapshot *m_after;
@@ -65,4 +61,4 @@ private:
     bool m_undone = false;
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

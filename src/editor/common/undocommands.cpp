@@ -1,13 +1,6 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "undocommands.h"
 #include "undosnapshot_p.h"
-
-#include "netedit.h"
-#include "networkg.h"
-
-#include "model/netobject.h"
-#include "model/network.h"
-#include "model/network_p.h"
-#include "road/stopline.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -17,10 +10,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-using Kavrela::NetObject;
-using Kavrela::Network;
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 namespace {
 
@@ -40,7 +30,7 @@ void collect(QList<NetObject *> &list, QSet<NetObject *> &seen, NetObject *obj)
     }
 }
 
-Network *networkOf(NetEdit *edit)
+ModelNetwork *networkOf(NetEdit *edit)
 {
     return edit ? edit->net() : nullptr;
 }
@@ -78,7 +68,7 @@ void Snapshot::clear()
     m_places.clear();
 }
 
-bool Snapshot::write(Network *network, const QList<NetObject *> &objects)
+bool Snapshot::write(ModelNetwork *network, const QList<NetObject *> &objects)
 {
     clear();
     if (!network)
@@ -101,10 +91,8 @@ bool Snapshot::write(Network *network, const QList<NetObject *> &objects)
     // node on a group's course moves when the group's course is redone).
     for (int pass = 0; pass < 2; ++pass) {
         for (NetObject *obj : objects) {
-            if (obj) {
-                obj->skeleton();
-                obj->pos();
-            }
+            if (obj)
+                refreshBeforeWrite(obj);
         }
     }
     // In child order, as the whole network is written; each top-level
@@ -134,7 +122,7 @@ bool Snapshot::write(Network *network, const QList<NetObject *> &objects)
     return true;
 }
 
-bool Snapshot::restore(Network *network) const
+bool Snapshot::restore(ModelNetwork *network) const
 {
     if (m_data.isEmpty())
         return true;
@@ -148,7 +136,7 @@ bool Snapshot::restore(Network *network) const
     // The snapshot is this network's own document: it is read straight in,
     // without the trial on a copy of the whole network.
     QXmlStreamReader reader(m_data);
-    if (!Kavrela::NetworkPrivate::joinOwnDocument(network, reader)) {
+    if (!readOwnDocument(network, reader)) {
         qWarning().noquote() << network->errorString();
         return false;
     }
@@ -166,7 +154,7 @@ bool Snapshot::restore(Network *network) const
     return true;
 }
 
-void placeTopLevelObjects(Network *network, const QVector<QPair<int, int>> &places,
+void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> &places,
                           const QList<int> &createdIds)
 {
     if (!network || createdIds.isEmpty())
@@ -300,7 +288,7 @@ AddItemCommand::~AddItemCommand()
 
 void AddItemCommand::undo()
 {
-    Network *network = networkOf(m_edit);
+    ModelNetwork *network = networkOf(m_edit);
     for (int id : qAsConst(m_objectIds)) {
         if (NetObject *obj = findAs<NetObject>(network, id))
             delete obj;
@@ -319,7 +307,7 @@ void AddItemCommand::redo()
 
 // --- RemoveCommand ----------------------------------------------------------
 
-RemoveCommand::RemoveCommand(Network *network, QList<NetObject *> objects, QUndoCommand *parent)
+RemoveCommand::RemoveCommand(ModelNetwork *network, QList<NetObject *> objects, QUndoCommand *parent)
     : QUndoCommand(parent), m_network(network), m_snapshot(new Snapshot)
 {
     QSet<int> ids;
@@ -370,7 +358,7 @@ void RemoveCommand::redo()
         NetObject *obj = findAs<NetObject>(m_network, id);
         // Stop lines are listed with what they hold but belong to their
         // lane: the lane keeps pointing to its lines.
-        if (obj && obj->metaObject() != &Kavrela::Stopline::staticMetaObject)
+        if (obj && obj->metaObject() != &Stopline::staticMetaObject)
             delete obj;
     }
     m_undone = false;
@@ -401,7 +389,7 @@ ChangeItemCommand::~ChangeItemCommand()
 
 void ChangeItemCommand::undo()
 {
-    Network *network = networkOf(m_edit);
+    ModelNetwork *network = networkOf(m_edit);
     if (m_after->isEmpty()) {
         if (NetObject *obj = findAs<NetObject>(network, m_objectId)) {
             QList<NetObject *> list;
@@ -453,7 +441,7 @@ void ChangePropertyCommand::saveBefore()
 
 void ChangePropertyCommand::saveState(bool before)
 {
-    Network *network = networkOf(m_edit);
+    ModelNetwork *network = networkOf(m_edit);
     LinkedObjects closure;
     for (int id : qAsConst(m_objectIds)) {
         if (NetObject *obj = findAs<NetObject>(network, id))
@@ -514,4 +502,4 @@ void ChangePropertyCommand::redo()
     m_undone = false;
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

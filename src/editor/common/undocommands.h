@@ -3,19 +3,16 @@
 // objects by id and never keep pointers to them from one step to the next.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QUndoCommand>
 
-namespace Kavrela {
-class NetObject;
-class Network;
-} // namespace Kavrela
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class NetEdit;
 class Snapshot;
@@ -23,29 +20,29 @@ class Snapshot;
 // Appends obj and everything it holds to list: the object, then the closure
 // of each of its linked objects, then that of each network-object child.
 // Objects already in the list are not visited again.
-KAVRELGA_EXPORT void collectLinkedObjects(QList<Kavrela::NetObject *> &list,
-                                          Kavrela::NetObject *obj);
+KAV_EDITOR_EXPORT void collectLinkedObjects(QList<NetObject *> &list,
+                                          NetObject *obj);
 
 // A closure list with a set beside it, for closures of many objects.
-class KAVRELGA_EXPORT LinkedObjects
+class KAV_EDITOR_EXPORT LinkedObjects
 {
 public:
-    void add(Kavrela::NetObject *obj);
-    void append(Kavrela::NetObject *obj); // the object alone, once
-    const QList<Kavrela::NetObject *> &list() const { return m_list; }
+    void add(NetObject *obj);
+    void append(NetObject *obj); // the object alone, once
+    const QList<NetObject *> &list() const { return m_list; }
 
 private:
-    QList<Kavrela::NetObject *> m_list;
-    QSet<Kavrela::NetObject *> m_seen;
+    QList<NetObject *> m_list;
+    QSet<NetObject *> m_seen;
 };
 
 // Records objects that the caller has created and registered; undo deletes
 // them, redo reads them back with their ids.
-class KAVRELGA_EXPORT AddItemCommand : public QUndoCommand
+class KAV_EDITOR_EXPORT AddItemCommand : public QUndoCommand
 {
 public:
-    AddItemCommand(NetEdit *edit, Kavrela::NetObject *obj, QUndoCommand *parent = nullptr);
-    AddItemCommand(NetEdit *edit, QList<Kavrela::NetObject *> objects,
+    AddItemCommand(NetEdit *edit, NetObject *obj, QUndoCommand *parent = nullptr);
+    AddItemCommand(NetEdit *edit, QList<NetObject *> objects,
                    QUndoCommand *parent = nullptr);
     ~AddItemCommand() override;
 
@@ -63,10 +60,10 @@ private:
 };
 
 // Records objects that the caller deletes right after pushing the command.
-class KAVRELGA_EXPORT RemoveCommand : public QUndoCommand
+class KAV_EDITOR_EXPORT RemoveCommand : public QUndoCommand
 {
 public:
-    RemoveCommand(Kavrela::Network *network, QList<Kavrela::NetObject *> objects,
+    RemoveCommand(ModelNetwork *network, QList<NetObject *> objects,
                   QUndoCommand *parent = nullptr);
     ~RemoveCommand() override;
 
@@ -78,7 +75,7 @@ public:
     int snapshotSize() const;
 
 private:
-    Kavrela::Network *m_network;
+    ModelNetwork *m_network;
     Snapshot *m_snapshot;
     QList<int> m_objectIds;
     bool m_undone = false;
@@ -86,10 +83,10 @@ private:
 
 // Built before a dialog or operation changes an object; pushed after the
 // change. The state after the change is taken at the first undo.
-class KAVRELGA_EXPORT ChangeItemCommand : public QUndoCommand
+class KAV_EDITOR_EXPORT ChangeItemCommand : public QUndoCommand
 {
 public:
-    ChangeItemCommand(NetEdit *edit, Kavrela::NetObject *obj, QUndoCommand *parent = nullptr);
+    ChangeItemCommand(NetEdit *edit, NetObject *obj, QUndoCommand *parent = nullptr);
     ~ChangeItemCommand() override;
 
     void undo() override;
@@ -107,13 +104,13 @@ private:
 
 // Property edits of any number of objects: addObject for each, saveBefore,
 // the change, finish, then the push.
-class KAVRELGA_EXPORT ChangePropertyCommand : public QUndoCommand
+class KAV_EDITOR_EXPORT ChangePropertyCommand : public QUndoCommand
 {
 public:
     explicit ChangePropertyCommand(NetEdit *edit, QUndoCommand *parent = nullptr);
     ~ChangePropertyCommand() override;
 
-    void addObject(Kavrela::NetObject *obj, QByteArray propertyName);
+    void addObject(NetObject *obj, QByteArray propertyName);
     void saveBefore();
     void saveState(bool before);
     void finish();
@@ -135,4 +132,4 @@ private:
     bool m_undone = false;
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -1,20 +1,19 @@
 // Partial network documents kept by the undo commands.
 #pragma once
 
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QVector>
 
-namespace Kavrela {
-class NetObject;
-class Network;
-} // namespace Kavrela
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 // The object of that id when it is of class T (or derived), else null.
-template <class T> T *findAs(Kavrela::Network *network, int id);
+template <class T> T *findAs(ModelNetwork *network, int id);
 
 // A partial network document of some objects, together with the place of
 // each of its top-level objects among the network's children. The whole
@@ -33,11 +32,11 @@ public:
     // others come along inside their top-level object). A failed write
     // leaves the snapshot empty, logs the network's error text as a warning
     // and returns false.
-    bool write(Kavrela::Network *network, const QList<Kavrela::NetObject *> &objects);
+    bool write(ModelNetwork *network, const QList<NetObject *> &objects);
     // Merges the snapshot back into the network. A failed read logs the
     // network's error text as a warning and returns false. An empty snapshot
     // is not read (true).
-    bool restore(Kavrela::Network *network) const;
+    bool restore(ModelNetwork *network) const;
 
 private:
     QByteArray m_data;
@@ -50,19 +49,23 @@ private:
 // places: each directly behind the network child named by its place (the
 // front for 0), in the order of places; objects whose neighbour is gone go
 // to the end.
-void placeTopLevelObjects(Kavrela::Network *network, const QVector<QPair<int, int>> &places,
+void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> &places,
                           const QList<int> &createdIds);
 
 // Moves a child of parent to the given index among its children.
 void moveChildToIndex(QObject *parent, QObject *child, int index);
 
-} // namespace Kavrelga
+KAV_EDITOR_END
 
-#include "model/network.h"
+#include KAV_EDITOR_NETWORK_HEADER
 
-template <class T> T *Kavrelga::findAs(Kavrela::Network *network, int id)
+KAV_EDITOR_BEGIN
+
+template <class T> T *findAs(ModelNetwork *network, int id)
 {
     if (!network || id == 0)
         return nullptr;
     return qobject_cast<T *>(network->findObject(id));
 }
+
+KAV_EDITOR_END

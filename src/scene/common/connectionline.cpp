@@ -1,14 +1,18 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "connectionline.h"
-
-#include "genericgraphicsitem.h"
-
-#include "geometry/geoutil.h"
 
 #include <QPainter>
 #include <QTransform>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
+#if KAV_EDITOR_LEGACY
+ConnectionLine::ConnectionLine(const QPointF &start, QGraphicsItem *parent)
+    : QGraphicsItem(parent)
+{
+    setStart(start);
+}
+#else
 ConnectionLine::ConnectionLine(const QPointF &start, Kavrela::GeoUtil *geoUtil,
                                QGraphicsItem *parent)
     : QGraphicsItem(parent), m_geoUtil(geoUtil)
@@ -23,6 +27,7 @@ ConnectionLine::ConnectionLine(const QPointF &start, const QPointF &end,
     m_points.append(start);
     setEnd(end);
 }
+#endif
 
 void ConnectionLine::setStart(const QPointF &p)
 {
@@ -45,23 +50,24 @@ void ConnectionLine::setEnd(const QPointF &p)
         m_points.last() = p;
 
     QLineF line(m_points.at(m_points.size() - 2), p);
-    if (isProjected(m_geoUtil))
-        m_geoUtil->geoToXY(&line);
+    if (KAV_EDITOR_PROJECTS(m_geoUtil))
+        KAV_EDITOR_TO_PLANE(m_geoUtil, &line);
     QTransform frame;
     frame.translate(line.p2().x(), line.p2().y());
     frame.rotate(-line.angle());
     QPointF a = frame.map(QPointF(-3, -1));
     QPointF tip = line.p2();
     QPointF b = frame.map(QPointF(-3, 1));
-    if (isProjected(m_geoUtil)) {
-        m_geoUtil->xyToGeo(&a);
-        m_geoUtil->xyToGeo(&tip);
-        m_geoUtil->xyToGeo(&b);
+    if (KAV_EDITOR_PROJECTS(m_geoUtil)) {
+        KAV_EDITOR_TO_SCENE(m_geoUtil, &a);
+        KAV_EDITOR_TO_SCENE(m_geoUtil, &tip);
+        KAV_EDITOR_TO_SCENE(m_geoUtil, &b);
     }
     m_arrow = QPolygonF({a, tip, b});
     m_bounds = m_points.boundingRect() | m_arrow.boundingRect();
 }
 
+#if !KAV_EDITOR_LEGACY
 void ConnectionLine::setLine(const QPointF &start, const QPointF &end)
 {
     prepareGeometryChange();
@@ -69,6 +75,7 @@ void ConnectionLine::setLine(const QPointF &start, const QPointF &end)
     m_points.append(start);
     setEnd(end);
 }
+#endif
 
 QRectF ConnectionLine::boundingRect() const
 {
@@ -85,4 +92,4 @@ void ConnectionLine::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     painter->drawPolygon(m_arrow, Qt::OddEvenFill);
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

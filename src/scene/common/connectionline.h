@@ -2,29 +2,33 @@
 // connection drawing, and the connector lines of zones.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QGraphicsItem>
 #include <QPolygonF>
 
-namespace Kavrela {
-class GeoUtil;
-}
+KAV_EDITOR_BEGIN
 
-namespace Kavrelga {
-
-class KAVRELGA_EXPORT ConnectionLine : public QGraphicsItem
+class KAV_EDITOR_EXPORT ConnectionLine : public QGraphicsItem
 {
 public:
+#if KAV_EDITOR_LEGACY
+    ConnectionLine(const QPointF &start, QGraphicsItem *parent);
+#else
     ConnectionLine(const QPointF &start, Kavrela::GeoUtil *geoUtil, QGraphicsItem *parent);
     ConnectionLine(const QPointF &start, const QPointF &end, Kavrela::GeoUtil *geoUtil,
                    QGraphicsItem *parent);
+#endif
 
     void setStart(const QPointF &p);
     // Replaces the last point (appends it to a single point) and turns the
     // arrow head, 3 model metres long, along the last segment.
     void setEnd(const QPointF &p);
+#if !KAV_EDITOR_LEGACY
     void setLine(const QPointF &start, const QPointF &end);
+#endif
 
     QPolygonF points() const { return m_points; }
     QPolygonF arrow() const { return m_arrow; }
@@ -37,7 +41,9 @@ private:
     QRectF m_bounds;
     QPolygonF m_points;
     QPolygonF m_arrow;
+#if !KAV_EDITOR_LEGACY
     Kavrela::GeoUtil *m_geoUtil;
+#endif
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -1,3 +1,4 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "dragdropmarker.h"
 
 #include "geometryeditor.h"
@@ -11,7 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 DragDropMarker::DragDropMarker(const QPointF &scenePos, QVariantMap map_, QGraphicsItem *owner)
     : QGraphicsItem(nullptr), map(std::move(map_)), m_rect(-10, -10, 20, 20)
@@ -105,4 +106,4 @@ void deleteMarkers(QList<DragDropMarker *> *markers)
     }
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "itemtypes.h"
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QCoreApplication>
 #include <QGraphicsItem>
@@ -12,9 +14,9 @@
 
 class QDrag;
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
-class KAVRELGA_EXPORT DragDropMarker : public QGraphicsItem
+class KAV_EDITOR_EXPORT DragDropMarker : public QGraphicsItem
 {
     Q_DECLARE_TR_FUNCTIONS(DragDropMarker)
 
@@ -48,6 +50,6 @@ private:
 };
 
 // Deletes every marker of the list and empties it.
-KAVRELGA_EXPORT void deleteMarkers(QList<DragDropMarker *> *markers);
+KAV_EDITOR_EXPORT void deleteMarkers(QList<DragDropMarker *> *markers);
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -1,12 +1,11 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "genericgraphicsitem.h"
 
-#include "geometry/geoutil.h"
-#include "model/netobject.h"
+KAV_EDITOR_BEGIN
 
-#include <QMetaProperty>
-
-namespace Kavrelga {
-
+#if KAV_EDITOR_LEGACY
+GenericGraphicsItem::GenericGraphicsItem(QGraphicsItem *parent) : QGraphicsItem(parent) {}
+#else
 bool isProjected(const Kavrela::GeoUtil *geo)
 {
     return geo && geo->isInit();
@@ -16,6 +15,7 @@ GenericGraphicsItem::GenericGraphicsItem(QGraphicsItem *parent, Kavrela::GeoUtil
     : QGraphicsItem(parent), m_geoUtil(geoUtil)
 {
 }
+#endif
 
 GenericGraphicsItem::~GenericGraphicsItem() = default;
 
@@ -29,7 +29,7 @@ void GenericGraphicsItem::setWireframe(bool on)
     setVisible(!on);
 }
 
-Kavrela::NetObject *GenericGraphicsItem::networkObject()
+NetObject *GenericGraphicsItem::networkObject()
 {
     return nullptr;
 }
@@ -49,6 +49,7 @@ void GenericGraphicsItem::addEditPoint(const QPointF &) {}
 
 void GenericGraphicsItem::addNewPoint(const QPointF &) {}
 
+#if !KAV_EDITOR_LEGACY
 QPointF GenericGraphicsItem::geoPos(const QPointF &modelPoint) const
 {
     return isProjected(m_geoUtil) ? m_geoUtil->xyToGeo(modelPoint) : modelPoint;
@@ -58,24 +59,21 @@ QPointF GenericGraphicsItem::netPos(const QPointF &scenePoint) const
 {
     return isProjected(m_geoUtil) ? m_geoUtil->geoToXY(scenePoint) : scenePoint;
 }
+#endif
 
 QRectF GenericGraphicsItem::sceneBoundingRect() const
 {
-    if (flags() & ItemIgnoresTransformations) {
-        const QPointF p = pos();
-        return QRectF(p.x() - 0.000005, p.y() - 0.000005, 0.00001, 0.00001);
-    }
+    if (flags() & ItemIgnoresTransformations)
+        return scenePointRect(pos());
     return QGraphicsItem::sceneBoundingRect();
 }
 
 void GenericGraphicsItem::updateTooltip()
 {
-    Kavrela::NetObject *obj = networkObject();
+    NetObject *obj = networkObject();
     if (!obj)
         return;
-    const QMetaProperty user = obj->metaObject()->userProperty();
-    const QString className = user.isValid() ? user.read(obj).toString() : QString();
-    setToolTip(className + QLatin1Char(' ') + obj->printableName());
+    setToolTip(itemClassName(obj) + QLatin1Char(' ') + obj->printableName());
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

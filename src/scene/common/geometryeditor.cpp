@@ -1,25 +1,21 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "geometryeditor.h"
 
 #include "genericgraphicsitem.h"
 #include "layer.h"
-#include "networkg.h"
-
-#include "geometry/geopolyline.h"
-#include "geometry/geoshape.h"
-#include "geometry/geoutil.h"
 
 #include <QGraphicsScene>
 #include <QCursor>
 #include <QPainter>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class GeometryEditorPrivate
 {
 public:
     QList<GeometryEditorMarker *> markers;
-    Kavrela::GeoShape ring;
-    Kavrela::GeoPolyline polyline;
+    GeoShape ring;
+    GeoPolyline polyline;
     GenericGraphicsItem *owner = nullptr;
     bool edited = false;
     bool polylineMode = false;
@@ -31,7 +27,7 @@ public:
 
 namespace {
 
-Layer *findLayer(QGraphicsScene *scene, const QString &name, Networkg *network, bool anyNetwork)
+Layer *findLayer(QGraphicsScene *scene, const QString &name, SceneNetwork *network, bool anyNetwork)
 {
     const QList<QGraphicsItem *> items = scene->items(Qt::AscendingOrder);
     for (QGraphicsItem *item : items) {
@@ -54,10 +50,10 @@ QGraphicsItem *markerLayerFor(QGraphicsItem *owner)
         return nullptr;
     Layer *ownerLayer = Layer::fromParent(owner->parentItem());
     if (ownerLayer && ownerLayer->network()) {
-        if (Layer *markers = ownerLayer->network()->layer(Networkg::layerMarkers))
+        if (Layer *markers = ownerLayer->network()->layer(SceneNetwork::layerMarkers))
             return markers;
     }
-    return findLayer(owner->scene(), Networkg::layerMarkers,
+    return findLayer(owner->scene(), SceneNetwork::layerMarkers,
                      ownerLayer ? ownerLayer->network() : nullptr, !ownerLayer);
 }
 
@@ -89,21 +85,21 @@ GeometryEditor::~GeometryEditor()
     delete d;
 }
 
-void GeometryEditor::startEdit(const Kavrela::GeoPolyline &polyline)
+void GeometryEditor::startEdit(const GeoPolyline &polyline)
 {
     if (d->edited)
         return;
     d->polylineMode = true;
     d->edited = true;
     d->polyline = polyline;
-    if (d->owner && isProjected(d->owner->geoUtil()))
-        d->owner->geoUtil()->xyToGeo(&d->polyline);
+    if (d->owner)
+        KAV_EDITOR_MODEL_TO_SCENE(d->owner->geoUtil(), &d->polyline);
     d->minPoints = 2;
     for (int i = 0; i < d->polyline.count(); ++i)
         d->markers.append(new GeometryEditorMarker(this, i));
 }
 
-void GeometryEditor::startEdit(const Kavrela::GeoShape &shape)
+void GeometryEditor::startEdit(const GeoShape &shape)
 {
     if (d->edited)
         return;
@@ -112,8 +108,8 @@ void GeometryEditor::startEdit(const Kavrela::GeoShape &shape)
     d->minPoints = 1;
     d->ring = shape;
     d->ring.close();
-    if (d->owner && isProjected(d->owner->geoUtil()))
-        d->owner->geoUtil()->xyToGeo(&d->ring);
+    if (d->owner)
+        KAV_EDITOR_MODEL_TO_SCENE(d->owner->geoUtil(), &d->ring);
     const int m = d->ring.size();
     const int count = m == 1 ? 1 : std::max(0, m - 1);
     for (int i = 0; i < count; ++i)
@@ -194,9 +190,9 @@ void GeometryEditor::addNewPoint(const QPointF &scenePoint)
         shapeChanged(d->ring);
 }
 
-void GeometryEditor::shapeChanged(const Kavrela::GeoShape &) {}
+void GeometryEditor::shapeChanged(const GeoShape &) {}
 
-void GeometryEditor::polylineChanged(const Kavrela::GeoPolyline &) {}
+void GeometryEditor::polylineChanged(const GeoPolyline &) {}
 
 // ---------------------------------------------------------------------------
 
@@ -236,7 +232,7 @@ void GeometryEditorMarker::removePoint()
         } else {
             d->ring.remove(m_index);
             if (m_index == 0 && !d->ring.isEmpty()) {
-                d->ring.removeLast();
+                d->ring.remove(d->ring.size() - 1);
                 d->ring.close();
             }
         }
@@ -288,9 +284,9 @@ QVariant GeometryEditorMarker::itemChange(GraphicsItemChange change, const QVari
             if (d->polylineMode) {
                 d->polyline.setPoint(m_index, p);
             } else {
-                d->ring[m_index] = p;
+                d->ring.setPoint(m_index, p);
                 if (m_index == 0)
-                    d->ring.last() = p;
+                    d->ring.setPoint(d->ring.size() - 1, p);
             }
         }
         if (d->polylineMode)
@@ -301,4 +297,4 @@ QVariant GeometryEditorMarker::itemChange(GraphicsItemChange change, const QVari
     return QGraphicsItem::itemChange(change, value);
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -5,30 +5,27 @@
 #pragma once
 
 #include "itemtypes.h"
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QGraphicsItem>
 
-namespace Kavrela {
-class GeoPolyline;
-class GeoShape;
-} // namespace Kavrela
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class GenericGraphicsItem;
 class GeometryEditorMarker;
 class GeometryEditorPrivate;
 
-class KAVRELGA_EXPORT GeometryEditor
+class KAV_EDITOR_EXPORT GeometryEditor
 {
 public:
     explicit GeometryEditor(GenericGraphicsItem *owner);
     virtual ~GeometryEditor();
 
-    // Geometry in model metres. Ignored while an edit runs.
-    void startEdit(const Kavrela::GeoPolyline &polyline);
-    void startEdit(const Kavrela::GeoShape &shape);
+    // Geometry in model coordinates. Ignored while an edit runs.
+    void startEdit(const GeoPolyline &polyline);
+    void startEdit(const GeoShape &shape);
     void endEdit();
     bool edited() const;
     void setMinPoints(int count);
@@ -39,8 +36,8 @@ public:
     // Appends a vertex (before the closing point of a ring).
     void addNewPoint(const QPointF &scenePoint);
 
-    virtual void shapeChanged(const Kavrela::GeoShape &shape);
-    virtual void polylineChanged(const Kavrela::GeoPolyline &polyline);
+    virtual void shapeChanged(const GeoShape &shape);
+    virtual void polylineChanged(const GeoPolyline &polyline);
 
     // The markers of the running edit, in vertex order.
     QList<GeometryEditorMarker *> markers() const;
@@ -51,7 +48,7 @@ private:
     Q_DISABLE_COPY(GeometryEditor)
 };
 
-class KAVRELGA_EXPORT GeometryEditorMarker : public QGraphicsItem
+class KAV_EDITOR_EXPORT GeometryEditorMarker : public QGraphicsItem
 {
 public:
     enum { Type = GeometryEditorMarkerType };
@@ -92,4 +89,4 @@ QGraphicsItem *markerLayerFor(QGraphicsItem *owner);
 // when none.
 Layer *siblingLayer(QGraphicsItem *parent, const QString &name);
 
-} // namespace Kavrelga
+KAV_EDITOR_END

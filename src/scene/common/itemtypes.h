@@ -1,10 +1,16 @@
-// Type ids of the graphics items of the editor library, as returned by
-// QGraphicsItem::type(): QGraphicsItem::UserType plus a fixed number.
+// Type ids of the graphics items of the editor libraries, as returned by
+// QGraphicsItem::type(): QGraphicsItem::UserType plus a fixed number. Both
+// generations number alike; splits and priority detectors are legacy items,
+// edge groups, zones and layer groups current ones.
 #pragma once
+
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QGraphicsItem>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 enum ItemType {
     CompositeDetectorType = QGraphicsItem::UserType + 1,
@@ -24,7 +30,9 @@ enum ItemType {
     DragDropMarkerType = QGraphicsItem::UserType + 15,
     RouteType = QGraphicsItem::UserType + 16,
     SignalGroupType = QGraphicsItem::UserType + 17,
+    SplitType = QGraphicsItem::UserType + 18,
     StoplineType = QGraphicsItem::UserType + 19,
+    PriorityDetectorType = QGraphicsItem::UserType + 20,
     EmergencyDetectorType = QGraphicsItem::UserType + 21,
     WalkingAreaType = QGraphicsItem::UserType + 22,
     EdgeGroupType = QGraphicsItem::UserType + 23,
@@ -32,4 +40,4 @@ enum ItemType {
     LayerGroupType = QGraphicsItem::UserType + 25
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

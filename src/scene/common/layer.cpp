@@ -1,11 +1,10 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "layer.h"
-
-#include "networkg.h"
 
 #include <QAction>
 #include <QGraphicsScene>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 LayerGroup::LayerGroup(Layer *layer) : QGraphicsItem(layer), m_layer(layer)
 {
@@ -41,7 +40,7 @@ QVariant LayerGroup::itemChange(GraphicsItemChange change, const QVariant &value
 
 // ---------------------------------------------------------------------------
 
-Layer::Layer(const QString &name, Networkg *network, double z)
+Layer::Layer(const QString &name, SceneNetwork *network, double z)
     : QGraphicsObject(nullptr), m_network(network)
 {
     if (network && network->scene())
@@ -159,4 +158,4 @@ QVariant Layer::itemChange(GraphicsItemChange change, const QVariant &value)
     return QGraphicsObject::itemChange(change, value);
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -2,14 +2,15 @@
 #pragma once
 
 #include "itemtypes.h"
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QGraphicsObject>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class Layer;
-class Networkg;
 
 // Invisible item between a layer and its items. A layer that holds many items
 // keeps them in groups of a bounded size: after a change the scene visits
@@ -17,7 +18,7 @@ class Networkg;
 // layer every change would cost a visit to every item of the layer. The
 // groups follow one another in creation order, so the items stack as they
 // would as direct children of the layer.
-class KAVRELGA_EXPORT LayerGroup : public QGraphicsItem
+class KAV_EDITOR_EXPORT LayerGroup : public QGraphicsItem
 {
 public:
     enum { Type = LayerGroupType };
@@ -43,19 +44,19 @@ private:
     int m_count = 0;
 };
 
-class KAVRELGA_EXPORT Layer : public QGraphicsObject
+class KAV_EDITOR_EXPORT Layer : public QGraphicsObject
 {
     Q_OBJECT
 
 public:
     enum { Type = LayerType };
 
-    // Layers are made by Networkg::insertLayer. The layer becomes a Qt child
+    // Layers are made by the scene network's insertLayer. The layer becomes a Qt child
     // of the network's scene, so that the scene deletes it if it goes first.
-    Layer(const QString &name, Networkg *network, double z);
+    Layer(const QString &name, SceneNetwork *network, double z);
     ~Layer() override;
 
-    Networkg *network() const { return m_network; }
+    SceneNetwork *network() const { return m_network; }
 
     // The number of items per group; 0 (the default) puts every item
     // directly below the layer.
@@ -87,11 +88,11 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-    friend class Networkg;
+    friend SceneNetwork;
     friend class LayerGroup;
-    Networkg *m_network;
+    SceneNetwork *m_network;
     int m_groupSize = 0;
     LayerGroup *m_lastGroup = nullptr;
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

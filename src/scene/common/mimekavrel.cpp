@@ -1,9 +1,10 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "mimekavrel.h"
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 MimeKavrel::MimeKavrel() = default;
 
 MimeKavrel::~MimeKavrel() = default;
 
-} // namespace Kavrelga
+KAV_EDITOR_END

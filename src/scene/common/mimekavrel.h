@@ -2,14 +2,16 @@
 // It declares no MIME format; only receivers that know the class use it.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QMimeData>
 #include <QVariantMap>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
-class KAVRELGA_EXPORT MimeKavrel : public QMimeData
+class KAV_EDITOR_EXPORT MimeKavrel : public QMimeData
 {
     Q_OBJECT
 
@@ -20,4 +22,4 @@ public:
     QVariantMap map;
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

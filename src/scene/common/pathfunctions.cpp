@@ -1,29 +1,31 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "pathfunctions.h"
-
-#include "genericgraphicsitem.h"
-
-#include "geometry/geopolyline.h"
-#include "geometry/geoutil.h"
 
 #include <QLineF>
 #include <QTransform>
 
 #include <algorithm>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
+#if KAV_EDITOR_LEGACY
+void xyPathToGeo(QPainterPath &path)
+#else
 void xyPathToGeo(QPainterPath &path, Kavrela::GeoUtil *geoUtil)
+#endif
 {
-    if (!isProjected(geoUtil))
+    if (!KAV_EDITOR_PROJECTS(geoUtil))
         return;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         double x = e.x;
         double y = e.y;
-        geoUtil->xyToGeo(&x, &y);
+        KAV_EDITOR_TO_SCENE(geoUtil, &x, &y);
         path.setElementPositionAt(i, x, y);
     }
 }
+
+#if !KAV_EDITOR_LEGACY
 
 void xyPolygonToGeo(QPolygonF &polygon, Kavrela::GeoUtil *geoUtil)
 {
@@ -33,7 +35,7 @@ void xyPolygonToGeo(QPolygonF &polygon, Kavrela::GeoUtil *geoUtil)
         geoUtil->xyToGeo(&p);
 }
 
-QPainterPath directionArrowsPath(const Kavrela::GeoPolyline &line, double width,
+QPainterPath directionArrowsPath(const GeoPolyline &line, double width,
                                  Kavrela::GeoUtil *geoUtil)
 {
     QPainterPath path;
@@ -63,4 +65,6 @@ QPainterPath directionArrowsPath(const Kavrela::GeoPolyline &line, double width,
     return path;
 }
 
-} // namespace Kavrelga
+#endif
+
+KAV_EDITOR_END

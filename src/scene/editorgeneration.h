@@ -1,0 +1,95 @@
+// Generation header of the current editor library (qt5qkavrelga).
+//
+// Both editor libraries build the sources of the common/ folders
+// (scene/common, editor/common, dialogs/common), as both model libraries
+// build geometry/common, model/common and sumo/common. What differs between
+// the generations is decided here and in the legacy editor's
+// legacy/scene/editorgeneration.h:
+// - KAV_EDITOR_BEGIN and KAV_EDITOR_END open and close the namespace of the
+//   shared names (Kavrelga here, the global namespace in the legacy editor);
+// - KAV_EDITOR_EXPORT exports them from the library;
+// - KAV_EDITOR_LEGACY is 0 here and 1 in the legacy editor, for the few
+//   declarations that only one generation has;
+// - inside the namespace the shared text names the model classes without
+//   qualification (NetObject, Node, GeoPolyline, ...) and the two networks
+//   by their roles: ModelNetwork (Kavrela::Network here, Kavrel there) and
+//   SceneNetwork (Networkg here, Kavrelg there).
+// The members whose code differs between the generations reach the hooks
+// of each generation's sources header (editorgeneration_p.h beside this
+// one), which every shared source includes first (KAV_EDITOR_GENERATION_HEADER).
+//
+// A shared header includes this header itself unless a generation header
+// came first: the current library's headers keep their flat names and can be
+// included on their own, while the legacy library's headers (legacy/scene,
+// legacy/editor, legacy/dialogs) include their generation header before the
+// shared header. One translation unit sees the shared declarations of one
+// generation; the scene-network and controller headers of both generations
+// (networkg.h, netedit.h, legacy/scene/kavrelg.h, legacy/editor/netedit.h)
+// can be included together.
+#pragma once
+
+#include "kavrelga_export.h"
+
+#define KAV_EDITOR_EXPORT KAVRELGA_EXPORT
+#define KAV_EDITOR_BEGIN namespace Kavrelga {
+#define KAV_EDITOR_END }
+#define KAV_EDITOR_NAMESPACE Kavrelga
+#define KAV_EDITOR_LEGACY 0
+
+namespace Kavrela {
+class CompositeDetector;
+class Connection;
+class CrossWalk;
+class CustomObject;
+class Detector;
+class DetectorGroup;
+class Edge;
+class GeoPolyline;
+class GeoShape;
+class GeoUtil;
+class Granule;
+class Lane;
+class NetObject;
+class Network;
+class Node;
+class Route;
+class SignalGroup;
+class Stopline;
+class WalkingArea;
+} // namespace Kavrela
+
+namespace Kavrelga {
+
+using Kavrela::CompositeDetector;
+using Kavrela::Connection;
+using Kavrela::CrossWalk;
+using Kavrela::CustomObject;
+using Kavrela::Detector;
+using Kavrela::DetectorGroup;
+using Kavrela::Edge;
+using Kavrela::GeoPolyline;
+using Kavrela::GeoShape;
+using Kavrela::Granule;
+using Kavrela::Lane;
+using Kavrela::NetObject;
+using Kavrela::Node;
+using Kavrela::Route;
+using Kavrela::SignalGroup;
+using Kavrela::Stopline;
+using Kavrela::WalkingArea;
+
+class Networkg;
+using ModelNetwork = Kavrela::Network;
+using SceneNetwork = Networkg;
+
+} // namespace Kavrelga
+
+// The model headers that shared declarations need whole: the network and the
+// walking area (its items).
+#define KAV_EDITOR_NETWORK_HEADER "model/network.h"
+#define KAV_EDITOR_WALKINGAREA_HEADER "road/walkingarea.h"
+
+// The name of a shared class as a string literal (the legacy generation
+// renames some of them).
+#define KAV_EDITOR_NAME(name) KAV_EDITOR_NAME_TEXT(name)
+#define KAV_EDITOR_NAME_TEXT(name) #name
