@@ -16,6 +16,7 @@
 #include "netedit.h"
 #include "netedit_p.h"
 #include "networkg.h"
+#include "networkg_p.h"
 #include "walkingareag.h"
 
 #include "sumoexportdlga.h"
@@ -125,6 +126,8 @@ inline bool isTemporary(NetObject *obj)
 
 // The SUMO export dialog that the controller opens.
 using ExportDialog = ::SUMOExportDlga;
+// The base name of the library's translation files.
+constexpr char translationFile[] = "qkavrelga";
 // The translation context of the export dialog's texts.
 constexpr char exportDialogContext[] = "SUMOExportDlga";
 

@@ -18,6 +18,7 @@
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/itemtypes.h"
 #include "legacy/scene/kavrelg.h"
+#include "legacy/scene/kavrelg_p.h"
 #include "legacy/scene/layer.h"
 #include "legacy/scene/walkingareag.h"
 
@@ -121,6 +122,8 @@ inline bool isTemporary(NetObject *)
 
 // The SUMO export dialog that the controller opens.
 using ExportDialog = SUMOExportDlg;
+// The base name of the library's translation files.
+constexpr char translationFile[] = "qkavrelg";
 // The translation context of the export dialog's texts.
 constexpr char exportDialogContext[] = "SUMOExportDlg";
 

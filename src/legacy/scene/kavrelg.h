@@ -45,18 +45,7 @@ public:
     explicit Kavrelg(QGraphicsScene *scene);
     ~Kavrelg() override;
 
-    QGraphicsScene *scene() const;
-    void setScene(QGraphicsScene *scene);
-
-    // A new layer after the layer named predecessor (appended when there is
-    // none).
-    Layer *insertLayer(const QString &name, const QString &predecessor);
-    // The last layer of that name, or null.
-    Layer *layer(const QString &name) const;
-    QList<Layer *> layers() const;
-
-    GenericGraphicsItem *object2item(NetObject *obj) const;
-    NetObject *item2object(QGraphicsItem *item) const;
+#include "scene/common/scenenetworkmembers.h"
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;

@@ -1,30 +1,26 @@
-#include "networkg.h"
+#include KAV_EDITOR_GENERATION_HEADER
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#ifdef KAVRELGA_WITH_QPROPVIEW
-#include "propertyeditor/objecteditortree.h"
-#endif
+KAV_EDITOR_BEGIN
 
-namespace Kavrelga {
-
-void Networkg::loadTranslations(const QString &path)
+void SceneNetwork::loadTranslations(const QString &path)
 {
     const bool isDirectory = !path.isEmpty() && QFileInfo(path).isDir();
-#ifdef KAVRELGA_WITH_QPROPVIEW
+#ifdef KAV_EDITOR_WITH_QPROPVIEW
     ObjectEditor::loadTranslations(path);
 #endif
-    Kavrela::Network::loadTranslations(path);
+    ModelNetwork::loadTranslations(path);
     auto *translator = new QTranslator(QCoreApplication::instance());
     bool loaded = false;
     if (!path.isEmpty() && !isDirectory) {
         loaded = translator->load(path);
     } else {
         const QString directory = isDirectory ? path : QCoreApplication::applicationDirPath();
-        loaded = translator->load(QLocale::system(), QStringLiteral("qkavrelga"),
+        loaded = translator->load(QLocale::system(), QLatin1String(translationFile),
                                   QStringLiteral("_"), directory);
     }
     if (loaded)
@@ -33,4 +29,4 @@ void Networkg::loadTranslations(const QString &path)
         delete translator;
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END
