@@ -1,31 +1,50 @@
 // Generation header of the current editor library (qt5qkavrelga).
 //
 // Both editor libraries build the sources of the common/ folders
-// (scene/common, editor/common, dialogs/common), as both model libraries
-// build geometry/common, model/common and sumo/common. What differs between
-// the generations is decided here and in the legacy editor's
-// legacy/scene/editorgeneration.h:
+// (scene/common, editor/common, dialogs/common; each lists them in its
+// sources.cmake), as both model libraries build geometry/common,
+// model/common and sumo/common. What differs between the generations is
+// decided here and in the legacy editor's legacy/scene/editorgeneration.h:
 // - KAV_EDITOR_BEGIN and KAV_EDITOR_END open and close the namespace of the
 //   shared names (Kavrelga here, the global namespace in the legacy editor);
+//   a shared class that stays in the global namespace in both generations
+//   (SignalGroupContenta) names the shared types KAV_EDITOR_NAMESPACE::X;
 // - KAV_EDITOR_EXPORT exports them from the library;
 // - KAV_EDITOR_LEGACY is 0 here and 1 in the legacy editor, for the few
-//   declarations that only one generation has;
+//   declarations that only one generation has (#if KAV_EDITOR_LEGACY);
 // - inside the namespace the shared text names the model classes without
 //   qualification (NetObject, Node, GeoPolyline, ...) and the two networks
 //   by their roles: ModelNetwork (Kavrela::Network here, Kavrel there) and
-//   SceneNetwork (Networkg here, Kavrelg there).
-// The members whose code differs between the generations reach the hooks
-// of each generation's sources header (editorgeneration_p.h beside this
-// one), which every shared source includes first (KAV_EDITOR_GENERATION_HEADER).
+//   SceneNetwork (Networkg here, Kavrelg there);
+// - the legacy generation names some shared dialogs differently
+//   (IntensityDlga there is IntensityDlg); KAV_EDITOR_NAME(x) gives such a
+//   name as text.
 //
-// A shared header includes this header itself unless a generation header
-// came first: the current library's headers keep their flat names and can be
-// included on their own, while the legacy library's headers (legacy/scene,
-// legacy/editor, legacy/dialogs) include their generation header before the
-// shared header. One translation unit sees the shared declarations of one
-// generation; the scene-network and controller headers of both generations
-// (networkg.h, netedit.h, legacy/scene/kavrelg.h, legacy/editor/netedit.h)
-// can be included together.
+// Shared sources. Every shared source includes the generation's sources
+// header first (#include KAV_EDITOR_GENERATION_HEADER: editorgeneration_p.h
+// here, legacy/scene/editorgeneration_p.h there, set by kav_editor_generation
+// in src/CMakeLists.txt) and includes nothing of one generation itself: the
+// sources header brings the model, scene-network, controller and dialog
+// classes, and defines the hooks where the generations' code differs (scene
+// and plane conversions, snapshot reading, walking-area items, the export
+// dialog, resource names). A member whose code differs keeps one definition
+// that calls a hook, not two copies. Shared headers include each other by
+// their flat name within a folder and as "scene/common/x.h" across folders.
+// The scene networks share their layer members through a fragment included
+// in both class bodies (scene/common/scenenetworkmembers.h); the private
+// parts that shared definitions reach (the controller's, the scene
+// network's) carry the same member names in both generations.
+//
+// Shared headers. A shared header includes this header itself unless a
+// generation header came first: the current library's headers keep their
+// flat names and can be included on their own, while the legacy library's
+// headers (legacy/scene, legacy/editor, legacy/dialogs) include their
+// generation header before the shared header they stand for. One
+// translation unit sees the shared declarations of one generation; the
+// scene-network and controller headers of both generations (networkg.h,
+// netedit.h, legacy/scene/kavrelg.h, legacy/editor/netedit.h) can be
+// included together. The probe in legacy/probe compiles the shared sources
+// in the legacy generation.
 #pragma once
 
 #include "kavrelga_export.h"

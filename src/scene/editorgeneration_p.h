@@ -17,6 +17,7 @@
 #include "netedit_p.h"
 #include "networkg.h"
 #include "networkg_p.h"
+#include "panoramagraphicsitem.h"
 #include "walkingareag.h"
 
 #include "sumoexportdlga.h"
@@ -57,11 +58,15 @@
 // model geometry is in plane metres, the scene geographic while a projection
 // is set up. KAV_EDITOR_PROJECTS(geo) tells whether geo converts at all;
 // KAV_EDITOR_TO_PLANE and KAV_EDITOR_TO_SCENE convert scene points (or
-// lines, rectangles, x and y) into plane metres and back, in place;
-// KAV_EDITOR_MODEL_TO_SCENE turns model geometry into scene geometry.
+// lines, rectangles, x and y) into plane metres and back, in place, and
+// KAV_EDITOR_PATH_TO_SCENE a painter path built in plane metres;
+// KAV_EDITOR_MODEL_TO_SCENE turns model geometry into scene geometry. The
+// legacy generation, with one projection for the process and a geographic
+// model, does not use geo (which names a member only this generation has).
 #define KAV_EDITOR_PROJECTS(geo) ::Kavrelga::isProjected(geo)
 #define KAV_EDITOR_TO_PLANE(geo, ...) (geo)->geoToXY(__VA_ARGS__)
 #define KAV_EDITOR_TO_SCENE(geo, ...) (geo)->xyToGeo(__VA_ARGS__)
+#define KAV_EDITOR_PATH_TO_SCENE(geo, path) xyPathToGeo(path, geo)
 #define KAV_EDITOR_MODEL_TO_SCENE(geo, ...)                                                \
     do {                                                                                   \
         if (KAV_EDITOR_PROJECTS(geo))                                                      \
@@ -122,6 +127,26 @@ inline SignalGroup *newSignalGroup(QList<Connection *> &connections,
 inline bool isTemporary(NetObject *obj)
 {
     return obj->temporary();
+}
+
+// Panorama. The page in the resource tree, the marker of a new panorama at
+// a scene point, and a lane's skeleton and a scene point in plane metres,
+// for the direction the panorama looks in (false: no projection service).
+constexpr char panoramaPage[] = ":/kavrelga/street_view.html";
+
+inline PanoramaGraphicsItem *newPanoramaMarker(SceneNetwork *net, const QPointF &scenePoint)
+{
+    return new PanoramaGraphicsItem(scenePoint, net ? net->geoUtil() : nullptr, 0, nullptr);
+}
+
+inline bool planeLaneSkeleton(SceneNetwork *net, Lane *lane, QPointF *point,
+                              GeoPolyline *skeleton)
+{
+    if (!net->geoUtil())
+        return false;
+    *point = net->geoUtil()->geoToXY(*point);
+    *skeleton = lane->fullSkeleton();
+    return true;
 }
 
 // The SUMO export dialog that the controller opens.

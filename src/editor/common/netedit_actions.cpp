@@ -1,4 +1,4 @@
-// The controller's tool bars and action lists, the extra context-menu
+// The controller's accessors, tool bars and action lists, the extra context-menu
 // entries, layer and view switches, and the launchers of the export and
 // measurement-data dialogs.
 
@@ -20,6 +20,26 @@
 #include <QUndoStack>
 
 KAV_EDITOR_BEGIN
+
+SceneNetwork *NetEdit::net() const
+{
+    return d->net;
+}
+
+QGraphicsView *NetEdit::view() const
+{
+    return d->view;
+}
+
+ObjectEditorTree *NetEdit::objectEditor() const
+{
+    return d->objectEditor;
+}
+
+QTreeWidget *NetEdit::objectsTree() const
+{
+    return d->objectsTree;
+}
 
 QString NetEdit::dn(const QString &name) const
 {

@@ -1,14 +1,9 @@
 // The street panorama dock and its marker.
 
-#include "netedit.h"
-#include "netedit_p.h"
-
-#include "geometry/geopolyline.h"
-#include "geometry/geoutil.h"
-#include "networkg.h"
+#include KAV_EDITOR_GENERATION_HEADER
 #include "panoramachannel_p.h"
-#include "panoramagraphicsitem.h"
-#include "road/lane.h"
+
+#include "scene/common/panoramagraphicsitem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,12 +21,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 namespace {
 
 const char kDockName[] = "panorama";
-const char kPageResource[] = ":/kavrelga/street_view.html";
 
 QString trp(const char *text)
 {
@@ -113,10 +107,10 @@ void NetEdit::showPanorama()
     // Along a lane the panorama looks across it, to the right of its
     // direction at the clicked point.
     double heading = 0;
-    if (auto *lane = qobject_cast<Kavrela::Lane *>(data.at(1).value<QObject *>())) {
-        if (d->net && d->net->geoUtil()) {
-            const QPointF xy = d->net->geoUtil()->geoToXY(pos);
-            const Kavrela::GeoPolyline skeleton = lane->fullSkeleton();
+    if (auto *lane = qobject_cast<Lane *>(data.at(1).value<QObject *>())) {
+        QPointF xy = pos;
+        GeoPolyline skeleton;
+        if (d->net && planeLaneSkeleton(d->net, lane, &xy, &skeleton)) {
             double distance = 0;
             skeleton.pointOn(xy, &distance, true);
             heading = skeleton.lineAtDistance(distance, true).angle() + 90;
@@ -167,8 +161,7 @@ void NetEdit::showPanorama()
     auto *channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("kavrel"), new PanoramaEditorBridge(this, channel));
     if (!marker(d) && d->scene) {
-        auto *item = new PanoramaGraphicsItem(pos, d->net ? d->net->geoUtil() : nullptr, 0,
-                                              nullptr);
+        PanoramaGraphicsItem *item = newPanoramaMarker(d->net, pos);
         d->scene->addItem(item);
         d->panoramaMarker = item;
         d->panoramaMarkerObject = item;
@@ -206,7 +199,7 @@ void NetEditPrivate::loadPanoramaHtml()
     QWebEngineView *view = panoramaView(panoramaDock(panoramaMainWindow(this)));
     if (!view)
         return;
-    QFile file(QString::fromLatin1(kPageResource));
+    QFile file(QString::fromLatin1(panoramaPage));
     if (!file.open(QIODevice::ReadOnly)) {
         emit q->logMessage(trp("Failed to open internal resource street_view.html: ") +
                                file.errorString(),
@@ -220,4 +213,4 @@ void NetEditPrivate::loadPanoramaHtml()
     view->setHtml(QString::fromUtf8(html), QUrl());
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -1,9 +1,9 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "panoramachannel_p.h"
 
-#include "netedit.h"
-#include "panoramagraphicsitem.h"
+#include "scene/common/panoramagraphicsitem.h"
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 PanoramaEditorBridge::PanoramaEditorBridge(NetEdit *editor, QObject *parent)
     : QObject(parent), m_editor(editor)
@@ -33,4 +33,4 @@ PanoramaMarkerBridge::PanoramaMarkerBridge(PanoramaGraphicsItem *marker, QObject
     }
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

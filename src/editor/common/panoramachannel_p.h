@@ -3,10 +3,14 @@
 // objects, never the editor or the marker themselves.
 #pragma once
 
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
+
 #include <QObject>
 #include <QPointer>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class NetEdit;
 class PanoramaGraphicsItem;
@@ -40,4 +44,4 @@ signals:
     void angChanged(double heading);
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -1,7 +1,10 @@
-# Sources of the editor side that both editor libraries build: the current
-# editor (qt5qkavrelga, namespace Kavrelga, current model) and the legacy
-# editor (qt5qkavrelg, global namespace, legacy model). Each library builds
-# them under its editor generation header (KAV_EDITOR_GENERATION_HEADER, see
+# The editor side that both editor libraries build: the undo framework, the
+# undo commands both generations have, the controller slots both have, and
+# the street panorama.
+# The current editor (qt5qkavrelga) builds them in namespace Kavrelga on the
+# current model, the legacy editor (qt5qkavrelg; so far the probe in
+# legacy/probe) in the global namespace on the legacy model, each under its
+# editor generation header (KAV_EDITOR_GENERATION_HEADER; see
 # kav_editor_generation in src/CMakeLists.txt and scene/editorgeneration.h).
 # The headers are the one declaration of both generations; *_p.h headers are
 # private to the libraries.

@@ -1138,26 +1138,6 @@ NetEdit::~NetEdit()
     delete d;
 }
 
-Networkg *NetEdit::net() const
-{
-    return d->net;
-}
-
-QGraphicsView *NetEdit::view() const
-{
-    return d->view;
-}
-
-ObjectEditorTree *NetEdit::objectEditor() const
-{
-    return d->objectEditor;
-}
-
-QTreeWidget *NetEdit::objectsTree() const
-{
-    return d->objectsTree;
-}
-
 QList<QAction *> NetEdit::editActions() const
 {
     return {d->copyAction, d->pasteAction, d->pasteInplaceAction};

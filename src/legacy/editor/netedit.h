@@ -59,6 +59,8 @@ public:
     void selectObjectInTree(QObject *obj);
     void setCustomMainWindow(QWidget *window);
     void showPanorama();
+    void showPanoramaSetupDlg(QWidget *parent);
+    void panoramaClosed();
 
 signals:
     void logMessage(QString msg, QtMsgType type);
@@ -112,6 +114,10 @@ private slots:
     void undoCleanChanged(bool clean);
     void undoIndexChanged(int index);
     void selectAnother(QAction *action);
+
+public slots:
+    void panoramaPosChanged(double lat, double lng);
+    void panoramaPovChanged(double heading);
 
 private:
     // The window set with setCustomMainWindow, else the application's first

@@ -31,6 +31,7 @@ class NetObject;
 class Node;
 class ObjectEditorTree;
 class QAction;
+class QGraphicsItem;
 class QGraphicsScene;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -68,12 +69,18 @@ public:
     void pushAddItem(NetObject *obj);
     // Finishes the open run of property edits and records it.
     void closePropertyBurst();
+    // Puts the page, with the key filled in, into the panorama dock's view.
+    void loadPanoramaHtml();
 
     NetEdit *const q;
     int mode = 0;
     QPointer<QWidget> customMainWindow;
     QGraphicsView *view = nullptr;
     QGraphicsScene *scene = nullptr;
+    // The marker of the open panorama, guarded by panoramaMarkerObject (the
+    // scene may delete the marker first).
+    QGraphicsItem *panoramaMarker = nullptr;
+    QPointer<QObject> panoramaMarkerObject;
     QString apiKey;
     Kavrelg *net = nullptr;
 

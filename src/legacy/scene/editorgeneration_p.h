@@ -20,6 +20,7 @@
 #include "legacy/scene/kavrelg.h"
 #include "legacy/scene/kavrelg_p.h"
 #include "legacy/scene/layer.h"
+#include "legacy/scene/panoramagraphicsitem.h"
 #include "legacy/scene/walkingareag.h"
 
 #include "legacy/control/compositedetector.h"
@@ -51,13 +52,14 @@
 #include <QString>
 #include <QXmlStreamReader>
 
-// Scene and plane: the scene is the model's geographic space; the plane
-// metres of metric constructions come from the legacy model's one
-// projection. The first argument, the current generation's projection
-// service, is not used here.
+// Scene and plane (see scene/editorgeneration_p.h): the scene is the
+// model's geographic space; the plane metres of metric constructions come
+// from the legacy model's one projection. The first argument, the current
+// generation's projection service, is not used here.
 #define KAV_EDITOR_PROJECTS(geo) true
 #define KAV_EDITOR_TO_PLANE(geo, ...) geoToXY(__VA_ARGS__)
 #define KAV_EDITOR_TO_SCENE(geo, ...) xyToGeo(__VA_ARGS__)
+#define KAV_EDITOR_PATH_TO_SCENE(geo, path) xyPathToGeo(path)
 #define KAV_EDITOR_MODEL_TO_SCENE(geo, ...)                                                \
     do {                                                                                   \
     } while (0)
@@ -118,6 +120,23 @@ inline SignalGroup *newSignalGroup(QList<Connection *> &connections,
 inline bool isTemporary(NetObject *)
 {
     return false;
+}
+
+// Panorama. The page in the resource tree, the marker of a new panorama at
+// a scene point, and a lane's skeleton and a scene point in plane metres,
+// for the direction the panorama looks in.
+constexpr char panoramaPage[] = ":/street_view.html";
+
+inline PanoramaGraphicsItem *newPanoramaMarker(SceneNetwork *, const QPointF &scenePoint)
+{
+    return new PanoramaGraphicsItem(scenePoint, 0, nullptr);
+}
+
+inline bool planeLaneSkeleton(SceneNetwork *, Lane *lane, QPointF *point, GeoPolyline *skeleton)
+{
+    *point = geoToXY(*point);
+    *skeleton = geoToXY(lane->fullSkeleton());
+    return true;
 }
 
 // The SUMO export dialog that the controller opens.

@@ -1,16 +1,14 @@
+#include KAV_EDITOR_GENERATION_HEADER
 #include "panoramagraphicsitem.h"
 
-#include "genericgraphicsitem.h"
 #include "pathfunctions.h"
-
-#include "geometry/geoutil.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QtMath>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 namespace {
 
@@ -19,8 +17,13 @@ const QGraphicsItem::GraphicsItemFlags markerFlags =
 
 } // namespace
 
+#if KAV_EDITOR_LEGACY
+ViewAreaItem::ViewAreaItem(PanoramaGraphicsItem *marker)
+    : QGraphicsPathItem(marker), m_marker(marker)
+#else
 ViewAreaItem::ViewAreaItem(PanoramaGraphicsItem *marker, Kavrela::GeoUtil *geoUtil)
     : QGraphicsPathItem(marker), m_marker(marker), m_geoUtil(geoUtil)
+#endif
 {
     setFlags(markerFlags);
     setCursor(Qt::ArrowCursor);
@@ -46,8 +49,8 @@ void ViewAreaItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (!m_pressed)
         return;
     QLineF line(m_marker->scenePos(), event->scenePos());
-    if (isProjected(m_geoUtil))
-        m_geoUtil->geoToXY(&line);
+    if (KAV_EDITOR_PROJECTS(m_geoUtil))
+        KAV_EDITOR_TO_PLANE(m_geoUtil, &line);
     m_marker->setAngle(line.angle());
 }
 
@@ -64,11 +67,19 @@ void ViewAreaItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 // ---------------------------------------------------------------------------
 
+#if KAV_EDITOR_LEGACY
+PanoramaGraphicsItem::PanoramaGraphicsItem(const QPointF &scenePos, double angle,
+                                           QGraphicsItem *parent)
+    : QGraphicsObject(parent)
+{
+    m_viewArea = new ViewAreaItem(this);
+#else
 PanoramaGraphicsItem::PanoramaGraphicsItem(const QPointF &scenePos, Kavrela::GeoUtil *geoUtil,
                                            double angle, QGraphicsItem *parent)
     : QGraphicsObject(parent), m_geoUtil(geoUtil)
 {
     m_viewArea = new ViewAreaItem(this, geoUtil);
+#endif
     setPos(scenePos);
     setFlags(markerFlags);
     build(angle);
@@ -95,16 +106,16 @@ void PanoramaGraphicsItem::build(double angle)
     m_cone = QPainterPath();
     m_dot = QPainterPath();
     QPointF c = pos();
-    if (isProjected(m_geoUtil))
-        m_geoUtil->geoToXY(&c);
+    if (KAV_EDITOR_PROJECTS(m_geoUtil))
+        KAV_EDITOR_TO_PLANE(m_geoUtil, &c);
     QRectF r(-20, -20, 40, 40);
     r.moveCenter(c);
     m_cone.moveTo(c);
     m_cone.arcTo(r, angle - 30, 60);
     m_cone.closeSubpath();
     m_dot.addEllipse(c, 20.0 / 7, 20.0 / 7);
-    xyPathToGeo(m_cone, m_geoUtil);
-    xyPathToGeo(m_dot, m_geoUtil);
+    KAV_EDITOR_PATH_TO_SCENE(m_geoUtil, m_cone);
+    KAV_EDITOR_PATH_TO_SCENE(m_geoUtil, m_dot);
     m_cone.translate(-pos());
     m_dot.translate(-pos());
     m_path = m_cone;
@@ -150,4 +161,4 @@ void PanoramaGraphicsItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsObject::mouseReleaseEvent(event);
 }
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -3,25 +3,27 @@
 // cone turns it.
 #pragma once
 
-#include "kavrelga_export.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include <QGraphicsObject>
 #include <QGraphicsPathItem>
 #include <QPainterPath>
 
-namespace Kavrela {
-class GeoUtil;
-}
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class PanoramaGraphicsItem;
 
 // The cone of the panorama marker; turning it turns the marker.
-class KAVRELGA_EXPORT ViewAreaItem : public QGraphicsPathItem
+class KAV_EDITOR_EXPORT ViewAreaItem : public QGraphicsPathItem
 {
 public:
+#if KAV_EDITOR_LEGACY
+    explicit ViewAreaItem(PanoramaGraphicsItem *marker);
+#else
     ViewAreaItem(PanoramaGraphicsItem *marker, Kavrela::GeoUtil *geoUtil);
+#endif
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
@@ -31,16 +33,22 @@ protected:
 private:
     PanoramaGraphicsItem *m_marker;
     bool m_pressed = false;
+#if !KAV_EDITOR_LEGACY
     Kavrela::GeoUtil *m_geoUtil;
+#endif
 };
 
-class KAVRELGA_EXPORT PanoramaGraphicsItem : public QGraphicsObject
+class KAV_EDITOR_EXPORT PanoramaGraphicsItem : public QGraphicsObject
 {
     Q_OBJECT
 
 public:
+#if KAV_EDITOR_LEGACY
+    PanoramaGraphicsItem(const QPointF &scenePos, double angle, QGraphicsItem *parent);
+#else
     PanoramaGraphicsItem(const QPointF &scenePos, Kavrela::GeoUtil *geoUtil, double angle,
                          QGraphicsItem *parent);
+#endif
     ~PanoramaGraphicsItem() override;
 
     // Direction of the cone in degrees (0 east, counter-clockwise in the
@@ -74,7 +82,9 @@ private:
     QPainterPath m_dot;
     double m_angle = 0;
     ViewAreaItem *m_viewArea;
+#if !KAV_EDITOR_LEGACY
     Kavrela::GeoUtil *m_geoUtil;
+#endif
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END
