@@ -16,14 +16,14 @@ KAV_EDITOR_BEGIN
 KAV_EDITOR_EXPORT void xyPathToGeo(QPainterPath &path);
 #else
 // In place; nothing without projection service.
-KAV_EDITOR_EXPORT void xyPathToGeo(QPainterPath &path, Kavrela::GeoUtil *geoUtil);
-KAV_EDITOR_EXPORT void xyPolygonToGeo(QPolygonF &polygon, Kavrela::GeoUtil *geoUtil);
+KAVRELGA_EXPORT void xyPathToGeo(QPainterPath &path, Kavrela::GeoUtil *geoUtil);
+KAVRELGA_EXPORT void xyPolygonToGeo(QPolygonF &polygon, Kavrela::GeoUtil *geoUtil);
 
 // Direction arrows along a line: one 2 m arrow every 4 m from the start,
 // heads sized by the width of the lane they belong to. Empty without
 // projection service.
-KAV_EDITOR_EXPORT QPainterPath directionArrowsPath(const GeoPolyline &line, double width,
-                                                   Kavrela::GeoUtil *geoUtil);
+KAVRELGA_EXPORT QPainterPath directionArrowsPath(const Kavrela::GeoPolyline &line, double width,
+                                                 Kavrela::GeoUtil *geoUtil);
 #endif
 
 KAV_EDITOR_END
