@@ -110,6 +110,10 @@ void writeRootProperties(QXmlStreamWriter &writer, const QObject *network,
 // part that is not a number counts 0. -1 when the text does not split into
 // exactly two parts at '.'.
 int packedVersion(const QString &text);
+// The same, telling the form apart from the value: false when the text does
+// not split into exactly two parts at '.', otherwise true with the packed
+// value in *packed (negative for a negative major part).
+bool packedVersion(const QString &text, int *packed);
 
 // One renumbering of an id replacement.
 struct IdMove

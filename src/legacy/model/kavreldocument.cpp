@@ -211,8 +211,10 @@ void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
         if (text.isEmpty())
             continue;
         if (name == x_version) {
-            const int packed = KavKernel::packedVersion(text);
-            if (packed < 0)
+            // A negative major part packs to a negative value: a version of
+            // the right form, but not one this reader knows.
+            int packed = 0;
+            if (!KavKernel::packedVersion(text, &packed))
                 throw Kavrel::tr("%1 - invalid version").arg(text);
             version = packed;
             if (packed != legacyVersion)

@@ -134,6 +134,12 @@ private slots:
                               << "0.10 - unsupported network version" << 10;
         QTest::newRow("1.9") << document(body, " version=\"1.9\"")
                              << "1.9 - unsupported network version" << (1 << 16 | 9);
+        // A negative major part packs to a negative value: still the form
+        // major.minor, of a version this reader does not know.
+        QTest::newRow("negative major") << document(body, " version=\"-1.9\"")
+                                        << "-1.9 - unsupported network version" << int(0xffff0009u);
+        QTest::newRow("negative minor") << document(body, " version=\"0.-9\"")
+                                        << "0.-9 - unsupported network version" << 0xfff7;
         QTest::newRow("no point") << document(body, " version=\"09\"") << "09 - invalid version"
                                   << 9;
         QTest::newRow("two points") << document(body, " version=\"0.9.1\"")
