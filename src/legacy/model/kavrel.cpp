@@ -7,6 +7,7 @@
 #include "legacy/road/node.h"
 #include "legacy/road/road_p.h"
 #include "legacy/control/signalgroup.h"
+#include "xmlreaders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,6 +56,9 @@ void Kavrel::addItem(NetObject *obj, int id)
         obj->setParent(this);
     if (id != 0)
         obj->m_id = id;
+    // Below the lowest id the network could hand out none below it.
+    if (obj->m_id < lowestObjectId)
+        obj->m_id = 0;
     if (obj->m_id == 0) {
         obj->m_id = d->nextNewId--;
     } else if (obj->m_id <= d->nextNewId) {

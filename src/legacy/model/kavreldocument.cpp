@@ -222,7 +222,12 @@ void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
         } else if (name == x_name) {
             q->setObjectName(text);
         } else if (name == x_new_item_id) {
+            // One below an object of the lowest id is the next new id.
             const int id = text.toInt();
+            if (id < lowestObjectId - 1) {
+                throw QString(xmlPositionPrefix(reader) +
+                              msgAttributeInvalid.arg(QString(x_new_item_id)));
+            }
             if (id < nextNewId)
                 nextNewId = id;
         } else {
@@ -234,10 +239,15 @@ void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
 bool KavrelPrivate::readObjectElement(QXmlStreamReader &reader)
 {
     const int id = readIdAttribute(reader);
+    const LegacyObjectType *type = rowForElement(reader.name());
     NetObject *obj = id != 0 ? registry.value(id) : nullptr;
+    // Only an object of the element's own class is read again in place; for
+    // any other the id counts as taken, and the element makes a new object.
+    if (obj && !obj->inherits(type ? type->className : CustomObject::staticMetaObject.className()))
+        obj = nullptr;
     if (obj) {
         obj->load(reader, q);
-    } else if (const LegacyObjectType *type = rowForElement(reader.name())) {
+    } else if (type) {
         obj = type->fromStream(reader, q);
         if (!obj)
             return false;
@@ -514,7 +524,7 @@ bool Kavrel::updateIds(const QMap<QString, QVariant> &ids)
                    ? tr("Object with id=%1 already exist").arg(refusal.newId)
                    : tr("Invalid new id '%1' for object with id=%2").arg(refusal.value).arg(refusal.oldId);
     };
-    return KavKernel::updateRegistryIds<NetObject>(ids, d->registry, std::numeric_limits<int>::min(),
+    return KavKernel::updateRegistryIds<NetObject>(ids, d->registry, lowestObjectId,
                                                    [](NetObject *obj, int id) { obj->m_id = id; },
                                                    refused, &d->errorString);
 }

@@ -14,7 +14,10 @@ QString xmlPositionPrefix(QXmlStreamReader &reader)
 
 int readIdAttribute(QXmlStreamReader &reader)
 {
-    return reader.attributes().value(QLatin1String("id")).toInt();
+    const int id = reader.attributes().value(QLatin1String("id")).toInt();
+    if (id < lowestObjectId)
+        throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("id")));
+    return id;
 }
 
 bool readBoolAttribute(const QXmlStreamAttributes &attributes, QStringList &known,
