@@ -83,9 +83,17 @@ void Kavrel::addItem(NetObject *obj, int id)
         }
     }
 
-    const QObjectList kids = obj->children();
-    for (QObject *child : kids)
-        addItem(qobject_cast<NetObject *>(child), 0);
+    // A hook or a slot of objectAdded may delete objects of the subtree.
+    const QPointer<NetObject> self(obj);
+    QList<QPointer<QObject>> kids;
+    for (QObject *child : obj->children())
+        kids.append(child);
+    for (const QPointer<QObject> &child : qAsConst(kids)) {
+        if (!self)
+            break;
+        if (child && child->parent() == obj)
+            addItem(qobject_cast<NetObject *>(child.data()), 0);
+    }
 }
 
 void Kavrel::connectDirty(QObject *obj)

@@ -22,6 +22,8 @@ Edge::~Edge()
     deleteEach(findChildren<Lane *>());
     deleteEach(d->lanes);
     d->lanes.clear();
+    // Detector groups and custom objects go while the edge is whole.
+    deleteEach(findChildren<NetObject *>(QString(), Qt::FindDirectChildrenOnly));
     const QList<Granule *> granules = d->granules;
     for (Granule *granule : granules)
         granule->removeEdge(this);
