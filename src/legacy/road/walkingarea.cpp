@@ -176,6 +176,41 @@ void WalkingArea::removeCrosswalk(CrossWalk *crosswalk, Lane *lane)
     }
 }
 
+void WalkingArea::replaceLane(Lane *lane, Lane *by)
+{
+    if (!lane || !by || lane == by)
+        return;
+    bool replaced = false;
+    for (Item *item : qAsConst(d->items)) {
+        if (item->lane != lane)
+            continue;
+        item->lane = by;
+        replaced = true;
+    }
+    if (!replaced)
+        return;
+    d->laneWatch.watch(by);
+    setDirty();
+}
+
+void WalkingArea::replaceStopline(Stopline *line, Stopline *by)
+{
+    if (!line || !by || line == by)
+        return;
+    bool replaced = false;
+    for (Item *item : qAsConst(d->items)) {
+        if (item->stopline != line)
+            continue;
+        item->stopline = by;
+        replaced = true;
+    }
+    if (!replaced)
+        return;
+    line->removeWalkingArea(this);
+    by->addWalkingArea(this);
+    setDirty();
+}
+
 void WalkingArea::removeStopline(Stopline *line)
 {
     const QList<Item *> items = d->items;
