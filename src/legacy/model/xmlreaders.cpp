@@ -2,14 +2,19 @@
 
 #include "kavrel.h"
 
+#include "geometry/kernel/documentcopy.h"
+
 #include <QtNumeric>
 
 QString xmlPositionPrefix(QXmlStreamReader &reader)
 {
+    qint64 line = reader.lineNumber();
+    qint64 column = reader.columnNumber();
+    KavKernel::DocumentCopy::originalPosition(reader, &line, &column);
     return Kavrel::tr("%1 (row %2, column %3): ")
         .arg(reader.name().toString())
-        .arg(reader.lineNumber())
-        .arg(reader.columnNumber());
+        .arg(line)
+        .arg(column);
 }
 
 int readIdAttribute(QXmlStreamReader &reader)
