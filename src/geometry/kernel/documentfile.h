@@ -13,8 +13,49 @@
 #include <QXmlStreamWriter>
 
 #include <functional>
+#include <memory>
+
+class QFileDevice;
 
 namespace KavKernel {
+
+// A file that a writer fills with a whole document and that takes the
+// target's place only when all of it reached the disk. A new file or a
+// regular one is written under a temporary name beside the target and
+// renamed over it by commit(); a failed or dropped write leaves the target
+// as it was. A target that exists and is no regular file (a device such as
+// /dev/null, a pipe, a directory) cannot be replaced: it is opened and
+// written directly, as a plain file would be.
+class WholeFile
+{
+public:
+    explicit WholeFile(const QString &path);
+    ~WholeFile();
+    WholeFile(const WholeFile &) = delete;
+    WholeFile &operator=(const WholeFile &) = delete;
+
+    // Opens for writing (mode adds to WriteOnly, e.g. Text); false with
+    // errorString() set on failure.
+    bool open(QIODevice::OpenMode mode = QIODevice::NotOpen);
+    bool isOpen() const;
+    QIODevice *device() const;
+    QString fileName() const;
+    QString errorString() const;
+
+    // Hands what waits in the buffers to the disk and puts the file in the
+    // target's place. A full disk shows only while the buffers are handed
+    // over, and a save file is renamed over the target even when that
+    // failed: a failure is looked for first. False, with errorString() set,
+    // when anything was not written; the target then keeps what it held.
+    bool commit();
+    // Drops what was written; the target keeps what it held.
+    void cancel();
+
+private:
+    std::unique_ptr<QFileDevice> m_file;
+    bool m_direct = false;
+    QString m_error;
+};
 
 // Writes one document into the writer; false when it failed (the writer's
 // owner then holds the reason).
