@@ -210,14 +210,23 @@ bool readDocumentFile(const QString &fileName, const std::function<bool(QXmlStre
     return read(reader);
 }
 
+bool refuseDocumentType(QXmlStreamReader &reader, const QString &refusal)
+{
+    if (reader.tokenType() != QXmlStreamReader::DTD)
+        return false;
+    reader.raiseError(refusal);
+    return true;
+}
+
 QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::function<bool()> &token,
-                   const SyntaxError &syntaxError, const QString &breakText)
+                   const SyntaxError &syntaxError, const QString &breakText,
+                   const QString &documentTypeRefusal)
 {
     QString error;
     try {
         while (!reader.atEnd() && !breakRequested) {
             reader.readNext();
-            if (!token())
+            if (refuseDocumentType(reader, documentTypeRefusal) || !token())
                 break;
         }
         if (reader.hasError())

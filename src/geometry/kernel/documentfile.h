@@ -89,14 +89,23 @@ bool readDocumentFile(const QString &fileName, const std::function<bool(QXmlStre
 // line, %2 for the column and %3 for the reader's error text.
 using SyntaxError = QString;
 
+// Documents of the libraries never declare a document type. A declaration
+// can define entities that a small document references so often that it
+// expands into gigabytes, so a reader that stands on one stops there: the
+// reader's error is raised with refusal as its text (the reader's line and
+// column name where the declaration ends) and true is returned.
+bool refuseDocumentType(QXmlStreamReader &reader, const QString &refusal);
+
 // Reads tokens until the end of the document, until breakRequested is set
-// or until token() (called after each token) returns false. Returns the
-// error text of the read: a QString that token() threw, else the reader's
-// own error as syntaxError gives it, and breakText when a break request
-// ended the read (the request is then taken back); empty when the read
-// succeeded.
+// or until token() (called after each token) returns false. A document type
+// declaration ends the read as refuseDocumentType() does, with
+// documentTypeRefusal as the reader's error. Returns the error text of the
+// read: a QString that token() threw, else the reader's own error as
+// syntaxError gives it, and breakText when a break request ended the read
+// (the request is then taken back); empty when the read succeeded.
 QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::function<bool()> &token,
-                   const SyntaxError &syntaxError, const QString &breakText);
+                   const SyntaxError &syntaxError, const QString &breakText,
+                   const QString &documentTypeRefusal);
 
 // Writes a document into a temporary file with a unique name (nameTemplate,
 // "XXXXXX" replaced, in the system's temporary folder), closes it and hands

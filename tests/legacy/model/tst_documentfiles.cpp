@@ -195,6 +195,11 @@ private slots:
         QTest::newRow("version is not read when joining")
             << document(node + "<Node id=\"5003\"/>\n", " version=\"0.10\"")
             << "Node (row 5, column 17): 'pos' attribute not defined";
+        // Its entities would expand the document past any memory.
+        QTest::newRow("document type")
+            << QByteArray(document(node + "<Memo id=\"5004\">&e;&e;&e;&e;</Memo>\n"))
+                   .replace("?>\n", "?>\n<!DOCTYPE Network [<!ENTITY e \"xxxx\">]>\n")
+            << "Error xml row 2, column 39: a network document has no document type declaration (DTD)";
     }
 
     void failedJoinKeepsNetwork()
