@@ -211,6 +211,20 @@ private slots:
             "<Edge id=\"3\" from=\"1\" to=\"1\" auto_skeleton=\"false\" skeleton=\"0,0 3,3 0,6 0,0\">"
             "<Lane id=\"4\"><Stopline id=\"5\" offset=\"12\" auto_distance=\"false\"/>"
             "<Startline id=\"6\" offset=\"9\" auto_distance=\"false\"/></Lane></Edge>\n") << false;
+        // Read with full data the lane keeps its geometry as read, but lines
+        // that overlap are settled at once, as the next read would.
+        QTest::newRow("stop line beyond the lane, read with full data") << networkDocument(
+            "<Node id=\"1\" pos=\"0,0\" type=\"Junction\"/><Node id=\"2\" pos=\"150,0\" type=\"Junction\"/>\n"
+            "<Edge id=\"3\" from=\"1\" to=\"2\"><Lane id=\"4\" length=\"150\" full_length=\"150\">"
+            "<Stopline id=\"5\" offset=\"12000000\" auto_distance=\"false\"/>"
+            "<Startline id=\"6\" offset=\"0\" auto_distance=\"false\"/></Lane></Edge>\n",
+            " full_data=\"true\"") << false;
+        QTest::newRow("lines crossed, read with full data") << networkDocument(
+            "<Node id=\"1\" pos=\"0,0\" type=\"Junction\"/><Node id=\"2\" pos=\"150,0\" type=\"Controlled\"/>\n"
+            "<Edge id=\"3\" from=\"1\" to=\"2\"><Lane id=\"4\" length=\"150\" full_length=\"150\">"
+            "<Stopline id=\"5\" offset=\"100\" auto_distance=\"false\"/>"
+            "<Startline id=\"6\" offset=\"90\" auto_distance=\"false\"/></Lane></Edge>\n",
+            " full_data=\"true\"") << false;
         QTest::newRow("fixture, full data") << fixture("control-granule.xml") << true;
         QTest::newRow("fixture") << fixture("control-granule.xml") << false;
         QTest::newRow("traffic state with custom children") << networkDocument(
