@@ -274,7 +274,7 @@ QString fileNameComponent(const QString &text)
 {
     QString name = text;
     for (QChar &c : name) {
-        if (isSeparator(c) || c.category() == QChar::Other_Control)
+        if (isSeparator(c) || c == QLatin1Char(',') || c.category() == QChar::Other_Control)
             c = QLatin1Char('_');
     }
     if (name.startsWith(QLatin1Char('.')))

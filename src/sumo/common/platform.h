@@ -54,9 +54,10 @@ KAV_GENERATION_EXPORT bool runForOutput(const QString &program, const QStringLis
 KAV_GENERATION_EXPORT bool startDetached(const QString &program, const QStringList &arguments,
                                   const QString &workingDirectory = QString());
 
-// text made one file name that stays inside any directory it is put in:
-// path separators (and, on Windows, the drive separator ':') and control
-// characters become '_', and so does a leading dot. Empty text stays empty.
+// text made one file name that stays inside any directory it is put in and
+// stays one name in SUMO's file lists: path separators (and, on Windows, the
+// drive separator ':'), the list separator ',' and control characters become
+// '_', and so does a leading dot. Empty text stays empty.
 KAV_GENERATION_EXPORT QString fileNameComponent(const QString &text);
 
 // Launcher scripts: a file that runs one program with its arguments, for the
