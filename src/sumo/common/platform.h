@@ -82,7 +82,10 @@ KAV_GENERATION_EXPORT QList<Launcher> launchers(const QString &baseName);
 // "-_./:+,=@\\" bare; one that holds blanks besides such characters in
 // double quotes; any other (also the empty one) in double quotes with '"'
 // doubled and '%' written "%%", so that no character of it is taken as
-// cmd syntax.
+// cmd syntax. Inside double quotes every run of backslashes that a '"'
+// follows (the closing one included) is doubled, as the program's C
+// runtime reads such a run two for one: an argument ending in a backslash
+// then does not swallow the next one.
 KAV_GENERATION_EXPORT QString cmdQuote(const QString &argument);
 
 // One argument as sh reads it back: a word of letters, digits and
