@@ -1,5 +1,7 @@
 #include "documentcopy.h"
 
+#include "documentfile.h"
+
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
@@ -13,7 +15,8 @@ thread_local const DocumentCopy::Reader *currentCopyReader = nullptr;
 
 } // namespace
 
-DocumentCopy::DocumentCopy(QXmlStreamReader &original, const QString &syntaxError)
+DocumentCopy::DocumentCopy(QXmlStreamReader &original, const QString &syntaxError,
+                           const QString &documentTypeRefusal)
 {
     QIODevice *device = original.device();
     if (device && !device->isSequential() && original.tokenType() == QXmlStreamReader::NoToken) {
@@ -26,6 +29,10 @@ DocumentCopy::DocumentCopy(QXmlStreamReader &original, const QString &syntaxErro
         original.readNext();
         if (original.hasError())
             break;
+        if (refuseDocumentType(original, documentTypeRefusal)) {
+            m_documentTypeRefused = true;
+            break;
+        }
         writer.writeCurrentToken(original);
         m_positions.append({m_text.size(), original.lineNumber(), original.columnNumber()});
     }

@@ -19,7 +19,10 @@ class DocumentCopy
 public:
     // syntaxError: the message of a reader's own error, a translated text
     // with %1 for the line, %2 for the column and %3 for the reader's text.
-    DocumentCopy(QXmlStreamReader &original, const QString &syntaxError);
+    // A document type declaration ends the copy as refuseDocumentType()
+    // does, with documentTypeRefusal as the reader's error.
+    DocumentCopy(QXmlStreamReader &original, const QString &syntaxError,
+                 const QString &documentTypeRefusal);
     ~DocumentCopy();
     DocumentCopy(const DocumentCopy &) = delete;
     DocumentCopy &operator=(const DocumentCopy &) = delete;
@@ -27,6 +30,8 @@ public:
     // The message of a syntax error of the original (empty when there was
     // none); the copy then ends before the error.
     const QString &syntaxError() const { return m_syntaxError; }
+    // Whether the copy ended at a document type declaration.
+    bool documentTypeRefused() const { return m_documentTypeRefused; }
 
     // A reader of the copy. While it exists, originalPosition() gives the
     // original's positions for it.
@@ -62,6 +67,7 @@ private:
     bool m_raw = false;
     QVector<Position> m_positions;
     QString m_syntaxError;
+    bool m_documentTypeRefused = false;
 };
 
 } // namespace KavKernel

@@ -37,6 +37,11 @@
 namespace {
 
 const QString documentVersion = QStringLiteral("0.9");
+
+QString documentTypeRefusal()
+{
+    return Kavrel::tr("a network document has no document type declaration (DTD)");
+}
 constexpr int legacyVersion = 9; // 0 << 16 | 9
 
 // One row of the object-type table: the element tag, the class name for
@@ -123,7 +128,12 @@ bool Kavrel::load(QXmlStreamReader &reader, bool join)
 // passed on the copy is read into the network itself.
 bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
 {
-    const KavKernel::DocumentCopy document(reader, Kavrel::tr("Error xml row %1, column %2: %3"));
+    const KavKernel::DocumentCopy document(reader, Kavrel::tr("Error xml row %1, column %2: %3"),
+                                           documentTypeRefusal());
+    if (document.documentTypeRefused()) {
+        errorString = document.syntaxError();
+        return false;
+    }
     {
         // The copy and the test of what it gives define planes of their own.
         const ProjectionPlaneKeeper plane;
@@ -253,7 +263,8 @@ bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join)
             }
             return true;
         },
-        Kavrel::tr("Error xml row %1, column %2: %3"), Kavrel::tr("Loading breaked"));
+        Kavrel::tr("Error xml row %1, column %2: %3"), Kavrel::tr("Loading breaked"),
+        documentTypeRefusal());
     loading = false;
     // Routes between the objects of the last read are built anew.
     routesStale();
