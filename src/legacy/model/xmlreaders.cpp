@@ -2,19 +2,28 @@
 
 #include "kavrel.h"
 
+#include "geometry/kernel/documentcopy.h"
+#include "geometry/kernel/numbertext.h"
+
 #include <QtNumeric>
 
 QString xmlPositionPrefix(QXmlStreamReader &reader)
 {
+    qint64 line = reader.lineNumber();
+    qint64 column = reader.columnNumber();
+    KavKernel::DocumentCopy::originalPosition(reader, &line, &column);
     return Kavrel::tr("%1 (row %2, column %3): ")
         .arg(reader.name().toString())
-        .arg(reader.lineNumber())
-        .arg(reader.columnNumber());
+        .arg(line)
+        .arg(column);
 }
 
 int readIdAttribute(QXmlStreamReader &reader)
 {
-    return reader.attributes().value(QLatin1String("id")).toInt();
+    const int id = reader.attributes().value(QLatin1String("id")).toInt();
+    if (id < lowestObjectId)
+        throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("id")));
+    return id;
 }
 
 bool readBoolAttribute(const QXmlStreamAttributes &attributes, QStringList &known,
@@ -39,7 +48,8 @@ double readDoubleAttribute(const QXmlStreamAttributes &attributes, QStringList &
     known.append(name);
     bool ok = false;
     const double value = attributes.value(name).toDouble(&ok);
-    return ok ? value : qQNaN();
+    // "nan", "inf" and numbers beyond any map are not numbers of a document.
+    return ok && KavKernel::isDocumentNumber(value) ? value : qQNaN();
 }
 
 QString readStringAttribute(const QXmlStreamAttributes &attributes, QStringList &known,
