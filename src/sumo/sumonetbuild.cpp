@@ -295,7 +295,24 @@ void SUMONetPrivate::createEdges(Edge *edge)
 {
     if (!edge || edge->lanesCount() == 0)
         return;
+    // netconvert takes no edge from a node back to itself.
+    if (edge->start() && edge->start() == edge->end()) {
+        qWarning("SUMO export: edge %d starts and ends at one node and is left out", edge->id());
+        return;
+    }
     auto *sumoEdge = new SUMOEdge(edge);
+    // SUMO cannot load a lane without a shape to drive along; an edge with
+    // such a lane is left out.
+    for (const LanePtr &sumoLane : sumoEdgeLanes(sumoEdge)) {
+        const GeoPolyline &shape = SUMOItemData::shape(sumoLane.data());
+        const double length = shape.length();
+        if (shape.count() < 2 || !qIsFinite(length) || !(length > 0)) {
+            qWarning("SUMO export: edge %d has a lane without geometry and is left out",
+                     edge->id());
+            delete sumoEdge;
+            return;
+        }
+    }
     edgeMap.insert(edge, sumoEdge);
     edges.append(sumoEdge);
     for (const LanePtr &sumoLane : sumoEdgeLanes(sumoEdge)) {
@@ -400,6 +417,15 @@ void SUMONetPrivate::makeCrossings(Node *node, SUMOJunction *junction)
         Lane *lane2 = crosswalk->lane2();
         if (!lane1 || !lane2)
             continue;
+        // Pedestrians need a way across; a crosswalk without one (over a
+        // loop edge, whose two ends meet) gets no crossing.
+        const GeoPolyline skeleton = crosswalk->skeleton();
+        const double length = skeleton.length();
+        if (skeleton.count() < 2 || !qIsFinite(length) || !(length > 0)) {
+            qWarning("SUMO export: crosswalk %d has no way across and gets no crossing",
+                     crosswalk->id());
+            continue;
+        }
         Stopline *line1 = node == lane1->endNode() ? lane1->stopline() : lane1->startline();
         Stopline *line2 = node == lane2->endNode() ? lane2->stopline() : lane2->startline();
         const LanePtr sumo1 = stoplineLanes.value(line1);
@@ -411,8 +437,7 @@ void SUMONetPrivate::makeCrossings(Node *node, SUMOJunction *junction)
         // walking speed is in m/s already.
         auto *crossing = new SUMOEdge(
             QStringLiteral(":%1_c%2").arg(junction->id(), QString::number(crossingCounter++)),
-            crossed, crosswalk->width(), crosswalk->maxSpeed() * 3.6, junction,
-            crosswalk->skeleton());
+            crossed, crosswalk->width(), crosswalk->maxSpeed() * 3.6, junction, skeleton);
         appendInternalEdge(crossing);
         crossingMap.insert(crosswalk, crossing);
         index.pendingOrder.append(crosswalk);
@@ -869,8 +894,15 @@ void SUMONetPrivate::placeDetectors()
             if (!qIsNaN(d))
                 best = d;
         }
-        if (best > bestLane->length())
-            best = bestLane->length();
+        // On its lane as written: every lane of an edge takes the first
+        // lane's length in the network file.
+        double length = bestLane->length();
+        if (edge && edge->firstLane())
+            length = qMin(length, edge->firstLane()->length());
+        if (best > length)
+            best = length;
+        if (!(best >= 0))
+            best = 0;
         detectors.append(new SUMODetector(QString::number(detector->id()), bestLane, best));
     }
 
