@@ -118,13 +118,24 @@ bool SUMONet::reprocessSource(const QString &directory, const char *projection)
             lane ? placedLanes.value(lane->id()) : QPair<QString, double>(QString(), 0.0);
         if (placed.first.isEmpty())
             continue;
+        QString laneId = placed.first;
         double pos = placed.second + detector->pos();
+        // Where the converter split a movement that is one lane here, a
+        // position beyond its first lane lies on the next one.
+        for (int step = 0; step < 2; ++step) {
+            const double first = converted.length.value(laneId, -1);
+            const QString onward = converted.onward.value(laneId);
+            if (first < 0 || pos <= first || onward.isEmpty())
+                break;
+            pos -= first;
+            laneId = onward;
+        }
         // Positions are written to a tenth of a metre: one rounded up could
         // lie beyond the lane's end.
-        const double length = converted.length.value(placed.first, -1);
+        const double length = converted.length.value(laneId, -1);
         if (length >= 0)
             pos = qMin(pos, std::floor(length * 10) / 10);
-        detector->placeOnLane(placed.first, pos);
+        detector->placeOnLane(laneId, pos);
     }
     return saveAsSource(directory, projection);
 }

@@ -453,6 +453,11 @@ inline void applyConverted(SUMONetPrivate &d, ConvertedNetwork &converted,
         link->setTlIndex(item.linkIndex);
         if (const LanePtr via = link->via()) {
             const QString id = item.laneId.isEmpty() ? via->id() : item.laneId;
+            // A movement of one lane here that the converter split keeps
+            // the converter's own parts: the whole path given for its first
+            // part would be cut where the converter splits it.
+            if (!via->linkedLane() && converted.onward.contains(id))
+                continue;
             d.customShapes.append(new SUMOCustomShape(id, via->shape()));
             converted.length.insert(id, via->shape().length());
         }
