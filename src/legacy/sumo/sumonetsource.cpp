@@ -12,10 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
-#include <QVector>
 #include <QXmlStreamWriter>
 
-#include <algorithm>
 
 #include "sumo/common/sumosource_impl_p.h"
 
@@ -35,15 +33,13 @@ bool SUMONet::saveAsSource(const QString &directory)
                 return Split::VehicleClasses2String(Split::VehicleClasses(QFlag(allowed)));
             },
             [](QXmlStreamWriter &, SUMOEdge *, const QList<LanePtr> &) {},
-            [](QXmlStreamWriter &writer, SUMOEdge *edge, const LanePtr &lane) {
-                // The lanes of a backward edge keep the points of the model
-                // lanes, which run the other way.
-                QVector<QPointF> points = lane->shape().points();
-                if (points.isEmpty())
-                    return;
-                if (!edge->forward())
-                    std::reverse(points.begin(), points.end());
-                SUMOSource::writeShape(writer, points);
+            [](QXmlStreamWriter &writer, SUMOEdge *, const LanePtr &lane) {
+                // Lane shapes run in driving direction already, on backward
+                // edges too (the model lanes' skeletons follow their
+                // direction): the converter takes them as they are.
+                const GeoPolyline shape = lane->shape();
+                if (!shape.isEmpty())
+                    SUMOSource::writeShape(writer, shape);
             })
         // The connection file reports its failures with the edge file's
         // text; the file name tells them apart.

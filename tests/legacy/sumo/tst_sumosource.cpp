@@ -157,22 +157,33 @@ private slots:
         QCOMPARE(childNames(path).count(QStringLiteral("node")), nodes.size());
     }
 
-    // Every lane's shape runs in the direction of its SUMO edge: the lanes
-    // of a backward edge are written reversed.
+    // Every lane's shape is written as stored and runs in the direction of
+    // its SUMO edge, from the from-junction towards the to-junction, on
+    // backward edges and on the pieces of cut runs too: a lane written
+    // against its edge makes the converter build lanes a few centimetres
+    // long.
     void laneShapes_data()
     {
+        QTest::addColumn<int>("network");
         QTest::addColumn<QString>("edge");
-        QTest::addColumn<bool>("reversed");
-        QTest::newRow("forward") << "2-1" << false;
-        QTest::newRow("backward") << "1-2" << true;
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("forward") << int(TJunction) << "2-1" << true;
+        QTest::newRow("backward") << int(TJunction) << "1-2" << false;
+        QTest::newRow("forward piece") << int(StraightRoad) << "2s0" << true;
+        QTest::newRow("backward piece") << int(StraightRoad) << "3s1" << false;
+        QTest::newRow("last backward piece") << int(StraightRoad) << "s12" << false;
     }
 
     void laneShapes()
     {
+        QFETCH(int, network);
         QFETCH(QString, edge);
-        QFETCH(bool, reversed);
+        QFETCH(bool, forward);
         SumoFixture f;
-        f.buildTJunction();
+        build(f, network);
+        // The backward lane of the straight road is cut too.
+        if (network == StraightRoad)
+            f.split(f.westEdge->lane(1), 60);
         QSharedPointer<SUMONet> exporter = f.net.toSUMO();
         QVERIFY(exporter);
         SUMONetPrivate *m = SUMONetPrivate::of(exporter.data());
@@ -181,19 +192,20 @@ private slots:
             if (e->id() == edge)
                 sumoEdge = e;
         }
-        QVERIFY(sumoEdge);
-        QCOMPARE(sumoEdge->forward(), !reversed);
+        QVERIFY2(sumoEdge, qPrintable(edgeIds(m->edges).join(QLatin1Char(' '))));
+        QCOMPARE(sumoEdge->forward(), forward);
         QTemporaryDir dir;
         QVERIFY(exporter->saveAsSource(dir.path()));
         const QString path = dir.filePath(exporter->edgeFileName());
-        QVector<QPointF> points = sumoEdge->firstLane()->shape().points();
+        const QVector<QPointF> points = sumoEdge->firstLane()->shape().points();
         QVERIFY(points.size() >= 2);
-        const QString asStored = shapeText(points);
-        std::reverse(points.begin(), points.end());
-        const QString reversedText = shapeText(points);
-        QVERIFY(asStored != reversedText);
         const QXmlStreamAttributes lane = laneElement(path, edge, 0);
-        QCOMPARE(lane.value("shape").toString(), reversed ? reversedText : asStored);
+        QCOMPARE(lane.value("shape").toString(), shapeText(points));
+        // The lane leads from its edge's from-junction to its to-junction.
+        const QPointF from = geoToXY(m->findJunction(sumoEdge->from())->pos());
+        const QPointF to = geoToXY(m->findJunction(sumoEdge->to())->pos());
+        const QPointF along = geoToXY(points.constLast()) - geoToXY(points.constFirst());
+        QVERIFY(QPointF::dotProduct(along, to - from) > 0);
         // The edge's own shape is written as stored.
         for (const QXmlStreamAttributes &a : elements(path, QStringLiteral("edge"))) {
             if (a.value("id") == edge) {

@@ -4,11 +4,13 @@
 #include "legacysumorun.h"
 #include "sumofixture.h"
 #include "legacy/sumo/sumonet.h"
+#include "legacy/sumo/sumonet_p.h"
 #include "testregistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -62,6 +64,23 @@ QStringList attributeValues(const QString &path, const QString &element, const Q
             values << reader.attributes().value(attribute).toString();
     }
     return values;
+}
+
+// The length of every lane of a SUMO network file, by lane id.
+QHash<QString, double> laneLengths(const QString &path)
+{
+    QHash<QString, double> lengths;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lengths;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("lane"))
+            lengths.insert(reader.attributes().value(QLatin1String("id")).toString(),
+                           reader.attributes().value(QLatin1String("length")).toDouble());
+    }
+    return lengths;
 }
 
 QStringList unexpectedLines(const QString &output)
@@ -123,6 +142,23 @@ private slots:
         QCOMPARE(first.exitCode, 0);
         QCOMPARE(unexpectedLines(first.output), QStringList());
         QVERIFY(QFileInfo(netFile).size() > 0);
+
+        // The converter keeps the normal lanes about as long as the model
+        // has them: a lane shape written against its edge gives lanes a few
+        // centimetres long.
+        const QHash<QString, double> converted = laneLengths(netFile);
+        const SUMONetPrivate &m = *SUMONetPrivate::of(exporter.data());
+        for (const SUMOEdge *edge : m.edges) {
+            for (const QSharedPointer<SUMOLane> &lane : edge->lanes()) {
+                const double modelLength = lane->shape().length();
+                QVERIFY2(converted.contains(lane->id()), qPrintable(lane->id()));
+                QVERIFY2(converted.value(lane->id()) > modelLength / 2,
+                         qPrintable(QStringLiteral("%1: %2 m of %3 m")
+                                        .arg(lane->id())
+                                        .arg(converted.value(lane->id()))
+                                        .arg(modelLength)));
+            }
+        }
 
         QVERIFY2(exporter->reprocessSource(dir.path()), qPrintable(exporter->errorString()));
         QCOMPARE(exporter->errorString(), QString());
