@@ -14,7 +14,6 @@
 #include <QList>
 #include <QXmlStreamWriter>
 
-
 #include "sumo/common/sumosource_impl_p.h"
 
 using SUMOSource::LanePtr;
