@@ -15,9 +15,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QPointF>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 KAV_GENERATION_BEGIN
 
@@ -311,6 +317,10 @@ struct ConvertedNetwork
     QHash<QString, QString> via;
     QHash<QString, QString> onward;
     QHash<QString, double> length;
+    // Where the converter moved our coordinates to, and the shape text of
+    // each of its normal lanes by lane id, in its coordinates.
+    QPointF netOffset;
+    QHash<QString, QString> normalShape;
 };
 
 // Reads the whole network the converter wrote to path into converted, so
@@ -332,10 +342,14 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
     bool rootSeen = false;
     // The crossing whose edge element is open, waiting for its first lane.
     int openCrossing = -1;
+    // Whether the open edge element is a normal edge.
+    bool openNormal = false;
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isEndElement() && reader.name() == QLatin1String("edge"))
+        if (reader.isEndElement() && reader.name() == QLatin1String("edge")) {
             openCrossing = -1;
+            openNormal = false;
+        }
         if (!reader.isStartElement())
             continue;
         if (!rootSeen) {
@@ -347,7 +361,15 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
             continue;
         }
         const QXmlStreamAttributes attributes = reader.attributes();
-        if (reader.name() == QLatin1String("edge")) {
+        if (reader.name() == QLatin1String("location")) {
+            const QStringList offset = attributes.value(QLatin1String("netOffset"))
+                                           .toString()
+                                           .split(QLatin1Char(','));
+            if (offset.size() == 2)
+                converted.netOffset = QPointF(offset.at(0).toDouble(), offset.at(1).toDouble());
+        } else if (reader.name() == QLatin1String("edge")) {
+            openNormal = !attributes.hasAttribute(QLatin1String("function"))
+                         || attributes.value(QLatin1String("function")) == QLatin1String("normal");
             const QString crossingEdges =
                 attributes.value(QLatin1String("crossingEdges")).toString();
             if (attributes.value(QLatin1String("function")) == QLatin1String("crossing") &&
@@ -361,6 +383,9 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
         } else if (reader.name() == QLatin1String("lane")) {
             converted.length.insert(attributes.value(QLatin1String("id")).toString(),
                                     attributes.value(QLatin1String("length")).toDouble());
+            if (openNormal)
+                converted.normalShape.insert(attributes.value(QLatin1String("id")).toString(),
+                                             attributes.value(QLatin1String("shape")).toString());
             if (openCrossing >= 0 && converted.items.at(openCrossing).laneId.isEmpty())
                 converted.items[openCrossing].laneId =
                     attributes.value(QLatin1String("id")).toString();
@@ -449,6 +474,72 @@ inline void applyConverted(SUMONetPrivate &d, ConvertedNetwork &converted,
             d.customShapes.append(new SUMOCustomShape(id, via->shape()));
             converted.length.insert(id, via->shape().length());
         }
+    }
+}
+
+// A lane of the converted network and the distance along it at which a lane
+// of the model begins (negative where the converter cut the model lane's
+// start off).
+using Placement = QPair<QString, double>;
+
+// Where the internal lanes of the links that the converted network knows
+// begin on the converter's internal lanes of the same movements: the first
+// part of a split movement on its first lane, the second on the next one
+// when the converter split the movement too, else further along the first.
+inline QHash<QString, Placement> internalLanePlacements(const ConvertedNetwork &converted,
+                                                       const QHash<QString, SUMOConnection *> &links)
+{
+    QHash<QString, Placement> placed;
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const LanePtr via = it.value()->via();
+        const QString first = converted.via.value(it.key());
+        if (!via || first.isEmpty())
+            continue;
+        placed.insert(via->id(), qMakePair(first, 0.0));
+        if (const LanePtr second = via->linkedLane()) {
+            const QString onward = converted.onward.value(first);
+            placed.insert(second->id(), onward.isEmpty() ? qMakePair(first, via->length())
+                                                         : qMakePair(onward, 0.0));
+        }
+    }
+    return placed;
+}
+
+// The shape of a normal lane of the converted network in our coordinates;
+// empty when the network has no such lane.
+inline QVector<QPointF> convertedShape(const ConvertedNetwork &converted, const QString &laneId)
+{
+    QVector<QPointF> points;
+    const QStringList pairs =
+        converted.normalShape.value(laneId).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &pair : pairs) {
+        const int comma = pair.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            continue;
+        points << QPointF(pair.leftRef(comma).toDouble(), pair.midRef(comma + 1).toDouble())
+                      - converted.netOffset;
+    }
+    return points;
+}
+
+// Moves every induction loop whose lane has a placement onto the lane the
+// placement names, at the same distance from where the model lane begins,
+// kept on that lane: positions are written to a tenth of a metre, so one
+// rounded up could lie beyond the lane's end.
+inline void placeDetectors(const QList<SUMODetector *> &detectors,
+                           const QHash<QString, Placement> &placements,
+                           const ConvertedNetwork &converted)
+{
+    for (SUMODetector *detector : detectors) {
+        const LanePtr lane = detector->lane();
+        const auto placed = lane ? placements.value(lane->id()) : Placement(QString(), 0.0);
+        if (placed.first.isEmpty())
+            continue;
+        double pos = qMax(0.0, placed.second + detector->pos());
+        const double length = converted.length.value(placed.first, -1);
+        if (length >= 0)
+            pos = qMin(pos, std::floor(length * 10) / 10);
+        detector->placeOnLane(placed.first, pos);
     }
 }
 

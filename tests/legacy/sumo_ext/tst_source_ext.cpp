@@ -2,6 +2,7 @@
 // converted by the installed netconvert, read back, written and converted
 // again, and the converted network run by SUMO.
 #include "legacysumorun.h"
+#include "legacy/control/detector.h"
 #include "sumofixture.h"
 #include "legacy/sumo/sumonet.h"
 #include "legacy/sumo/sumonet_p.h"
@@ -107,15 +108,20 @@ private slots:
     void convertReadBackAndRun_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("straight road") << "straight-road";
-        QTest::newRow("T junction") << "t-junction";
-        QTest::newRow("four arms") << "four-arms";
-        QTest::newRow("dead end") << "dead-end";
+        // A lane given a loop 1 m before its stop line, where the converter
+        // cuts the lane short at its junction; 0 for none.
+        QTest::addColumn<int>("loopLane");
+        QTest::newRow("straight road") << "straight-road" << 0;
+        QTest::newRow("T junction") << "t-junction" << 0;
+        QTest::newRow("four arms") << "four-arms" << 0;
+        QTest::newRow("dead end") << "dead-end" << 0;
+        QTest::newRow("T junction, loop at a stop line") << "t-junction" << 2111;
     }
 
     void convertReadBackAndRun()
     {
         QFETCH(QString, name);
+        QFETCH(int, loopLane);
         const QString netconvert = sumoProgram(QStringLiteral("netconvert"));
         REQUIRE_PROGRAM(netconvert);
         const QString sumo = sumoProgram(QStringLiteral("sumo"));
@@ -124,6 +130,13 @@ private slots:
         SumoFixture f;
         QVERIFY2(f.net.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/%1.kvl").arg(name)),
                  qPrintable(f.net.errorString()));
+        if (loopLane) {
+            auto *lane = qobject_cast<Lane *>(f.net.findObject(loopLane));
+            QVERIFY(lane);
+            auto *loop = new Detector(lane);
+            loop->setDistance(-1);
+            f.net.addItem(loop, 0);
+        }
         QSharedPointer<SUMONet> exporter = f.net.toSUMO();
         QVERIFY(exporter);
         QTemporaryDir dir;
@@ -177,13 +190,13 @@ private slots:
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(unexpectedLines(second.output), QStringList());
 
-        // The bus-stop file written beside the input names lanes of the
-        // converted network.
+        // The detector and bus-stop files written beside the input name
+        // lanes of the converted network, at positions on them.
         QStringList arguments = {
             QStringLiteral("-n"), exporter->netFileName(),         QStringLiteral("--end"),
             QStringLiteral("30"), QStringLiteral("--no-step-log"), QStringLiteral("true")};
         QStringList additional;
-        for (const QString &file : {exporter->busStopsFileName()}) {
+        for (const QString &file : {exporter->detectorFileName(), exporter->busStopsFileName()}) {
             if (QFileInfo::exists(QDir(dir.path()).filePath(file)))
                 additional << file;
         }
