@@ -24,6 +24,28 @@ Builder document(const QString &name)
     };
 }
 
+// A corridor of three junctions 90 m apart, the first of them a priority
+// junction and the others signalised, each with a side road to the north
+// and one to the south; one lane each way everywhere.
+bool buildCorridor(SumoFixture &f)
+{
+    const Node::Type types[] = {Node::Junction, Node::Controlled, Node::Controlled};
+    Node *previous = f.LegacyFixture::node(QPointF(-150, 0), Node::DeadEnd);
+    QList<Node *> junctions;
+    for (int i = 0; i < 3; ++i) {
+        Node *junction = f.LegacyFixture::node(QPointF(-90 + 90 * i, 0), types[i]);
+        f.edge(previous, junction, 1, 1);
+        f.edge(f.LegacyFixture::node(QPointF(-90 + 90 * i, -70), Node::DeadEnd), junction, 1, 1);
+        f.edge(junction, f.LegacyFixture::node(QPointF(-90 + 90 * i, 70), Node::DeadEnd), 1, 1);
+        junctions << junction;
+        previous = junction;
+    }
+    f.edge(previous, f.LegacyFixture::node(QPointF(150, 0), Node::DeadEnd), 1, 1);
+    for (Node *junction : qAsConst(junctions))
+        junction->makeConnections();
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Builder)
@@ -50,6 +72,7 @@ private slots:
         QTest::newRow("T junction document") << document(QStringLiteral("t-junction")) << 150;
         // A signalised junction with crosswalks and loops.
         QTest::newRow("four arms document") << document(QStringLiteral("four-arms")) << 150;
+        QTest::newRow("corridor of three junctions") << Builder(buildCorridor) << 20;
         QTest::newRow("priority T junction") << Builder([](SumoFixture &f) {
             f.buildTJunction();
             return true;
