@@ -133,17 +133,21 @@ inline bool convert(const QString &netconvert, const QString &dir, const QString
 // What is wrong with our run measured against netconvert's build of the
 // same network: any collision, teleport or vehicle never inserted, or fewer
 // arrivals than share of the converter build's; empty when nothing is.
-inline QString judge(const Outcome &ours, const Outcome &theirs, double share = 0.95)
+// Collisions are left to the caller when withCollisions is false.
+inline QString judge(const Outcome &ours, const Outcome &theirs, double share = 0.95,
+                     bool withCollisions = true)
 {
     QStringList faults;
     if (!ours.ran)
         return QStringLiteral("our project did not run:\n") + ours.output;
     if (!theirs.ran)
         return QStringLiteral("netconvert's build did not run:\n") + theirs.output;
-    if (ours.collisions != 0)
+    if (withCollisions && ours.collisions != 0)
         faults << QStringLiteral("%1 collisions").arg(ours.collisions);
-    if (ours.teleports != 0)
-        faults << QStringLiteral("%1 teleports").arg(ours.teleports);
+    // A vehicle in a collision is teleported out of it.
+    const int teleports = ours.teleports - (withCollisions ? 0 : qMax(0, ours.collisions));
+    if (teleports != 0)
+        faults << QStringLiteral("%1 teleports").arg(teleports);
     if (ours.waiting != 0)
         faults << QStringLiteral("%1 never inserted").arg(ours.waiting);
     if (ours.arrived < share * theirs.arrived)

@@ -797,7 +797,15 @@ void SUMOJunction::saveTlLogic(QXmlStreamWriter &writer)
     writer.writeAttribute(QStringLiteral("offset"), QStringLiteral("0"));
     writer.writeStartElement(QStringLiteral("phase"));
     writer.writeAttribute(QStringLiteral("duration"), QStringLiteral("1"));
-    writer.writeAttribute(QStringLiteral("state"), QString(d->requests.size(), QLatin1Char('O')));
+    // The signals are off until the companion simulator drives them: a link
+    // that yields to another at the junction blinks ("o") and gives way as
+    // its request row says; the others may pass ("O").
+    QString state(d->requests.size(), QLatin1Char('O'));
+    for (int i = 0; i < d->requests.size(); ++i) {
+        if (d->requests.at(i).response.contains(QLatin1Char('1')))
+            state[i] = QLatin1Char('o');
+    }
+    writer.writeAttribute(QStringLiteral("state"), state);
     writer.writeEndElement();
     writer.writeEndElement();
 }

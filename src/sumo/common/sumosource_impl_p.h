@@ -471,6 +471,11 @@ inline void applyConverted(SUMONetPrivate &d, ConvertedNetwork &converted,
         link->setTlIndex(item.linkIndex);
         if (const LanePtr via = link->via()) {
             const QString id = item.laneId.isEmpty() ? via->id() : item.laneId;
+            // A movement of one lane here that the converter split keeps
+            // the converter's own parts: the whole path given for its first
+            // part would be cut where the converter splits it.
+            if (!via->linkedLane() && converted.onward.contains(id))
+                continue;
             d.customShapes.append(new SUMOCustomShape(id, via->shape()));
             converted.length.insert(id, via->shape().length());
         }
@@ -523,9 +528,11 @@ inline QVector<QPointF> convertedShape(const ConvertedNetwork &converted, const 
 }
 
 // Moves every induction loop whose lane has a placement onto the lane the
-// placement names, at the same distance from where the model lane begins,
-// kept on that lane: positions are written to a tenth of a metre, so one
-// rounded up could lie beyond the lane's end.
+// placement names, at the same distance from where the model lane begins
+// (where the converter split a movement that is one lane here, a position
+// beyond its first lane lies on the next one), kept on that lane: positions
+// are written to a tenth of a metre, so one rounded up could lie beyond the
+// lane's end.
 inline void placeDetectors(const QList<SUMODetector *> &detectors,
                            const QHash<QString, Placement> &placements,
                            const ConvertedNetwork &converted)
@@ -535,11 +542,20 @@ inline void placeDetectors(const QList<SUMODetector *> &detectors,
         const auto placed = lane ? placements.value(lane->id()) : Placement(QString(), 0.0);
         if (placed.first.isEmpty())
             continue;
+        QString laneId = placed.first;
         double pos = qMax(0.0, placed.second + detector->pos());
-        const double length = converted.length.value(placed.first, -1);
+        for (int step = 0; step < 2; ++step) {
+            const double first = converted.length.value(laneId, -1);
+            const QString onward = converted.onward.value(laneId);
+            if (first < 0 || pos <= first || onward.isEmpty())
+                break;
+            pos -= first;
+            laneId = onward;
+        }
+        const double length = converted.length.value(laneId, -1);
         if (length >= 0)
             pos = qMin(pos, std::floor(length * 10) / 10);
-        detector->placeOnLane(placed.first, pos);
+        detector->placeOnLane(laneId, pos);
     }
 }
 
