@@ -133,9 +133,11 @@ inline bool convert(const QString &netconvert, const QString &dir, const QString
 // What is wrong with our run measured against netconvert's build of the
 // same network: any collision, teleport or vehicle never inserted, or fewer
 // arrivals than share of the converter build's; empty when nothing is.
-// Collisions are left to the caller when withCollisions is false.
+// Collisions are left to the caller when withCollisions is false; vehicles
+// never inserted are not counted when withWaiting is false (a demand beyond
+// what the sources can insert, in both builds).
 inline QString judge(const Outcome &ours, const Outcome &theirs, double share = 0.95,
-                     bool withCollisions = true)
+                     bool withCollisions = true, bool withWaiting = true)
 {
     QStringList faults;
     if (!ours.ran)
@@ -148,7 +150,7 @@ inline QString judge(const Outcome &ours, const Outcome &theirs, double share = 
     const int teleports = ours.teleports - (withCollisions ? 0 : qMax(0, ours.collisions));
     if (teleports != 0)
         faults << QStringLiteral("%1 teleports").arg(teleports);
-    if (ours.waiting != 0)
+    if (withWaiting && ours.waiting != 0)
         faults << QStringLiteral("%1 never inserted").arg(ours.waiting);
     if (ours.arrived < share * theirs.arrived)
         faults << QStringLiteral("%1 arrivals, netconvert's build %2")

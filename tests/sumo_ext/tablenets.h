@@ -245,7 +245,7 @@ inline void build(Network *net, Kind kind)
         break;
     }
     case Roundabout: {
-        // Four priority junctions on a one-way ring of two lanes, each with
+        // Four priority junctions on a one-way ring of one wide lane, each with
         // an arm of one lane each way whose entry gives way.
         QList<Node *> ring;
         for (int k = 0; k < 4; ++k)

@@ -20,10 +20,10 @@ using namespace TableNet;
 namespace {
 
 // The export of a network of the table with its demand.
-QSharedPointer<SUMONet> exporterWithDemand(Network *net, Kind kind, const QList<Taz *> &zones)
+QSharedPointer<SUMONet> exporterWithDemand(Network *net, Kind kind, const QList<Taz *> &zones,
+                                           int flow)
 {
     const QSharedPointer<SUMONet> exporter = net->toSUMO();
-    const int flow = flowOf(kind);
     for (Taz *a : zones) {
         for (Taz *b : zones) {
             if (a != b && DriveNet::reaches(a, b))
@@ -56,18 +56,31 @@ private slots:
     void drive_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("on-ramp merge") << int(OnRamp);
-        QTest::newRow("five-arm priority") << int(FiveArmPriority);
-        QTest::newRow("two priority junctions 14 m apart") << int(TwoJunctionsClose);
-        QTest::newRow("corridor: signalised, priority, signalised") << int(Corridor);
-        QTest::newRow("four-arm signalised with crosswalks") << int(SignalisedCrosswalks);
-        QTest::newRow("bus and tram lanes") << int(BusAndTram);
-        QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians);
-        QTest::newRow("roundabout of priority junctions") << int(Roundabout);
+        // Cars per hour from each zone to each other one; 0: the kind's own.
+        QTest::addColumn<int>("flow");
+        // Whether the demand exceeds what the zones' edges can insert, in
+        // netconvert's build as in ours: vehicles left waiting outside are
+        // then no fault.
+        QTest::addColumn<bool>("saturated");
+        QTest::newRow("on-ramp merge") << int(OnRamp) << 0 << false;
+        QTest::newRow("five-arm priority") << int(FiveArmPriority) << 0 << false;
+        QTest::newRow("two priority junctions 14 m apart") << int(TwoJunctionsClose) << 0 << false;
+        QTest::newRow("two priority junctions 14 m apart, 300 per hour")
+            << int(TwoJunctionsClose) << 300 << true;
+        QTest::newRow("corridor: signalised, priority, signalised") << int(Corridor) << 0 << false;
+        QTest::newRow("four-arm signalised with crosswalks")
+            << int(SignalisedCrosswalks) << 0 << false;
+        QTest::newRow("bus and tram lanes") << int(BusAndTram) << 0 << false;
+        QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
+        QTest::newRow("roundabout of priority junctions") << int(Roundabout) << 0 << false;
     }
     void drive()
     {
         QFETCH(int, kind);
+        QFETCH(int, flow);
+        QFETCH(bool, saturated);
+        if (flow == 0)
+            flow = flowOf(Kind(kind));
         REQUIRE_PROGRAM(m_sumo);
         REQUIRE_PROGRAM(m_netconvert);
         QTemporaryDir dir;
@@ -79,12 +92,12 @@ private slots:
         build(&net, Kind(kind));
         const QList<Taz *> zones = DriveNet::addZones(&net);
 
-        const QSharedPointer<SUMONet> project = exporterWithDemand(&net, Kind(kind), zones);
+        const QSharedPointer<SUMONet> project = exporterWithDemand(&net, Kind(kind), zones, flow);
         QVERIFY2(project->saveAsProject(ours, nullptr), qPrintable(project->errorString()));
         const SumoDrive::Outcome mine =
             SumoDrive::simulate(m_sumo, ours, project->projectFileName());
 
-        const QSharedPointer<SUMONet> source = exporterWithDemand(&net, Kind(kind), zones);
+        const QSharedPointer<SUMONet> source = exporterWithDemand(&net, Kind(kind), zones, flow);
         QVERIFY2(source->saveAsSource(converted, nullptr), qPrintable(source->errorString()));
         QString log;
         QVERIFY2(SumoDrive::convert(m_netconvert, converted, source->nodeFileName(),
@@ -98,7 +111,7 @@ private slots:
 
         qInfo("ours:       %s", qPrintable(mine.summary()));
         qInfo("netconvert: %s", qPrintable(theirs.summary()));
-        const QString fault = SumoDrive::judge(mine, theirs, 0.95, false);
+        const QString fault = SumoDrive::judge(mine, theirs, 0.95, false, !saturated);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         // A right turn whose path begins 2 m from where the main road's
         // straight movement leaves the junction, without crossing it: SUMO

@@ -670,9 +670,10 @@ inline void makeRequests(SUMOJunction *junction, const RequestInput &input)
                 waiting->addInternalLane(lane, nullptr);
             if (!response[at(i, k)] || response[at(k, i)])
                 continue;
-            if (foe->from())
+            const QList<QSharedPointer<SUMOLane>> listed = waiting->incomingLanes();
+            if (foe->from() && !listed.contains(foe->from()))
                 waiting->addIncomingLane(foe->from());
-            if (split)
+            if (split && !listed.contains(first))
                 waiting->addIncomingLane(first);
         }
     }
