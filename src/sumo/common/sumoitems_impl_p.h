@@ -587,7 +587,7 @@ double SUMODetector::pos() const
 void SUMODetector::placeOnLane(const QString &laneId, double pos)
 {
     d->placedLaneId = laneId;
-    d->pos = pos;
+    d->placedPos = pos;
 }
 
 QList<QSharedPointer<SUMOLane>> SUMODetector::lanes() const
@@ -676,9 +676,10 @@ void SUMODetector::save(QXmlStreamWriter &writer)
     if (d->lanes.isEmpty()) {
         writer.writeStartElement(QStringLiteral("inductionLoop"));
         writer.writeAttribute(QStringLiteral("id"), d->id);
+        const bool placed = !d->placedLaneId.isEmpty();
         writer.writeAttribute(QStringLiteral("lane"),
-                              d->placedLaneId.isEmpty() ? detectorLaneId(d->lane) : d->placedLaneId);
-        writer.writeAttribute(QStringLiteral("pos"), sumoNumber(d->pos));
+                              placed ? d->placedLaneId : detectorLaneId(d->lane));
+        writer.writeAttribute(QStringLiteral("pos"), sumoNumber(placed ? d->placedPos : d->pos));
     } else {
         QStringList ids;
         for (const QSharedPointer<SUMOLane> &lane : qAsConst(d->lanes))
