@@ -47,6 +47,12 @@
 // in the legacy generation.
 #pragma once
 
+// The shared declarations of one generation per unit: a shared header seen
+// once is not read again, so the other generation's would be missing.
+#if defined(KAV_EDITOR_LEGACY) && KAV_EDITOR_LEGACY
+#error "the legacy editor generation is already in this unit: its shared editor headers and the current editor's (layer.h, genericgraphicsitem.h, ...) cannot be included together"
+#endif
+
 #include "kavrelga_export.h"
 
 #define KAV_EDITOR_EXPORT KAVRELGA_EXPORT

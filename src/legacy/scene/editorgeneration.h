@@ -9,6 +9,11 @@
 // include each other with their folder, as the legacy model's do.
 #pragma once
 
+// One generation per unit (see scene/editorgeneration.h).
+#if defined(KAV_EDITOR_LEGACY) && !KAV_EDITOR_LEGACY
+#error "the current editor generation is already in this unit: its shared editor headers and the legacy editor's (legacy/scene/layer.h, ...) cannot be included together"
+#endif
+
 #include "kavrelg_export.h"
 
 #define KAV_EDITOR_EXPORT KAVRELG_EXPORT
