@@ -6,6 +6,8 @@
 #include "model/netobject.h"
 #include "model/network.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsView>
 #include <QMetaObject>
 
@@ -32,6 +34,17 @@ void announceChildren(NetEdit *edit, Networkg *net)
     for (QObject *child : children)
         if (auto *obj = qobject_cast<Kavrela::NetObject *>(child))
             edit->objectAdded(obj);
+}
+
+// After the network was read again from the document of its state before a
+// step: an object that a document's reading gives up later (a walking area
+// of fewer than two items deletes itself) was in the network as it is now,
+// and stays.
+void keepRestoredObjects(Networkg *net)
+{
+    const QList<Kavrela::NetObject *> objects = net->findChildren<Kavrela::NetObject *>();
+    for (Kavrela::NetObject *obj : objects)
+        QCoreApplication::removePostedEvents(obj, QEvent::DeferredDelete);
 }
 
 void setViewPath(NetEdit *edit, const char *method, const QPainterPath &path)
@@ -73,6 +86,8 @@ void DownloadNetCommand::loadState(bool before)
     const QString file = before ? m_beforeFile.fileName() : m_downloadedFile.fileName();
     m_loadFailed = !net->load(file, before ? false : m_join);
     if (!m_loadFailed) {
+        if (before)
+            keepRestoredObjects(net);
         announceChildren(m_edit, net);
         net->setChanged(true);
     }
@@ -115,8 +130,10 @@ void JoinNetCommand::undo()
     if (!net)
         return;
     m_edit->beforeLoad();
-    if (net->load(m_beforeFile.fileName(), false))
+    if (net->load(m_beforeFile.fileName(), false)) {
+        keepRestoredObjects(net);
         announceChildren(m_edit, net);
+    }
     m_edit->afterLoad();
 }
 

@@ -2,6 +2,7 @@
 #include "undocommands.h"
 #include "undosnapshot_p.h"
 
+#include "control/taz.h"
 #include "model/netobject.h"
 #include "model/network.h"
 #include "road/connection.h"
@@ -290,7 +291,7 @@ void InsertJunctionCommand::undo()
 // --- UniteNodesCommand ------------------------------------------------------
 
 UniteNodesCommand::UniteNodesCommand(Network *network, QList<Node *> nodes)
-    : m_network(network)
+    : m_network(network), m_zones(new Snapshot)
 {
     for (Node *node : qAsConst(nodes))
         m_nodeIds.append(node ? node->id() : 0);
@@ -300,6 +301,7 @@ UniteNodesCommand::UniteNodesCommand(Network *network, QList<Node *> nodes)
 UniteNodesCommand::~UniteNodesCommand()
 {
     delete m_removal;
+    delete m_zones;
 }
 
 void UniteNodesCommand::redo()
@@ -311,6 +313,26 @@ void UniteNodesCommand::redo()
     Node *survivor = findAs<Node>(m_network, m_nodeIds.at(0));
     if (!survivor)
         return;
+
+    // A zone linked to an edge that moves clamps its link distance to the
+    // edge's new length: the undo gives back the distances as they were.
+    LinkedObjects zones;
+    for (int id : qAsConst(m_nodeIds)) {
+        Node *node = findAs<Node>(m_network, id);
+        if (!node || node == survivor)
+            continue;
+        const QList<Edge *> edges = node->edges();
+        for (Edge *edge : edges) {
+            const QList<NetObject *> linked = edge->linkedObjects();
+            for (NetObject *obj : linked) {
+                if (qobject_cast<Taz *>(obj))
+                    zones.append(obj);
+            }
+        }
+    }
+    m_zones->clear();
+    if (!zones.list().isEmpty() && !m_zones->write(m_network, zones.list()))
+        setObsolete(true);
 
     QList<NetObject *> removed;
     QSet<Node *> removedSet;
@@ -419,6 +441,8 @@ void UniteNodesCommand::undo()
         if (!it->autoSkeleton && !edge->group())
             edge->setSkeleton(it->skeleton);
     }
+    if (!m_zones->isEmpty() && !m_zones->restore(m_network))
+        setObsolete(true);
 }
 
 // --- RemoveJuncWithJoinCommand ----------------------------------------------
