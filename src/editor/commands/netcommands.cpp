@@ -1,4 +1,5 @@
 #include "netcommands.h"
+#include "undosnapshot_p.h"
 
 #include "netedit.h"
 #include "networkg.h"
@@ -120,8 +121,9 @@ JoinNetCommand::JoinNetCommand(NetEdit *edit, Kavrela::Network *other, QUndoComm
 
 void JoinNetCommand::redo()
 {
-    if (Networkg *net = m_edit ? m_edit->net() : nullptr)
-        net->join(m_otherFile.fileName());
+    Networkg *net = m_edit ? m_edit->net() : nullptr;
+    if (net && !net->join(m_otherFile.fileName()))
+        failStep(net, this, StepAction::Redo);
 }
 
 void JoinNetCommand::undo()
@@ -130,11 +132,14 @@ void JoinNetCommand::undo()
     if (!net)
         return;
     m_edit->beforeLoad();
-    if (net->load(m_beforeFile.fileName(), false)) {
+    const bool loaded = net->load(m_beforeFile.fileName(), false);
+    if (loaded) {
         keepRestoredObjects(net);
         announceChildren(m_edit, net);
     }
     m_edit->afterLoad();
+    if (!loaded)
+        failStep(net, this, StepAction::Undo);
 }
 
 } // namespace Kavrelga

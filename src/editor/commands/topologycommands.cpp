@@ -121,7 +121,7 @@ void JoinNodesCommand::undo()
     if (!m_before->isEmpty()) {
         deleteObjects(m_network, m_createdIds);
         if (!m_before->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Undo);
     }
     m_undone = true;
 }
@@ -133,7 +133,7 @@ void JoinNodesCommand::redo()
     if (!m_after->isEmpty()) {
         deleteObjects(m_network, m_replacedIds);
         if (!m_after->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Redo);
     }
     m_undone = false;
 }
@@ -190,7 +190,7 @@ void MakeConnectionsCommand::undo()
     if (!m_before->isEmpty()) {
         deleteObjects(m_network, m_createdIds);
         if (!m_before->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Undo);
     }
     m_undone = true;
 }
@@ -202,7 +202,7 @@ void MakeConnectionsCommand::redo()
     if (!m_after->isEmpty()) {
         deleteObjects(m_network, m_replacedIds);
         if (!m_after->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Redo);
     }
     m_undone = false;
 }
@@ -241,7 +241,7 @@ void InsertJunctionCommand::redo()
     collectLinkedObjects(list, target);
     if (!m_snapshot->write(m_network, list)) {
         // Without the former state the insertion could not be undone.
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
 
@@ -285,7 +285,7 @@ void InsertJunctionCommand::undo()
         delete node;
     m_nodeId = 0;
     if (!m_snapshot->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- UniteNodesCommand ------------------------------------------------------
@@ -332,7 +332,7 @@ void UniteNodesCommand::redo()
     }
     m_zones->clear();
     if (!zones.list().isEmpty() && !m_zones->write(m_network, zones.list()))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
 
     QList<NetObject *> removed;
     QSet<Node *> removedSet;
@@ -407,9 +407,12 @@ void UniteNodesCommand::undo()
     if (m_nodeIds.size() < 2 || !findAs<Node>(m_network, m_nodeIds.at(0)))
         return;
     if (m_removal) {
-        m_removal->undo();
+        {
+            const StepReportsHeld held;
+            m_removal->undo();
+        }
         if (m_removal->isObsolete())
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Undo);
         delete m_removal;
         m_removal = nullptr;
     }
@@ -442,7 +445,7 @@ void UniteNodesCommand::undo()
             edge->setSkeleton(it->skeleton);
     }
     if (!m_zones->isEmpty() && !m_zones->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- RemoveJuncWithJoinCommand ----------------------------------------------
@@ -511,7 +514,7 @@ void RemoveJuncWithJoinCommand::redo()
         }
     }
     if (!m_snapshot->write(m_network, save.list())) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
 
@@ -597,7 +600,7 @@ void RemoveJuncWithJoinCommand::undo()
     if (!m_network || m_snapshot->isEmpty())
         return;
     if (!m_snapshot->restore(m_network)) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
         return;
     }
     for (int i = 0; i < m_nodeIds.size() && i < m_positions.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "walkingareag.h"
 #include "topologycommands.h"
 #include "undocommands.h"
+#include "undosnapshot_p.h"
 
 #include "control/compositedetector.h"
 #include "geometry/geoutil.h"
@@ -1209,6 +1210,8 @@ NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
         connect(view, SIGNAL(keyReleased(int,int)), this, SLOT(sceneKeyReleased(int,int)));
     }
     if (network) {
+        // The undo commands on the network report their failed steps here.
+        registerStepReporter(network, this);
         connect(network, SIGNAL(objectRemoved(Kavrela::NetObject*)), this,
                 SLOT(netObjectRemoved(Kavrela::NetObject*)));
         connect(network, SIGNAL(objectAdded(Kavrela::NetObject*)), this,
@@ -1238,6 +1241,7 @@ NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
 
 NetEdit::~NetEdit()
 {
+    unregisterStepReporter(this);
     // Items and tree entries go first; no slot may run on a half-destroyed
     // editor.
     if (d->scene)
