@@ -25,7 +25,10 @@
 #include "sumo/sumonet.h"
 
 #include "genericgraphicsitem.h"
+#include "layer.h"
+#include "netedit.h"
 #include "networkg.h"
+#include "propertyeditor/objecteditortree.h"
 #include "undocommands.h"
 
 #include "legacyfw.h"
@@ -39,7 +42,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHash>
+#include <QPainterPath>
+#include <QTreeWidget>
 #include <QRectF>
 #include <QSet>
 #include <QSharedPointer>
@@ -70,6 +76,20 @@
 #include <vector>
 
 using namespace Kavrela;
+
+// The host's view as the editor connects to it: the signals it asks for.
+class BenchView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    using QGraphicsView::QGraphicsView;
+
+signals:
+    void mouseReleased(int button, QPointF scenePos);
+    void keyPressed(int key, int modifiers);
+    void keyReleased(int key, int modifiers);
+};
 
 namespace {
 
@@ -815,6 +835,99 @@ void benchUndoRemoval(int size)
     flushDeferredDeletes();
 }
 
+// The editor's own selection and removal on a grid document opened as the
+// host opens one: a scene network with the editor, its object tree, property
+// tree and undo stack. Every lane is selected with a rubber band over the
+// whole map while only the lanes are shown, then the selection is dropped;
+// then the junctions of the first rows (a tenth of them) are selected and
+// deleted as the Delete key does. Times in ms, each with what the editor's
+// slots do in it and the deferred deletions after it.
+struct EditorFigures
+{
+    double selectMs = -1;
+    double deselectMs = -1;
+    double removeMs = -1;
+    int lanes = 0;
+    int shownLanes = 0;
+    int junctions = 0;
+    int removedJunctions = 0;
+};
+
+bool benchEditor(const QString &document, int size, EditorFigures *out)
+{
+    QGraphicsScene scene;
+    auto net = std::make_unique<Kavrelga::Networkg>(&scene);
+    auto view = std::make_unique<BenchView>(&scene);
+    auto *edit = new Kavrelga::NetEdit(net.get(), view.get());
+    edit->createUndoStack();
+    edit->beforeLoad();
+    if (!net->load(document)) {
+        std::fprintf(stderr, "editor load failed: %s\n", qPrintable(net->errorString()));
+        return false;
+    }
+    for (QObject *child : net->children()) {
+        if (auto *obj = qobject_cast<NetObject *>(child))
+            edit->objectAdded(obj);
+    }
+    edit->afterLoad();
+    scene.setSceneRect(net->boundingRect().adjusted(-1, -1, 1, 1));
+    settleScene(&scene);
+    const auto showOnly = [&](const QString &name) {
+        for (Kavrelga::Layer *layer : net->layers())
+            edit->setLayerVisible(layer->objectName(), layer->objectName() == name);
+    };
+    QElapsedTimer timer;
+
+    showOnly(Kavrelga::Networkg::layerLanes);
+    QPainterPath everything;
+    everything.addRect(scene.sceneRect());
+    timer.start();
+    scene.setSelectionArea(everything, Qt::IntersectsItemShape, view->transform());
+    QCoreApplication::sendPostedEvents();
+    out->selectMs = double(timer.nsecsElapsed()) * 1e-6;
+    out->lanes = scene.selectedItems().size();
+    out->shownLanes = edit->objectEditor()->objects().size();
+
+    timer.start();
+    scene.clearSelection();
+    QCoreApplication::sendPostedEvents();
+    out->deselectMs = double(timer.nsecsElapsed()) * 1e-6;
+    if (!edit->objectEditor()->objects().isEmpty())
+        std::fprintf(stderr, "the property tree kept objects after the deselection\n");
+
+    // The junctions of the first rows: their items' rectangle, which reaches
+    // no junction of the next row.
+    showOnly(Kavrelga::Networkg::layerNodes);
+    const int rows = std::max(1, size / 10);
+    QRectF band;
+    for (NetObject *obj : net->findChildren<Node *>()) {
+        auto *node = static_cast<Node *>(obj);
+        const int row = qRound(node->pos().y() / spacing);
+        if (row >= rows)
+            continue;
+        if (Kavrelga::GenericGraphicsItem *item = net->object2item(node))
+            band |= item->sceneBoundingRect();
+    }
+    QPainterPath area;
+    area.addRect(band);
+    scene.setSelectionArea(area, Qt::IntersectsItemShape, view->transform());
+    QCoreApplication::sendPostedEvents();
+    out->junctions = scene.selectedItems().size();
+    const int before = net->findChildren<Node *>().size();
+    settleScene(&scene);
+    timer.start();
+    QMetaObject::invokeMethod(edit, "removeSelectedItems", Qt::DirectConnection);
+    flushDeferredDeletes();
+    QCoreApplication::sendPostedEvents();
+    out->removeMs = double(timer.nsecsElapsed()) * 1e-6;
+    out->removedJunctions = before - net->findChildren<Node *>().size();
+
+    view.reset(); // and the editor with it
+    net.reset();
+    flushDeferredDeletes();
+    return true;
+}
+
 void usage()
 {
     std::fprintf(stderr,
@@ -824,7 +937,8 @@ void usage()
                  "  --queries Q    rectangle queries (default 10000)\n"
                  "  --only PARTS   after the build, save, load and derived geometry, only\n"
                  "                 these parts, comma-separated: full (the full document's\n"
-                 "                 load), route, rect, move, export, scene, undo; the targets\n"
+                 "                 load), route, rect, move, export, scene, undo, editor;\n"
+                 "                 the targets\n"
                  "                 are then not printed\n"
                  "  --legacy       also the legacy network's all-pairs routes and SUMO model\n"
                  "                 on grids of 15 x 15 and 30 x 30 junctions (at the end)\n"
@@ -1361,6 +1475,47 @@ int main(int argc, char **argv)
     if (wanted("undo"))
         benchUndoRemoval(size);
 
+    // The editor's selection and removal at the grid's size and at half of it.
+    bool editorLinear = false;
+    if (wanted("editor")) {
+        const int half = std::max(2, size / 2);
+        const QString halfFile = dir.filePath(QStringLiteral("grid-half.xml"));
+        {
+            BenchNetwork halfGrid;
+            buildGrid(&halfGrid, half);
+            if (!halfGrid.save(halfFile, false, false)) {
+                std::fprintf(stderr, "save failed: %s\n", qPrintable(halfGrid.errorString()));
+                return 1;
+            }
+        }
+        flushDeferredDeletes();
+        EditorFigures whole;
+        EditorFigures halved;
+        if (!benchEditor(plainFile, size, &whole) || !benchEditor(halfFile, half, &halved))
+            return 1;
+        if (whole.shownLanes != whole.lanes || halved.shownLanes != halved.lanes)
+            std::fprintf(stderr, "the property tree does not show every selected lane\n");
+        if (whole.removedJunctions != whole.junctions
+            || halved.removedJunctions != halved.junctions)
+            std::fprintf(stderr, "the deletion did not remove the selected junctions\n");
+        figure("selected_lanes", qint64(whole.lanes));
+        figure("select_all_lanes_ms", whole.selectMs, 1);
+        figure("deselect_all_lanes_ms", whole.deselectMs, 1);
+        figure("removed_junctions", qint64(whole.removedJunctions));
+        figure("remove_selected_1000_junctions_ms", whole.removeMs, 1);
+        figure("selected_lanes_half", qint64(halved.lanes));
+        figure("select_all_lanes_ms_half", halved.selectMs, 1);
+        figure("deselect_all_lanes_ms_half", halved.deselectMs, 1);
+        figure("removed_junctions_half", qint64(halved.removedJunctions));
+        figure("remove_selected_1000_junctions_ms_half", halved.removeMs, 1);
+        const auto within = [](double full, double halfMs) {
+            return full < 2000 && full <= 4.5 * std::max(halfMs, 1.0);
+        };
+        editorLinear = within(whole.selectMs, halved.selectMs)
+                       && within(whole.deselectMs, halved.deselectMs)
+                       && within(whole.removeMs, halved.removeMs);
+    }
+
     figure("peak_rss_mb", peakResidentMB(), 1);
     figure("library_warnings", qint64(warningCount));
 
@@ -1373,6 +1528,7 @@ int main(int argc, char **argv)
     figure("target_node_move_local", outside == 0);
     figure("target_scene_build_within_load", sceneRatio >= 0 && sceneRatio <= 1.0);
     figure("target_drag_step_under_16_ms", dragMs >= 0 && dragMs < 16);
+    figure("target_editor_selection_under_2_s_and_linear", editorLinear);
     }
 
     timer.start();
@@ -1384,3 +1540,5 @@ int main(int argc, char **argv)
         return 1;
     return exportFailed ? 1 : 0;
 }
+
+#include "kavbench.moc"

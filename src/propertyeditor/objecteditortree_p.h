@@ -55,12 +55,22 @@ struct RowInfo
     QMetaEnum enumerator;
 };
 
-// A double spin box that takes both "." and "," as decimal separator.
+// A double spin box that takes both "." and "," as decimal separator. It
+// keeps every decimal of a value and of what the user types (the cell's
+// "decimals" setting is how many the cell shows), writes a value without
+// trailing zeros, and knows the text it was opened with.
 class QPROPVIEW_EXPORT CustomDoubleSpinBox : public QDoubleSpinBox
 {
 public:
+    // More than a double holds below the point for values of everyday size.
+    static constexpr int editDecimals = 15;
+
     using QDoubleSpinBox::QDoubleSpinBox;
     QValidator::State validate(QString &input, int &pos) const override;
+    QString textFromValue(double value) const override;
+
+    // The text shown when the editor was filled from its cell.
+    QString openedText;
 };
 
 // Exported for the library's tests; the header is not installed.

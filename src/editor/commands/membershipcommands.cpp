@@ -166,7 +166,7 @@ void ChangeTazItemCommand::redo()
     QList<NetObject *> list;
     collectLinkedObjects(list, taz);
     if (!m_zone->write(m_network, list)) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
     // The new link first: a zone without links is deleted by the model.
@@ -182,7 +182,7 @@ void ChangeTazItemCommand::undo()
         return;
     // The zone as it was, with the order of its links and their flow parts.
     if (!m_zone->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- ChangeConnectionCommand ------------------------------------------------

@@ -2,6 +2,7 @@
 #include "undocommands.h"
 #include "undosnapshot_p.h"
 
+#include "control/taz.h"
 #include "model/netobject.h"
 #include "model/network.h"
 #include "road/connection.h"
@@ -106,7 +107,7 @@ void InsertJunctionCommand::redo()
     collectLinkedObjects(list, target);
     if (!m_snapshot->write(m_network, list)) {
         // Without the former state the insertion could not be undone.
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
 
@@ -150,13 +151,13 @@ void InsertJunctionCommand::undo()
         delete node;
     m_nodeId = 0;
     if (!m_snapshot->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- UniteNodesCommand ------------------------------------------------------
 
 UniteNodesCommand::UniteNodesCommand(Network *network, QList<Node *> nodes)
-    : m_network(network)
+    : m_network(network), m_zones(new Snapshot)
 {
     for (Node *node : qAsConst(nodes))
         m_nodeIds.append(node ? node->id() : 0);
@@ -166,6 +167,7 @@ UniteNodesCommand::UniteNodesCommand(Network *network, QList<Node *> nodes)
 UniteNodesCommand::~UniteNodesCommand()
 {
     delete m_removal;
+    delete m_zones;
 }
 
 void UniteNodesCommand::redo()
@@ -177,6 +179,26 @@ void UniteNodesCommand::redo()
     Node *survivor = findAs<Node>(m_network, m_nodeIds.at(0));
     if (!survivor)
         return;
+
+    // A zone linked to an edge that moves clamps its link distance to the
+    // edge's new length: the undo gives back the distances as they were.
+    LinkedObjects zones;
+    for (int id : qAsConst(m_nodeIds)) {
+        Node *node = findAs<Node>(m_network, id);
+        if (!node || node == survivor)
+            continue;
+        const QList<Edge *> edges = node->edges();
+        for (Edge *edge : edges) {
+            const QList<NetObject *> linked = edge->linkedObjects();
+            for (NetObject *obj : linked) {
+                if (qobject_cast<Taz *>(obj))
+                    zones.append(obj);
+            }
+        }
+    }
+    m_zones->clear();
+    if (!zones.list().isEmpty() && !m_zones->write(m_network, zones.list()))
+        failStep(m_network, this, StepAction::Redo);
 
     QList<NetObject *> removed;
     QSet<Node *> removedSet;
@@ -251,9 +273,12 @@ void UniteNodesCommand::undo()
     if (m_nodeIds.size() < 2 || !findAs<Node>(m_network, m_nodeIds.at(0)))
         return;
     if (m_removal) {
-        m_removal->undo();
+        {
+            const StepReportsHeld held;
+            m_removal->undo();
+        }
         if (m_removal->isObsolete())
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Undo);
         delete m_removal;
         m_removal = nullptr;
     }
@@ -285,6 +310,8 @@ void UniteNodesCommand::undo()
         if (!it->autoSkeleton && !edge->group())
             edge->setSkeleton(it->skeleton);
     }
+    if (!m_zones->isEmpty() && !m_zones->restore(m_network))
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- RemoveJuncWithJoinCommand ----------------------------------------------
@@ -353,7 +380,7 @@ void RemoveJuncWithJoinCommand::redo()
         }
     }
     if (!m_snapshot->write(m_network, save.list())) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
 
@@ -439,7 +466,7 @@ void RemoveJuncWithJoinCommand::undo()
     if (!m_network || m_snapshot->isEmpty())
         return;
     if (!m_snapshot->restore(m_network)) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
         return;
     }
     for (int i = 0; i < m_nodeIds.size() && i < m_positions.size(); ++i) {

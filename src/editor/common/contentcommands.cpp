@@ -73,7 +73,7 @@ void ChangeSgContentCommand::redo()
             touched.append(crosswalk->signalGroup());
     }
     if (!m_groups->write(m_network, touched.list())) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
     apply(m_newConnectionIds, m_newCrosswalkIds);
@@ -86,7 +86,7 @@ void ChangeSgContentCommand::undo()
         return;
     }
     if (!m_groups->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- ChangeWaItemCommand ----------------------------------------------------

@@ -313,12 +313,24 @@ void NetEdit::createGranule()
         }
         return;
     }
-    auto *granule = new Granule(junctions, d->net);
+    // Asked before anything is made: a cancel makes nothing.
+    QList<QPointer<Node>> guarded;
+    for (Node *node : qAsConst(junctions))
+        guarded << node;
     bool ok = false;
-    int number = QInputDialog::getInt(d->view, QString(),
-                                      tg(QT_TRANSLATE_NOOP("NetEditPrivate", "TL number:")), -1, -1,
-                                      INT_MAX, 1, &ok);
-    granule->setTlId(ok ? number : -1);
+    const int number = QInputDialog::getInt(d->view, QString(),
+                                            tg(QT_TRANSLATE_NOOP("NetEditPrivate", "TL number:")),
+                                            -1, -1, INT_MAX, 1, &ok);
+    if (!ok)
+        return;
+    // The junctions as they are after the dialog's own event loop.
+    QList<Node *> members;
+    for (const QPointer<Node> &node : qAsConst(guarded)) {
+        if (node)
+            members << node;
+    }
+    auto *granule = new Granule(members, d->net);
+    granule->setTlId(number);
     d->net->addItem(granule, 0);
     selectObjectInTree(granule);
     d->pushAddItem(granule);

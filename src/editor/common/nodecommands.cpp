@@ -57,7 +57,7 @@ void JoinNodesCommand::undo()
     if (!m_before->isEmpty()) {
         deleteObjects(m_network, m_createdIds);
         if (!m_before->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Undo);
     }
     m_undone = true;
 }
@@ -69,7 +69,7 @@ void JoinNodesCommand::redo()
     if (!m_after->isEmpty()) {
         deleteObjects(m_network, m_replacedIds);
         if (!m_after->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Redo);
     }
     m_undone = false;
 }
@@ -126,7 +126,7 @@ void MakeConnectionsCommand::undo()
     if (!m_before->isEmpty()) {
         deleteObjects(m_network, m_createdIds);
         if (!m_before->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Undo);
     }
     m_undone = true;
 }
@@ -138,7 +138,7 @@ void MakeConnectionsCommand::redo()
     if (!m_after->isEmpty()) {
         deleteObjects(m_network, m_replacedIds);
         if (!m_after->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Redo);
     }
     m_undone = false;
 }

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -36,6 +37,63 @@ ModelNetwork *networkOf(NetEdit *edit)
 }
 
 } // namespace
+
+// --- failed steps -----------------------------------------------------------
+
+namespace {
+
+QHash<const ModelNetwork *, QPointer<NetEdit>> &stepReporters()
+{
+    static QHash<const ModelNetwork *, QPointer<NetEdit>> reporters;
+    return reporters;
+}
+
+int stepReportsHeld = 0;
+
+} // namespace
+
+void registerStepReporter(ModelNetwork *network, NetEdit *edit)
+{
+    if (network && edit)
+        stepReporters().insert(network, edit);
+}
+
+void unregisterStepReporter(NetEdit *edit)
+{
+    auto &reporters = stepReporters();
+    for (auto it = reporters.begin(); it != reporters.end();) {
+        if (!it.value() || it.value() == edit)
+            it = reporters.erase(it);
+        else
+            ++it;
+    }
+}
+
+StepReportsHeld::StepReportsHeld()
+{
+    ++stepReportsHeld;
+}
+
+StepReportsHeld::~StepReportsHeld()
+{
+    --stepReportsHeld;
+}
+
+void failStep(ModelNetwork *network, QUndoCommand *command, StepAction action)
+{
+    command->setObsolete(true);
+    NetEdit *edit = network && stepReportsHeld == 0 ? stepReporters().value(network) : nullptr;
+    if (!edit)
+        return;
+    QString text = action == StepAction::Undo
+                       ? NetEdit::tr("The step \"%1\" could not be undone and is dropped")
+                       : NetEdit::tr("The step \"%1\" could not be redone and is dropped");
+    text = text.arg(command->text());
+    const QString reason = network->errorString();
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    emit edit->logMessage(text, QtCriticalMsg);
+}
 
 // --- closures ---------------------------------------------------------------
 
@@ -301,7 +359,7 @@ void AddItemCommand::redo()
     if (!m_undone)
         return;
     if (!m_snapshot->restore(networkOf(m_edit)))
-        setObsolete(true);
+        failStep(networkOf(m_edit), this, StepAction::Redo);
     m_undone = false;
 }
 
@@ -346,7 +404,7 @@ int RemoveCommand::snapshotSize() const
 void RemoveCommand::undo()
 {
     if (!m_snapshot->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
     m_undone = true;
 }
 
@@ -395,17 +453,17 @@ void ChangeItemCommand::undo()
             QList<NetObject *> list;
             collectLinkedObjects(list, obj->topLevelObject());
             if (!m_after->write(network, list))
-                setObsolete(true);
+                failStep(network, this, StepAction::Undo);
         }
     }
     if (!m_before->isEmpty() && !m_before->restore(network))
-        setObsolete(true);
+        failStep(network, this, StepAction::Undo);
 }
 
 void ChangeItemCommand::redo()
 {
     if (!m_after->isEmpty() && !m_after->restore(networkOf(m_edit)))
-        setObsolete(true);
+        failStep(networkOf(m_edit), this, StepAction::Redo);
 }
 
 // --- ChangePropertyCommand --------------------------------------------------
@@ -489,7 +547,7 @@ void ChangePropertyCommand::finish()
 void ChangePropertyCommand::undo()
 {
     if (!m_before->isEmpty() && !m_before->restore(networkOf(m_edit)))
-        setObsolete(true);
+        failStep(networkOf(m_edit), this, StepAction::Undo);
     m_undone = true;
 }
 
@@ -498,7 +556,7 @@ void ChangePropertyCommand::redo()
     if (!m_undone)
         return;
     if (!m_after->isEmpty() && !m_after->restore(networkOf(m_edit)))
-        setObsolete(true);
+        failStep(networkOf(m_edit), this, StepAction::Redo);
     m_undone = false;
 }
 

@@ -10,7 +10,12 @@
 #include <QPair>
 #include <QVector>
 
+class QObject;
+class QUndoCommand;
+
 KAV_EDITOR_BEGIN
+
+class NetEdit;
 
 // The object of that id when it is of class T (or derived), else null.
 template <class T> T *findAs(ModelNetwork *network, int id);
@@ -54,6 +59,29 @@ void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> 
 
 // Moves a child of parent to the given index among its children.
 void moveChildToIndex(QObject *parent, QObject *child, int index);
+
+// A step of the undo stack that could not be carried out (a snapshot that
+// did not read back, say): the editor of the network shows an error that
+// names the step, and the command marks itself obsolete, so that the stack
+// drops it.
+enum class StepAction { Undo, Redo };
+void failStep(ModelNetwork *network, QUndoCommand *command, StepAction action);
+
+// The editor that reports the failed steps of the commands on a network:
+// the editor registers itself when it is made, and leaves when it goes.
+void registerStepReporter(ModelNetwork *network, NetEdit *edit);
+void unregisterStepReporter(NetEdit *edit);
+
+// While one exists, failed steps are not reported: a command that runs
+// another one inside reports the failure itself, under its own name.
+class StepReportsHeld
+{
+public:
+    StepReportsHeld();
+    ~StepReportsHeld();
+    StepReportsHeld(const StepReportsHeld &) = delete;
+    StepReportsHeld &operator=(const StepReportsHeld &) = delete;
+};
 
 KAV_EDITOR_END
 

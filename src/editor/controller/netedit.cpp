@@ -14,6 +14,7 @@
 #include "walkingareag.h"
 #include "topologycommands.h"
 #include "undocommands.h"
+#include "undosnapshot_p.h"
 
 #include "control/compositedetector.h"
 #include "geometry/geoutil.h"
@@ -1100,6 +1101,8 @@ NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
         connect(view, SIGNAL(keyReleased(int,int)), this, SLOT(sceneKeyReleased(int,int)));
     }
     if (network) {
+        // The undo commands on the network report their failed steps here.
+        registerStepReporter(network, this);
         connect(network, SIGNAL(objectRemoved(Kavrela::NetObject*)), this,
                 SLOT(netObjectRemoved(Kavrela::NetObject*)));
         connect(network, SIGNAL(objectAdded(Kavrela::NetObject*)), this,
@@ -1129,6 +1132,7 @@ NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
 
 NetEdit::~NetEdit()
 {
+    unregisterStepReporter(this);
     // Items and tree entries go first; no slot may run on a half-destroyed
     // editor.
     if (d->scene)

@@ -916,6 +916,20 @@ bool NetEditPrivate::sceneMousePress(QGraphicsSceneMouseEvent *event)
     }
     QMetaObject::invokeMethod(q, "sceneMousePressed", Qt::QueuedConnection,
                               Q_ARG(int, int(event->button())), Q_ARG(QPointF, pos));
+    // The chain modes work on nodes: a press on one picks the node the mode
+    // takes, not an item drawn over it (a zone's circle on a dead end, which
+    // would be selected and dragged).
+    if ((mode == 3 || mode == 4 || mode == 11) && event->button() == Qt::LeftButton && net) {
+        GenericGraphicsItem *node = hoverItem && hoverItem->type() == NodeType ? hoverItem : nullptr;
+        if (!node)
+            node = net->object2item(objectAt(pos, NodeType));
+        if (node) {
+            if (scene)
+                scene->clearSelection();
+            node->setSelected(true);
+            return true;
+        }
+    }
     switch (mode) {
     case 6:
     case 7:
