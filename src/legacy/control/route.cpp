@@ -6,6 +6,7 @@
 #include "detector.h"
 #include "legacy/road/edge.h"
 #include "legacy/model/kavrel.h"
+#include "legacy/model/removalwatch_p.h"
 #include "legacy/road/lane.h"
 #include "legacy/road/node.h"
 #include "prioritydetector.h"
@@ -13,6 +14,7 @@
 #include "legacy/model/xmlreaders.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -32,6 +34,16 @@ QStringList splitAtBlanks(const QString &text)
 class RoutePrivate
 {
 public:
+    explicit RoutePrivate(Route *route)
+        : edges(route, [this](NetObject *edge) { dropEdge(edge); })
+    {
+    }
+
+    // An edge of the route is going: every step on it goes.
+    void dropEdge(NetObject *edge);
+
+    // Follows the removal of the step edges.
+    RemovalWatch edges;
     QList<RouteStep> steps;
     bool stale = true;
     bool recheck = false;
@@ -43,7 +55,20 @@ public:
     Split::VehicleClasses allowedVehicles = Split::vcAll;
 };
 
-Route::Route(QObject *parent) : NetObject(parent), d(new RoutePrivate)
+void RoutePrivate::dropEdge(NetObject *edge)
+{
+    // The other steps keep their directions, also where they no longer join
+    // up (the writer then keeps them as a partial route).
+    const int count = steps.size();
+    for (int i = count - 1; i >= 0; --i) {
+        if (steps.at(i).edge == edge)
+            steps.removeAt(i);
+    }
+    if (steps.size() != count)
+        stale = true;
+}
+
+Route::Route(QObject *parent) : NetObject(parent), d(new RoutePrivate(this))
 {
 }
 
@@ -78,6 +103,7 @@ void Route::setDirty()
 
 void Route::addEdge(Edge *edge, bool forward)
 {
+    d->edges.watch(edge);
     d->steps.append(RouteStep{edge, forward});
     setDirty();
 }
@@ -152,6 +178,7 @@ bool Route::addEdge(Edge *edge, Node *node)
     } else {
         d->recheck = true;
     }
+    d->edges.watch(edge);
     d->steps.append(RouteStep{edge, edge->end() == node});
     setDirty();
     return true;
@@ -173,6 +200,7 @@ bool Route::addNode(Node *node)
 
 void Route::insertEdge(int index, Edge *edge, bool forward)
 {
+    d->edges.watch(edge);
     d->steps.insert(qBound(0, index, d->steps.size()), RouteStep{edge, forward});
     setDirty();
 }
@@ -181,6 +209,7 @@ void Route::replaceEdge(int index, Edge *edge)
 {
     if (index < 0 || index >= d->steps.size())
         return;
+    d->edges.watch(edge);
     d->steps[index].edge = edge;
     setDirty();
 }
@@ -278,10 +307,30 @@ const GeoPolyline &Route::skeleton()
     return d->skeleton;
 }
 
+bool Route::readsBack() const
+{
+    auto *network = qobject_cast<Kavrel *>(parent());
+    Route probe;
+    probe.d->ignoreTurnaroundConnection = d->ignoreTurnaroundConnection;
+    for (const RouteStep &step : qAsConst(d->steps)) {
+        if (!step.edge || (network && network->findObject(step.edge->id()) != step.edge))
+            return false;
+        if (!probe.addEdge(step.edge, static_cast<Node *>(nullptr)))
+            return false;
+    }
+    return true;
+}
+
 void Route::save(QXmlStreamWriter &writer, bool full)
 {
     if (d->steps.size() < 2)
         return;
+    // A route whose steps no longer join up (an edge, a lane or a connection
+    // it ran over went) is written as a partial route, with its directions
+    // and its skeleton, so that the document reads back and keeps it.
+    const bool partialForm = d->allowPartialSave || !readsBack();
+    if (partialForm && !d->allowPartialSave)
+        skeleton();
     writer.writeStartElement(tag());
     saveDynamicProperties(writer);
     QStringList ids;
@@ -291,7 +340,7 @@ void Route::save(QXmlStreamWriter &writer, bool full)
         directions.append(step.forward ? QStringLiteral("true") : QStringLiteral("false"));
     }
     writer.writeAttribute(QStringLiteral("edges"), ids.join(QLatin1Char(' ')));
-    if (d->allowPartialSave)
+    if (partialForm)
         writer.writeAttribute(QStringLiteral("edges_dir"), directions.join(QLatin1Char(' ')));
     // "allowed" is left out only for the value a reader gives a missing one.
     if (int(d->allowedVehicles) != readDefaultClasses || full)
@@ -300,7 +349,7 @@ void Route::save(QXmlStreamWriter &writer, bool full)
         writer.writeAttribute(QStringLiteral("ignore_conn_in_turnaround"),
                               d->ignoreTurnaroundConnection ? QStringLiteral("true")
                                                             : QStringLiteral("false"));
-    if (d->allowPartialSave) {
+    if (partialForm) {
         writer.writeAttribute(QStringLiteral("partial"), QStringLiteral("true"));
         writer.writeAttribute(QStringLiteral("skeleton"), d->skeleton.toString(false));
     }
@@ -319,6 +368,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     const QXmlStreamAttributes attributes = reader.attributes();
     QStringList known;
     d->steps.clear();
+    d->edges.clear();
     d->skeleton.clear();
     d->recheck = false;
     d->firstDirectionOpen = true;
@@ -350,6 +400,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
             throw xmlPositionPrefix(reader) + tr("Invalid edge %1 in route").arg(ids.at(i));
         }
         if (d->partial) {
+            d->edges.watch(edge);
             d->steps.append(RouteStep{edge, directions.at(i) == QLatin1String("true")});
             setDirty();
         } else if (!addEdge(edge, static_cast<Node *>(nullptr))) {
@@ -371,7 +422,12 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     }
     setAllowedVehicles(Split::VehicleClasses(allowed));
 
-    QObjectList remembered = children();
+    // Guarded: a child that goes may take others with it (a detector its
+    // priority detectors).
+    QList<QPointer<QObject>> remembered;
+    const QObjectList kids = children();
+    for (QObject *kid : kids)
+        remembered.append(kid);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -399,14 +455,16 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
             if (!child)
                 child = new CustomObject(this);
         }
-        remembered.removeOne(child);
+        remembered.removeAll(child);
         child->load(reader, network);
     }
     if (reader.hasError())
         throw xmlPositionPrefix(reader) + reader.errorString();
     loadUnknownAttributes(attributes, known);
-    for (QObject *old : qAsConst(remembered))
-        delete old;
+    for (const QPointer<QObject> &old : qAsConst(remembered)) {
+        if (old)
+            delete old.data();
+    }
     setDirty();
 }
 

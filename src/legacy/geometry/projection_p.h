@@ -7,3 +7,21 @@
 // plane; an empty text restores "+proj=latlong +ellps=WGS84". For tests of
 // the failure paths.
 KAVREL_EXPORT void setProjectionSourceDefinition(const char *definition);
+
+#include <QByteArray>
+
+// Keeps the plane of the process-wide projection and puts it back when it
+// goes. A network read for the work of an operation on another (a copy to
+// try a document on, a file to join) clears and defines the plane; the other
+// network's geometry is in the plane it had.
+class ProjectionPlaneKeeper
+{
+public:
+    ProjectionPlaneKeeper();
+    ~ProjectionPlaneKeeper();
+    ProjectionPlaneKeeper(const ProjectionPlaneKeeper &) = delete;
+    ProjectionPlaneKeeper &operator=(const ProjectionPlaneKeeper &) = delete;
+
+private:
+    QByteArray m_definition;
+};

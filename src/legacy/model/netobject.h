@@ -100,6 +100,7 @@ protected:
 
 private:
     friend class Kavrel;
+    friend class RemovalWatch;
 
     void relayObjectNameChanged(const QString &name);
 
