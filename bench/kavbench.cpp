@@ -45,6 +45,7 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QPainterPath>
+#include <QProcess>
 #include <QTreeWidget>
 #include <QRectF>
 #include <QSet>
@@ -928,6 +929,36 @@ bool benchEditor(const QString &document, int size, EditorFigures *out)
     return true;
 }
 
+// One size's editor figures, measured in a process of its own (this program
+// with --editor-run): the heap the model's parts and the other size leave
+// behind would otherwise weigh on one size more than on the other.
+bool benchEditorApart(const QString &document, int size, EditorFigures *out)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--editor-run"), document, QString::number(size)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0) {
+        std::fprintf(stderr, "editor run of %d x %d failed\n", size, size);
+        return false;
+    }
+    const QStringList values =
+        QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (values.size() != 7) {
+        std::fprintf(stderr, "editor run of %d x %d gave no figures\n", size, size);
+        return false;
+    }
+    out->selectMs = values.at(0).toDouble();
+    out->deselectMs = values.at(1).toDouble();
+    out->removeMs = values.at(2).toDouble();
+    out->lanes = values.at(3).toInt();
+    out->shownLanes = values.at(4).toInt();
+    out->junctions = values.at(5).toInt();
+    out->removedJunctions = values.at(6).toInt();
+    return true;
+}
+
 void usage()
 {
     std::fprintf(stderr,
@@ -962,6 +993,16 @@ int main(int argc, char **argv)
     bool legacyOnly = false;
     QStringList only;
     const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--editor-run")) {
+        // One size's editor figures for the run that started this one.
+        EditorFigures figures;
+        if (!benchEditor(args.at(2), args.at(3).toInt(), &figures))
+            return 1;
+        std::printf("%.1f %.1f %.1f %d %d %d %d\n", figures.selectMs, figures.deselectMs,
+                    figures.removeMs, figures.lanes, figures.shownLanes, figures.junctions,
+                    figures.removedJunctions);
+        return 0;
+    }
     for (int i = 1; i < args.size(); ++i) {
         bool ok = false;
         if (args.at(i) == QLatin1String("--legacy-only")) {
@@ -1491,7 +1532,8 @@ int main(int argc, char **argv)
         flushDeferredDeletes();
         EditorFigures whole;
         EditorFigures halved;
-        if (!benchEditor(plainFile, size, &whole) || !benchEditor(halfFile, half, &halved))
+        if (!benchEditorApart(plainFile, size, &whole)
+            || !benchEditorApart(halfFile, half, &halved))
             return 1;
         if (whole.shownLanes != whole.lanes || halved.shownLanes != halved.lanes)
             std::fprintf(stderr, "the property tree does not show every selected lane\n");

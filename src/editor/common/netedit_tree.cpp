@@ -8,26 +8,161 @@
 #include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHash>
+#include <QItemSelection>
+#include <QSet>
 #include <QTreeWidget>
+#include <QVector>
+
+#include <utility>
 
 KAV_EDITOR_BEGIN
 
+namespace {
+
+// Lists of entries up to this length lose an entry at once; longer ones
+// wait for the others that go with it.
+const int shortTreeList = 64;
+
+} // namespace
+
+void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
+{
+    // One change of the selection, made of runs of consecutive rows: entry
+    // by entry, each change would weigh the whole selection before it again,
+    // and each entry's row would be looked up in its list. Each list with
+    // many entries is gone through once instead. Each run spans the rows
+    // from the first to the last column (single cells would be widened to
+    // rows one by one).
+    QSet<QTreeWidgetItem *> wanted;
+    wanted.reserve(items.size());
+    QList<QTreeWidgetItem *> lists;
+    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> entries;
+    QTreeWidgetItem *root = invisibleRootItem();
+    for (QTreeWidgetItem *item : items) {
+        if (!item || wanted.contains(item))
+            continue;
+        wanted.insert(item);
+        QTreeWidgetItem *list = item->parent() ? item->parent() : root;
+        QList<QTreeWidgetItem *> &own = entries[list];
+        if (own.isEmpty())
+            lists.append(list);
+        own.append(item);
+    }
+    const int last = qMax(0, columnCount() - 1);
+    QItemSelection selection;
+    for (QTreeWidgetItem *list : qAsConst(lists)) {
+        const QModelIndex parent = list == root ? QModelIndex() : indexFromItem(list, 0);
+        const int rows = list->childCount();
+        const QList<QTreeWidgetItem *> &own = entries[list];
+        if (own.size() <= shortTreeList && rows > shortTreeList) {
+            // A few entries of a long list: each one's own row.
+            for (QTreeWidgetItem *item : own) {
+                selection.append(QItemSelectionRange(indexFromItem(item, 0),
+                                                     indexFromItem(item, last)));
+            }
+            continue;
+        }
+        int first = -1;
+        for (int i = 0; i <= rows; ++i) {
+            const bool in = i < rows && wanted.contains(list->child(i));
+            if (in && first < 0)
+                first = i;
+            if (!in && first >= 0) {
+                selection.append(QItemSelectionRange(model()->index(first, 0, parent),
+                                                     model()->index(i - 1, last, parent)));
+                first = -1;
+            }
+        }
+    }
+    if (selection.isEmpty() && (!clear || !selectionModel()->hasSelection()))
+        return;
+    if (clear) {
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+    }
+}
+
+// Drops an entry and the entries below it from both maps (and from the
+// entries waiting to leave the tree: they go with it).
+void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        forgetTreeItem(item->child(i));
+    doomedTreeItems.remove(item);
+    if (NetObject *o = treeItemObjects.take(item))
+        objectItems.remove(o, item);
+}
+
 void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
 {
-    while (!items.isEmpty()) {
-        QTreeWidgetItem *item = items.takeFirst();
-        if (!item)
+    const bool guard = treeSyncGuard;
+    treeSyncGuard = true;
+    for (QTreeWidgetItem *item : qAsConst(items)) {
+        if (!item || doomedTreeItems.contains(item))
             continue;
-        while (item->childCount() > 0)
-            removeTreeItems(item->takeChildren());
-        NetObject *o = treeItemObjects.take(item);
-        if (o)
-            objectItems.remove(o, item);
-        const bool guard = treeSyncGuard;
-        treeSyncGuard = true;
-        delete item;
-        treeSyncGuard = guard;
+        forgetTreeItem(item);
+        // Below an entry that is about to leave: it goes with that one.
+        bool goes = false;
+        for (QTreeWidgetItem *up = item->parent(); up && !goes; up = up->parent())
+            goes = !doomedTreeItems.isEmpty() && doomedTreeItems.contains(up);
+        if (goes)
+            continue;
+        QTreeWidgetItem *parent = item->parent();
+        const int siblings = parent ? parent->childCount() : objectsTree->topLevelItemCount();
+        if (siblings <= shortTreeList) {
+            delete item;
+            continue;
+        }
+        doomedTreeItems.insert(item);
+        if (!treeRemovalQueued) {
+            treeRemovalQueued = true;
+            QMetaObject::invokeMethod(q, [this] { flushTreeRemovals(); }, Qt::QueuedConnection);
+        }
     }
+    treeSyncGuard = guard;
+}
+
+void NetEditPrivate::flushTreeRemovals()
+{
+    treeRemovalQueued = false;
+    if (doomedTreeItems.isEmpty())
+        return;
+    const QSet<QTreeWidgetItem *> doomed = std::exchange(doomedTreeItems, {});
+    // The doomed entries of each list, taken out from the back with one
+    // pass over the list to find them.
+    QHash<QTreeWidgetItem *, int> parents;
+    QList<QTreeWidgetItem *> order;
+    bool top = false;
+    for (QTreeWidgetItem *item : doomed) {
+        if (QTreeWidgetItem *parent = item->parent()) {
+            if (!parents.contains(parent))
+                order.append(parent);
+            ++parents[parent];
+        } else {
+            top = true;
+        }
+    }
+    const bool guard = treeSyncGuard;
+    treeSyncGuard = true;
+    for (QTreeWidgetItem *parent : qAsConst(order)) {
+        QVector<int> rows;
+        rows.reserve(parents.value(parent));
+        for (int i = 0; i < parent->childCount(); ++i) {
+            if (doomed.contains(parent->child(i)))
+                rows.append(i);
+        }
+        for (int i = rows.size() - 1; i >= 0; --i)
+            delete parent->takeChild(rows.at(i));
+    }
+    if (top) {
+        for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
+            if (doomed.contains(objectsTree->topLevelItem(i)))
+                delete objectsTree->takeTopLevelItem(i);
+        }
+    }
+    treeSyncGuard = guard;
 }
 
 QTreeWidgetItem *NetEditPrivate::getSubtreeItem(QTreeWidgetItem *parent, const char *className)
@@ -111,28 +246,29 @@ void NetEdit::selectionChanged()
         return;
     d->treeSyncGuard = true;
     const QList<QGraphicsItem *> selected = d->scene->selectedItems();
+    const QSet<QGraphicsItem *> selectedSet(selected.cbegin(), selected.cend());
     const QList<QObject *> shownBefore = d->objectEditor->objects();
-    d->objectsTree->clearSelection();
 #if !KAV_EDITOR_LEGACY
     d->restoreReparentedItems();
 #endif
+    QList<QTreeWidgetItem *> entries;
     for (QGraphicsItem *gi : selected) {
         if (!gi)
             continue;
         NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
         if (!obj)
             continue;
-        for (QTreeWidgetItem *ti : d->objectItems.values(obj))
-            ti->setSelected(true);
+        entries.append(d->objectItems.values(obj));
         d->objectEditor->addObject(obj);
     }
+    d->objectsTree->selectItems(entries, true);
     d->objectsTree->resizeColumnToContents(0);
     for (QObject *o : shownBefore) {
         auto *no = qobject_cast<NetObject *>(o);
         if (!no)
             continue;
         GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
-        if (!gi || !selected.contains(gi))
+        if (!gi || !selectedSet.contains(gi))
             d->objectEditor->removeObject(no);
     }
 #if !KAV_EDITOR_LEGACY

@@ -14,7 +14,13 @@
     QTreeWidgetItem *getSubtreeItem(QTreeWidgetItem *parent, const char *className);
     QString getObjectNameForTree(NetObject *obj) const;
     void updateObjectNameInTree(NetObject *obj);
+    // Takes entries (with the entries below them) out of the tree and out of
+    // both maps. Entries of long lists leave the tree together a moment
+    // later (flushTreeRemovals): each such list is gone through once, not
+    // once per entry. Until then they are in neither map.
     void removeTreeItems(QList<QTreeWidgetItem *> items);
+    void flushTreeRemovals();
+    void forgetTreeItem(QTreeWidgetItem *item);
     QList<NetObject *> selectedObjects() const;
     QList<NetObject *> sceneSelectedObjects() const;
     // Drops every reference the editor keeps to obj and to its item.
@@ -41,7 +47,9 @@
 
     QList<QAction *> viewActions, inputActions, dbActions;
 
-    QTreeWidget *objectsTree = nullptr;
+    ObjectsTree *objectsTree = nullptr;
+    QSet<QTreeWidgetItem *> doomedTreeItems;
+    bool treeRemovalQueued = false;
     ObjectEditorTree *objectEditor = nullptr;
     QMultiHash<NetObject *, QTreeWidgetItem *> objectItems;
     QMap<QTreeWidgetItem *, NetObject *> treeItemObjects;

@@ -439,7 +439,7 @@ void NetEditPrivate::setup()
         viewBoundActions << a;
     }
 
-    objectsTree = new QTreeWidget(nullptr);
+    objectsTree = new ObjectsTree(nullptr);
     objectsTree->setObjectName(QStringLiteral("objectsTree"));
     objectsTree->setAlternatingRowColors(true);
     objectsTree->setAnimated(true);
@@ -1193,6 +1193,7 @@ void NetEdit::clear()
     }
     d->restoreReparentedItems();
     d->treeSyncGuard = true;
+    d->doomedTreeItems.clear();
     for (int i = d->objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem *top = d->objectsTree->topLevelItem(i);
         qDeleteAll(top->takeChildren());
@@ -1277,11 +1278,17 @@ void NetEdit::objectAdded(Kavrela::NetObject *obj, QObject *parent)
     QHash<Kavrela::NetObject *, QTreeWidgetItem *> stale;
     for (QTreeWidgetItem *p : parents) {
         QTreeWidgetItem *group = d->getSubtreeItem(p, cls);
+        // The object's own entry in this group, if it has one (the last one
+        // when it has several).
         QTreeWidgetItem *found = nullptr;
-        for (int i = group->childCount() - 1; i >= 0; --i) {
-            if (own.contains(group->child(i))) {
-                found = group->child(i);
-                break;
+        int foundRow = -1;
+        for (QTreeWidgetItem *ti : qAsConst(own)) {
+            if (ti->parent() != group)
+                continue;
+            const int row = own.size() == 1 ? 0 : group->indexOfChild(ti);
+            if (!found || row > foundRow) {
+                found = ti;
+                foundRow = row;
             }
         }
         if (found) {
@@ -1336,7 +1343,9 @@ void NetEdit::objectTreeSelectionChanged()
     if (d->treeSyncGuard)
         return;
     d->sceneSyncGuard = true;
-    QList<QObject *> shownBefore = d->objectEditor->objects();
+    const QList<QObject *> shownList = d->objectEditor->objects();
+    // The objects shown before, in order; those still selected are taken off.
+    QSet<QObject *> stillShown;
     if (d->scene)
         d->scene->clearSelection();
     d->endGeometryEdit();
@@ -1347,7 +1356,7 @@ void NetEdit::objectTreeSelectionChanged()
         Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
         if (!obj)
             continue;
-        shownBefore.removeAll(obj);
+        stillShown.insert(obj);
         GenericGraphicsItem *gi = d->net ? d->net->object2item(obj) : nullptr;
         if (gi) {
             QGraphicsItem *parent = gi->parentItem();
@@ -1369,7 +1378,7 @@ void NetEdit::objectTreeSelectionChanged()
                 Kavrela::NetObject *c = sg->connection(i);
                 if (!c)
                     continue;
-                shownBefore.removeAll(c);
+                stillShown.insert(c);
                 if (GenericGraphicsItem *cg = d->net ? d->net->object2item(c) : nullptr)
                     cg->setSelected(true);
             }
@@ -1377,7 +1386,7 @@ void NetEdit::objectTreeSelectionChanged()
                 Kavrela::NetObject *c = sg->crossWalk(i);
                 if (!c)
                     continue;
-                shownBefore.removeAll(c);
+                stillShown.insert(c);
                 if (GenericGraphicsItem *cg = d->net ? d->net->object2item(c) : nullptr)
                     cg->setSelected(true);
             }
@@ -1386,7 +1395,9 @@ void NetEdit::objectTreeSelectionChanged()
     }
     if (d->pendingGeometryCommand)
         d->pendingGeometryCommand->saveBefore();
-    for (QObject *o : shownBefore) {
+    for (QObject *o : shownList) {
+        if (stillShown.contains(o))
+            continue;
         auto *no = qobject_cast<Kavrela::NetObject *>(o);
         if (no && d->objectItems.contains(no))
             d->objectEditor->removeObject(no);

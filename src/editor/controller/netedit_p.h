@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editorgeneration.h"
+#include "objectstree_p.h"
 
 #include <QBasicTimer>
 #include <QGraphicsView>
@@ -11,6 +12,7 @@
 #include <QMultiHash>
 #include <QMultiMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 

@@ -10,6 +10,8 @@
 
 #include "legacy/scene/editorgeneration.h"
 
+#include "editor/common/objectstree_p.h"
+
 #include <QBasicTimer>
 #include <QGraphicsView>
 #include <QList>
@@ -17,6 +19,7 @@
 #include <QMultiHash>
 #include <QMultiMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class ChangePropertyCommand;
