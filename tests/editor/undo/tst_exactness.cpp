@@ -11,6 +11,7 @@
 
 #include "testregistry.h"
 
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -28,6 +29,28 @@ using UndoTest::addEdge;
 using UndoTest::addGroup;
 using UndoTest::addNode;
 using UndoTest::connectLanes;
+
+// Brings the first walking area of the document down to a single item, as
+// the editor can: its first crosswalk is deleted, then its other items are
+// taken out but the last (a live network may hold such an area; a
+// document's reading drops it). False when the document has no such area.
+bool dropCrossWalkLeavingOneItem(EditorFixture &f)
+{
+    for (WalkingArea *area : f.net->findChildren<WalkingArea *>()) {
+        CrossWalk *crosswalk = nullptr;
+        for (const WalkingArea::Item *item : area->items())
+            crosswalk = crosswalk ? crosswalk : item->crosswalk();
+        if (!crosswalk || area->items().size() < 2)
+            continue;
+        const QPointer<WalkingArea> kept(area);
+        delete crosswalk;
+        UndoExactness::flushDeferred();
+        while (kept && kept->items().size() > 1)
+            kept->removeItem(kept->items().first());
+        return kept && kept->items().size() == 1;
+    }
+    return false;
+}
 
 // A property change of one object as the property editor makes it.
 void propertyStep(EditorFixture &f, NetObject *obj, const char *name, const QVariant &value)
@@ -476,16 +499,13 @@ void UndoExactnessTest::exactUndo_data()
                c.step([&] { f.stack.push(new JoinNetCommand(f.edit, &pasted)); });
                c.step([&] { f.stack.push(new JoinNetCommand(f.edit, &pasted)); });
            });
-    // A walking area may keep one item in a live network (its other
-    // crosswalk went); the reload of the network before the step must not
+    // A walking area may keep one item in a live network (its crosswalk
+    // and other items went); the reload of the network before the step must not
     // drop it as a document's reading does.
     QTest::newRow("join networks after a crosswalk went (sample)")
         << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
                QVERIFY(f.loadSample());
-               delete f.find<CrossWalk>(114);
-               UndoExactness::flushDeferred();
-               QCOMPARE(f.find<WalkingArea>(118)->items().size(), 1);
-               QCOMPARE(f.find<WalkingArea>(121)->items().size(), 1);
+               QVERIFY(dropCrossWalkLeavingOneItem(f));
                Network pasted;
                addNode(&pasted, QPointF(400, 20));
                c.step([&] { f.stack.push(new JoinNetCommand(f.edit, &pasted)); });
@@ -493,8 +513,7 @@ void UndoExactnessTest::exactUndo_data()
     QTest::newRow("download network after a crosswalk went (sample)")
         << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
                QVERIFY(f.loadSample());
-               delete f.find<CrossWalk>(114);
-               UndoExactness::flushDeferred();
+               QVERIFY(dropCrossWalkLeavingOneItem(f));
                Network other;
                addNode(&other, QPointF(10, 20));
                const QByteArray data = UndoExactness::document(&other);
