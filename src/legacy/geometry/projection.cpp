@@ -11,6 +11,8 @@ using KavKernel::Projection;
 
 namespace {
 
+quint64 callCount = 0;
+
 const char kSourceDefinition[] = "+proj=latlong +ellps=WGS84";
 
 Projection &projection()
@@ -48,6 +50,7 @@ void toPlane(double *x, double *y)
     if (!ensurePlane(*x, *y))
         return;
     QString error;
+    ++callCount;
     if (!projection().transform(PJ_FWD, x, y, &error))
         qWarning("%s", qPrintable(KavKernel::projForwardError(error)));
 }
@@ -59,6 +62,7 @@ void toGeo(double *x, double *y)
     if (!p.target || !ensureSource(p))
         return;
     QString error;
+    ++callCount;
     if (!p.transform(PJ_INV, x, y, &error))
         qWarning("%s", qPrintable(KavKernel::projInverseError(error)));
 }
@@ -129,6 +133,11 @@ void setProjectionSourceDefinition(const char *definition)
     p.dropSource();
     clearProjection();
     p.sourceDef = definition && *definition ? QByteArray(definition) : QByteArray(kSourceDefinition);
+}
+
+quint64 projectionCallCount()
+{
+    return callCount;
 }
 
 // --- geographic to plane ----------------------------------------------------

@@ -3,7 +3,12 @@
 
 #include "generation.h"
 
+#include <QtGlobal>
+
 // Replaces the definition of the geographic source system and drops the
 // plane; an empty text restores "+proj=latlong +ellps=WGS84". For tests of
 // the failure paths.
 KAVREL_EXPORT void setProjectionSourceDefinition(const char *definition);
+// Points handed to PROJ for conversion since the process started (both
+// directions, failures included). For measurements.
+KAVREL_EXPORT quint64 projectionCallCount();
