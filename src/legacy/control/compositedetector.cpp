@@ -1,6 +1,7 @@
 // Legacy composite (section) detector.
 #include "compositedetector.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/road/connection.h"
 #include "detector.h"
 #include "detectorgroup.h"
@@ -90,6 +91,7 @@ CompositeDetector *CompositeDetector::fromStream(QXmlStreamReader &reader, Kavre
 void CompositeDetector::setDirty()
 {
     d->stale = true;
+    markPending(this);
 }
 
 DetectorGroup *CompositeDetector::start() const

@@ -1,6 +1,7 @@
 // Legacy emergency-call detector.
 #include "emergencydetector.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/model/elementwriters_p.h"
 #include "legacy/model/kavrel.h"
 #include "legacy/road/node.h"
@@ -53,6 +54,7 @@ void EmergencyDetector::setPos(const QPointF &pos)
         return;
     d->pos = pos;
     d->stale = true;
+    markPending(this);
     emit posChanged(QVariant(pos));
 }
 
@@ -67,6 +69,7 @@ void EmergencyDetector::setRadius(double radius)
         return;
     d->radius = radius;
     d->stale = true;
+    markPending(this);
     emit radiusChanged(radius);
 }
 
@@ -81,6 +84,7 @@ void EmergencyDetector::setDirectionAngle(double angle)
         return;
     d->directionAngle = angle;
     d->stale = true;
+    markPending(this);
     emit directionAngleChanged(angle);
 }
 
@@ -95,6 +99,7 @@ void EmergencyDetector::setSweepAngle(double angle)
         return;
     d->sweepAngle = angle;
     d->stale = true;
+    markPending(this);
     emit sweepAngleChanged(angle);
 }
 

@@ -1,6 +1,7 @@
 // Legacy route: steps, connectivity checks, skeleton, element reader and writer.
 #include "route.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/road/connection.h"
 #include "legacy/model/customobject.h"
 #include "detector.h"
@@ -74,6 +75,7 @@ Route *Route::fromStream(QXmlStreamReader &reader, Kavrel *network)
 void Route::setDirty()
 {
     d->stale = true;
+    markPending(this);
 }
 
 void Route::addEdge(Edge *edge, bool forward)

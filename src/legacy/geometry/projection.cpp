@@ -12,6 +12,7 @@ using KavKernel::Projection;
 namespace {
 
 quint64 callCount = 0;
+quint64 generation = 1;
 
 const char kSourceDefinition[] = "+proj=latlong +ellps=WGS84";
 
@@ -98,6 +99,7 @@ Value convertedPoints(const Value &value, QPointF (*convert)(const QPointF &), b
 
 void initProjection(double lon, double lat)
 {
+    ++generation;
     Projection &p = projection();
     if (!ensureSource(p))
         return;
@@ -117,6 +119,7 @@ void initProjection(double lon, double lat)
 
 void clearProjection()
 {
+    ++generation;
     Projection &p = projection();
     p.dropTarget();
     p.targetDef.clear();
@@ -129,6 +132,7 @@ const char *projectionStr()
 
 void setProjectionSourceDefinition(const char *definition)
 {
+    ++generation;
     Projection &p = projection();
     p.dropSource();
     clearProjection();
@@ -138,6 +142,11 @@ void setProjectionSourceDefinition(const char *definition)
 quint64 projectionCallCount()
 {
     return callCount;
+}
+
+quint64 projectionGeneration()
+{
+    return generation;
 }
 
 // --- geographic to plane ----------------------------------------------------

@@ -12,3 +12,6 @@ KAVREL_EXPORT void setProjectionSourceDefinition(const char *definition);
 // Points handed to PROJ for conversion since the process started (both
 // directions, failures included). For measurements.
 KAVREL_EXPORT quint64 projectionCallCount();
+// Changes whenever the plane (or the source system) is defined or dropped:
+// conversions made under another generation may give other values.
+quint64 projectionGeneration();

@@ -19,6 +19,8 @@
 Kavrel::Kavrel(QObject *parent) : QObject(parent), d(new KavrelPrivate(this))
 {
     qRegisterMetaType<NetObject *>("NetObject*");
+    // Child events need the application object.
+    d->tracking = QCoreApplication::instance() != nullptr;
 }
 
 Kavrel::~Kavrel()
@@ -43,6 +45,7 @@ void Kavrel::clear()
     d->registry.clear();
     d->removedIds.clear();
     d->nextNewId = -1;
+    d->resetPassState();
     setObjectName(QString());
     clearProjection();
 }
