@@ -7,6 +7,10 @@
 
 #include <QtGlobal>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 using KavKernel::Projection;
 
 namespace {
@@ -35,6 +39,81 @@ bool ensureSource(Projection &p)
     return false;
 }
 
+// Conversions made under the current generation, one table per direction: a
+// point converted again gets what PROJ gave for it, without a second call.
+// Each point has one slot (by its bits), a later point takes the slot over;
+// only successful conversions of finite points are kept.
+class Conversions
+{
+public:
+    bool find(double *x, double *y)
+    {
+        if (m_generation != generation)
+            return false;
+        const Slot &slot = m_slots[slotOf(*x, *y)];
+        if (!slot.used || !same(slot.x, *x) || !same(slot.y, *y))
+            return false;
+        *x = slot.outX;
+        *y = slot.outY;
+        return true;
+    }
+
+    void keep(double x, double y, double outX, double outY)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        if (m_generation != generation) {
+            // Made under another plane: all of it is void.
+            m_slots.assign(std::size_t(1) << kBits, Slot());
+            m_generation = generation;
+        }
+        m_slots[slotOf(x, y)] = Slot{x, y, outX, outY, true};
+    }
+
+private:
+    static constexpr int kBits = 15;
+
+    struct Slot
+    {
+        double x = 0;
+        double y = 0;
+        double outX = 0;
+        double outY = 0;
+        bool used = false;
+    };
+
+    static quint64 bits(double v)
+    {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
+
+    // The same bits: -0 and 0 are different points here.
+    static bool same(double a, double b) { return bits(a) == bits(b); }
+
+    static std::size_t slotOf(double x, double y)
+    {
+        const quint64 h = bits(x) * 0x9E3779B97F4A7C15ull ^ bits(y) * 0xC2B2AE3D27D4EB4Full;
+        return std::size_t((h ^ (h >> 29)) >> (64 - kBits));
+    }
+
+    std::vector<Slot> m_slots;
+    quint64 m_generation = 0;
+};
+
+Conversions &forwardConversions()
+{
+    static Conversions c;
+    return c;
+}
+
+Conversions &inverseConversions()
+{
+    static Conversions c;
+    return c;
+}
+
 // A plane exists, made around (lon, lat) when there was none.
 bool ensurePlane(double lon, double lat)
 {
@@ -50,10 +129,17 @@ void toPlane(double *x, double *y)
 {
     if (!ensurePlane(*x, *y))
         return;
+    Conversions &known = forwardConversions();
+    if (known.find(x, y))
+        return;
+    const double inX = *x;
+    const double inY = *y;
     QString error;
     ++callCount;
     if (!projection().transform(PJ_FWD, x, y, &error))
         qWarning("%s", qPrintable(KavKernel::projForwardError(error)));
+    else
+        known.keep(inX, inY, *x, *y);
 }
 
 void toGeo(double *x, double *y)
@@ -62,10 +148,17 @@ void toGeo(double *x, double *y)
     // Without a plane nothing can be converted, and metres cannot define one.
     if (!p.target || !ensureSource(p))
         return;
+    Conversions &known = inverseConversions();
+    if (known.find(x, y))
+        return;
+    const double inX = *x;
+    const double inY = *y;
     QString error;
     ++callCount;
     if (!p.transform(PJ_INV, x, y, &error))
         qWarning("%s", qPrintable(KavKernel::projInverseError(error)));
+    else
+        known.keep(inX, inY, *x, *y);
 }
 
 QPointF pointToPlane(const QPointF &pt)
