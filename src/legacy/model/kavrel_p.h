@@ -41,6 +41,8 @@ public:
     bool updating = false;
     QMap<int, NetObject *> registry;
     QList<int> removedIds;
+    // The ids on removedIds, so that registering looks the list up quickly.
+    QSet<int> removedIdSet;
 
     // Routing, joining and the graph
     ~KavrelPrivate();
