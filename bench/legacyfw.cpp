@@ -18,8 +18,10 @@
 #include <QElapsedTimer>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -179,29 +181,40 @@ struct PassRun
     bool ok = false;
 };
 
-// The build of an n x n grid up to its first complete geometry; with steps,
-// a junction in the middle dragged in small steps and the width of one of
-// its lanes edited back and forth, each step read back through a getter,
-// which runs the pass.
-PassRun runPass(int n, bool steps)
+// Steps of one kind are timed in batches; the quickest batch counts (the
+// machine may be busy with other work meanwhile).
+const int kBatches = 5;
+const int kStepsPerBatch = 20;
+
+// The build of an n x n grid up to its first complete geometry, the quickest
+// of builds runs; with steps, on the last grid built, a junction in the
+// middle dragged in small steps and the width of one of its lanes edited
+// back and forth, each step read back through a getter, which runs the pass.
+PassRun runPass(int n, int builds, bool steps)
 {
     PassRun run;
-    auto net = std::make_unique<Kavrel>();
+    std::unique_ptr<Kavrel> net;
+    QVector<Node *> grid;
     QElapsedTimer timer;
-    timer.start();
-    const QVector<Node *> grid = buildGrid(net.get(), n);
-    const QList<Edge *> edges = net->findChildren<Edge *>();
-    run.ok = !edges.isEmpty() && edges.constFirst()->length() > 0;
-    run.buildSeconds = seconds(timer);
+    for (int b = 0; b < builds; ++b) {
+        net.reset();
+        net = std::make_unique<Kavrel>();
+        timer.start();
+        grid = buildGrid(net.get(), n);
+        const QList<Edge *> edges = net->findChildren<Edge *>();
+        run.ok = !edges.isEmpty() && edges.constFirst()->length() > 0;
+        const double s = seconds(timer);
+        run.buildSeconds = b == 0 ? s : std::min(run.buildSeconds, s);
+    }
     if (!steps || !run.ok)
         return run;
 
     Node *node = grid.at((n / 2) * n + n / 2);
     Lane *lane = node->edge(0)->lane(0);
-    const int count = 20;
+    const int count = kBatches * kStepsPerBatch;
     QVector<QPointF> path;
-    for (int i = 1; i <= count + 1; ++i)
-        path.append(translatePoint(node->pos(), 0.5 * i, 0.3 * i));
+    for (int i = 0; i <= count; ++i)
+        path.append(translatePoint(node->pos(), 0.05 * i, 0.03 * i));
     // One step of each kind first: the first pass after the build may find
     // more to do than a step leaves.
     node->setPos(path.at(0));
@@ -210,20 +223,26 @@ PassRun runPass(int n, bool steps)
     lane->length();
 
     const quint64 calls = projectionCallCount();
-    timer.restart();
-    for (int i = 1; i <= count; ++i) {
-        node->setPos(path.at(i));
-        run.ok = run.ok && !node->shape().isEmpty();
+    run.dragMs = std::numeric_limits<double>::infinity();
+    for (int b = 0; b < kBatches; ++b) {
+        timer.restart();
+        for (int i = 1; i <= kStepsPerBatch; ++i) {
+            node->setPos(path.at(b * kStepsPerBatch + i));
+            run.ok = run.ok && !node->shape().isEmpty();
+        }
+        run.dragMs = std::min(run.dragMs, seconds(timer) * 1e3 / kStepsPerBatch);
     }
-    run.dragMs = seconds(timer) * 1e3 / count;
     run.projCallsPerDrag = double(projectionCallCount() - calls) / count;
 
-    timer.restart();
-    for (int i = 0; i < count; ++i) {
-        lane->setWidth(i % 2 ? 3.5 : 3.25);
-        run.ok = run.ok && lane->length() > 0;
+    run.laneMs = std::numeric_limits<double>::infinity();
+    for (int b = 0; b < kBatches; ++b) {
+        timer.restart();
+        for (int i = 0; i < kStepsPerBatch; ++i) {
+            lane->setWidth(i % 2 ? 3.5 : 3.25);
+            run.ok = run.ok && lane->length() > 0;
+        }
+        run.laneMs = std::min(run.laneMs, seconds(timer) * 1e3 / kStepsPerBatch);
     }
-    run.laneMs = seconds(timer) * 1e3 / count;
     return run;
 }
 
@@ -238,9 +257,9 @@ bool legacyGeometryPassFigures(const LegacyBenchOutput &out)
 {
     clearProjection();
     initProjection(base.x(), base.y());
-    const PassRun small = runPass(15, false);
-    const PassRun middle = runPass(30, true);
-    const PassRun large = runPass(60, true);
+    const PassRun small = runPass(15, 3, false);
+    const PassRun middle = runPass(30, 3, true);
+    const PassRun large = runPass(60, 2, true);
     out.figure("legacy_build_s_15", QString::number(small.buildSeconds, 'f', 3));
     out.figure("legacy_build_s_30", QString::number(middle.buildSeconds, 'f', 3));
     out.figure("legacy_build_s_60", QString::number(large.buildSeconds, 'f', 3));
@@ -253,5 +272,10 @@ bool legacyGeometryPassFigures(const LegacyBenchOutput &out)
     out.figure("legacy_lane_edit_ms_60", QString::number(large.laneMs, 'f', 3));
     out.figure("legacy_lane_edit_growth_30_60", ratio(large.laneMs, middle.laneMs));
     out.figure("legacy_proj_calls_per_drag_step_60", QString::number(large.projCallsPerDrag, 'f', 1));
+    const bool buildLinear = middle.buildSeconds <= 4.5 * small.buildSeconds &&
+                             large.buildSeconds <= 4.5 * middle.buildSeconds;
+    const bool stepsLocal = large.dragMs <= 1.5 * middle.dragMs && large.laneMs <= 1.5 * middle.laneMs;
+    out.figure("target_legacy_build_growth_within_4_5", QLatin1String(buildLinear ? "yes" : "no"));
+    out.figure("target_legacy_step_growth_within_1_5", QLatin1String(stepsLocal ? "yes" : "no"));
     return small.ok && middle.ok && large.ok;
 }

@@ -28,5 +28,6 @@ bool legacyToSumoFigures(const LegacyBenchOutput &out);
 // Times the build of grids of 15 x 15, 30 x 30 and 60 x 60 junctions through
 // the API, and on the two larger ones one node drag step and one lane-width
 // edit, each with the geometry pass it starts; counts the points converted
-// through PROJ per drag step. False when a grid came out without geometry.
+// through PROJ per drag step; prints the growth of each figure with the size
+// against its target. False when a grid came out without geometry.
 bool legacyGeometryPassFigures(const LegacyBenchOutput &out);
