@@ -5,6 +5,7 @@
 
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
+#include "geometry/kernel/numbertext.h"
 #include "model/network.h"
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
@@ -265,7 +266,8 @@ void EmergencyDetector::load(QXmlStreamReader &reader, Network *network, bool fu
     QPointF pos;
     if (parts.size() == 2)
         pos = QPointF(parts.at(0).toDouble(&okX), parts.at(1).toDouble(&okY));
-    if (!okX || !okY)
+    if (!okX || !okY || !KavKernel::isDocumentNumber(pos.x())
+        || !KavKernel::isDocumentNumber(pos.y()))
         throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(x_pos));
     if (network && network->needCoordTransform())
         pos = network->geoUtil()->geoToXY(pos);

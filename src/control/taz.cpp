@@ -3,6 +3,7 @@
 #include "odmatrix.h"
 
 #include "geometry/geoutil.h"
+#include "geometry/kernel/numbertext.h"
 #include "model/netobjecttype.h"
 #include "model/network.h"
 #include "model/xmlnames.h"
@@ -307,7 +308,8 @@ void Taz::load(QXmlStreamReader &reader, Network *network, bool fullData)
     QPointF pos;
     if (parts.size() == 2)
         pos = QPointF(parts.at(0).toDouble(&okX), parts.at(1).toDouble(&okY));
-    if (!okX || !okY)
+    if (!okX || !okY || !KavKernel::isDocumentNumber(pos.x())
+        || !KavKernel::isDocumentNumber(pos.y()))
         throw QString(xmlPositionPrefix(reader) + msgAttributeNotDefined.arg(x_pos));
     if (network && network->needCoordTransform())
         pos = network->geoUtil()->geoToXY(pos);

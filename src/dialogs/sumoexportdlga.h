@@ -13,8 +13,11 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 class QLineEdit;
 class QProcess;
+class QSettings;
 class QTimer;
 class SUMOExportDlgaForm;
 
@@ -44,7 +47,9 @@ public:
     QRectF viewRect;
 
     // The form's state in the widget-state file path ("experiment.ini").
-    void saveExperimentData(const QString &path);
+    // False, with a warning through logMessage, when the file could not be
+    // written whole; it then keeps what it held.
+    bool saveExperimentData(const QString &path);
     // Restores the form from the widget-state file; false when it does not
     // exist.
     bool loadExperimentData(const QString &path);
@@ -55,7 +60,8 @@ public:
     // empty path.
     void readSimulIni(const QString &path);
     // Writes the form's values into the simulator's settings file path,
-    // which exists; false when it could not be written.
+    // which exists; false, with the reason through logMessage, when it
+    // could not be written whole (it then keeps what it held).
     bool updateSimulIni(const QString &path);
 
 public slots:
@@ -93,6 +99,13 @@ private:
                       const QString &workingDirectory, const QString &title,
                       const QString &commandLine);
     void showConverterErrors(const QString &title, const QStringList &paragraphs);
+    // The settings files beside the export: change edits the file at path,
+    // which is replaced only when all of it was written; a failure is
+    // reported through logMessage with the message type failure.
+    bool editSettingsFile(const QString &path, const std::function<void(QSettings &)> &change,
+                          QtMsgType failure);
+    void writeExperimentData(QSettings &settings);
+    void writeSimulIni(QSettings &settings);
 
     SUMOExportDlgaForm *ui;
     Kavrelga::Networkg *network;

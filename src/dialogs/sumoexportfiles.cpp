@@ -3,6 +3,7 @@
 // launcher scripts.
 #include "sumoexportdlga.h"
 
+#include "settingsfile_p.h"
 #include "sumoexportform_p.h"
 
 #include "sumo/platform.h"
@@ -58,11 +59,26 @@ QColor colorFromNumber(quint32 value)
 
 } // namespace
 
-void SUMOExportDlga::saveExperimentData(const QString &path)
+bool SUMOExportDlga::editSettingsFile(const QString &path,
+                                      const std::function<void(QSettings &)> &change,
+                                      QtMsgType failure)
 {
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    QString reason;
+    if (SettingsFile::edit(path, change, &reason))
+        return true;
+    emit logMessage(tr("Error saving file %1: %2").arg(QDir::toNativeSeparators(path), reason),
+                    failure);
+    return false;
+}
 
+bool SUMOExportDlga::saveExperimentData(const QString &path)
+{
+    return editSettingsFile(
+        path, [this](QSettings &settings) { writeExperimentData(settings); }, QtWarningMsg);
+}
+
+void SUMOExportDlga::writeExperimentData(QSettings &settings)
+{
     settings.beginGroup(QStringLiteral("textedit"));
     const QList<QLineEdit *> edits = formLineEdits(this);
     for (QLineEdit *edit : edits) {
@@ -260,8 +276,13 @@ bool SUMOExportDlga::updateSimulIni(const QString &path)
                         QtCriticalMsg);
         return false;
     }
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    return editSettingsFile(
+        path, [this](QSettings &settings) { writeSimulIni(settings); }, QtCriticalMsg);
+}
+
+void SUMOExportDlga::writeSimulIni(QSettings &settings)
+{
+    const QString password = ui->rpcPassword->text();
     if (ui->wialonServer->text().isEmpty()) {
         settings.remove(QStringLiteral("PosServer"));
     } else {
@@ -323,8 +344,6 @@ bool SUMOExportDlga::updateSimulIni(const QString &path)
                                   + QString::number(colorNumber(color->background().color()), 16));
     }
     settings.endArray();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
 }
 
 void SUMOExportDlga::writeLaunchers(const QString &directory, const QString &program,

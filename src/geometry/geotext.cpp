@@ -109,12 +109,19 @@ bool readPointList(const QString &text, const QRegularExpression &separator, Geo
         bool okX = false, okY = false;
         double x = items.at(0).toDouble(&okX);
         double y = items.at(1).toDouble(&okY);
+        // "nan", "inf" and numbers beyond any map are no coordinates, nor
+        // is what the projection cannot place.
+        okX = okX && KavKernel::isDocumentNumber(x);
+        okY = okY && KavKernel::isDocumentNumber(y);
+        if (okX && okY && util) {
+            util->geoToXY(&x, &y);
+            okX = KavKernel::isDocumentNumber(x);
+            okY = KavKernel::isDocumentNumber(y);
+        }
         if (!okX || !okY) {
             qWarning("%s::fromString(): %s has invalid coordinat format", who, qPrintable(text));
             return false;
         }
-        if (util)
-            util->geoToXY(&x, &y);
         out->append(QPointF(x, y));
     }
     return true;
@@ -173,7 +180,7 @@ QRectF rectFromString(const QString &text)
         for (int i = 0; i < 2; ++i) {
             bool ok = false;
             v[c * 2 + i] = items.at(i).toDouble(&ok);
-            if (!ok)
+            if (!ok || !KavKernel::isDocumentNumber(v[c * 2 + i]))
                 return QRectF();
         }
     }

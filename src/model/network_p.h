@@ -142,6 +142,9 @@ public:
     // The message of a syntax error of the original (empty when there was
     // none); the copy then ends before the error.
     const QString &syntaxError() const { return m_syntaxError; }
+    // Whether the error is a document type declaration, which ends the copy
+    // before anything of the document.
+    bool documentTypeRefused() const { return m_documentTypeRefused; }
 
     // A reader of the copy. While it exists, position prefixes of reading
     // errors name the original's positions.
@@ -177,6 +180,7 @@ private:
     bool m_raw = false;
     QVector<Position> m_positions;
     QString m_syntaxError;
+    bool m_documentTypeRefused = false;
 };
 
 } // namespace Kavrela

@@ -68,6 +68,11 @@ QRectF objectBox(NetObject *obj)
     return QRectF();
 }
 
+QString documentTypeRefusal()
+{
+    return Network::tr("a network document has no document type declaration (DTD)");
+}
+
 thread_local CreationLog *currentCreationLog = nullptr;
 thread_local const DocumentCopy::Reader *currentCopyReader = nullptr;
 
@@ -86,6 +91,10 @@ DocumentCopy::DocumentCopy(QXmlStreamReader &original)
         original.readNext();
         if (original.hasError())
             break;
+        if (KavKernel::refuseDocumentType(original, documentTypeRefusal())) {
+            m_documentTypeRefused = true;
+            break;
+        }
         writer.writeCurrentToken(original);
         m_positions.append({m_text.size(), original.lineNumber(), original.columnNumber()});
     }
@@ -181,6 +190,10 @@ bool Network::joinDocument(QXmlStreamReader &reader)
     Q_D(Network);
     d->errorString.clear();
     const DocumentCopy document(reader);
+    if (document.documentTypeRefused()) {
+        d->errorString = document.syntaxError();
+        return false;
+    }
 
     {
         Network trial;
@@ -277,7 +290,7 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
             emit loadProgress(reader.characterOffset(), 0, 0);
             return true;
         },
-        tr("Error xml row %1, column %2: %3"), tr("Loading breaked"));
+        tr("Error xml row %1, column %2: %3"), tr("Loading breaked"), documentTypeRefusal());
     d->loading = false;
     if (join && d->sourceProjectionDiffers) {
         d->geoUtil->setSourceProjectionStr(geographicSource);

@@ -3,6 +3,8 @@
 #include "network.h"
 #include "network_p.h"
 
+#include "geometry/kernel/numbertext.h"
+
 #include <algorithm>
 
 #include <QtNumeric>
@@ -81,7 +83,7 @@ double readDoubleAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes 
         return qQNaN();
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok)
+    if (!ok || !KavKernel::isDocumentNumber(value))
         raise(reader, msgAttributeInvalid, name);
     return value;
 }
@@ -99,7 +101,7 @@ QPointF readPointAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes 
     bool okY = false;
     const double x = parts.at(0).toDouble(&okX);
     const double y = parts.at(1).toDouble(&okY);
-    if (!okX || !okY)
+    if (!okX || !okY || !KavKernel::isDocumentNumber(x) || !KavKernel::isDocumentNumber(y))
         raise(reader, msgAttributeInvalid, name);
     return QPointF(x, y);
 }

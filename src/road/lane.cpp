@@ -59,6 +59,21 @@ public:
     Edge *edge = nullptr;
     Edge *listEdge = nullptr;
     bool giveWay = false;
+
+    // Where the lane's own skeleton starts and ends along a full skeleton
+    // of length full: at the start line and at the stop line, each only
+    // where the edge meets a node that is no dead end.
+    void span(double full, double *from, double *to) const
+    {
+        *from = 0;
+        Node *start = edge->start();
+        if (start && start->type() != Node::DeadEnd)
+            *from = startline->distance();
+        *to = full;
+        Node *end = edge->end();
+        if (end && end->type() != Node::DeadEnd)
+            *to = full - stopline->distance();
+    }
 };
 
 Lane::Lane(Edge *edge) : NetObject(edge), d(new LanePrivate)
@@ -393,13 +408,8 @@ void Lane::updateGeometry()
         updateWaitingPropertySnapshot(x_full_length, d->fullLength);
 
     double from = 0;
-    Node *start = edge->start();
-    if (start && start->type() != Node::DeadEnd)
-        from = d->startline->distance();
-    double to = d->fullLength;
-    Node *end = edge->end();
-    if (end && end->type() != Node::DeadEnd)
-        to = d->fullLength - d->stopline->distance();
+    double to = 0;
+    d->span(d->fullLength, &from, &to);
     if (from > to) {
         // The lines overlap on a short lane: both go to the middle. The
         // middle is kept on the lane, so that the lines then lie in order and
@@ -583,6 +593,19 @@ void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
         emit changed(this, dfAll);
     else
         setChanged(nullptr, dfAll);
+    // With full data the geometry stays as read, but lines that overlap on
+    // the lane are settled now, as a read without full data settles them:
+    // otherwise the next save would write them as read and the read after
+    // it move them.
+    if (fullData && d->edge && !qIsNaN(d->fullLength)) {
+        double from = 0;
+        double to = 0;
+        d->span(d->fullLength, &from, &to);
+        if (from > to) {
+            d->dirty |= dfOwnGeometry;
+            updateGeometry();
+        }
+    }
 
     auto keepLength = [this](const QString &key, double value) {
         if (qIsNaN(value) || qAbs(value) <= 1e-12)

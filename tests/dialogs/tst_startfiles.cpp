@@ -3,6 +3,7 @@
 #include "testregistry.h"
 
 #include "dialogtestenv.h"
+#include "filesizelimit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -182,6 +183,73 @@ private slots:
                  QStringLiteral("car_*"));
         QCOMPARE(written.value(QStringLiteral("vehicles/2/route")).toInt(), 135);
         QVERIFY(!written.contains(QStringLiteral("vehicles/3/template")));
+    }
+
+    // The disk fills up while a settings file is written: the file keeps what
+    // it held byte for byte, nothing is left beside it, and the failure is
+    // reported with the file's name.
+    void fullDiskKeepsSettingsFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("widget state") << "experiment.ini";
+        QTest::newRow("simulator settings") << "simul.ini";
+    }
+    void fullDiskKeepsSettingsFiles()
+    {
+        QFETCH(QString, file);
+        SettingsSandbox settings;
+        SUMOExportDlga dialog(nullptr);
+        QStringList log;
+        connect(&dialog, &SUMOExportDlga::logMessage, &dialog,
+                [&log](const QString &msg, QtMsgType) { log << msg; });
+        // Values that make the new file many times the old one.
+        widget<QLineEdit>(dialog, "vehiclePrefix")->setText(QString(3000, QLatin1Char('v')));
+        widget<QLineEdit>(dialog, "cmdLine")->setText(QString(3000, QLatin1Char('c')));
+        auto *table = widget<QTableWidget>(dialog, "vehAssignTable");
+        table->setRowCount(100);
+        for (int row = 0; row < 100; ++row) {
+            setCell(table, row, 0, QStringLiteral("vehicle_template_%1_*").arg(row));
+            setCell(table, row, 1, 1000 + row);
+        }
+        const auto write = [&](const QString &path) {
+            log.clear();
+            if (file == QLatin1String("simul.ini"))
+                dialog.updateSimulIni(path);
+            else
+                dialog.saveExperimentData(path);
+            return log.isEmpty();
+        };
+
+        QTemporaryDir dir;
+        const QString probe = copyFixture(file, dir, QStringLiteral("probe.ini"));
+        QVERIFY(write(probe));
+        const qint64 size = readAll(probe).size();
+        const QString path = copyFixture(file, dir, file);
+        QVERIFY(!path.isEmpty());
+        const QByteArray old = readAll(path);
+        const qint64 limit = qMax(size / 2, qint64(old.size()) + 512);
+        QVERIFY(limit < size);
+
+        const KavTest::LimitedRun run = KavTest::underFileSizeLimit(limit, [&](QString *error) {
+            const bool written = write(path);
+            *error = log.join(QLatin1Char('\n'));
+            return written;
+        });
+        QVERIFY(run.finished);
+        QVERIFY(!run.result);
+        const QString prefix = "Error saving file " + QDir::toNativeSeparators(path) + ": ";
+        QVERIFY2(run.error.startsWith(prefix) && run.error.size() > prefix.size(),
+                 qPrintable(run.error));
+        QCOMPARE(readAll(path), old);
+        QStringList left =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList expected{QStringLiteral("probe.ini"), file};
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+        // With room the same values are written.
+        QVERIFY(write(path));
+        QCOMPARE(readAll(path), readAll(probe));
     }
 
     // Empty texts remove their keys; without a password the file keeps its

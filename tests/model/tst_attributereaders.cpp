@@ -103,6 +103,19 @@ private slots:
             << "" << true << 0.0 << prefix.arg(9) + "'width' attribute not defined";
         QTest::newRow("comma decimal")
             << "width=\"3,5\"" << false << 0.0 << prefix.arg(20) + "'width' attribute is invalid";
+        // Numbers that measure nothing: they would reach the SUMO files as
+        // "nan" and "inf".
+        QTest::newRow("nan") << "width=\"nan\"" << false << 0.0
+                             << prefix.arg(20) + "'width' attribute is invalid";
+        QTest::newRow("inf") << "width=\"inf\"" << true << 0.0
+                             << prefix.arg(20) + "'width' attribute is invalid";
+        QTest::newRow("-inf") << "width=\"-inf\"" << true << 0.0
+                              << prefix.arg(21) + "'width' attribute is invalid";
+        QTest::newRow("1e308") << "width=\"1e308\"" << true << 0.0
+                               << prefix.arg(22) + "'width' attribute is invalid";
+        QTest::newRow("beyond the largest") << "width=\"-1.000001e15\"" << true << 0.0
+                                            << prefix.arg(29) + "'width' attribute is invalid";
+        QTest::newRow("the largest") << "width=\"-1e15\"" << true << -1e15 << QString();
     }
     void readDouble()
     {
@@ -138,6 +151,10 @@ private slots:
         QTest::newRow("empty second part") << "pos=\"1,\"" << false << QPointF() << true;
         QTest::newRow("bad first part") << "pos=\"a,2\"" << false << QPointF() << true;
         QTest::newRow("bad second part") << "pos=\"1,b\"" << false << QPointF() << true;
+        QTest::newRow("nan") << "pos=\"nan,2\"" << false << QPointF() << true;
+        QTest::newRow("inf") << "pos=\"1,inf\"" << false << QPointF() << true;
+        QTest::newRow("1e308") << "pos=\"1e308,-1e308\"" << false << QPointF() << true;
+        QTest::newRow("large") << "pos=\"1e15,-1e15\"" << false << QPointF(1e15, -1e15) << false;
     }
     void readPoint()
     {

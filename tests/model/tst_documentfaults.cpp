@@ -211,6 +211,20 @@ private slots:
             "<Edge id=\"3\" from=\"1\" to=\"1\" auto_skeleton=\"false\" skeleton=\"0,0 3,3 0,6 0,0\">"
             "<Lane id=\"4\"><Stopline id=\"5\" offset=\"12\" auto_distance=\"false\"/>"
             "<Startline id=\"6\" offset=\"9\" auto_distance=\"false\"/></Lane></Edge>\n") << false;
+        // Read with full data the lane keeps its geometry as read, but lines
+        // that overlap are settled at once, as the next read would.
+        QTest::newRow("stop line beyond the lane, read with full data") << networkDocument(
+            "<Node id=\"1\" pos=\"0,0\" type=\"Junction\"/><Node id=\"2\" pos=\"150,0\" type=\"Junction\"/>\n"
+            "<Edge id=\"3\" from=\"1\" to=\"2\"><Lane id=\"4\" length=\"150\" full_length=\"150\">"
+            "<Stopline id=\"5\" offset=\"12000000\" auto_distance=\"false\"/>"
+            "<Startline id=\"6\" offset=\"0\" auto_distance=\"false\"/></Lane></Edge>\n",
+            " full_data=\"true\"") << false;
+        QTest::newRow("lines crossed, read with full data") << networkDocument(
+            "<Node id=\"1\" pos=\"0,0\" type=\"Junction\"/><Node id=\"2\" pos=\"150,0\" type=\"Controlled\"/>\n"
+            "<Edge id=\"3\" from=\"1\" to=\"2\"><Lane id=\"4\" length=\"150\" full_length=\"150\">"
+            "<Stopline id=\"5\" offset=\"100\" auto_distance=\"false\"/>"
+            "<Startline id=\"6\" offset=\"90\" auto_distance=\"false\"/></Lane></Edge>\n",
+            " full_data=\"true\"") << false;
         QTest::newRow("fixture, full data") << fixture("control-granule.xml") << true;
         QTest::newRow("fixture") << fixture("control-granule.xml") << false;
         QTest::newRow("traffic state with custom children") << networkDocument(
@@ -347,6 +361,120 @@ private slots:
             if (join)
                 QCOMPARE(saveWhole(net), before);
         }
+    }
+
+    // A document that declares a document type is refused where the
+    // declaration ends, before any entity of it is expanded: one entity
+    // referenced many times makes a small document fill the memory. Read
+    // plainly the network is emptied as by any failed load; joined it
+    // stays as it was.
+    void documentTypeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<bool>("join");
+        QByteArray references;
+        for (int i = 0; i < 2000; ++i)
+            references += "&e;";
+        const QByteArray expanding = "<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \""
+            + QByteArray(4000, 'x') + "\">]>\n<Network version=\"0.11\">\n<PointObject id=\"9997\" "
+            "pos=\"1,1\" note=\"" + references + "\"/>\n<Note>" + references + "</Note>\n</Network>\n";
+        const QByteArray bare = "<?xml version=\"1.0\"?>\n<!DOCTYPE Network>\n<Network version=\"0.11\">\n"
+                                "<PointObject id=\"9997\" pos=\"1,1\"/>\n</Network>\n";
+        QTest::newRow("entities") << expanding << false << false;
+        QTest::newRow("entities, joined") << expanding << false << true;
+        QTest::newRow("entities, file") << expanding << true << false;
+        QTest::newRow("entities, file joined") << expanding << true << true;
+        QTest::newRow("declaration alone") << bare << false << false;
+        QTest::newRow("declaration alone, joined") << bare << false << true;
+    }
+    void documentTypeIsRefused()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, fromFile);
+        QFETCH(bool, join);
+        Network net;
+        QVERIFY(loadText(net, fixture("control-granule.xml")));
+        const QByteArray before = saveWhole(net);
+        bool loaded = true;
+        if (fromFile) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("entities.xml");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(document);
+            file.close();
+            loaded = net.load(path, join);
+        } else {
+            loaded = loadText(net, document, join);
+        }
+        QVERIFY(!loaded);
+        static const QRegularExpression refusal(QStringLiteral(
+            "\\AError xml row 2, column \\d+: a network document has no document type "
+            "declaration \\(DTD\\)\\z"));
+        QVERIFY2(refusal.match(net.errorString()).hasMatch(), qPrintable(net.errorString()));
+        if (join)
+            QCOMPARE(saveWhole(net), before);
+        else
+            QVERIFY(net.findChildren<NetObject *>().isEmpty());
+        QVERIFY(!net.findObject(9997));
+    }
+
+    // Numbers that measure nothing ("nan", "inf", 1e308) never reach the
+    // model, where they would end as "nan" and "inf" in the SUMO files: a
+    // number attribute refuses them with its invalid message, a coordinate
+    // list reads as a malformed one (it is left out).
+    void nonFiniteNumbersAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QString>("error"); // a pattern; empty: the document loads
+        const QString invalid = QStringLiteral("\\A%1 \\(row %2, column \\d+\\): '%3' attribute is invalid\\z");
+        const QByteArray node = "<Node id=\"2\" pos=\"150.00,0.00\"";
+        QTest::newRow("position nan") << node << QByteArray("<Node id=\"2\" pos=\"nan,0.00\"")
+                                      << invalid.arg("Node").arg(4).arg("pos");
+        QTest::newRow("position inf") << node << QByteArray("<Node id=\"2\" pos=\"150,-inf\"")
+                                      << invalid.arg("Node").arg(4).arg("pos");
+        QTest::newRow("position 1e308") << node << QByteArray("<Node id=\"2\" pos=\"1e308,0\"")
+                                        << invalid.arg("Node").arg(4).arg("pos");
+        const QByteArray lane = "<Lane id=\"8\" width=\"3.500\">";
+        QTest::newRow("width inf") << lane << QByteArray("<Lane id=\"8\" width=\"inf\">")
+                                   << invalid.arg("Lane").arg(13).arg("width");
+        QTest::newRow("width 1e308") << lane << QByteArray("<Lane id=\"8\" width=\"1e308\">")
+                                     << invalid.arg("Lane").arg(13).arg("width");
+        const QByteArray stop = "dist=\"80.000\"";
+        QTest::newRow("distance nan") << stop << QByteArray("dist=\"nan\"")
+                                      << invalid.arg("PtStop").arg(16).arg("dist");
+        const QByteArray edge = "<Edge name=\"east out\" id=\"4\" from=\"1\" to=\"2\"";
+        QTest::newRow("skeleton 1e308")
+            << edge << QByteArray(edge + " skeleton=\"0,0 1e308,0\" auto_skeleton=\"false\"") << QString();
+        QTest::newRow("skeleton nan")
+            << edge << QByteArray(edge + " skeleton=\"0,0 nan,nan\" auto_skeleton=\"false\"") << QString();
+    }
+    void nonFiniteNumbersAreRefused()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QString, error);
+        QByteArray document = fileBytes(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml"));
+        QCOMPARE(document.count(original), 1);
+        document.replace(original, replacement);
+        if (replacement.contains("skeleton"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has invalid coordinat format"));
+        Network net;
+        const bool loaded = loadText(net, document);
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QVERIFY2(QRegularExpression(error).match(net.errorString()).hasMatch(),
+                     qPrintable(net.errorString()));
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        const QByteArray saved = saveWhole(net, false, true);
+        QVERIFY(!saved.isEmpty());
+        static const QRegularExpression unmeasured(QStringLiteral("\\b(nan|inf)\\b|\\d{16}"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!unmeasured.match(QString::fromUtf8(saved)).hasMatch(), saved.constData());
     }
 
     // Ids the network cannot hand out ids below are refused.

@@ -3,7 +3,9 @@
 #include "testregistry.h"
 
 #include "documenttest.h"
+#include "filesizelimit.h"
 
+#include "control/granule.h"
 #include "geometry/geoutil.h"
 #include "model/polygonobject.h"
 
@@ -11,6 +13,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Kavrela;
 using KavTest::fileBytes;
@@ -286,6 +290,80 @@ private slots:
             QVERIFY(net.errorString().startsWith("Error saving file " + path + ": "));
         else
             QCOMPARE(net.errorString(), QStringLiteral("Failing: cannot be written"));
+    }
+
+    // The disk fills up while the document is written (the last block
+    // waits in the file's buffer until the end): the save fails with the
+    // file's reason, and the previous file stays byte for byte.
+    void fullDiskKeepsExistingFile_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("whole network") << "whole";
+        QTest::newRow("partial document") << "partial";
+        QTest::newRow("granule file") << "granules";
+    }
+    void fullDiskKeepsExistingFile()
+    {
+        QFETCH(QString, form);
+        RecordingNetwork net;
+        QVERIFY(net.load(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml")));
+        net.setChanged(true);
+        const QList<Granule *> granules = net.findChildren<Granule *>();
+        QVERIFY(!granules.isEmpty());
+        const auto save = [&](const QString &path) {
+            if (form == QLatin1String("whole"))
+                return net.save(path, true, false);
+            if (form == QLatin1String("partial"))
+                return net.save(path, net.findChildren<NetObject *>(), false);
+            return net.saveGranules(path, granules, false);
+        };
+
+        QTemporaryDir dir;
+        const QString complete = dir.filePath("complete.xml");
+        QVERIFY(save(complete));
+        const qint64 size = fileBytes(complete).size();
+        QVERIFY(size > 2048);
+        QFile::remove(complete);
+
+        const QString path = dir.filePath("network.xml");
+        const QByteArray previous = fileBytes(KavTest::fixturePath("network-full.saved.xml"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(previous);
+        }
+        const KavTest::LimitedRun run = KavTest::underFileSizeLimit(size / 2, [&](QString *error) {
+            const bool saved = save(path);
+            *error = net.errorString();
+            return saved;
+        });
+        QVERIFY(run.finished);
+        QVERIFY(!run.result);
+        QVERIFY2(run.error.startsWith("Error saving file " + path + ": "), qPrintable(run.error));
+        QVERIFY2(run.error.size() > QString("Error saving file " + path + ": ").size(),
+                 qPrintable(run.error));
+        QCOMPARE(fileBytes(path), previous);
+        QCOMPARE(directoryEntries(dir.path()), QStringList{"network.xml"});
+    }
+
+    // A target that exists and is no regular file is written, never
+    // replaced by a new file: a save to /dev/null succeeds, one to /dev/full
+    // reports the full disk, and both stay devices.
+    void deviceTargetsStayDevices()
+    {
+        const auto isDevice = [](const char *path) {
+            struct stat info;
+            return ::stat(path, &info) == 0 && S_ISCHR(info.st_mode);
+        };
+        if (!isDevice("/dev/null") || !isDevice("/dev/full"))
+            QSKIP("no /dev/null and /dev/full here");
+        RecordingNetwork net;
+        fillMixed(net);
+        QVERIFY2(net.save(QStringLiteral("/dev/null"), false, false), qPrintable(net.errorString()));
+        QVERIFY(!net.save(QStringLiteral("/dev/full"), net.findChildren<NetObject *>(), false));
+        QCOMPARE(net.errorString(), QStringLiteral("Error saving file /dev/full: No space left on device"));
+        QVERIFY(isDevice("/dev/null"));
+        QVERIFY(isDevice("/dev/full"));
     }
 
     void successfulSaveReplacesFile()

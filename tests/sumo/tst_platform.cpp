@@ -33,6 +33,60 @@ QStringList outputLines(QProcess &process)
     return out.split(QLatin1Char('\n'));
 }
 
+// The words a Windows program gets from one line of a batch file: cmd turns
+// "%%" into '%', then the program's C runtime splits the line at blanks
+// outside double quotes; 2n backslashes before a '"' give n and leave the
+// quote a quote mark, 2n+1 give n and a literal '"', and "" inside quotes
+// gives a literal '"'. Other backslashes are themselves.
+QStringList windowsArguments(QString line)
+{
+    line.replace(QLatin1String("%%"), QLatin1String("%"));
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    bool inWord = false;
+    int i = 0;
+    while (i < line.size()) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\\')) {
+            int count = 0;
+            while (i < line.size() && line.at(i) == QLatin1Char('\\')) {
+                ++count;
+                ++i;
+            }
+            const bool beforeQuote = i < line.size() && line.at(i) == QLatin1Char('"');
+            word += QString(beforeQuote ? count / 2 : count, QLatin1Char('\\'));
+            if (beforeQuote && count % 2 == 1) {
+                word += QLatin1Char('"');
+                ++i;
+            }
+            inWord = true;
+        } else if (c == QLatin1Char('"')) {
+            if (quoted && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                word += QLatin1Char('"');
+                i += 2;
+            } else {
+                quoted = !quoted;
+                ++i;
+            }
+            inWord = true;
+        } else if (c == QLatin1Char(' ') && !quoted) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+            ++i;
+        } else {
+            word += c;
+            inWord = true;
+            ++i;
+        }
+    }
+    if (inWord)
+        words << word;
+    return words;
+}
+
 } // namespace
 
 class TestPlatform : public QObject
@@ -204,6 +258,18 @@ private slots:
         QTest::newRow("tilde") << "~" << "\"~\"" << "'~'";
         QTest::newRow("comment") << "#x" << "\"#x\"" << "'#x'";
         QTest::newRow("empty") << "" << "\"\"" << "''";
+        // Inside double quotes a program's C runtime reads backslashes before
+        // a '"' two for one: those before the closing quote are doubled.
+        QTest::newRow("trailing backslash, bare") << "C:\\conf\\" << "C:\\conf\\"
+                                                  << "'C:\\conf\\'";
+        QTest::newRow("trailing backslash, blank")
+            << "C:\\my conf\\" << "\"C:\\my conf\\\\\"" << "'C:\\my conf\\'";
+        QTest::newRow("trailing backslashes, blank")
+            << "C:\\my conf\\\\" << "\"C:\\my conf\\\\\\\\\"" << "'C:\\my conf\\\\'";
+        QTest::newRow("trailing backslash, full")
+            << "a&b\\" << "\"a&b\\\\\"" << "'a&b\\'";
+        QTest::newRow("backslash before a quote")
+            << "say \\\"hi\\\"" << "\"say \\\\\"\"hi\\\\\"\"\"" << "'say \\\"hi\\\"'";
     }
 
     void quoting()
@@ -232,6 +298,24 @@ private slots:
         QCOMPARE(Platform::launcherScript(Platform::LauncherShell::Cmd,
                                           QStringLiteral("C:\\100%\\sim.exe"), {}),
                  QByteArray("\"C:\\100%%\\sim.exe\"\n"));
+    }
+
+    // A Windows program started by the batch launcher gets exactly the
+    // arguments given: a directory ending in a backslash does not swallow
+    // the argument after it.
+    void cmdScriptHandsOverTheGivenWords()
+    {
+        const QString program = QStringLiteral("C:\\Program Files\\sim\\sim.exe");
+        const QStringList arguments{
+            QStringLiteral("-conf-dir"), QStringLiteral("C:\\my conf\\"), QStringLiteral("-tl-list"),
+            QStringLiteral("C:\\conf\\"), QStringLiteral("a&b\\\\"), QStringLiteral("x\\\"y"),
+            QStringLiteral("say \"hi\""), QStringLiteral("50% \\"), QStringLiteral("%PATH%"),
+            QString(), QStringLiteral("\\\\server\\share dir\\"), QStringLiteral("last")};
+        QByteArray script = Platform::launcherScript(Platform::LauncherShell::Cmd, program, arguments);
+        QVERIFY(script.endsWith('\n'));
+        script.chop(1);
+        QVERIFY(!script.contains('\n'));
+        QCOMPARE(windowsArguments(QString::fromUtf8(script)), QStringList{program} + arguments);
     }
 
     void controlCharactersFitNoScript_data()

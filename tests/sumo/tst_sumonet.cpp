@@ -49,6 +49,9 @@ private slots:
         QTest::newRow("backslashes") << "..\\..\\x" << "_._.._x";
         QTest::newRow("hidden") << ".hidden" << "_hidden";
         QTest::newRow("control characters") << "a\nb\tc\x7f\x1b" << "a_b_c__";
+        // SUMO's file lists are separated by commas: one name stays one.
+        QTest::newRow("list separator") << "x,y" << "x_y";
+        QTest::newRow("commas and blanks") << ",Main st, north," << "_Main st_ north_";
     }
     void fileNames()
     {

@@ -4,8 +4,10 @@
 #include "testregistry.h"
 
 #include "../control/demandfixtures.h"
+#include "filesizelimit.h"
 #include "sumofixtures.h"
 #include "sumotestenv.h"
+#include "writtendocuments.h"
 
 #include "model/customobject.h"
 #include "sumo/sumonet.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -396,6 +399,41 @@ private slots:
         QVERIFY2(exporter->errorString().startsWith(message), qPrintable(exporter->errorString()));
         QVERIFY(exporter->errorString().contains(blocked));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), files);
+    }
+
+    // The disk fills up while the network file is written: the export
+    // fails naming the file, and no file of the export is left cut short
+    // (the earlier export's files it had not yet replaced stay whole).
+    void fullDiskLeavesNoPartialFile()
+    {
+        StandInSumo sumo;
+        QTemporaryDir dir;
+        Network net;
+        build(&net, Fixture::FourArms);
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        QVERIFY(exporter->saveAsProject(dir.path(), nullptr));
+        QMap<QString, QByteArray> complete;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            complete.insert(name, KavTest::fileBytes(dir.filePath(name)));
+        const qint64 size = complete.value(exporter->netFileName()).size();
+        QVERIFY(size > 4096);
+
+        const KavTest::LimitedRun run = KavTest::underFileSizeLimit(size / 2, [&](QString *error) {
+            const bool saved = exporter->saveAsProject(dir.path(), nullptr);
+            *error = exporter->errorString();
+            return saved;
+        });
+        QVERIFY(run.finished);
+        QVERIFY(!run.result);
+        const QString expected = "Error save network file " + dir.filePath(exporter->netFileName()) + ": ";
+        QVERIFY2(run.error.startsWith(expected) && run.error.size() > expected.size(),
+                 qPrintable(run.error));
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!left.contains(exporter->netFileName()));
+        for (const QString &name : left) {
+            QVERIFY2(complete.contains(name), qPrintable(name));
+            QVERIFY2(KavTest::fileBytes(dir.filePath(name)) == complete.value(name), qPrintable(name));
+        }
     }
 
     void missingDirectory()

@@ -763,6 +763,12 @@ private slots:
         QTest::newRow("second root") << QByteArray("<net/>\n<net>" + link + "</net>");
         QTest::newRow("undefined entity")
             << QByteArray("<net>" + link + "<edge id=\"&bomb;\"/></net>");
+        // Its entities would expand the file past any memory: a converted
+        // network declares none.
+        QTest::newRow("document type")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE net [<!ENTITY e \"" + QByteArray(4000, 'x')
+                          + "\">]>\n<net version=\"1.9\">\n" + link
+                          + "\n<edge id=\"&e;&e;&e;&e;\"/>\n</net>\n");
         QTest::newRow("no network") << QByteArray("<routes>" + link + "</routes>");
         QTest::newRow("deep nesting")
             << QByteArray("<net>" + QByteArray(20000, 'x').replace("x", "<e>") + link);

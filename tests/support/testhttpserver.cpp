@@ -64,6 +64,19 @@ TestHttpServer::Reply TestHttpServer::slow(Reply reply, int delayMs)
     return reply;
 }
 
+TestHttpServer::Reply TestHttpServer::silent()
+{
+    // Longer than any test waits.
+    return slow(document("<Network/>"), 24 * 3600 * 1000);
+}
+
+TestHttpServer::Reply TestHttpServer::endlessDocument(const QByteArray &piece)
+{
+    Reply r = document(piece);
+    r.endless = true;
+    return r;
+}
+
 TestHttpServer::Reply TestHttpServer::basicAuth(Reply reply, const QByteArray &user,
                                                 const QByteArray &password, const QByteArray &realm)
 {
@@ -233,9 +246,24 @@ void TestHttpServer::answer(QTcpSocket *socket, const Request &request)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     for (const auto &h : reply.headers)
         out += h.first + ": " + h.second + "\r\n";
+    QPointer<QTcpSocket> target(socket);
+    if (reply.endless) {
+        // Without a length the body ends when the connection does: never.
+        out += "Connection: close\r\n\r\n";
+        socket->write(out);
+        auto *pump = new QTimer(socket);
+        const QByteArray piece = reply.body;
+        connect(pump, &QTimer::timeout, socket, [target, piece] {
+            // Keeps a little ahead of the client, never far.
+            if (target && target->state() == QAbstractSocket::ConnectedState
+                && target->bytesToWrite() < 4 * piece.size())
+                target->write(piece);
+        });
+        pump->start(1);
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     out += reply.body;
-    QPointer<QTcpSocket> target(socket);
     auto send = [target, out] {
         if (target && target->state() == QAbstractSocket::ConnectedState)
             target->write(out);

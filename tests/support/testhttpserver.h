@@ -31,6 +31,10 @@ public:
         QByteArray body;
         // Milliseconds to wait before answering.
         int delayMs = 0;
+        // When set, the body has no end: after the header (without a
+        // length) the server sends body over and over while the client
+        // listens.
+        bool endless = false;
         // When set, requests without these Basic credentials (UTF-8) get a
         // 401 challenge of the realm instead of the reply.
         QByteArray user;
@@ -55,6 +59,10 @@ public:
     static Reply redirect(const QByteArray &location);
     static Reply json(const QByteArray &bytes);
     static Reply slow(Reply reply, int delayMs);
+    // A server that takes the request and then sends nothing at all.
+    static Reply silent();
+    // A document without end, sent in pieces of piece.
+    static Reply endlessDocument(const QByteArray &piece);
     static Reply basicAuth(Reply reply, const QByteArray &user, const QByteArray &password,
                            const QByteArray &realm = "kavrela test");
 

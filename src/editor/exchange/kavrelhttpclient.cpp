@@ -47,6 +47,67 @@ QString originOf(const QUrl &url)
         + QLatin1Char(':') + QString::number(port);
 }
 
+// How much of a server's text is shown: its realm in the login form, and
+// the first lines of an error body, each line cut.
+const int maximumRealmLength = 200;
+const int maximumShownLines = 20;
+const int maximumLineLength = 200;
+
+// text cut to at most length characters, an ellipsis marking the cut.
+QString cut(const QString &text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    return text.left(length) + QChar(0x2026);
+}
+
+// The first lines of a text from the server, each cut; an ellipsis line
+// tells that more followed. Control characters other than line ends are
+// shown as blanks.
+QString firstLines(const QString &text)
+{
+    QStringList lines;
+    int start = 0;
+    while (start < text.size() && lines.size() < maximumShownLines) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        // Only as much of a long line as is shown is looked at.
+        QString line = text.mid(start, qMin(end - start, maximumLineLength + 1));
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        for (QChar &c : line) {
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char(' ');
+        }
+        lines << cut(line, maximumLineLength);
+        start = end + 1;
+    }
+    if (start < text.size())
+        lines << QString(QChar(0x2026));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The part of a body from the server that firstLines() can show, as text:
+// a line more than is shown, and of each line no more bytes than the
+// characters shown can take. A large body is never decoded whole.
+QString shownPartOf(const QByteArray &body)
+{
+    const int lineBytes = 4 * (maximumLineLength + 1);
+    QByteArray part;
+    int start = 0;
+    for (int line = 0; line <= maximumShownLines && start < body.size(); ++line) {
+        int end = body.indexOf('\n', start);
+        if (end < 0)
+            end = body.size();
+        part += body.mid(start, qMin(end - start, lineBytes));
+        if (end < body.size())
+            part += '\n';
+        start = end + 1;
+    }
+    return QString::fromUtf8(part);
+}
+
 const QString walletTool = QStringLiteral("kwalletcli");
 const QString walletFolder = QStringLiteral("KavrelEdit");
 const int walletTimeout = 3000;
@@ -84,20 +145,43 @@ QString walletPassword(const QString &login)
 }
 
 // Stores password for login in the wallet; the password travels on the
-// tool's standard input only.
-void storeWalletPassword(const QString &login, const QString &password)
+// tool's standard input only. True when the tool took it.
+bool storeWalletPassword(const QString &login, const QString &password)
 {
     QProcess process;
     if (!Kavrela::Platform::startProgram(
             process, walletTool,
             {QStringLiteral("-f"), walletFolder, QStringLiteral("-e"), login, QStringLiteral("-P")}))
-        return;
+        return false;
     if (!process.waitForStarted(walletTimeout))
-        return;
+        return false;
     process.write(password.toUtf8());
     process.closeWriteChannel();
-    finishedInTime(process);
+    return finishedInTime(process) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
+
+// Stops the idle timer while the user answers a question of the client, and
+// starts it anew afterwards.
+class IdlePause
+{
+public:
+    explicit IdlePause(QTimer &timer) : m_timer(timer), m_active(timer.isActive())
+    {
+        m_timer.stop();
+    }
+    ~IdlePause()
+    {
+        if (m_active)
+            m_timer.start();
+    }
+    IdlePause(const IdlePause &) = delete;
+    IdlePause &operator=(const IdlePause &) = delete;
+
+private:
+    QTimer &m_timer;
+    bool m_active;
+};
 
 QByteArray certificateDigest(const QSslCertificate &certificate)
 {
@@ -106,10 +190,15 @@ QByteArray certificateDigest(const QSslCertificate &certificate)
 
 } // namespace
 
+qint64 KavrelHttpClient::maximumReplySize = KavrelHttpClient::defaultMaximumReplySize;
+int KavrelHttpClient::idleTimeoutMs = KavrelHttpClient::defaultIdleTimeoutMs;
+
 KavrelHttpClient::KavrelHttpClient(QWidget *parent) : QProgressDialog(parent)
 {
     qRegisterMetaType<QList<QSslError>>("QList<QSslError>");
     setAutoClose(false);
+    idleTimer.setSingleShot(true);
+    connect(&idleTimer, &QTimer::timeout, this, &KavrelHttpClient::transferIdle);
     connect(&manager, &QNetworkAccessManager::authenticationRequired, this,
             &KavrelHttpClient::slotAuthenticationRequired);
     connect(&manager, &QNetworkAccessManager::sslErrors, this, &KavrelHttpClient::sslErrors);
@@ -153,8 +242,23 @@ int KavrelHttpClient::runTransfer(QNetworkReply *started, bool isUpload)
     reply = started;
     aborted = false;
     challenges = 0;
+    stopReason.clear();
     connect(reply, &QNetworkReply::finished, this, &KavrelHttpClient::httpFinished);
     connect(reply, &QIODevice::readyRead, this, &KavrelHttpClient::httpReadyRead);
+    // Every byte that moves, either way, shows the server is still there.
+    const auto alive = [this] {
+        if (reply)
+            idleTimer.start(idleTimeoutMs);
+    };
+    connect(reply, &QNetworkReply::uploadProgress, this, alive);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
+        if (!reply)
+            return;
+        idleTimer.start(idleTimeoutMs);
+        if (total > maximumReplySize)
+            tooLarge();
+    });
+    idleTimer.start(idleTimeoutMs);
     if (isUpload) {
         connect(reply, &QNetworkReply::uploadProgress, this, &KavrelHttpClient::updateDataExchangeProgress);
         setWindowTitle(tr("Uploading network"));
@@ -174,10 +278,33 @@ void KavrelHttpClient::cancelDownload()
         reply->abort();
 }
 
+void KavrelHttpClient::stopTransfer(const QString &reason)
+{
+    if (!reply || !stopReason.isEmpty())
+        return;
+    stopReason = reason;
+    // What arrived is no whole reply; the bytes go at once.
+    replyData.clear();
+    reply->abort();
+}
+
+void KavrelHttpClient::tooLarge()
+{
+    stopTransfer(tr("The reply is larger than %1 MB; the transfer was stopped.")
+                     .arg(maximumReplySize / (1024.0 * 1024.0)));
+}
+
+void KavrelHttpClient::transferIdle()
+{
+    stopTransfer(tr("The server sent nothing for %1 seconds; the transfer was stopped.")
+                     .arg(idleTimeoutMs / 1000.0));
+}
+
 void KavrelHttpClient::warn(const QString &text)
 {
-    // Server texts are shown as they are, never read as markup.
-    QMessageBox box(QMessageBox::Warning, tr("HTTP"), text, QMessageBox::Ok, this);
+    // Server texts are shown as they are, never read as markup, and only
+    // their first lines.
+    QMessageBox box(QMessageBox::Warning, tr("HTTP"), firstLines(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -187,6 +314,14 @@ void KavrelHttpClient::httpFinished()
     QNetworkReply *finished = reply;
     if (!finished)
         return;
+    idleTimer.stop();
+    if (!stopReason.isEmpty() && !aborted) {
+        finished->deleteLater();
+        reply = nullptr;
+        warn(stopReason);
+        cancel();
+        return;
+    }
     if (aborted) {
         finished->deleteLater();
         reply = nullptr;
@@ -198,7 +333,7 @@ void KavrelHttpClient::httpFinished()
         if (replyData.isEmpty())
             warn(tr("Download failed: %1.").arg(finished->errorString()));
         else
-            warn(QString::fromUtf8(replyData));
+            warn(shownPartOf(replyData));
         cancel();
     } else if (redirectionTarget.isNull()) {
         accept();
@@ -212,8 +347,15 @@ void KavrelHttpClient::httpFinished()
 
 void KavrelHttpClient::httpReadyRead()
 {
-    if (!reply)
+    if (!reply || !stopReason.isEmpty())
         return;
+    idleTimer.start(idleTimeoutMs);
+    // Never more than the bound is kept: a reply that goes past it is no
+    // network document, and one without end would fill the memory.
+    if (reply->bytesAvailable() > maximumReplySize - replyData.size()) {
+        tooLarge();
+        return;
+    }
     replyData += reply->readAll();
     setValue(maximum());
 }
@@ -228,6 +370,7 @@ void KavrelHttpClient::updateDataExchangeProgress(qlonglong bytesRead, qlonglong
 
 void KavrelHttpClient::slotAuthenticationRequired(QNetworkReply *challenged, QAuthenticator *authenticator)
 {
+    const IdlePause pause(idleTimer);
     SessionLogin &session = sessionLogin();
     const QString origin = originOf(challenged ? challenged->url() : url);
     ++challenges;
@@ -237,6 +380,8 @@ void KavrelHttpClient::slotAuthenticationRequired(QNetworkReply *challenged, QAu
     settings.beginGroup(QStringLiteral("KavrelHttpClient"));
     const bool keepInWallet = settings.value(QStringLiteral("keep_in_kwallet"), false).toBool();
     const QString lastLogin = settings.value(QStringLiteral("last_login")).toString();
+    // The site the wallet's password was kept for: it is offered there only.
+    const QString walletOrigin = settings.value(QStringLiteral("kwallet_origin")).toString();
 
     // A kept password answers the first challenge of a reply for its own
     // site; a second challenge means it was refused: forget it and ask.
@@ -260,14 +405,15 @@ void KavrelHttpClient::slotAuthenticationRequired(QNetworkReply *challenged, QAu
     form.keep_in_wallet->setChecked(keepInWallet);
 
     QString offered = session.origin == origin ? session.password : QString();
-    if (wallet && !lastLogin.isEmpty() && keepInWallet && challenges == 1) {
+    if (wallet && !lastLogin.isEmpty() && keepInWallet && challenges == 1 && walletOrigin == origin) {
         const QString stored = walletPassword(lastLogin);
         if (!stored.isNull())
             offered = stored;
     }
 
+    // The realm is the server's text: plain (the form shows it so) and cut.
     form.siteDescription->setText(form.siteDescription->text().arg(
-        authenticator->realm(), url.host(QUrl::FullyDecoded)));
+        cut(authenticator->realm(), maximumRealmLength), url.host(QUrl::FullyDecoded)));
     if (!lastLogin.isEmpty())
         form.userEdit->setText(lastLogin);
     if (!offered.isEmpty())
@@ -289,8 +435,16 @@ void KavrelHttpClient::slotAuthenticationRequired(QNetworkReply *challenged, QAu
     authenticator->setPassword(password);
     session.remember = form.keep_for_session->isChecked();
 
-    if (wallet && form.keep_in_wallet->isChecked() && (user != lastLogin || password != offered))
-        storeWalletPassword(user, password);
+    if (wallet && form.keep_in_wallet->isChecked()
+        && (user != lastLogin || password != offered || walletOrigin != origin)) {
+        // A password the tool did not take leaves the wallet's old one,
+        // which then belongs to no site.
+        if (storeWalletPassword(user, password))
+            settings.setValue(QStringLiteral("kwallet_origin"), origin);
+        else
+            settings.remove(QStringLiteral("kwallet_origin"));
+        settings.sync();
+    }
 
     if (!session.remember) {
         session.password.clear();
@@ -300,6 +454,7 @@ void KavrelHttpClient::slotAuthenticationRequired(QNetworkReply *challenged, QAu
 
 void KavrelHttpClient::sslErrors(QNetworkReply *failing, QList<QSslError> errors)
 {
+    const IdlePause pause(idleTimer);
     QSettings settings;
     settings.setIniCodec("UTF-8");
     settings.beginGroup(QStringLiteral("KavrelHttpClient"));

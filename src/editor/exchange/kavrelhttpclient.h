@@ -1,9 +1,15 @@
 // One HTTP transfer of a network document under a modal progress dialog: a
 // GET that downloads a document or a POST that uploads one. Logins asked by
 // the server go through a login dialog; the password can be kept until the
-// process ends (for the site it was typed for) or in the desktop wallet
-// through the command-line tool kwalletcli. A self-signed server certificate
-// can be accepted once or pinned as trusted by its SHA-256 digest.
+// process ends or in the desktop wallet through the command-line tool
+// kwalletcli, and either is offered only to the site it was typed for. A
+// self-signed server certificate can be accepted once or pinned as trusted
+// by its SHA-256 digest.
+//
+// A transfer is bounded: a reply larger than maximumReplySize bytes, and a
+// transfer that moves no byte for idleTimeoutMs, is stopped with a warning.
+// What the server says (its realm, its error texts and bodies) is shown as
+// plain text and cut to a readable length.
 #pragma once
 
 #include "kavrelga_export.h"
@@ -13,10 +19,12 @@
 #include <QNetworkAccessManager>
 #include <QProgressDialog>
 #include <QSslError>
+#include <QTimer>
 #include <QUrl>
 
 class QAuthenticator;
 class QNetworkReply;
+struct KavrelHttpClientTestAccess;
 
 namespace Kavrelga {
 
@@ -37,6 +45,11 @@ public:
     // Forgets the password kept for the session (a logout).
     static void forgetSessionLogin();
 
+    // The bounds of a transfer: 256 MiB of reply, far above any network
+    // document, and 60 seconds without a byte moving either way.
+    static constexpr qint64 defaultMaximumReplySize = qint64(256) * 1024 * 1024;
+    static constexpr int defaultIdleTimeoutMs = 60000;
+
 private slots:
     void cancelDownload();
     void httpFinished();
@@ -46,8 +59,18 @@ private slots:
     void sslErrors(QNetworkReply *reply, QList<QSslError> errors);
 
 private:
+    friend struct ::KavrelHttpClientTestAccess;
+
     int runTransfer(QNetworkReply *started, bool isUpload);
     void warn(const QString &text);
+    // Ends the running transfer with reason as its warning.
+    void stopTransfer(const QString &reason);
+    void tooLarge();
+    void transferIdle();
+
+    // The bounds in force; the tests lower them.
+    static qint64 maximumReplySize;
+    static int idleTimeoutMs;
 
     QUrl url;
     QNetworkAccessManager manager;
@@ -56,6 +79,10 @@ private:
     // Challenges of the running reply answered so far: only the first is
     // answered with the kept password without asking.
     int challenges = 0;
+    // Restarted by every byte that moves; its end stops the transfer.
+    QTimer idleTimer;
+    // Why the client stopped the transfer itself; empty otherwise.
+    QString stopReason;
 
 public:
     QByteArray replyData;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringList>
@@ -70,6 +71,83 @@ private:
 
 } // namespace
 
+WholeFile::WholeFile(const QString &path)
+{
+    const QFileInfo target(path);
+    m_direct = target.exists() && !target.isFile();
+    if (m_direct)
+        m_file.reset(new QFile(path));
+    else
+        m_file.reset(new QSaveFile(path));
+}
+
+WholeFile::~WholeFile()
+{
+    if (m_file->isOpen())
+        cancel();
+}
+
+bool WholeFile::open(QIODevice::OpenMode mode)
+{
+    mode |= QIODevice::WriteOnly;
+    if (m_direct)
+        mode |= QIODevice::Truncate;
+    if (m_file->open(mode))
+        return true;
+    m_error = m_file->errorString();
+    return false;
+}
+
+bool WholeFile::isOpen() const
+{
+    return m_file->isOpen();
+}
+
+QIODevice *WholeFile::device() const
+{
+    return m_file.get();
+}
+
+QString WholeFile::fileName() const
+{
+    return m_file->fileName();
+}
+
+QString WholeFile::errorString() const
+{
+    return m_error.isEmpty() ? m_file->errorString() : m_error;
+}
+
+bool WholeFile::commit()
+{
+    if (!m_file->flush() || m_file->error() != QFileDevice::NoError) {
+        m_error = m_file->errorString();
+        cancel();
+        return false;
+    }
+    if (m_direct) {
+        m_file->close();
+        if (m_file->error() == QFileDevice::NoError)
+            return true;
+        m_error = m_file->errorString();
+        return false;
+    }
+    if (static_cast<QSaveFile *>(m_file.get())->commit())
+        return true;
+    m_error = m_file->errorString();
+    return false;
+}
+
+void WholeFile::cancel()
+{
+    // A save file is never closed but committed or dropped: dropped, it
+    // goes with its object. A file written directly keeps what reached it.
+    if (m_direct)
+        m_file->close();
+    else
+        static_cast<QSaveFile *>(m_file.get())->cancelWriting();
+}
+
 bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> &body,
                           QString *errorString)
 {
@@ -88,12 +166,12 @@ bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> 
 bool writeDocumentFile(const QString &fileName, const WriteDocument &write,
                        const FileError &fileError, QString *errorString)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    WholeFile file(fileName);
+    if (!file.open()) {
         *errorString = fileError.arg(fileName, file.errorString());
         return false;
     }
-    BlockSink sink(&file);
+    BlockSink sink(file.device());
     QXmlStreamWriter writer(&sink);
     writer.setCodec("UTF-8");
     writer.setAutoFormatting(true);
@@ -101,14 +179,19 @@ bool writeDocumentFile(const QString &fileName, const WriteDocument &write,
     try {
         written = write(writer);
     } catch (...) {
-        file.cancelWriting();
+        file.cancel();
         throw;
     }
     if (!written) {
-        file.cancelWriting();
+        file.cancel();
         return false;
     }
-    if (writer.hasError() || !sink.flushBlock() || !file.commit()) {
+    if (writer.hasError() || !sink.flushBlock()) {
+        *errorString = fileError.arg(fileName, file.errorString());
+        file.cancel();
+        return false;
+    }
+    if (!file.commit()) {
         *errorString = fileError.arg(fileName, file.errorString());
         return false;
     }
@@ -127,14 +210,23 @@ bool readDocumentFile(const QString &fileName, const std::function<bool(QXmlStre
     return read(reader);
 }
 
+bool refuseDocumentType(QXmlStreamReader &reader, const QString &refusal)
+{
+    if (reader.tokenType() != QXmlStreamReader::DTD)
+        return false;
+    reader.raiseError(refusal);
+    return true;
+}
+
 QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::function<bool()> &token,
-                   const SyntaxError &syntaxError, const QString &breakText)
+                   const SyntaxError &syntaxError, const QString &breakText,
+                   const QString &documentTypeRefusal)
 {
     QString error;
     try {
         while (!reader.atEnd() && !breakRequested) {
             reader.readNext();
-            if (!token())
+            if (refuseDocumentType(reader, documentTypeRefusal) || !token())
                 break;
         }
         if (reader.hasError())
@@ -164,7 +256,7 @@ bool throughTemporaryDocument(const QString &nameTemplate, const WriteDocument &
         QXmlStreamWriter writer(&file);
         if (!write(writer))
             return false;
-        if (writer.hasError()) {
+        if (writer.hasError() || !file.flush()) {
             *errorString = file.errorString();
             return false;
         }

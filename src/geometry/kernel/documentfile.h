@@ -13,8 +13,49 @@
 #include <QXmlStreamWriter>
 
 #include <functional>
+#include <memory>
+
+class QFileDevice;
 
 namespace KavKernel {
+
+// A file that a writer fills with a whole document and that takes the
+// target's place only when all of it reached the disk. A new file or a
+// regular one is written under a temporary name beside the target and
+// renamed over it by commit(); a failed or dropped write leaves the target
+// as it was. A target that exists and is no regular file (a device such as
+// /dev/null, a pipe, a directory) cannot be replaced: it is opened and
+// written directly, as a plain file would be.
+class WholeFile
+{
+public:
+    explicit WholeFile(const QString &path);
+    ~WholeFile();
+    WholeFile(const WholeFile &) = delete;
+    WholeFile &operator=(const WholeFile &) = delete;
+
+    // Opens for writing (mode adds to WriteOnly, e.g. Text); false with
+    // errorString() set on failure.
+    bool open(QIODevice::OpenMode mode = QIODevice::NotOpen);
+    bool isOpen() const;
+    QIODevice *device() const;
+    QString fileName() const;
+    QString errorString() const;
+
+    // Hands what waits in the buffers to the disk and puts the file in the
+    // target's place. A full disk shows only while the buffers are handed
+    // over, and a save file is renamed over the target even when that
+    // failed: a failure is looked for first. False, with errorString() set,
+    // when anything was not written; the target then keeps what it held.
+    bool commit();
+    // Drops what was written; the target keeps what it held.
+    void cancel();
+
+private:
+    std::unique_ptr<QFileDevice> m_file;
+    bool m_direct = false;
+    QString m_error;
+};
 
 // Writes one document into the writer; false when it failed (the writer's
 // owner then holds the reason).
@@ -48,14 +89,23 @@ bool readDocumentFile(const QString &fileName, const std::function<bool(QXmlStre
 // line, %2 for the column and %3 for the reader's error text.
 using SyntaxError = QString;
 
+// Documents of the libraries never declare a document type. A declaration
+// can define entities that a small document references so often that it
+// expands into gigabytes, so a reader that stands on one stops there: the
+// reader's error is raised with refusal as its text (the reader's line and
+// column name where the declaration ends) and true is returned.
+bool refuseDocumentType(QXmlStreamReader &reader, const QString &refusal);
+
 // Reads tokens until the end of the document, until breakRequested is set
-// or until token() (called after each token) returns false. Returns the
-// error text of the read: a QString that token() threw, else the reader's
-// own error as syntaxError gives it, and breakText when a break request
-// ended the read (the request is then taken back); empty when the read
-// succeeded.
+// or until token() (called after each token) returns false. A document type
+// declaration ends the read as refuseDocumentType() does, with
+// documentTypeRefusal as the reader's error. Returns the error text of the
+// read: a QString that token() threw, else the reader's own error as
+// syntaxError gives it, and breakText when a break request ended the read
+// (the request is then taken back); empty when the read succeeded.
 QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::function<bool()> &token,
-                   const SyntaxError &syntaxError, const QString &breakText);
+                   const SyntaxError &syntaxError, const QString &breakText,
+                   const QString &documentTypeRefusal);
 
 // Writes a document into a temporary file with a unique name (nameTemplate,
 // "XXXXXX" replaced, in the system's temporary folder), closes it and hands

@@ -8,7 +8,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cmath>
+
 namespace KavKernel {
+
+// The largest magnitude of a number that a document may hold. Coordinates,
+// lengths, widths and offsets beyond it measure no road network, and the
+// geometry computed from them (squares of coordinate differences, sums of
+// lane widths) would leave the range of doubles.
+constexpr double largestDocumentNumber = 1e15;
+
+// Whether a number read from a document can stand in the model: finite
+// (not "nan" or "inf") and no larger in magnitude than largestDocumentNumber.
+inline bool isDocumentNumber(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= largestDocumentNumber;
+}
 
 // Appends the text of value with decimals decimals to out (Latin-1).
 void appendFixed(QByteArray &out, double value, int decimals);

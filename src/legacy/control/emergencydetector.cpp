@@ -7,6 +7,8 @@
 #include "legacy/road/node.h"
 #include "legacy/model/xmlreaders.h"
 
+#include "geometry/kernel/numbertext.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -154,7 +156,7 @@ void EmergencyDetector::load(QXmlStreamReader &reader, Kavrel *network)
     bool okY = false;
     const double x = parts.size() == 2 ? parts.at(0).toDouble(&okX) : 0;
     const double y = parts.size() == 2 ? parts.at(1).toDouble(&okY) : 0;
-    if (!okX || !okY)
+    if (!okX || !okY || !KavKernel::isDocumentNumber(x) || !KavKernel::isDocumentNumber(y))
         throw xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("pos"));
     setPos(QPointF(x, y));
     setRadius(readDoubleAttribute(attributes, known, QStringLiteral("radius")));

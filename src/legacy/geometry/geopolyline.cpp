@@ -7,6 +7,7 @@
 #include "geotext_p.h"
 
 #include "geometry/kernel/kmlname.h"
+#include "geometry/kernel/numbertext.h"
 #include "geometry/kernel/polyalgo.h"
 
 #include <QRegularExpression>
@@ -332,7 +333,8 @@ QVector<QPointF> parsePoints(const QStringList &parts, const QString &text, cons
         bool okY = false;
         const double x = f.at(0).toDouble(&okX);
         const double y = f.at(1).toDouble(&okY);
-        if (!okX || !okY) {
+        // "nan", "inf" and numbers beyond any map are no coordinates.
+        if (!okX || !okY || !KavKernel::isDocumentNumber(x) || !KavKernel::isDocumentNumber(y)) {
             qWarning("%s: %s has invalid coordinat format", who, qPrintable(text));
             *ok = false;
             return QVector<QPointF>();

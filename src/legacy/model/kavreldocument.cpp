@@ -146,7 +146,8 @@ bool Kavrel::load(QXmlStreamReader &reader, bool join)
             }
             return true;
         },
-        tr("Error xml row %1, column %2: %3"), tr("Loading breaked"));
+        tr("Error xml row %1, column %2: %3"), tr("Loading breaked"),
+        tr("a network document has no document type declaration (DTD)"));
     d->loading = false;
     // Routes between the objects of the last read are built anew.
     d->routesStale();

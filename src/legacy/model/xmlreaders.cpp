@@ -2,6 +2,8 @@
 
 #include "kavrel.h"
 
+#include "geometry/kernel/numbertext.h"
+
 #include <QtNumeric>
 
 QString xmlPositionPrefix(QXmlStreamReader &reader)
@@ -39,7 +41,8 @@ double readDoubleAttribute(const QXmlStreamAttributes &attributes, QStringList &
     known.append(name);
     bool ok = false;
     const double value = attributes.value(name).toDouble(&ok);
-    return ok ? value : qQNaN();
+    // "nan", "inf" and numbers beyond any map are not numbers of a document.
+    return ok && KavKernel::isDocumentNumber(value) ? value : qQNaN();
 }
 
 QString readStringAttribute(const QXmlStreamAttributes &attributes, QStringList &known,

@@ -9,6 +9,8 @@
 #include "road_p.h"
 #include "legacy/model/xmlreaders.h"
 
+#include "geometry/kernel/numbertext.h"
+
 #include <QMap>
 #include <QMetaEnum>
 #include <QXmlStreamReader>
@@ -539,7 +541,7 @@ void Node::load(QXmlStreamReader &reader, Kavrel *network)
     bool okY = false;
     const double x = parts.size() == 2 ? parts.at(0).toDouble(&okX) : 0;
     const double y = parts.size() == 2 ? parts.at(1).toDouble(&okY) : 0;
-    if (!okX || !okY)
+    if (!okX || !okY || !KavKernel::isDocumentNumber(x) || !KavKernel::isDocumentNumber(y))
         throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("pos")));
     setPos(QPointF(x, y));
 

@@ -85,6 +85,35 @@ QString cmdFullQuote(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// An argument in double quotes for cmd and for the C runtime that splits the
+// started program's command line. The runtime reads a run of backslashes
+// that a '"' follows as escapes, two for one, and a single one as escaping
+// the quote: every run before a '"', the closing quote included, is doubled,
+// so that "C:\dir\" keeps its last backslash instead of swallowing the
+// next argument. With escape, each '"' is doubled and '%' written "%%".
+QString cmdQuoteArgument(const QString &text, bool escape)
+{
+    QString quoted(QLatin1Char('"'));
+    int backslashes = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+        } else {
+            if (c == QLatin1Char('"'))
+                quoted += QString(backslashes, QLatin1Char('\\'));
+            backslashes = 0;
+        }
+        if (escape && c == QLatin1Char('"'))
+            quoted += QLatin1String("\"\"");
+        else if (escape && c == QLatin1Char('%'))
+            quoted += QLatin1String("%%");
+        else
+            quoted += c;
+    }
+    quoted += QString(backslashes, QLatin1Char('\\'));
+    return quoted + QLatin1Char('"');
+}
+
 QString shFullQuote(const QString &text)
 {
     QString quoted = text;
@@ -274,7 +303,7 @@ QString fileNameComponent(const QString &text)
 {
     QString name = text;
     for (QChar &c : name) {
-        if (isSeparator(c) || c.category() == QChar::Other_Control)
+        if (isSeparator(c) || c == QLatin1Char(',') || c.category() == QChar::Other_Control)
             c = QLatin1Char('_');
     }
     if (name.startsWith(QLatin1Char('.')))
@@ -300,11 +329,12 @@ static QString launcherQuote(LauncherShell shell, const QString &argument)
     case Quoting::Bare:
         return argument;
     case Quoting::Blanks:
-        return QLatin1Char('"') + argument + QLatin1Char('"');
+        return cmd ? cmdQuoteArgument(argument, false)
+                   : QLatin1Char('"') + argument + QLatin1Char('"');
     case Quoting::Full:
         break;
     }
-    return cmd ? cmdFullQuote(argument) : shFullQuote(argument);
+    return cmd ? cmdQuoteArgument(argument, true) : shFullQuote(argument);
 }
 
 QString cmdQuote(const QString &argument)

@@ -54,9 +54,10 @@ KAV_GENERATION_EXPORT bool runForOutput(const QString &program, const QStringLis
 KAV_GENERATION_EXPORT bool startDetached(const QString &program, const QStringList &arguments,
                                   const QString &workingDirectory = QString());
 
-// text made one file name that stays inside any directory it is put in:
-// path separators (and, on Windows, the drive separator ':') and control
-// characters become '_', and so does a leading dot. Empty text stays empty.
+// text made one file name that stays inside any directory it is put in and
+// stays one name in SUMO's file lists: path separators (and, on Windows, the
+// drive separator ':'), the list separator ',' and control characters become
+// '_', and so does a leading dot. Empty text stays empty.
 KAV_GENERATION_EXPORT QString fileNameComponent(const QString &text);
 
 // Launcher scripts: a file that runs one program with its arguments, for the
@@ -81,7 +82,10 @@ KAV_GENERATION_EXPORT QList<Launcher> launchers(const QString &baseName);
 // "-_./:+,=@\\" bare; one that holds blanks besides such characters in
 // double quotes; any other (also the empty one) in double quotes with '"'
 // doubled and '%' written "%%", so that no character of it is taken as
-// cmd syntax.
+// cmd syntax. Inside double quotes every run of backslashes that a '"'
+// follows (the closing one included) is doubled, as the program's C
+// runtime reads such a run two for one: an argument ending in a backslash
+// then does not swallow the next one.
 KAV_GENERATION_EXPORT QString cmdQuote(const QString &argument);
 
 // One argument as sh reads it back: a word of letters, digits and

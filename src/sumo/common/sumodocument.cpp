@@ -10,7 +10,7 @@ SUMODocument::SUMODocument(const QString &path, const char *context, const char 
     : m_file(path), m_writer(&m_text), m_context(context), m_message(message),
       m_errorString(errorString)
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (!m_file.open(QIODevice::Text)) {
         fail(m_file.errorString());
         return;
     }
@@ -31,7 +31,7 @@ void SUMODocument::writeText()
     const QByteArray bytes = m_text.toUtf8();
     // Emptied, not cleared: the text keeps its reserved buffer.
     m_text.resize(0);
-    if (m_file.write(bytes) != bytes.size())
+    if (m_file.device()->write(bytes) != bytes.size())
         m_failed = true;
 }
 
@@ -39,13 +39,17 @@ bool SUMODocument::finish()
 {
     m_writer.writeEndDocument();
     writeText();
-    // A full disk shows only when the buffered data is handed over.
-    const bool written = !m_failed && !m_writer.hasError() && m_file.flush();
-    const QString reason = m_file.errorString();
-    m_file.close();
-    if (!written)
+    if (m_failed || m_writer.hasError()) {
+        const QString reason = m_file.errorString();
+        m_file.cancel();
         fail(reason);
-    return written;
+        return false;
+    }
+    if (!m_file.commit()) {
+        fail(m_file.errorString());
+        return false;
+    }
+    return true;
 }
 
 void SUMODocument::fail(const QString &reason)

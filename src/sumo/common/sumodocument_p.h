@@ -2,22 +2,26 @@
 // the generation header. Private to the libraries.
 #pragma once
 
-#include <QFile>
+#include "geometry/kernel/documentfile.h"
+
 #include <QString>
 #include <QXmlStreamWriter>
 
 KAV_GENERATION_BEGIN
 
 // Every file of the export is UTF-8 XML, indented one element per line,
-// with the XML declaration first. A file that cannot be opened, or whose
-// data does not reach the disk (a full disk shows only when the buffered
-// data is handed over), sets the export's error text to message, translated
-// in context, with the file name and the system's reason.
+// with the XML declaration first. The file is written under a temporary
+// name beside its target and takes the target's name only when the whole
+// document reached the disk: a failed or unfinished document leaves the
+// target as it was (KavKernel::WholeFile). A file that cannot be opened, or whose data does not
+// reach the disk (a full disk shows only when the buffered data is handed
+// over), sets the export's error text to message, translated in context,
+// with the file name and the system's reason.
 class SUMODocument
 {
 public:
-    // Opens path for writing, truncated, and starts the document; on
-    // failure sets errorString and writes nothing.
+    // Opens a new file for path and starts the document; on failure sets
+    // errorString and writes nothing.
     SUMODocument(const QString &path, const char *context, const char *message,
                  QString &errorString);
 
@@ -33,8 +37,10 @@ public:
             writeText();
     }
 
-    // Ends the open elements and the document and closes the file. False,
-    // with errorString set, when the data did not reach the file.
+    // Ends the open elements and the document and puts the file in place
+    // of path. False, with errorString set, when the data did not reach the
+    // file; path then keeps what it held. A document never finished is
+    // dropped.
     bool finish();
 
 private:
@@ -46,7 +52,7 @@ private:
     void writeText();
     void fail(const QString &reason);
 
-    QFile m_file;
+    KavKernel::WholeFile m_file;
     QString m_text;
     QXmlStreamWriter m_writer;
     bool m_failed = false;

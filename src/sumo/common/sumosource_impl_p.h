@@ -10,6 +10,8 @@
 #include "sumo/common/sumodocument_p.h"
 #include "sumo/common/sumonumber.h"
 
+#include "geometry/kernel/documentfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -334,6 +336,11 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
     int openCrossing = -1;
     while (!reader.atEnd()) {
         reader.readNext();
+        // The converter declares no document type; one that came from
+        // elsewhere could expand into more than any memory holds.
+        if (KavKernel::refuseDocumentType(
+                reader, SUMONet::tr("a SUMO network has no document type declaration (DTD)")))
+            break;
         if (reader.isEndElement() && reader.name() == QLatin1String("edge"))
             openCrossing = -1;
         if (!reader.isStartElement())

@@ -25,6 +25,22 @@
 
 using Kavrelga::KavrelHttpClient;
 
+// Lowers the bounds of a transfer while it lives, so that the tests need
+// neither hundreds of megabytes nor a minute.
+struct KavrelHttpClientTestAccess
+{
+    KavrelHttpClientTestAccess(qint64 size, int idleMs)
+    {
+        KavrelHttpClient::maximumReplySize = size;
+        KavrelHttpClient::idleTimeoutMs = idleMs;
+    }
+    ~KavrelHttpClientTestAccess()
+    {
+        KavrelHttpClient::maximumReplySize = KavrelHttpClient::defaultMaximumReplySize;
+        KavrelHttpClient::idleTimeoutMs = KavrelHttpClient::defaultIdleTimeoutMs;
+    }
+};
+
 namespace {
 
 // A modal window the answerer met.
@@ -128,7 +144,9 @@ private:
             Seen s;
             s.kind = QStringLiteral("login");
             s.title = dialog->windowTitle();
-            s.text = dialog->findChild<QLabel *>(QStringLiteral("siteDescription"))->text();
+            const auto *site = dialog->findChild<QLabel *>(QStringLiteral("siteDescription"));
+            s.text = site->text();
+            s.format = site->textFormat();
             s.walletShown = !form.wallet->isHidden();
             s.user = form.user->text();
             s.password = form.password->text();
@@ -429,6 +447,179 @@ private slots:
         QCOMPARE(answerer.count(QStringLiteral("login")), 2);
         QCOMPARE(answerer.seen.last().user, QStringLiteral("j\u00f6rg"));
         QCOMPARE(answerer.seen.last().password, password);
+    }
+
+    // A password kept in the wallet is offered to the site it was typed
+    // for, and to no other.
+    void walletPasswordOnlyForItsSite()
+    {
+        TestHttpServer own, other;
+        QVERIFY2(own.startPlain(), qPrintable(own.errorText()));
+        QVERIFY2(other.startPlain(), qPrintable(other.errorText()));
+        own.setDefaultReply(
+            TestHttpServer::basicAuth(TestHttpServer::document("<network/>"), "anna", "sekret", "qrx"));
+        other.setDefaultReply(
+            TestHttpServer::basicAuth(TestHttpServer::document("<network/>"), "anna", "x", "other"));
+        Answerer answerer;
+        answerer.onLogin = [](LoginForm &form) {
+            form.session->setChecked(false);
+            form.wallet->setChecked(true);
+            form.answer(QStringLiteral("anna"), QStringLiteral("sekret"));
+        };
+        {
+            KavrelHttpClient client;
+            QCOMPARE(client.download(own.url(QStringLiteral("/dbget"))), 1);
+        }
+        QFile stored(m_walletStore.filePath(hex(QStringLiteral("KavrelEdit")) + QLatin1Char('-')
+                                            + hex(QStringLiteral("anna"))));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("sekret"));
+
+        // Another site: the form comes with the login but without the kept
+        // password.
+        answerer.onLogin = nullptr;
+        {
+            KavrelHttpClient client;
+            QCOMPARE(client.download(other.url(QStringLiteral("/get_net"))), 0);
+        }
+        QCOMPARE(answerer.count(QStringLiteral("login")), 2);
+        QCOMPARE(answerer.seen.last().user, QStringLiteral("anna"));
+        QCOMPARE(answerer.seen.last().password, QString());
+
+        // Its own site still gets it.
+        answerer.onLogin = [](LoginForm &form) { form.answer(form.user->text(), form.password->text()); };
+        {
+            KavrelHttpClient client;
+            QCOMPARE(client.download(own.url(QStringLiteral("/dbget"))), 1);
+        }
+        QCOMPARE(answerer.count(QStringLiteral("login")), 3);
+        QCOMPARE(answerer.seen.last().password, QStringLiteral("sekret"));
+        QCOMPARE(answerer.count(QStringLiteral("box")), 0);
+    }
+
+    // The realm is the server's text: shown as plain text (markup would make
+    // the form load what it names) and cut to a readable length.
+    void realmShownAsPlainText_data()
+    {
+        QTest::addColumn<QByteArray>("realm");
+        QTest::addColumn<QString>("shown");
+        const QByteArray markup = "<img src='file:///nonexistent/kavrela.png'><b>Bank</b> &amp; co";
+        QTest::newRow("markup") << markup << QString::fromLatin1(markup) + " at 127.0.0.1";
+        QTest::newRow("long") << QByteArray(500, 'r')
+                              << QString(200, QLatin1Char('r')) + QChar(0x2026) + " at 127.0.0.1";
+    }
+    void realmShownAsPlainText()
+    {
+        QFETCH(QByteArray, realm);
+        QFETCH(QString, shown);
+        TestHttpServer server;
+        QVERIFY2(server.startPlain(), qPrintable(server.errorText()));
+        server.setDefaultReply(
+            TestHttpServer::basicAuth(TestHttpServer::document("<network/>"), "anna", "sekret", realm));
+        Answerer answerer; // refuses the login
+        KavrelHttpClient client;
+        QCOMPARE(client.download(server.url(QStringLiteral("/dbget"))), 0);
+        QCOMPARE(answerer.count(QStringLiteral("login")), 1);
+        QCOMPARE(answerer.seen.at(0).text, shown);
+        QCOMPARE(answerer.seen.at(0).format, Qt::PlainText);
+    }
+
+    // A transfer reads no more than its bound and gives up on a server that
+    // sends nothing; each ends with a warning that says so.
+    void transferLimits_data()
+    {
+        QTest::addColumn<TestHttpServer::Reply>("reply");
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<int>("idleMs");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("warning");
+        const int mb = 1024 * 1024;
+        // Rows about the size wait long for bytes, so that a loaded machine
+        // does not end them early.
+        const int patient = 60000;
+        const QString tooLarge = QStringLiteral("The reply is larger than 1 MB; the transfer was stopped.");
+        const QString idle =
+            QStringLiteral("The server sent nothing for 2 seconds; the transfer was stopped.");
+        QTest::newRow("at the bound") << TestHttpServer::document(QByteArray(mb, 'x')) << false
+                                      << patient << 1 << QString();
+        QTest::newRow("a byte over") << TestHttpServer::document(QByteArray(mb + 1, 'x')) << false
+                                     << patient << 0 << tooLarge;
+        QTest::newRow("many times over")
+            << TestHttpServer::document(QByteArray(8 * mb, 'x')) << false << patient << 0 << tooLarge;
+        QTest::newRow("no end") << TestHttpServer::endlessDocument(QByteArray(64 * 1024, 'x'))
+                                << false << patient << 0 << tooLarge;
+        QTest::newRow("no end, upload")
+            << TestHttpServer::endlessDocument(QByteArray(64 * 1024, 'x')) << true << patient << 0
+            << tooLarge;
+        QTest::newRow("error body over")
+            << TestHttpServer::serverError(QByteArray(8 * mb, 'e')) << false << patient << 0
+            << tooLarge;
+        QTest::newRow("silent") << TestHttpServer::silent() << false << 2000 << 0 << idle;
+        QTest::newRow("silent, upload") << TestHttpServer::silent() << true << 2000 << 0 << idle;
+        QTest::newRow("slow within the time")
+            << TestHttpServer::slow(TestHttpServer::document("<network/>"), 300) << false << 2000
+            << 1 << QString();
+    }
+    void transferLimits()
+    {
+        QFETCH(TestHttpServer::Reply, reply);
+        QFETCH(bool, upload);
+        QFETCH(int, idleMs);
+        QFETCH(int, result);
+        QFETCH(QString, warning);
+        const KavrelHttpClientTestAccess limits(1024 * 1024, idleMs);
+        TestHttpServer server;
+        QVERIFY2(server.startPlain(), qPrintable(server.errorText()));
+        server.setDefaultReply(reply);
+        Answerer answerer;
+        KavrelHttpClient client;
+        const QUrl url = server.url(QStringLiteral("/get_net"));
+        QCOMPARE(upload ? client.upload(url, QByteArray(4096, 'u')) : client.download(url), result);
+        if (warning.isEmpty()) {
+            QCOMPARE(answerer.seen.size(), 0);
+            QCOMPARE(client.replyData, reply.body);
+            return;
+        }
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.at(0).title, QStringLiteral("HTTP"));
+        QCOMPARE(answerer.seen.at(0).text, warning);
+        QCOMPARE(answerer.seen.at(0).format, Qt::PlainText);
+        QVERIFY(client.replyData.isEmpty());
+    }
+
+    // An error body is the server's own message: its first lines are shown,
+    // each cut, never the whole of a large body.
+    void errorBodyFirstLines_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        QByteArray lines;
+        QStringList first;
+        for (int i = 1; i <= 5000; ++i) {
+            lines += "line " + QByteArray::number(i) + "\r\n";
+            if (i <= 20)
+                first << QStringLiteral("line %1").arg(i);
+        }
+        QTest::newRow("many lines") << lines << first.join('\n') + '\n' + QChar(0x2026);
+        QTest::newRow("one long line")
+            << QByteArray(4 * 1024 * 1024, 'x') << QString(200, 'x') + QChar(0x2026);
+        QTest::newRow("control characters")
+            << QByteArray("database\tdown\x1b[31m\nretry later")
+            << QStringLiteral("database down [31m\nretry later");
+    }
+    void errorBodyFirstLines()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        TestHttpServer server;
+        QVERIFY2(server.startPlain(), qPrintable(server.errorText()));
+        server.setDefaultReply(TestHttpServer::serverError(body));
+        Answerer answerer;
+        KavrelHttpClient client;
+        QCOMPARE(client.download(server.url(QStringLiteral("/dbget"))), 0);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.at(0).text, shown);
+        QCOMPARE(answerer.seen.at(0).format, Qt::PlainText);
     }
 
     void walletBoxHidden_data()

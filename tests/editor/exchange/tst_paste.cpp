@@ -313,6 +313,14 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("garbage") << QByteArray("\x01\x02 not xml <<<");
         QTest::newRow("foreign root") << QByteArray("<?xml version=\"1.0\"?><html><body/></html>");
+        // One entity referenced many times would fill the memory.
+        QByteArray references;
+        for (int i = 0; i < 2000; ++i)
+            references += "&e;";
+        QTest::newRow("document type")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \"" + QByteArray(4000, 'x')
+                          + "\">]>\n<Network version=\"0.11\" bound=\"0,0 1,1\">\n<PointObject id=\"1\" "
+                            "pos=\"0.5,0.5\" note=\"" + references + "\"/>\n</Network>\n");
     }
 
     void unreadableClipboard()
@@ -333,6 +341,10 @@ private slots:
         QCOMPARE(e.log.size(), 2);
         QCOMPARE(e.log.at(0).second, QtWarningMsg);
         QVERIFY(!e.log.at(0).first.isEmpty());
+        if (data.contains("<!DOCTYPE"))
+            QVERIFY2(e.log.at(0).first.endsWith(
+                         "a network document has no document type declaration (DTD)"),
+                     qPrintable(e.log.at(0).first));
     }
 };
 

@@ -241,12 +241,20 @@ private slots:
         QTest::addColumn<bool>("join");
         QTest::addColumn<bool>("undo");
         const QByteArray foreign("<?xml version=\"1.0\"?>\n<html><body><p>maintenance</p></body></html>\n");
+        // One entity referenced many times would fill the memory.
+        QByteArray references;
+        for (int i = 0; i < 2000; ++i)
+            references += "&e;";
+        const QByteArray entities = "<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \""
+            + QByteArray(4000, 'x') + "\">]>\n<Network version=\"0.11\">\n<PointObject id=\"1\" "
+            "pos=\"0.5,0.5\" note=\"" + references + "\"/>\n</Network>\n";
         for (bool undo : {false, true}) {
             for (bool join : {false, true}) {
                 const QByteArray tag = QByteArray(join ? "join" : "replace") + (undo ? ", undo stack" : "");
                 QTest::newRow("garbage, " + tag) << TestHttpServer::garbage().body << join << undo;
                 QTest::newRow("empty body, " + tag) << QByteArray() << join << undo;
                 QTest::newRow("foreign root, " + tag) << foreign << join << undo;
+                QTest::newRow("document type, " + tag) << entities << join << undo;
             }
         }
     }
@@ -277,6 +285,10 @@ private slots:
         QCOMPARE(e.log.size(), 1);
         QCOMPARE(e.log.at(0).second, QtCriticalMsg);
         QVERIFY(!e.log.at(0).first.isEmpty());
+        if (body.contains("<!DOCTYPE"))
+            QVERIFY2(e.log.at(0).first.endsWith(
+                         "a network document has no document type declaration (DTD)"),
+                     qPrintable(e.log.at(0).first));
         // The tree still follows additions.
         Node *later = e.addNode(QPointF(2, 2), "later");
         QVERIFY(e.d->objectItems.contains(later));

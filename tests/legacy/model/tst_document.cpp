@@ -144,6 +144,12 @@ private slots:
         QTest::newRow("malformed")
             << QByteArray("<?xml version=\"1.0\"?>\n<Network version=\"0.9\">\n<Node id=\"1\"\n")
             << "Error xml row 4, column 0: Premature end of document." << 9;
+        QTest::newRow("document type")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \"xxxx\">]>\n"
+                          "<Network version=\"0.9\">\n<Node id=\"1\" pos=\"30.5,50.4\" name=\"&e;&e;\"/>\n"
+                          "</Network>\n")
+            << "Error xml row 2, column 39: a network document has no document type declaration (DTD)"
+            << 9;
         QTest::newRow("class reader")
             << document("<Node id=\"1\" type=\"DeadEnd\"/>\n")
             << "Node (row 3, column 29): 'pos' attribute not defined" << 9;
@@ -173,6 +179,66 @@ private slots:
             QCOMPARE(objectCount(net), 0);
             QVERIFY(!net.findObject(4141));
         }
+    }
+
+    // Numbers that measure nothing ("nan", "inf", 1e308) never reach the
+    // model: they count as no number, so an attribute that must hold one
+    // fails with its message, one with a default takes the default, and a
+    // coordinate list reads as a malformed one.
+    void nonFiniteNumbersAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QString>("error"); // a pattern; empty: the document loads
+        const QString prefix = QStringLiteral("\\A%1 \\(row %2, column \\d+\\): ");
+        const QByteArray node = "pos=\"30.50000000,50.40053939\"";
+        QTest::newRow("position nan") << node << QByteArray("pos=\"nan,50.4\"")
+                                      << prefix.arg("Node").arg(7) + "'pos' attribute is invalid\\z";
+        QTest::newRow("position inf") << node << QByteArray("pos=\"30.5,inf\"")
+                                      << prefix.arg("Node").arg(7) + "'pos' attribute is invalid\\z";
+        QTest::newRow("position 1e308") << node << QByteArray("pos=\"-1e308,50.4\"")
+                                        << prefix.arg("Node").arg(7) + "'pos' attribute is invalid\\z";
+        const QByteArray split = "<Split id=\"201\" dist=\"0.000\"/>";
+        QTest::newRow("split distance nan")
+            << split << QByteArray("<Split id=\"201\" dist=\"nan\"/>")
+            << prefix.arg("Split").arg(13) + "'dist' attribute not defined or has invalid format\\z";
+        const QByteArray lane = "<Lane id=\"101\" width=\"3.500\" forward=\"true\">";
+        QTest::newRow("width inf")
+            << lane << QByteArray("<Lane id=\"101\" width=\"inf\" forward=\"true\">") << QString();
+        QTest::newRow("width 1e308")
+            << lane << QByteArray("<Lane id=\"101\" width=\"1e308\" forward=\"true\">") << QString();
+        const QByteArray edge = "<Edge name=\"North arm\" id=\"11\" from=\"2\" to=\"1\"";
+        QTest::newRow("skeleton nan")
+            << edge << QByteArray(edge + " skeleton=\"30.5,50.4 nan,50.4\" auto_skeleton=\"false\"")
+            << QString();
+        QTest::newRow("skeleton 1e308")
+            << edge << QByteArray(edge + " skeleton=\"30.5,50.4 1e308,50.4\" auto_skeleton=\"false\"")
+            << QString();
+    }
+    void nonFiniteNumbersAreRefused()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QString, error);
+        QByteArray text = fileBytes(fixturePath(QStringLiteral("four-arms.kvl")));
+        QCOMPARE(text.count(original), 1);
+        text.replace(original, replacement);
+        if (replacement.contains("skeleton"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has invalid coordinat format"));
+        Kavrel net;
+        const bool loaded = loadText(net, text);
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QVERIFY2(QRegularExpression(error).match(net.errorString()).hasMatch(),
+                     qPrintable(net.errorString()));
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        const QByteArray saved = saveWhole(net, true);
+        QVERIFY(!saved.isEmpty());
+        static const QRegularExpression unmeasured(QStringLiteral("\\b(nan|inf)\\b|\\d{16}"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!unmeasured.match(QString::fromUtf8(saved)).hasMatch(), saved.constData());
     }
 
     void fileErrors()

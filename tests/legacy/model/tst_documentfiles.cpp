@@ -1,6 +1,7 @@
 // Version 0.9 documents beyond the plain round trip: granule files, joins
 // (of streams and of files), writers that fail and id replacement.
 #include "documenttest.h"
+#include "filesizelimit.h"
 #include "privatetempdir.h"
 #include "readonlydirectory.h"
 #include "testregistry.h"
@@ -194,6 +195,11 @@ private slots:
         QTest::newRow("version is not read when joining")
             << document(node + "<Node id=\"5003\"/>\n", " version=\"0.10\"")
             << "Node (row 5, column 17): 'pos' attribute not defined";
+        // Its entities would expand the document past any memory.
+        QTest::newRow("document type")
+            << QByteArray(document(node + "<Memo id=\"5004\">&e;&e;&e;&e;</Memo>\n"))
+                   .replace("?>\n", "?>\n<!DOCTYPE Network [<!ENTITY e \"xxxx\">]>\n")
+            << "Error xml row 2, column 39: a network document has no document type declaration (DTD)";
     }
 
     void failedJoinKeepsNetwork()
@@ -312,6 +318,51 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"net.kvl"});
         QVERIFY(net.isChanged());
         QCOMPARE(net.removedObjects(), QList<int>{4161});
+    }
+
+    // The disk fills up while the document is written: the save fails with
+    // the file's reason and the old file stays byte for byte.
+    void fullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<bool>("granules");
+        QTest::newRow("whole network") << false;
+        QTest::newRow("granule file") << true;
+    }
+    void fullDiskKeepsOldFile()
+    {
+        QFETCH(bool, granules);
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        const auto save = [&](const QString &path) {
+            return granules ? net.saveGranules(path, {granuleOf(net, 701)}, false, true)
+                            : net.save(path, true, false);
+        };
+        QTemporaryDir dir;
+        const QString complete = dir.filePath(QStringLiteral("complete.kvl"));
+        QVERIFY(save(complete));
+        const qint64 size = fileBytes(complete).size();
+        QVERIFY(size > 2048);
+        QFile::remove(complete);
+
+        const QString path = dir.filePath(QStringLiteral("net.kvl"));
+        const QByteArray old = fileBytes(fixturePath(QStringLiteral("t-junction.kvl")));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        const KavTest::LimitedRun run = KavTest::underFileSizeLimit(size / 2, [&](QString *error) {
+            const bool saved = save(path);
+            *error = net.errorString();
+            return saved;
+        });
+        QVERIFY(run.finished);
+        QVERIFY(!run.result);
+        const QString prefix = QStringLiteral("Error saving file %1: ").arg(path);
+        QVERIFY2(run.error.startsWith(prefix) && run.error.size() > prefix.size(),
+                 qPrintable(run.error));
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"net.kvl"});
     }
 
     void updateIds_data()

@@ -251,6 +251,8 @@ private slots:
         QTest::newRow("parent directory") << "../x" << "";
         QTest::newRow("absolute path") << QDir::tempPath() + "/abs" << "";
         QTest::newRow("hidden") << ".x" << "_x";
+        // SUMO's file lists are separated by commas: one name stays one.
+        QTest::newRow("list separator") << "x,y" << "x_y";
     }
 
     void fileNames()

@@ -1,17 +1,20 @@
 // The project of the legacy SUMO export: the network file written from the
 // model, the GUI view settings, the configuration naming the file set, and
 // what the export writes when a file cannot be written.
+#include "filesizelimit.h"
 #include "readonlydirectory.h"
 #include "sumofixture.h"
 #include "legacy/sumo/sumonet.h"
 #include "exportfiles.h"
 #include "testregistry.h"
+#include "writtendocuments.h"
 
 #include "legacy/model/customobject.h"
 #include "legacy/control/detector.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -525,6 +528,44 @@ private slots:
         QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
         std::sort(written.begin(), written.end());
         QCOMPARE(files, written);
+    }
+
+    // The disk fills up while the network file is written: the export
+    // fails naming the file, and no file of the export is left cut short
+    // (the earlier export's files it had not yet replaced stay whole).
+    void fullDiskLeavesNoPartialFile()
+    {
+        FakeSumo sumo;
+        SumoFixture f;
+        buildFourArmsWithDetector(f);
+        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY2(exporter->saveAsProject(dir.path()), qPrintable(exporter->errorString()));
+        QMap<QString, QByteArray> complete;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            complete.insert(name, KavTest::fileBytes(dir.filePath(name)));
+        const qint64 size = complete.value(exporter->netFileName()).size();
+        QVERIFY(size > 4096);
+
+        const KavTest::LimitedRun run = KavTest::underFileSizeLimit(size / 2, [&](QString *error) {
+            const bool saved = exporter->saveAsProject(dir.path());
+            *error = exporter->errorString();
+            return saved;
+        });
+        QVERIFY(run.finished);
+        QVERIFY(!run.result);
+        const QString expected =
+            "Error save network file " + dir.filePath(exporter->netFileName()) + ": ";
+        QVERIFY2(run.error.startsWith(expected) && run.error.size() > expected.size(),
+                 qPrintable(run.error));
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!left.contains(exporter->netFileName()));
+        for (const QString &name : left) {
+            QVERIFY2(complete.contains(name), qPrintable(name));
+            QVERIFY2(KavTest::fileBytes(dir.filePath(name)) == complete.value(name),
+                     qPrintable(name));
+        }
     }
 
     // A network named like a path writes, and removes, only files directly

@@ -498,6 +498,11 @@ private slots:
                                 << "Error read net file %1 (row ";
         QTest::newRow("no network") << "<nodes/>"
                                     << "Error read net file %1 (row ";
+        // Its entities would expand the file past any memory.
+        QTest::newRow("document type")
+            << "<!DOCTYPE net [<!ENTITY e \"" + QString(4000, QLatin1Char('x'))
+                   + "\">]>\n<net><connection {link} linkIndex=\"9\" via=\"&e;&e;&e;\"/></net>"
+            << "Error read net file %1 (row 1, column ";
     }
 
     void reprocessFailures()

@@ -1,0 +1,159 @@
+#include "settingsfile_p.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+namespace SettingsFile {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SettingsFile", text);
+}
+
+// Hands all of bytes to the file, the buffered rest included: a full disk
+// shows only then.
+bool writeWhole(QFileDevice &file, const QByteArray &bytes)
+{
+    return file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
+}
+
+bool writeNewFile(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, bytes)) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QVariantMap contentOf(const QSettings &settings)
+{
+    QVariantMap content;
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        content.insert(key, settings.value(key));
+    return content;
+}
+
+// A value as set and as read back from the file: the file holds a number
+// or a flag as text, and an empty list as nothing.
+bool sameValue(const QVariant &set, const QVariant &read)
+{
+    if (set == read)
+        return true;
+    if (set.userType() == QMetaType::QStringList)
+        return !read.isValid() && set.toStringList().isEmpty();
+    return read.userType() == QMetaType::QString && set.toString() == read.toString();
+}
+
+bool sameContent(const QVariantMap &set, const QVariantMap &read)
+{
+    if (set.keys() != read.keys())
+        return false;
+    for (auto it = set.constBegin(); it != set.constEnd(); ++it) {
+        if (!sameValue(it.value(), read.value(it.key())))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool edit(const QString &path, const std::function<void(QSettings &settings)> &change,
+          QString *reason)
+{
+    QByteArray old;
+    QFile current(path);
+    if (current.exists()) {
+        if (!current.open(QIODevice::ReadOnly)) {
+            *reason = current.errorString();
+            return false;
+        }
+        old = current.readAll();
+        current.close();
+    }
+
+    // The copy lives in a directory only this user can enter: the settings
+    // may hold a password.
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        *reason = work.errorString();
+        return false;
+    }
+    const QString draft = work.filePath(QStringLiteral("draft.ini"));
+    if (!writeNewFile(draft, old, reason))
+        return false;
+    QVariantMap content;
+    {
+        QSettings settings(draft, QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        change(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            *reason = tr("the settings could not be written");
+            return false;
+        }
+        content = contentOf(settings);
+    }
+
+    // The settings object writes through a save file that takes the file's
+    // place even when its last block did not reach the disk, and it keeps
+    // what it wrote in memory for that name: a copy under another name is
+    // read back to see what the draft really holds.
+    QFile written(draft);
+    if (!written.open(QIODevice::ReadOnly)) {
+        *reason = written.errorString();
+        return false;
+    }
+    const QByteArray bytes = written.readAll();
+    written.close();
+    const QString check = work.filePath(QStringLiteral("check.ini"));
+    if (!writeNewFile(check, bytes, reason))
+        return false;
+    {
+        QSettings reread(check, QSettings::IniFormat);
+        reread.setIniCodec("UTF-8");
+        if (reread.status() != QSettings::NoError || !sameContent(content, contentOf(reread))) {
+            *reason = tr("the settings did not reach the disk whole (is the disk full?)");
+            return false;
+        }
+    }
+
+    // A target that exists and is no regular file (a device, a pipe)
+    // cannot be replaced: it is written directly.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile()) {
+        QFile direct(path);
+        if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeWhole(direct, bytes)) {
+            *reason = direct.errorString();
+            return false;
+        }
+        return true;
+    }
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly)) {
+        *reason = target.errorString();
+        return false;
+    }
+    if (!writeWhole(target, bytes)) {
+        *reason = target.errorString();
+        target.cancelWriting();
+        return false;
+    }
+    if (!target.commit()) {
+        *reason = target.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace SettingsFile
