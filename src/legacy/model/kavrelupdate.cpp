@@ -416,7 +416,13 @@ void Kavrel::updateGeometry()
         d->resetPassState();
         d->resync = true;
     } else {
-        d->pendingPass();
+        try {
+            d->pendingPass();
+        } catch (...) {
+            // The objects the pass had taken off the list may still be stale.
+            d->resync = true;
+            throw;
+        }
     }
 }
 
