@@ -282,12 +282,19 @@ void writeRootProperties(QXmlStreamWriter &writer, const QObject *network,
 
 int packedVersion(const QString &text)
 {
+    int packed = 0;
+    return packedVersion(text, &packed) ? packed : -1;
+}
+
+bool packedVersion(const QString &text, int *packed)
+{
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 2)
-        return -1;
+        return false;
     const unsigned major = unsigned(parts.at(0).toInt());
     const unsigned minor = unsigned(parts.at(1).toInt());
-    return int((major << 16) | (minor & 0xffffu));
+    *packed = int((major << 16) | (minor & 0xffffu));
+    return true;
 }
 
 QVector<IdMove> planIdMoves(const QMap<QString, QVariant> &ids,

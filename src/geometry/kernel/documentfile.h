@@ -119,14 +119,18 @@ bool throughTemporaryDocument(const QString &nameTemplate, const WriteDocument &
 // the same class, every object of it takes the next new id of self that no
 // registered object holds (setId(obj, id); nextNewId counts down), and the
 // result is read into self with a joining load through a temporary document
-// (nameTemplate).
+// (nameTemplate). readingDone, when given, runs when the new network has
+// been read and written, before self reads.
 template <class Net, class Obj, class Registry, class SetId>
 bool joinDocumentFile(Net *self, const QString &fileName, const QString &nameTemplate,
-                      int &nextNewId, const Registry &registry, SetId setId, QString *errorString)
+                      int &nextNewId, const Registry &registry, SetId setId, QString *errorString,
+                      const std::function<void()> &readingDone = nullptr)
 {
     Net incoming;
     if (!incoming.load(fileName, false)) {
         *errorString = incoming.errorString();
+        if (readingDone)
+            readingDone();
         return false;
     }
     // Fresh ids of this network for every incoming object, so that none of
@@ -147,7 +151,12 @@ bool joinDocumentFile(Net *self, const QString &fileName, const QString &nameTem
             *errorString = incoming.errorString();
             return false;
         },
-        [&](const QString &path) { return self->load(path, true); }, errorString);
+        [&](const QString &path) {
+            if (readingDone)
+                readingDone();
+            return self->load(path, true);
+        },
+        errorString);
 }
 
 // Writes the dynamic properties of the network whose text is not empty as
@@ -160,6 +169,10 @@ void writeRootProperties(QXmlStreamWriter &writer, const QObject *network,
 // part that is not a number counts 0. -1 when the text does not split into
 // exactly two parts at '.'.
 int packedVersion(const QString &text);
+// The same, telling the form apart from the value: false when the text does
+// not split into exactly two parts at '.', otherwise true with the packed
+// value in *packed (negative for a negative major part).
+bool packedVersion(const QString &text, int *packed);
 
 // One renumbering of an id replacement.
 struct IdMove

@@ -9,6 +9,7 @@
 #include "legacy/model/elementwriters_p.h"
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/model/kavrel.h"
+#include "legacy/model/removalwatch_p.h"
 #include "legacy/road/lane.h"
 #include "legacy/road/stopline.h"
 #include "legacy/model/xmlreaders.h"
@@ -21,6 +22,28 @@
 class CompositeDetectorPrivate
 {
 public:
+    explicit CompositeDetectorPrivate(CompositeDetector *composite)
+        : edgeWatch(composite, [this](NetObject *edge) { dropEdge(edge); })
+    {
+    }
+
+    // An edge of the list is going: every entry of it goes, and the entries
+    // after it move up, so that the keys stay the positions in the list.
+    void dropEdge(NetObject *edge)
+    {
+        const QList<Edge *> before = edges.values();
+        if (!before.contains(static_cast<Edge *>(edge)))
+            return;
+        edges.clear();
+        for (Edge *kept : before) {
+            if (kept != edge)
+                edges.insert(edges.size(), kept);
+        }
+        stale = true;
+    }
+
+    // Follows the removal of the listed edges.
+    RemovalWatch edgeWatch;
     bool stale = true;
     DetectorGroup *start = nullptr;
     DetectorGroup *end = nullptr;
@@ -55,7 +78,7 @@ double laneOffset(Lane *lane, const GeoPolyline &edgeSkeleton, const QPointF &p)
 } // namespace
 
 CompositeDetector::CompositeDetector(QObject *parent)
-    : NetObject(parent), d(new CompositeDetectorPrivate)
+    : NetObject(parent), d(new CompositeDetectorPrivate(this))
 {
 }
 
@@ -137,6 +160,7 @@ void CompositeDetector::insertEdge(Edge *edge, int index)
 {
     if (index < 0)
         index = d->edges.size();
+    d->edgeWatch.watch(edge);
     d->edges.insert(index, edge);
     setDirty();
 }
@@ -150,8 +174,10 @@ void CompositeDetector::removeEdge(int index)
 void CompositeDetector::setEdges(const QList<Edge *> &edges)
 {
     d->edges.clear();
-    for (int i = 0; i < edges.size(); ++i)
+    for (int i = 0; i < edges.size(); ++i) {
+        d->edgeWatch.watch(edges.at(i));
         d->edges.insert(i, edges.at(i));
+    }
     setDirty();
 }
 

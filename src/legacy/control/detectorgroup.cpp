@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QSet>
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -173,7 +174,12 @@ void DetectorGroup::load(QXmlStreamReader &reader, Kavrel *network)
     // (kept, it would be written twice).
     known << QStringLiteral("pos");
 
-    QObjectList remembered = children();
+    // Guarded: a child that goes may take others with it (a detector its
+    // priority detectors).
+    QList<QPointer<QObject>> remembered;
+    const QObjectList kids = children();
+    for (QObject *kid : kids)
+        remembered.append(kid);
     QSet<Detector *> listed;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -216,14 +222,16 @@ void DetectorGroup::load(QXmlStreamReader &reader, Kavrel *network)
         auto *custom = network && id ? qobject_cast<CustomObject *>(network->findObject(id)) : nullptr;
         if (!custom)
             custom = new CustomObject(this);
-        remembered.removeOne(custom);
+        remembered.removeAll(custom);
         custom->load(reader, network);
     }
     if (reader.hasError())
         throw xmlPositionPrefix(reader) + reader.errorString();
     loadUnknownAttributes(attributes, known);
-    for (QObject *old : qAsConst(remembered))
-        delete old;
+    for (const QPointer<QObject> &old : qAsConst(remembered)) {
+        if (old)
+            delete old.data();
+    }
     // A reload keeps exactly the listed members.
     const QList<Detector *> members = d->detectors;
     for (Detector *member : members) {

@@ -15,6 +15,7 @@
 #include "legacy/model/xmlreaders.h"
 
 #include <QSet>
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -208,7 +209,12 @@ void Granule::load(QXmlStreamReader &reader, Kavrel *network)
     QStringList known;
     if (attributes.hasAttribute(QStringLiteral("tl_id")))
         d->tlId = readIntAttribute(attributes, known, QStringLiteral("tl_id"));
-    QObjectList remembered = children();
+    // Guarded: a child that goes may take others with it (a detector its
+    // priority detectors).
+    QList<QPointer<QObject>> remembered;
+    const QObjectList kids = children();
+    for (QObject *kid : kids)
+        remembered.append(kid);
     QList<Node *> listed;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -255,14 +261,16 @@ void Granule::load(QXmlStreamReader &reader, Kavrel *network)
             if (!child)
                 child = new CustomObject(this);
         }
-        remembered.removeOne(child);
+        remembered.removeAll(child);
         child->load(reader, network);
     }
     if (reader.hasError())
         throw xmlPositionPrefix(reader) + reader.errorString();
     loadUnknownAttributes(attributes, known);
-    for (QObject *old : qAsConst(remembered))
-        delete old;
+    for (const QPointer<QObject> &old : qAsConst(remembered)) {
+        if (old)
+            delete old.data();
+    }
     // A reload keeps exactly the listed members.
     const QList<Node *> members = d->nodes;
     for (Node *member : members) {

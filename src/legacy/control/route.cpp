@@ -7,6 +7,7 @@
 #include "detector.h"
 #include "legacy/road/edge.h"
 #include "legacy/model/kavrel.h"
+#include "legacy/model/removalwatch_p.h"
 #include "legacy/road/lane.h"
 #include "legacy/road/node.h"
 #include "prioritydetector.h"
@@ -14,6 +15,7 @@
 #include "legacy/model/xmlreaders.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -33,6 +35,16 @@ QStringList splitAtBlanks(const QString &text)
 class RoutePrivate
 {
 public:
+    explicit RoutePrivate(Route *route)
+        : edges(route, [this](NetObject *edge) { dropEdge(edge); })
+    {
+    }
+
+    // An edge of the route is going: every step on it goes.
+    void dropEdge(NetObject *edge);
+
+    // Follows the removal of the step edges.
+    RemovalWatch edges;
     QList<RouteStep> steps;
     bool stale = true;
     bool recheck = false;
@@ -44,7 +56,20 @@ public:
     Split::VehicleClasses allowedVehicles = Split::vcAll;
 };
 
-Route::Route(QObject *parent) : NetObject(parent), d(new RoutePrivate)
+void RoutePrivate::dropEdge(NetObject *edge)
+{
+    // The other steps keep their directions, also where they no longer join
+    // up (the writer then keeps them as a partial route).
+    const int count = steps.size();
+    for (int i = count - 1; i >= 0; --i) {
+        if (steps.at(i).edge == edge)
+            steps.removeAt(i);
+    }
+    if (steps.size() != count)
+        stale = true;
+}
+
+Route::Route(QObject *parent) : NetObject(parent), d(new RoutePrivate(this))
 {
 }
 
@@ -80,6 +105,7 @@ void Route::setDirty()
 
 void Route::addEdge(Edge *edge, bool forward)
 {
+    d->edges.watch(edge);
     d->steps.append(RouteStep{edge, forward});
     setDirty();
 }
@@ -154,6 +180,7 @@ bool Route::addEdge(Edge *edge, Node *node)
     } else {
         d->recheck = true;
     }
+    d->edges.watch(edge);
     d->steps.append(RouteStep{edge, edge->end() == node});
     setDirty();
     return true;
@@ -175,6 +202,7 @@ bool Route::addNode(Node *node)
 
 void Route::insertEdge(int index, Edge *edge, bool forward)
 {
+    d->edges.watch(edge);
     d->steps.insert(qBound(0, index, d->steps.size()), RouteStep{edge, forward});
     setDirty();
 }
@@ -183,6 +211,7 @@ void Route::replaceEdge(int index, Edge *edge)
 {
     if (index < 0 || index >= d->steps.size())
         return;
+    d->edges.watch(edge);
     d->steps[index].edge = edge;
     setDirty();
 }
@@ -280,10 +309,30 @@ const GeoPolyline &Route::skeleton()
     return d->skeleton;
 }
 
+bool Route::readsBack() const
+{
+    auto *network = qobject_cast<Kavrel *>(parent());
+    Route probe;
+    probe.d->ignoreTurnaroundConnection = d->ignoreTurnaroundConnection;
+    for (const RouteStep &step : qAsConst(d->steps)) {
+        if (!step.edge || (network && network->findObject(step.edge->id()) != step.edge))
+            return false;
+        if (!probe.addEdge(step.edge, static_cast<Node *>(nullptr)))
+            return false;
+    }
+    return true;
+}
+
 void Route::save(QXmlStreamWriter &writer, bool full)
 {
     if (d->steps.size() < 2)
         return;
+    // A route whose steps no longer join up (an edge, a lane or a connection
+    // it ran over went) is written as a partial route, with its directions
+    // and its skeleton, so that the document reads back and keeps it.
+    const bool partialForm = d->allowPartialSave || !readsBack();
+    if (partialForm && !d->allowPartialSave)
+        skeleton();
     writer.writeStartElement(tag());
     saveDynamicProperties(writer);
     QStringList ids;
@@ -293,7 +342,7 @@ void Route::save(QXmlStreamWriter &writer, bool full)
         directions.append(step.forward ? QStringLiteral("true") : QStringLiteral("false"));
     }
     writer.writeAttribute(QStringLiteral("edges"), ids.join(QLatin1Char(' ')));
-    if (d->allowPartialSave)
+    if (partialForm)
         writer.writeAttribute(QStringLiteral("edges_dir"), directions.join(QLatin1Char(' ')));
     // "allowed" is left out only for the value a reader gives a missing one.
     if (int(d->allowedVehicles) != readDefaultClasses || full)
@@ -302,7 +351,7 @@ void Route::save(QXmlStreamWriter &writer, bool full)
         writer.writeAttribute(QStringLiteral("ignore_conn_in_turnaround"),
                               d->ignoreTurnaroundConnection ? QStringLiteral("true")
                                                             : QStringLiteral("false"));
-    if (d->allowPartialSave) {
+    if (partialForm) {
         writer.writeAttribute(QStringLiteral("partial"), QStringLiteral("true"));
         writer.writeAttribute(QStringLiteral("skeleton"), d->skeleton.toString(false));
     }
@@ -321,6 +370,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     const QXmlStreamAttributes attributes = reader.attributes();
     QStringList known;
     d->steps.clear();
+    d->edges.clear();
     d->skeleton.clear();
     d->recheck = false;
     d->firstDirectionOpen = true;
@@ -352,6 +402,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
             throw xmlPositionPrefix(reader) + tr("Invalid edge %1 in route").arg(ids.at(i));
         }
         if (d->partial) {
+            d->edges.watch(edge);
             d->steps.append(RouteStep{edge, directions.at(i) == QLatin1String("true")});
             setDirty();
         } else if (!addEdge(edge, static_cast<Node *>(nullptr))) {
@@ -373,7 +424,12 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     }
     setAllowedVehicles(Split::VehicleClasses(allowed));
 
-    QObjectList remembered = children();
+    // Guarded: a child that goes may take others with it (a detector its
+    // priority detectors).
+    QList<QPointer<QObject>> remembered;
+    const QObjectList kids = children();
+    for (QObject *kid : kids)
+        remembered.append(kid);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -401,14 +457,16 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
             if (!child)
                 child = new CustomObject(this);
         }
-        remembered.removeOne(child);
+        remembered.removeAll(child);
         child->load(reader, network);
     }
     if (reader.hasError())
         throw xmlPositionPrefix(reader) + reader.errorString();
     loadUnknownAttributes(attributes, known);
-    for (QObject *old : qAsConst(remembered))
-        delete old;
+    for (const QPointer<QObject> &old : qAsConst(remembered)) {
+        if (old)
+            delete old.data();
+    }
     setDirty();
 }
 

@@ -85,6 +85,9 @@ protected:
 
 private:
     Node *exitNode(Edge *edge, int index);
+    // Whether the document reader takes the steps back as a complete route:
+    // each edge registered under its id and continuing the one before.
+    bool readsBack() const;
     RoutePrivate *d;
 };
 

@@ -223,6 +223,25 @@ const char *projectionStr()
     return projection().targetDef.constData();
 }
 
+ProjectionPlaneKeeper::ProjectionPlaneKeeper() : m_definition(projection().targetDef) {}
+
+ProjectionPlaneKeeper::~ProjectionPlaneKeeper()
+{
+    Projection &p = projection();
+    if (p.targetDef == m_definition && (p.target != nullptr) == !m_definition.isEmpty())
+        return;
+    if (m_definition.isEmpty()) {
+        clearProjection();
+        return;
+    }
+    p.dropTarget();
+    p.targetDef = m_definition;
+    QString reason;
+    p.target = p.createCrs(m_definition, &reason);
+    if (!p.target)
+        p.targetDef.clear();
+}
+
 void setProjectionSourceDefinition(const char *definition)
 {
     ++generation;

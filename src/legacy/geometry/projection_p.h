@@ -3,6 +3,7 @@
 
 #include "generation.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // Replaces the definition of the geographic source system and drops the
@@ -15,3 +16,19 @@ KAVREL_EXPORT quint64 projectionCallCount();
 // Changes whenever the plane (or the source system) is defined or dropped:
 // conversions made under another generation may give other values.
 quint64 projectionGeneration();
+
+// Keeps the plane of the process-wide projection and puts it back when it
+// goes. A network read for the work of an operation on another (a copy to
+// try a document on, a file to join) clears and defines the plane; the other
+// network's geometry is in the plane it had.
+class ProjectionPlaneKeeper
+{
+public:
+    ProjectionPlaneKeeper();
+    ~ProjectionPlaneKeeper();
+    ProjectionPlaneKeeper(const ProjectionPlaneKeeper &) = delete;
+    ProjectionPlaneKeeper &operator=(const ProjectionPlaneKeeper &) = delete;
+
+private:
+    QByteArray m_definition;
+};

@@ -7,6 +7,7 @@
 #include "legacy/road/node.h"
 #include "legacy/road/road_p.h"
 #include "legacy/control/signalgroup.h"
+#include "xmlreaders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +60,9 @@ void Kavrel::addItem(NetObject *obj, int id)
         obj->setParent(this);
     if (id != 0)
         obj->m_id = id;
+    // Below the lowest id the network could hand out none below it.
+    if (obj->m_id < lowestObjectId)
+        obj->m_id = 0;
     if (obj->m_id == 0) {
         obj->m_id = d->nextNewId--;
     } else if (obj->m_id <= d->nextNewId) {
@@ -83,9 +87,17 @@ void Kavrel::addItem(NetObject *obj, int id)
         }
     }
 
-    const QObjectList kids = obj->children();
-    for (QObject *child : kids)
-        addItem(qobject_cast<NetObject *>(child), 0);
+    // A hook or a slot of objectAdded may delete objects of the subtree.
+    const QPointer<NetObject> self(obj);
+    QList<QPointer<QObject>> kids;
+    for (QObject *child : obj->children())
+        kids.append(child);
+    for (const QPointer<QObject> &child : qAsConst(kids)) {
+        if (!self)
+            break;
+        if (child && child->parent() == obj)
+            addItem(qobject_cast<NetObject *>(child.data()), 0);
+    }
 }
 
 void Kavrel::connectDirty(QObject *obj)

@@ -90,10 +90,11 @@ public:
     // Documents
     // Reads a version 0.9 document. A plain load replaces the content of the
     // network; a joining load adds the document's objects to it (an element
-    // whose id names an object reads into that object). False with the
-    // reason in errorString(): a failed plain load leaves the network empty,
-    // a failed joining load removes the objects it created and keeps the
-    // rest.
+    // whose id names an object of its class reads into that object). False
+    // with the reason in errorString(): a failed plain load leaves the
+    // network empty. A joining load is tried on a copy of the network first:
+    // one that fails there, or that would leave a network whose document
+    // cannot be read again, leaves the network as it was.
     bool load(QXmlStreamReader &reader, bool join);
     Q_INVOKABLE bool load(const QString &file_name, bool join = false);
     // Writes the whole network; markSaved clears the changed flag, full

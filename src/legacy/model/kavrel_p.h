@@ -3,6 +3,7 @@
 
 #include "geometry/kernel/documentfile.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -54,6 +55,19 @@ public:
     void routesCountCheck(int edgeCount);
 
     // Documents
+    // Reads a document into the network (join: adds to what is there).
+    bool readDocument(QXmlStreamReader &reader, bool join);
+    // A joining load tried on a copy of the network first.
+    bool joinDocument(QXmlStreamReader &reader);
+    // The whole network written into a stream (without removed ids); empty
+    // when it cannot be written.
+    QByteArray documentText();
+    // Makes the other network, which must be empty, a copy of this one read
+    // from its document. False when the copy does not hold the same objects.
+    bool copyInto(Kavrel *copy);
+    // Whether the network's document reads into an empty network; the
+    // reason in *problem when not.
+    bool readsBack(QString *problem);
     // The root's attributes of a plain load; throws the version errors.
     void readRootAttributes(QXmlStreamReader &reader);
     void readRemovedIds(const QStringRef &text);

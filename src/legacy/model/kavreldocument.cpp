@@ -4,6 +4,7 @@
 #include "kavrel_p.h"
 
 #include "legacy/control/compositedetector.h"
+#include "legacy/geometry/projection_p.h"
 #include "legacy/road/connection.h"
 #include "legacy/road/crosswalk.h"
 #include "customobject.h"
@@ -20,6 +21,7 @@
 #include "xmlnames_p.h"
 #include "xmlreaders.h"
 
+#include "geometry/kernel/documentcopy.h"
 #include "geometry/kernel/documentfile.h"
 #include "geometry/kernel/documentorder.h"
 #include "geometry/kernel/xmlcontent.h"
@@ -30,11 +32,16 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <limits>
+#include <memory>
 
 namespace {
 
 const QString documentVersion = QStringLiteral("0.9");
+
+QString documentTypeRefusal()
+{
+    return Kavrel::tr("a network document has no document type declaration (DTD)");
+}
 constexpr int legacyVersion = 9; // 0 << 16 | 9
 
 // One row of the object-type table: the element tag, the class name for
@@ -111,85 +118,205 @@ bool Kavrel::load(const QString &file_name, bool join)
 bool Kavrel::load(QXmlStreamReader &reader, bool join)
 {
     d->errorString.clear();
-    // What a failed joining load must leave: the objects that were there.
-    QList<QPointer<QObject>> before;
-    const bool wasChanged = d->changed;
+    return join ? d->joinDocument(reader) : d->readDocument(reader, false);
+}
+
+// A joining load is first tried on a copy of the network: undo, paste and
+// import join into the network the user works on, and a document that
+// cannot be read, or that would leave a network whose document cannot be
+// read again, must leave every object of it as it was. Only a document that
+// passed on the copy is read into the network itself.
+bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
+{
+    const KavKernel::DocumentCopy document(reader, Kavrel::tr("Error xml row %1, column %2: %3"),
+                                           documentTypeRefusal());
+    if (document.documentTypeRefused()) {
+        errorString = document.syntaxError();
+        return false;
+    }
+    {
+        // The copy and the test of what it gives define planes of their own.
+        const ProjectionPlaneKeeper plane;
+        Kavrel trial;
+        if (copyInto(&trial)) {
+            bool joined = false;
+            {
+                KavKernel::DocumentCopy::Reader copy(document);
+                joined = trial.d->readDocument(copy.reader(), true);
+            }
+            if (!joined) {
+                errorString = trial.d->errorString;
+                return false;
+            }
+            QString problem;
+            if (!trial.d->readsBack(&problem)) {
+                errorString = Kavrel::tr("Joining the document would leave a network that cannot "
+                                         "be read again: %1")
+                                  .arg(problem);
+                return false;
+            }
+        }
+    }
+    if (!document.syntaxError().isEmpty()) {
+        errorString = document.syntaxError();
+        return false;
+    }
+    KavKernel::DocumentCopy::Reader copy(document);
+    return readDocument(copy.reader(), true);
+}
+
+QByteArray KavrelPrivate::documentText()
+{
+    QByteArray text;
+    QXmlStreamWriter writer(&text);
+    // Indented as files are, so that a message about it names a row.
+    writer.setAutoFormatting(true);
+    // Objects that go while the network writes itself are no removals.
+    const bool track = trackRemovedObjects;
+    trackRemovedObjects = false;
+    const bool saved = q->save(writer, false, false);
+    trackRemovedObjects = track;
+    if (!saved || writer.hasError())
+        return QByteArray();
+    return text;
+}
+
+bool KavrelPrivate::copyInto(Kavrel *copy)
+{
+    const QString error = errorString;
+    const QByteArray text = documentText();
+    errorString = error;
+    if (text.isEmpty())
+        return false;
+    QXmlStreamReader reader(text);
+    if (!copy->d->readDocument(reader, false))
+        return false;
+    // Every object must be there under its id and of its class. Routes with
+    // fewer than two steps are not written; the copy gets empty ones.
+    QMap<int, NetObject *> &copied = copy->d->registry;
+    for (auto it = registry.constBegin(); it != registry.constEnd(); ++it) {
+        NetObject *obj = it.value();
+        NetObject *other = copied.value(it.key());
+        if (!other && qobject_cast<Route *>(obj) && obj->parent() == q && obj->children().isEmpty()) {
+            other = new Route(copy);
+            copy->addItem(other, it.key());
+        }
+        if (!other || qstrcmp(other->metaObject()->className(), obj->metaObject()->className()) != 0)
+            return false;
+    }
+    return copied.size() == registry.size();
+}
+
+bool KavrelPrivate::readsBack(QString *problem)
+{
+    const QByteArray text = documentText();
+    if (text.isEmpty()) {
+        *problem = errorString;
+        return false;
+    }
+    Kavrel check;
+    QXmlStreamReader reader(text);
+    if (check.d->readDocument(reader, false))
+        return true;
+    *problem = check.d->errorString;
+    return false;
+}
+
+bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join)
+{
+    errorString.clear();
+    // What a failed joining load gives back: the objects that were there, in
+    // their places, and the id counter.
+    QList<QPair<QPointer<NetObject>, QPointer<QObject>>> before;
+    const bool wasChanged = changed;
+    const int formerNextNewId = nextNewId;
     if (join) {
-        const QObjectList &kids = children();
-        for (QObject *child : kids)
-            before.append(child);
+        const QList<NetObject *> objects = q->findChildren<NetObject *>();
+        before.reserve(objects.size());
+        for (NetObject *obj : objects)
+            before.append(qMakePair(QPointer<NetObject>(obj), QPointer<QObject>(obj->parent())));
     } else {
-        d->version = legacyVersion;
-        clear();
-        d->loading = true;
+        version = legacyVersion;
+        q->clear();
+        loading = true;
     }
 
-    bool removedIds = false;
+    bool removedIdText = false;
     const QString error = KavKernel::readTokens(
-        reader, d->breakRequested,
+        reader, breakRequested,
         [&] {
             if (reader.isStartElement()) {
                 if (reader.name() == x_Network) {
                     if (!join)
-                        d->readRootAttributes(reader);
+                        readRootAttributes(reader);
                 } else if (reader.name() == x_RemovedObjects) {
-                    removedIds = true;
+                    removedIdText = true;
                 } else {
-                    return d->readObjectElement(reader);
+                    return readObjectElement(reader);
                 }
-            } else if (removedIds && reader.isCharacters()) {
-                d->readRemovedIds(reader.text());
-                removedIds = false;
+            } else if (removedIdText && reader.isCharacters()) {
+                readRemovedIds(reader.text());
+                removedIdText = false;
             } else if (reader.isEndElement()) {
                 // An empty removed-id element ends with no text.
-                removedIds = false;
+                removedIdText = false;
             }
             return true;
         },
-        tr("Error xml row %1, column %2: %3"), tr("Loading breaked"),
-        tr("a network document has no document type declaration (DTD)"));
-    d->loading = false;
+        Kavrel::tr("Error xml row %1, column %2: %3"), Kavrel::tr("Loading breaked"),
+        documentTypeRefusal());
+    loading = false;
     // Routes between the objects of the last read are built anew.
-    d->routesStale();
+    routesStale();
 
     if (!error.isEmpty()) {
         if (join) {
-            // The objects this load placed in the network go; what it read
-            // into objects that were there stays.
-            const bool track = d->trackRemovedObjects;
-            d->trackRemovedObjects = false;
-            QSet<QObject *> kept;
-            for (const QPointer<QObject> &child : qAsConst(before)) {
-                if (child)
-                    kept.insert(child.data());
+            // Reached only when the network could not be copied, or when it
+            // failed on a document its copy read in full. The objects that
+            // were there go back to their places, and what this load created
+            // goes; what it read into objects that were there stays.
+            const bool track = trackRemovedObjects;
+            trackRemovedObjects = false;
+            QSet<NetObject *> kept;
+            for (const auto &entry : qAsConst(before)) {
+                NetObject *obj = entry.first.data();
+                if (!obj)
+                    continue;
+                kept.insert(obj);
+                QObject *parent = entry.second.data();
+                if (parent && obj->parent() != parent)
+                    obj->setParent(parent);
             }
-            QList<QPointer<QObject>> created;
-            const QObjectList &kids = children();
-            for (QObject *child : kids) {
-                if (!kept.contains(child))
-                    created.append(child);
+            QList<QPointer<NetObject>> created;
+            const QList<NetObject *> objects = q->findChildren<NetObject *>();
+            for (NetObject *obj : objects) {
+                if (!kept.contains(obj))
+                    created.append(obj);
             }
-            for (int i = created.size() - 1; i >= 0; --i)
-                delete created.at(i).data();
-            d->trackRemovedObjects = track;
-            setChanged(wasChanged);
+            for (const QPointer<NetObject> &obj : qAsConst(created)) {
+                if (obj)
+                    delete obj.data();
+            }
+            trackRemovedObjects = track;
+            nextNewId = formerNextNewId;
+            q->setChanged(wasChanged);
         } else {
-            clear();
+            q->clear();
         }
-        d->errorString = error;
+        errorString = error;
         return false;
     }
 
-    const bool removeEmpty = d->removeEmptyEdges;
-    d->removeEmptyEdges = false;
+    const bool removeEmpty = removeEmptyEdges;
+    removeEmptyEdges = false;
     if (join) {
-        updateGeometry();
+        q->updateGeometry();
     } else {
-        afterLoad();
-        connectDirty(this);
-        setChanged(false);
+        q->afterLoad();
+        q->connectDirty(q);
+        q->setChanged(false);
     }
-    d->removeEmptyEdges = removeEmpty;
+    removeEmptyEdges = removeEmpty;
     return true;
 }
 
@@ -215,8 +342,10 @@ void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
         if (text.isEmpty())
             continue;
         if (name == x_version) {
-            const int packed = KavKernel::packedVersion(text);
-            if (packed < 0)
+            // A negative major part packs to a negative value: a version of
+            // the right form, but not one this reader knows.
+            int packed = 0;
+            if (!KavKernel::packedVersion(text, &packed))
                 throw Kavrel::tr("%1 - invalid version").arg(text);
             version = packed;
             if (packed != legacyVersion)
@@ -224,7 +353,12 @@ void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
         } else if (name == x_name) {
             q->setObjectName(text);
         } else if (name == x_new_item_id) {
+            // One below an object of the lowest id is the next new id.
             const int id = text.toInt();
+            if (id < lowestObjectId - 1) {
+                throw QString(xmlPositionPrefix(reader) +
+                              msgAttributeInvalid.arg(QString(x_new_item_id)));
+            }
             if (id < nextNewId)
                 nextNewId = id;
         } else {
@@ -236,10 +370,15 @@ void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
 bool KavrelPrivate::readObjectElement(QXmlStreamReader &reader)
 {
     const int id = readIdAttribute(reader);
+    const LegacyObjectType *type = rowForElement(reader.name());
     NetObject *obj = id != 0 ? registry.value(id) : nullptr;
+    // Only an object of the element's own class is read again in place; for
+    // any other the id counts as taken, and the element makes a new object.
+    if (obj && !obj->inherits(type ? type->className : CustomObject::staticMetaObject.className()))
+        obj = nullptr;
     if (obj) {
         obj->load(reader, q);
-    } else if (const LegacyObjectType *type = rowForElement(reader.name())) {
+    } else if (type) {
         obj = type->fromStream(reader, q);
         if (!obj)
             return false;
@@ -502,9 +641,12 @@ bool Kavrel::saveGranules(const QString &fileName, QList<Granule *> granules, bo
 bool Kavrel::join(const QString &fileName)
 {
     d->errorString.clear();
+    // The network read from the file clears and defines the projection's
+    // plane; this network's objects are in the plane it had.
+    std::unique_ptr<ProjectionPlaneKeeper> plane(new ProjectionPlaneKeeper);
     return KavKernel::joinDocumentFile<Kavrel, NetObject>(
         this, fileName, QStringLiteral("kavrel-join-XXXXXX.kvl"), d->nextNewId, d->registry,
-        [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString);
+        [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString, [&plane] { plane.reset(); });
 }
 
 bool Kavrel::updateIds(const QMap<QString, QVariant> &ids)
@@ -516,7 +658,7 @@ bool Kavrel::updateIds(const QMap<QString, QVariant> &ids)
                    ? tr("Object with id=%1 already exist").arg(refusal.newId)
                    : tr("Invalid new id '%1' for object with id=%2").arg(refusal.value).arg(refusal.oldId);
     };
-    return KavKernel::updateRegistryIds<NetObject>(ids, d->registry, std::numeric_limits<int>::min(),
+    return KavKernel::updateRegistryIds<NetObject>(ids, d->registry, lowestObjectId,
                                                    [](NetObject *obj, int id) { obj->m_id = id; },
                                                    refused, &d->errorString);
 }

@@ -11,6 +11,8 @@
 #include "legacy/road/road_p.h"
 #include "legacy/control/route.h"
 
+#include <QHash>
+
 namespace {
 
 // Distance of p along the polyline from its first point (forward) or from
@@ -40,6 +42,26 @@ GeoPolyline cutOff(GeoPolyline *full, int index, const QPointF &cut, const QPoin
     return tail;
 }
 
+// Split distances are written with three decimals: below this a split is
+// written at the lane's end.
+constexpr double splitAtEnd = 0.0005;
+
+// A split other than split 0 that now lies at the lane's end (its distance
+// is written as 0) gives split 0 its classes and speed and goes: a document
+// keeps one split at a distance, the one read last.
+void mergeSplitsAtEnd(Lane *lane)
+{
+    Split *first = lane->split(0);
+    const QList<Split *> splits = lane->splits();
+    for (Split *split : splits) {
+        if (split == first || !(split->distance() < splitAtEnd))
+            continue;
+        first->setAllowed(split->allowed());
+        first->setMaxSpeed(split->maxSpeed());
+        delete split;
+    }
+}
+
 } // namespace
 
 Node *Kavrel::insertNode(Edge *edge, double d)
@@ -60,6 +82,21 @@ Node *Kavrel::insertNode(Edge *edge, double d)
     if (!(d >= 0 && d < length)) {
         this->d->errorString = tr("Distance for insertion must be in [0;%1)").arg(length);
         return nullptr;
+    }
+
+    // Where the lanes' splits, stops and detectors lie now: the lane changes
+    // below would make their getters recompute them half-way, from a lane
+    // that is already cut and lengths that are not yet.
+    QHash<NetObject *, QPointF> placed;
+    for (int k = 0; k < edge->lanesCount(); ++k) {
+        Lane *lane = edge->lane(k);
+        const QList<Split *> splits = lane->splits();
+        for (Split *split : splits)
+            placed.insert(split, split->pos());
+        for (PtStop *stop : lane->findChildren<PtStop *>())
+            placed.insert(stop, stop->pos());
+        for (Detector *detector : lane->findChildren<Detector *>())
+            placed.insert(detector, detector->pos());
     }
 
     EdgePrivate *e = edge->d;
@@ -141,22 +178,28 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         QList<Split *> moved;
         for (int n = 1; n < lane->splitCount(); ++n) {
             Split *split = lane->split(n);
-            if (along(s, split->pos()) > d)
-                moved.append(split);
+            if (!(along(s, placed.value(split)) > d))
+                continue;
+            // A split of a backward lane at the cut stays: it is the last one
+            // of the lane, whose classes and speed the new lane's split 0
+            // takes; on the new lane it would lie on that split.
+            if (!forward && !(along(l2->fullSkeleton, placed.value(split), false) >= splitAtEnd))
+                continue;
+            moved.append(split);
         }
         QList<PtStop *> stops;
         for (PtStop *stop : lane->findChildren<PtStop *>()) {
-            if (along(s, stop->pos()) > d)
+            if (along(s, placed.value(stop)) > d)
                 stops.append(stop);
         }
         for (Split *split : qAsConst(moved)) {
             if (!forward)
-                split->setDistance(along(l2->fullSkeleton, split->pos(), false));
+                split->setDistance(along(l2->fullSkeleton, placed.value(split), false));
             lane->removeSplit(split);
             lane2->addSplit(split);
         }
         for (PtStop *stop : qAsConst(stops)) {
-            const QPointF at = stop->pos();
+            const QPointF at = placed.value(stop);
             stop->setLane(lane2);
             if (!forward)
                 stop->setDistance(along(l2->fullSkeleton, at, false));
@@ -182,7 +225,7 @@ Node *Kavrel::insertNode(Edge *edge, double d)
 
         const QList<Detector *> detectors = lane->findChildren<Detector *>();
         for (Detector *detector : detectors) {
-            const QPointF at = detector->pos();
+            const QPointF at = placed.value(detector);
             if (along(s, at) > d) {
                 detector->setParent(lane2);
                 if (DetectorGroup *group = detector->group())
@@ -195,8 +238,10 @@ Node *Kavrel::insertNode(Edge *edge, double d)
 
         for (int n = 1; n < lane->splitCount(); ++n) {
             Split *split = lane->split(n);
-            split->setDistance(along(l->fullSkeleton, split->pos(), false));
+            split->setDistance(along(l->fullSkeleton, placed.value(split), false));
         }
+        mergeSplitsAtEnd(lane);
+        mergeSplitsAtEnd(lane2);
 
         edge2->insertLane(k, lane2);
         l->dirty = 0;
@@ -227,7 +272,9 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         }
     }
 
-    oldEnd->removeEdge(edge);
+    // A loop edge still starts at its old end node, which keeps it listed.
+    if (oldEnd != start)
+        oldEnd->removeEdge(edge);
     e->end = node;
     node->addEdge(edge);
 

@@ -4,12 +4,14 @@
 #include "geometrypass_p.h"
 #include "kavrel_p.h"
 
+#include "legacy/control/compositedetector.h"
 #include "legacy/road/connection.h"
 #include "legacy/road/crosswalk.h"
 #include "legacy/control/detector.h"
 #include "legacy/control/detectorgroup.h"
 #include "legacy/road/road_p.h"
 #include "legacy/control/route.h"
+#include "legacy/road/walkingarea.h"
 
 #include <algorithm>
 
@@ -74,6 +76,7 @@ Edge *Kavrel::joinNodes(Node *d1, Node *d2)
     }
     const bool a = e1->start() != d1;
     const bool b = e2->start() == d2;
+    const QList<WalkingArea *> areas = findChildren<WalkingArea *>();
 
     auto *edge = new Edge(this);
     edge->setStart(far1);
@@ -192,6 +195,18 @@ Edge *Kavrel::joinNodes(Node *d1, Node *d2)
             if (partner)
                 moveCrosswalks(partner, joined);
 
+            // Walking areas follow the crosswalk ends and the lines that the
+            // new lane takes over: the old lane's stop line at far and the
+            // partner's start line at the other far node.
+            for (WalkingArea *area : areas) {
+                area->replaceLane(lane, joined);
+                area->replaceStopline(lane->stopline(), joined->stopline());
+                if (partner) {
+                    area->replaceLane(partner, joined);
+                    area->replaceStopline(partner->startline(), joined->startline());
+                }
+            }
+
             if (partner) {
                 QList<Detector *> detectors = lane->findChildren<Detector *>();
                 detectors += partner->findChildren<Detector *>();
@@ -208,12 +223,41 @@ Edge *Kavrel::joinNodes(Node *d1, Node *d2)
     far1->setDirty(Node::dfAll);
     far2->setDirty(Node::dfAll);
 
+    // Routes drive the new edge where they drove either old one, in the
+    // direction that leaves it where they left the old one; a route that
+    // ran through the gap drives it once.
     const QList<Route *> routes = findChildren<Route *>();
     for (Route *route : routes) {
+        if (!route->contain(e1) && !route->contain(e2))
+            continue;
         for (int n = 0; n < route->edgeCount(); ++n) {
-            if (route->edge(n) == e1 || route->edge(n) == e2)
-                route->replaceEdge(n, edge);
+            Edge *old = route->edge(n);
+            if (old != e1 && old != e2)
+                continue;
+            Node *exit = route->endNode(n);
+            const bool forward = old == e1 ? exit != far1 : exit == far2;
+            route->removeEdge(n);
+            if (n > 0 && route->edge(n - 1) == edge && route->isForward(n - 1) == forward) {
+                --n;
+                continue;
+            }
+            route->insertEdge(n, edge, forward);
         }
+    }
+    // Composite detectors run over the new edge where they ran over the old
+    // ones.
+    const QList<CompositeDetector *> composites = findChildren<CompositeDetector *>();
+    for (CompositeDetector *composite : composites) {
+        const QList<Edge *> before = composite->edges();
+        if (!before.contains(e1) && !before.contains(e2))
+            continue;
+        QList<Edge *> after;
+        for (Edge *listed : before) {
+            Edge *now = listed == e1 || listed == e2 ? edge : listed;
+            if (now != edge || after.isEmpty() || after.constLast() != edge)
+                after.append(now);
+        }
+        composite->setEdges(after);
     }
 
     far1->removeEdge(e1);

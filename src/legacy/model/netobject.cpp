@@ -159,7 +159,10 @@ void NetObject::loadUnknownAttributes(const QXmlStreamAttributes &attributes,
         if (name == QLatin1String(textProperty) || known.contains(name))
             continue;
         if (name == QLatin1String("id")) {
+            // An id the network could hand out no ids below counts as none.
             m_id = attr.value().toInt();
+            if (m_id < lowestObjectId)
+                m_id = 0;
             continue;
         }
         if (name == QLatin1String("name"))

@@ -105,6 +105,7 @@ protected:
 private:
     friend class Kavrel;
     friend class KavrelPrivate;
+    friend class RemovalWatch;
 
     void relayObjectNameChanged(const QString &name);
 

@@ -2,21 +2,28 @@
 
 #include "kavrel.h"
 
+#include "geometry/kernel/documentcopy.h"
 #include "geometry/kernel/numbertext.h"
 
 #include <QtNumeric>
 
 QString xmlPositionPrefix(QXmlStreamReader &reader)
 {
+    qint64 line = reader.lineNumber();
+    qint64 column = reader.columnNumber();
+    KavKernel::DocumentCopy::originalPosition(reader, &line, &column);
     return Kavrel::tr("%1 (row %2, column %3): ")
         .arg(reader.name().toString())
-        .arg(reader.lineNumber())
-        .arg(reader.columnNumber());
+        .arg(line)
+        .arg(column);
 }
 
 int readIdAttribute(QXmlStreamReader &reader)
 {
-    return reader.attributes().value(QLatin1String("id")).toInt();
+    const int id = reader.attributes().value(QLatin1String("id")).toInt();
+    if (id < lowestObjectId)
+        throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("id")));
+    return id;
 }
 
 bool readBoolAttribute(const QXmlStreamAttributes &attributes, QStringList &known,

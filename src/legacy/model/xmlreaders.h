@@ -20,8 +20,13 @@
 // "<element> (row <line>, column <column>): " for the reader's current element.
 KAVREL_EXPORT QString xmlPositionPrefix(QXmlStreamReader &reader);
 
+// The lowest id an object may carry. The network hands out ids below every
+// registered one, so an id further down would leave it none to hand out.
+constexpr int lowestObjectId = -(1 << 30);
+
 // The "id" attribute of the current element; 0 when it is absent or not a
-// number. Never throws.
+// number. An id below lowestObjectId throws "'id' attribute is invalid" with
+// the position prefix.
 KAVREL_EXPORT int readIdAttribute(QXmlStreamReader &reader);
 
 // True exactly for the text "true", false for any other present text, the

@@ -90,7 +90,6 @@ void Connection::setFrom(Stopline *line)
 {
     if (!relink(this, &d->from, line))
         return;
-    d->node = line && line->lane() ? line->lane()->endNode() : nullptr;
     setDirty();
 }
 
@@ -98,11 +97,6 @@ void Connection::setTo(Stopline *line)
 {
     if (relink(this, &d->to, line))
         setDirty();
-}
-
-Node *Connection::junction() const
-{
-    return d->node;
 }
 
 namespace {
@@ -113,6 +107,14 @@ Lane *laneOf(const Stopline *line)
 }
 
 } // namespace
+
+Node *Connection::junction() const
+{
+    // Taken from the from line's lane each time, so that it never outlives
+    // the node: the lane's end node may change after the line was set.
+    Lane *lane = laneOf(d->from);
+    return lane ? lane->endNode() : nullptr;
+}
 
 Lane *Connection::startLane() const
 {

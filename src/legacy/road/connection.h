@@ -42,7 +42,7 @@ public:
     Stopline *to() const;
     void setFrom(Stopline *line);
     void setTo(Stopline *line);
-    // The end node of the from line's lane, set with the from line.
+    // The end node of the from line's lane.
     Node *junction() const;
     Lane *startLane() const;
     Lane *endLane() const;

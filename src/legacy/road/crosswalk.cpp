@@ -5,6 +5,7 @@
 #include "edge.h"
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/model/kavrel.h"
+#include "legacy/model/removalwatch_p.h"
 #include "lane.h"
 #include "node.h"
 #include "legacy/control/signalgroup.h"
@@ -17,6 +18,18 @@
 class CrossWalkPrivate
 {
 public:
+    // A crosswalk at a junction that goes goes with it, as it does with its
+    // lanes.
+    explicit CrossWalkPrivate(CrossWalk *crosswalk)
+        : junctionWatch(crosswalk,
+                        [crosswalk](NetObject *node) {
+                            if (crosswalk->junction() == node)
+                                delete crosswalk;
+                        })
+    {
+    }
+
+    RemovalWatch junctionWatch;
     bool stale = true;
     Node *junction = nullptr;
     Lane *lane1 = nullptr;
@@ -56,7 +69,7 @@ bool crossing(const QLineF &a, const QLineF &b, QPointF *p)
 
 } // namespace
 
-CrossWalk::CrossWalk(QObject *parent) : NetObject(parent), d(new CrossWalkPrivate)
+CrossWalk::CrossWalk(QObject *parent) : NetObject(parent), d(new CrossWalkPrivate(this))
 {
 }
 
@@ -113,6 +126,7 @@ void CrossWalk::setJunction(Node *node)
 {
     if (node == d->junction)
         return;
+    d->junctionWatch.watch(node);
     d->junction = node;
     setDirty();
 }
@@ -339,6 +353,7 @@ void CrossWalk::load(QXmlStreamReader &reader, Kavrel *network)
     if (!node)
         throw xmlPositionPrefix(reader) + tr("junction '%1' not exist").arg(junctionId);
     if (node != d->junction) {
+        d->junctionWatch.watch(node);
         d->junction = node;
         d->stale = true;
         markPending(this);

@@ -23,6 +23,8 @@ Edge::~Edge()
     deleteEach(findChildren<Lane *>());
     deleteEach(d->lanes);
     d->lanes.clear();
+    // Detector groups and custom objects go while the edge is whole.
+    deleteEach(findChildren<NetObject *>(QString(), Qt::FindDirectChildrenOnly));
     const QList<Granule *> granules = d->granules;
     for (Granule *granule : granules)
         granule->removeEdge(this);
@@ -555,10 +557,15 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     if (!qIsNaN(lanesOffset))
         setLanesOffset(lanesOffset);
     const QString skeleton = readStringAttribute(attributes, known, QStringLiteral("skeleton"));
-    if (!skeleton.isEmpty())
-        setSkeleton(GeoPolyline::fromString(skeleton), true);
-    else
+    if (!skeleton.isEmpty()) {
+        // A skeleton of the document is the edge's own also where it runs
+        // just as the automatic one would (a node inserted at the edge's
+        // start leaves one of two equal points).
+        if (!setSkeleton(GeoPolyline::fromString(skeleton), true))
+            setAutoSkeleton(false);
+    } else {
         setAutoSkeleton(true);
+    }
 
     QList<QPointer<QObject>> reuse;
     const QObjectList kids = children();

@@ -40,6 +40,10 @@ Lane::~Lane()
             delete gone;
         }
     }
+    // The other children (splits and lines off the lists, detectors, stops,
+    // custom objects) go while the lane is whole: splits and lines call back
+    // into their lane when they go.
+    deleteEach(findChildren<NetObject *>(QString(), Qt::FindDirectChildrenOnly));
     Edge *edge = d->edge ? d->edge : qobject_cast<Edge *>(parent());
     if (edge)
         edge->removeLane(this);

@@ -40,6 +40,8 @@ Node::~Node()
     }
     if (d->granule)
         d->granule->removeNode(this);
+    // Emergency detectors and custom objects go while the node is whole.
+    deleteEach(findChildren<NetObject *>(QString(), Qt::FindDirectChildrenOnly));
     delete d;
 }
 

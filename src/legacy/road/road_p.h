@@ -115,7 +115,6 @@ class ConnectionPrivate
 {
 public:
     bool dirty = true;
-    Node *node = nullptr;
     Stopline *from = nullptr;
     Stopline *to = nullptr;
     QList<SignalGroup *> signalGroups;

@@ -6,6 +6,7 @@
 #include "legacy/geometry/geofunctions.h"
 #include "geometry/kernel/overlay.h"
 #include "legacy/model/kavrel.h"
+#include "legacy/model/removalwatch_p.h"
 #include "lane.h"
 #include "stopline.h"
 #include "legacy/model/xmlreaders.h"
@@ -19,6 +20,20 @@
 class WalkingAreaPrivate
 {
 public:
+    explicit WalkingAreaPrivate(WalkingArea *area)
+        : laneWatch(area, [area](NetObject *lane) {
+              // The crosswalk items on a lane that goes go with it.
+              const QList<WalkingArea::Item *> items = area->items();
+              for (WalkingArea::Item *item : items) {
+                  if (item->lane == lane)
+                      area->removeItem(item);
+              }
+          })
+    {
+    }
+
+    // Follows the removal of the items' lanes.
+    RemovalWatch laneWatch;
     QPointF pos = QPointF(0, 0);
     GeoShape shape;
     bool autoShape = true;
@@ -48,7 +63,7 @@ QPointF WalkingArea::Item::connectorPoint() const
     return QPointF(qQNaN(), qQNaN());
 }
 
-WalkingArea::WalkingArea(QObject *parent) : NetObject(parent), d(new WalkingAreaPrivate)
+WalkingArea::WalkingArea(QObject *parent) : NetObject(parent), d(new WalkingAreaPrivate(this))
 {
 }
 
@@ -113,6 +128,7 @@ void WalkingArea::addItem(Item *item)
     if (!item || d->items.contains(item))
         return;
     d->items.append(item);
+    d->laneWatch.watch(item->lane);
     if (item->crosswalk)
         item->crosswalk->addWalkingArea(this);
     if (item->stopline && !item->stopline->walkingAreas().contains(this))
@@ -159,6 +175,41 @@ void WalkingArea::removeCrosswalk(CrossWalk *crosswalk, Lane *lane)
         if (item->crosswalk == crosswalk && (!lane || item->lane == lane))
             removeItem(item);
     }
+}
+
+void WalkingArea::replaceLane(Lane *lane, Lane *by)
+{
+    if (!lane || !by || lane == by)
+        return;
+    bool replaced = false;
+    for (Item *item : qAsConst(d->items)) {
+        if (item->lane != lane)
+            continue;
+        item->lane = by;
+        replaced = true;
+    }
+    if (!replaced)
+        return;
+    d->laneWatch.watch(by);
+    setDirty();
+}
+
+void WalkingArea::replaceStopline(Stopline *line, Stopline *by)
+{
+    if (!line || !by || line == by)
+        return;
+    bool replaced = false;
+    for (Item *item : qAsConst(d->items)) {
+        if (item->stopline != line)
+            continue;
+        item->stopline = by;
+        replaced = true;
+    }
+    if (!replaced)
+        return;
+    line->removeWalkingArea(this);
+    by->addWalkingArea(this);
+    setDirty();
 }
 
 void WalkingArea::removeStopline(Stopline *line)

@@ -74,6 +74,11 @@ protected:
     bool updateGeometry() override;
 
 private:
+    friend class Kavrel;
     void unlink(Item *item);
+    // The items on lane (crosswalk items) or on line (stop-line items) now
+    // refer to the lane or line that takes its place, keeping their order.
+    void replaceLane(Lane *lane, Lane *by);
+    void replaceStopline(Stopline *line, Stopline *by);
     WalkingAreaPrivate *d;
 };

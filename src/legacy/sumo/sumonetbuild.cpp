@@ -41,6 +41,12 @@ Node *SUMONetPrivate::junctionNode(const SUMOJunction *junction) const
 
 namespace {
 
+// An edge that starts and ends at one node.
+bool isLoop(Edge *edge)
+{
+    return edge->start() && edge->start() == edge->end();
+}
+
 bool isDeadEnd(const SUMOJunction *junction)
 {
     return junction && junction->type() == QLatin1String("dead_end");
@@ -68,6 +74,12 @@ SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
 
     const QList<Edge *> networkEdges = net->findChildren<Edge *>();
     for (Edge *edge : networkEdges) {
+        if (isLoop(edge) && !(edge->skeleton().length() > 2 * minCutGap)) {
+            qWarning("SUMONet: edge %s starts and ends at node %s and is too short to be cut in "
+                     "two: left out",
+                     qPrintable(edge->printableName()), qPrintable(edge->start()->printableName()));
+            continue;
+        }
         const int count = edge->lanesCount();
         int first = 0;
         for (int i = 1; i <= count; ++i) {
@@ -190,6 +202,12 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
     for (int j = 0; j <= last - first; ++j)
         runLanes << edge->lane(forward ? first + j : last - j);
 
+    // SUMO's converter ignores an edge that starts and ends at one junction
+    // (and so everything written for its lanes): a loop is cut in two at its
+    // middle, like an edge cut at a lane split (one too short for that is
+    // left out, see the constructor).
+    const bool loop = isLoop(edge);
+
     QList<double> cuts;
     for (Lane *lane : qAsConst(runLanes)) {
         const QList<Split *> splits = lane->splits();
@@ -201,6 +219,9 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
             cuts << distance;
         }
     }
+
+    if (loop && cuts.isEmpty())
+        cuts << shape.length() / 2;
 
     if (cuts.isEmpty()) {
         auto *sumoEdge = new SUMOEdge(edge, first, last);
@@ -251,18 +272,37 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                                    GeoShape());
             appendJunction(end);
         }
+        // The ends of a loop's run lie at one point: its pieces are taken by
+        // distance.
+        const double pieceStart = k == 0 ? 0.0 : cuts.at(k - 1);
+        const double pieceEnd = lastPiece ? shape.length() : cuts.at(k);
         auto *piece = new SUMOEdge(start->id(), end->id(), forward,
-                                   shape.part(start->pos(), end->pos(), true), -1);
+                                   loop ? shape.part(pieceStart, pieceEnd, true)
+                                        : shape.part(start->pos(), end->pos(), true),
+                                   -1);
         edgeMap.insert(edge, piece);
         edges.append(piece);
 
         for (Lane *lane : qAsConst(runLanes)) {
             double fromEnd = 0;
-            lane->fullSkeleton().pointOn(end->pos(), &fromEnd, false, nullptr, nullptr);
+            if (!loop || !lastPiece)
+                lane->fullSkeleton().pointOn(end->pos(), &fromEnd, false, nullptr, nullptr);
             Split *split = lane->splitAtDistance(fromEnd + 1.0);
             if (!split || split->allowed() == 0)
                 continue;
-            GeoPolyline laneShape = lane->skeleton().part(start->pos(), end->pos(), true);
+            GeoPolyline laneShape;
+            if (loop) {
+                const GeoPolyline &skeleton = lane->skeleton();
+                double from = 0;
+                double to = skeleton.length();
+                if (k > 0)
+                    skeleton.pointOn(start->pos(), &from, true, nullptr, nullptr);
+                if (!lastPiece)
+                    skeleton.pointOn(end->pos(), &to, true, nullptr, nullptr);
+                laneShape = skeleton.part(from, to, true);
+            } else {
+                laneShape = lane->skeleton().part(start->pos(), end->pos(), true);
+            }
             laneShape.trim(k == 0 ? 0.0 : splitJunctionGap, lastPiece ? 0.0 : splitJunctionGap);
             QSharedPointer<SUMOLane> sumoLane = piece->addLane(
                 split->maxSpeed(), lane->width(), laneShape, int(split->allowed()), lane->giveWay());

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 using namespace LegacyDocs;
 
 namespace {
@@ -134,6 +136,12 @@ private slots:
                               << "0.10 - unsupported network version" << 10;
         QTest::newRow("1.9") << document(body, " version=\"1.9\"")
                              << "1.9 - unsupported network version" << (1 << 16 | 9);
+        // A negative major part packs to a negative value: still the form
+        // major.minor, of a version this reader does not know.
+        QTest::newRow("negative major") << document(body, " version=\"-1.9\"")
+                                        << "-1.9 - unsupported network version" << int(0xffff0009u);
+        QTest::newRow("negative minor") << document(body, " version=\"0.-9\"")
+                                        << "0.-9 - unsupported network version" << 0xfff7;
         QTest::newRow("no point") << document(body, " version=\"09\"") << "09 - invalid version"
                                   << 9;
         QTest::newRow("two points") << document(body, " version=\"0.9.1\"")
@@ -287,6 +295,147 @@ private slots:
         QCOMPARE(fresh->id(), next);
         QVERIFY(saveWhole(net).contains(
             QStringLiteral("new_item_id=\"%1\"").arg(next - 1).toUtf8()));
+    }
+
+    // Ids below the lowest one the network can hand out ids below are
+    // refused, so that the next new id never runs past the integer range.
+    void idsAtTheLimits_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("next");
+        const QByteArray lowest = "<Node id=\"-1073741824\" pos=\"30.5,50.4\" type=\"DeadEnd\"/>\n";
+        QTest::newRow("lowest id") << document(lowest) << QString() << -1073741825;
+        QTest::newRow("id below the lowest")
+            << document("<Node id=\"-1073741825\" pos=\"30.5,50.4\" type=\"DeadEnd\"/>\n")
+            << "Node (row 3, column 55): 'id' attribute is invalid" << -1;
+        QTest::newRow("smallest integer")
+            << document("<Node id=\"-2147483648\" pos=\"30.5,50.4\" type=\"DeadEnd\"/>\n")
+            << "Node (row 3, column 55): 'id' attribute is invalid" << -1;
+        QTest::newRow("nested id")
+            << document("<Memo id=\"5\"><Inner id=\"-2147483648\"/></Memo>\n")
+            << "Inner (row 3, column 38): 'id' attribute is invalid" << -1;
+        QTest::newRow("new_item_id below the lowest")
+            << document(QByteArray(), " version=\"0.9\" new_item_id=\"-2147483648\"")
+            << "Network (row 2, column 49): 'new_item_id' attribute is invalid" << -1;
+        // Below an object of the lowest id the next new id is one lower.
+        QTest::newRow("new_item_id below the lowest object")
+            << document(lowest, " version=\"0.9\" new_item_id=\"-1073741825\"") << QString()
+            << -1073741825;
+        QTest::newRow("lowest new_item_id")
+            << document(QByteArray(), " version=\"0.9\" new_item_id=\"-1073741824\"") << QString()
+            << -1073741824;
+    }
+
+    void idsAtTheLimits()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        QFETCH(int, next);
+        Kavrel net;
+        QCOMPARE(loadText(net, text), error.isEmpty());
+        QCOMPARE(net.errorString(), error);
+        const QByteArray saved = saveWhole(net);
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(saveWhole(again), saved);
+        auto *fresh = new CustomObject(&net);
+        fresh->setObjectName(QStringLiteral("Fresh"));
+        net.addItem(fresh);
+        QCOMPARE(fresh->id(), next);
+    }
+
+    // Through the interface: an id below the lowest counts as none, and no
+    // object is renumbered below it.
+    void idsAtTheLimitsInterface()
+    {
+        Kavrel net;
+        auto *low = new CustomObject(&net);
+        low->setObjectName(QStringLiteral("Low"));
+        net.addItem(low, std::numeric_limits<int>::min());
+        QCOMPARE(low->id(), -1);
+        auto *lowest = new CustomObject(&net);
+        lowest->setObjectName(QStringLiteral("Lowest"));
+        net.addItem(lowest, -(1 << 30));
+        QCOMPARE(lowest->id(), -(1 << 30));
+        auto *next = new CustomObject(&net);
+        next->setObjectName(QStringLiteral("Next"));
+        net.addItem(next);
+        QCOMPARE(next->id(), -(1 << 30) - 1);
+        QVERIFY(!net.updateIds({{QStringLiteral("-1"), std::numeric_limits<int>::min()}}));
+        QCOMPARE(net.errorString(), QStringLiteral("Invalid new id '-2147483648' for object with id=-1"));
+        QCOMPARE(low->id(), -1);
+    }
+
+    // An element whose id names an object of another class makes an object
+    // of its own class under a new id; the other object is not read again.
+    void elementOfAnotherClass_data()
+    {
+        QTest::addColumn<bool>("join");
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("ownClass");
+        QTest::addColumn<QString>("otherClass");
+        const QByteArray area = "<WalkingArea id=\"401\"><Item cw=\"601\" lane=\"101\"/></WalkingArea>\n";
+        const QByteArray node = "<Node id=\"11\" pos=\"30.5,50.41\" type=\"DeadEnd\"/>\n";
+        const QByteArray custom = "<Plaque id=\"12\" text=\"1902\"/>\n";
+        const QByteArray polygon = "<PolygonObject id=\"991\" shape=\"30.5,50.4 30.6,50.4 30.6,50.5\"/>\n";
+        for (const bool join : {false, true}) {
+            const char *how = join ? "join, " : "plain load, ";
+            QTest::newRow(QByteArray(how + QByteArray("walking area, start line's id")).constData())
+                << join << area << 401 << "WalkingArea" << "Stopline";
+            QTest::newRow(QByteArray(how + QByteArray("node, edge's id")).constData())
+                << join << node << 11 << "Node" << "Edge";
+            QTest::newRow(QByteArray(how + QByteArray("custom element, edge's id")).constData())
+                << join << custom << 12 << "CustomObject" << "Edge";
+            QTest::newRow(QByteArray(how + QByteArray("polygon, custom object's id")).constData())
+                << join << polygon << 991 << "PolygonObject" << "CustomObject";
+        }
+    }
+
+    void elementOfAnotherClass()
+    {
+        QFETCH(bool, join);
+        QFETCH(QByteArray, element);
+        QFETCH(int, id);
+        QFETCH(QString, ownClass);
+        QFETCH(QString, otherClass);
+        const QByteArray fixture = fileBytes(fixturePath(QStringLiteral("four-arms.kvl")));
+        Kavrel net;
+        QVERIFY(loadText(net, fixture));
+        const auto count = [&net](const QString &className) {
+            int n = 0;
+            for (NetObject *obj : net.findChildren<NetObject *>())
+                n += obj->inherits(qPrintable(className)) ? 1 : 0;
+            return n;
+        };
+        const int before = count(ownClass);
+        QPointer<NetObject> other = net.findObject(id);
+        QVERIFY(other && other->inherits(qPrintable(otherClass)));
+        // The object's element, without the root (whose new_item_id moves).
+        const auto elementOf = [&net](NetObject *obj) {
+            const QByteArray text = savePartial(net, {obj->topLevelObject()});
+            return text.mid(text.indexOf('\n', text.indexOf("<Network")));
+        };
+        const QByteArray otherBefore = elementOf(other);
+        QSignalSpy warnings(&net, &Kavrel::warning);
+        if (join) {
+            QVERIFY2(loadText(net, document(element), true), qPrintable(net.errorString()));
+        } else {
+            QByteArray text = fixture;
+            text.replace("</Network>", element + "</Network>");
+            QVERIFY2(loadText(net, text), qPrintable(net.errorString()));
+        }
+        QCOMPARE(count(ownClass), before + 1);
+        QVERIFY(net.findObject(id) && net.findObject(id)->inherits(qPrintable(otherClass)));
+        QCOMPARE(elementOf(net.findObject(id)), otherBefore);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.at(0).at(0).toString(),
+                 QStringLiteral("item with id %1 already exist in network").arg(id));
+        const QByteArray saved = saveWhole(net);
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(saveWhole(again), saved);
     }
 
     // Root attributes of other names become properties of the network and

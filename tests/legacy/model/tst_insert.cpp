@@ -1,11 +1,14 @@
 // Splitting a legacy edge with a new junction node.
 #include "testregistry.h"
 
+#include "documenttest.h"
 #include "routefixture.h"
 
 #include "legacy/road/split.h"
 
 #include <QtTest>
+
+#include <memory>
 
 class TestLegacyInsertNode : public QObject
 {
@@ -225,6 +228,102 @@ private slots:
         QCOMPARE(first2->maxSpeed(), 50.0);
         QCOMPARE(first2->allowed(), Split::VehicleClasses(Split::defaultClasses));
         QVERIFY(qAbs(split->distance() - 10) < 0.1);
+    }
+
+    // A node inserted into a loop edge: the edge still starts at the loop's
+    // node, which keeps it listed, so that deleting that node (or the
+    // network) takes both edges.
+    void loopEdge_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<bool>("deleteNode");
+        QTest::newRow("middle") << 0.5 << false;
+        QTest::newRow("start") << 0.0 << false;
+        QTest::newRow("near the end, node deleted") << 0.9 << true;
+    }
+
+    void loopEdge()
+    {
+        QFETCH(double, fraction);
+        QFETCH(bool, deleteNode);
+        std::unique_ptr<RouteFixture> f(new RouteFixture);
+        Node *x = f->node(QPointF(0, 0));
+        Edge *loop = f->edge(x, x, 1, 1);
+        loop->setSkeleton(GeoPolyline(QVector<QPointF>{LegacyFixture::at(0, 0), LegacyFixture::at(0, 40),
+                                                       LegacyFixture::at(40, 40), LegacyFixture::at(0, 0)},
+                                      false),
+                          true);
+        QCOMPARE(x->edgesCount(), 1);
+        Node *n = f->net.insertNode(loop, fraction * loop->length());
+        QVERIFY2(n, qPrintable(f->net.errorString()));
+        QCOMPARE(loop->start(), x);
+        QCOMPARE(loop->end(), n);
+        QCOMPARE(n->edgesCount(), 2);
+        Edge *second = n->edge(0) == loop ? n->edge(1) : n->edge(0);
+        QCOMPARE(second->end(), x);
+        QCOMPARE(x->edges(), (QList<Edge *>{loop, second}));
+
+        const QByteArray saved = LegacyDocs::saveWhole(f->net);
+        Kavrel again;
+        QVERIFY2(LegacyDocs::loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(LegacyDocs::saveWhole(again), saved);
+
+        if (deleteNode) {
+            QPointer<Edge> first = loop;
+            QPointer<Edge> other = second;
+            delete x;
+            QVERIFY(!first && !other);
+            QCOMPARE(n->edgesCount(), 0);
+        }
+    }
+
+    // After an insertion no lane has two splits that the document writes at
+    // its end (the reader keeps one of them): the splits are taken where they
+    // lay before the cut, and a split at the cut gives the lane's split 0 its
+    // classes. The straight-road fixture's backward lane 4103 is closed to
+    // all but private cars from 100 m after its start (edge position 100 m).
+    void splitsAtTheCut_data()
+    {
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<QString>("cutLane");   // the backward lane on the first edge
+        QTest::addColumn<QString>("newLane");   // the backward lane on the new edge
+        QTest::newRow("before the closure") << 10.0 << "0:9046307" << "0:9046307 90:1";
+        QTest::newRow("in the closure") << 50.0 << "0:9046307" << "0:9046307 50:1";
+        QTest::newRow("at the closure") << 100.0 << "0:9046307 100:1" << "0:1";
+        QTest::newRow("after the closure") << 150.0 << "0:9046307 100:1" << "0:1";
+    }
+
+    void splitsAtTheCut()
+    {
+        QFETCH(double, distance);
+        QFETCH(QString, cutLane);
+        QFETCH(QString, newLane);
+        Kavrel net;
+        QVERIFY(net.load(LegacyDocs::fixturePath(QStringLiteral("straight-road.kvl"))));
+        auto *edge = qobject_cast<Edge *>(net.findObject(41));
+        Node *n = net.insertNode(edge, distance);
+        QVERIFY2(n, qPrintable(net.errorString()));
+        Edge *second = n->edge(0) == edge ? n->edge(1) : n->edge(0);
+        const auto splitsOf = [](Lane *lane) {
+            QStringList list;
+            for (Split *split : lane->splits())
+                list << QStringLiteral("%1:%2").arg(qRound(split->distance())).arg(int(split->allowed()));
+            return list.join(QLatin1Char(' '));
+        };
+        QCOMPARE(splitsOf(edge->lane(2)), cutLane);
+        QCOMPARE(splitsOf(second->lane(2)), newLane);
+        for (Edge *e : {edge, second}) {
+            for (Lane *lane : e->lanes()) {
+                int atEnd = 0;
+                for (Split *split : lane->splits())
+                    atEnd += QString::number(split->distance(), 'f', 3) == QLatin1String("0.000");
+                QCOMPARE(atEnd, 1);
+            }
+        }
+        const QByteArray saved = LegacyDocs::saveWhole(net);
+        Kavrel again;
+        QVERIFY2(LegacyDocs::loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(LegacyDocs::saveWhole(again), saved);
     }
 };
 

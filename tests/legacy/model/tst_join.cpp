@@ -1,7 +1,11 @@
 // Joining two dead ends into one edge between their far junctions.
 #include "testregistry.h"
 
+#include "documenttest.h"
 #include "routefixture.h"
+
+#include "legacy/control/compositedetector.h"
+#include "legacy/road/walkingarea.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -142,18 +146,154 @@ private slots:
         QCOMPARE(joined->backwardLanes(), 1);
     }
 
-    void routeNamesNewEdgeTwice()
+    // A route through the gap drives the new edge once, in the direction
+    // that leaves it where it left the old edges, and still joins up: the
+    // document reads it back as a complete route.
+    void routesDriveJoinedEdgeOnce_data()
+    {
+        QTest::addColumn<bool>("e1Forward"); // e1 runs x -> d1
+        QTest::addColumn<bool>("e2Forward"); // e2 runs d2 -> y
+        QTest::newRow("x->d1, d2->y") << true << true;
+        QTest::newRow("d1->x, d2->y") << false << true;
+        QTest::newRow("x->d1, y->d2") << true << false;
+        QTest::newRow("d1->x, y->d2") << false << false;
+    }
+
+    void routesDriveJoinedEdgeOnce()
+    {
+        QFETCH(bool, e1Forward);
+        QFETCH(bool, e2Forward);
+        RouteFixture f;
+        Node *w = f.node(QPointF(-100, 0), Node::DeadEnd);
+        Node *x = f.node(QPointF(-50, 0));
+        Node *d1 = f.node(QPointF(-10, 0), Node::DeadEnd);
+        Node *d2 = f.node(QPointF(10, 0), Node::DeadEnd);
+        Node *y = f.node(QPointF(50, 0));
+        Node *z = f.node(QPointF(100, 0), Node::DeadEnd);
+        Edge *in = f.edge(w, x, 1, 1);
+        Edge *e1 = e1Forward ? f.edge(x, d1, 1, 1) : f.edge(d1, x, 1, 1);
+        Edge *e2 = e2Forward ? f.edge(d2, y, 1, 1) : f.edge(y, d2, 1, 1);
+        Edge *out = f.edge(y, z, 1, 1);
+        x->makeConnections();
+        y->makeConnections();
+        // Eastward: w, x, d1 | d2, y, z; westward the other way round.
+        auto *east = new Route(&f.net);
+        east->addEdge(in, true);
+        east->addEdge(e1, e1Forward);
+        east->addEdge(e2, e2Forward);
+        east->addEdge(out, true);
+        f.net.addItem(east);
+        auto *west = new Route(&f.net);
+        west->addEdge(out, false);
+        west->addEdge(e2, !e2Forward);
+        west->addEdge(e1, !e1Forward);
+        west->addEdge(in, false);
+        f.net.addItem(west);
+        // A route that ends in the gap goes on over the new edge.
+        auto *into = new Route(&f.net);
+        into->addEdge(in, true);
+        into->addEdge(e1, e1Forward);
+        f.net.addItem(into);
+
+        Edge *joined = f.net.joinNodes(d1, d2);
+        QVERIFY2(joined, qPrintable(f.net.errorString()));
+        QCOMPARE(joined->start(), x);
+        QCOMPARE(joined->end(), y);
+        using Steps = QList<QPair<Edge *, bool>>;
+        QCOMPARE(RouteFixture::steps(east), (Steps{{in, true}, {joined, true}, {out, true}}));
+        QCOMPARE(RouteFixture::steps(west), (Steps{{out, false}, {joined, false}, {in, false}}));
+        QCOMPARE(RouteFixture::steps(into), (Steps{{in, true}, {joined, true}}));
+
+        const QByteArray saved = LegacyDocs::saveWhole(f.net);
+        QVERIFY(!saved.isEmpty());
+        QVERIFY2(!saved.contains("partial"), saved.constData());
+        Kavrel again;
+        QVERIFY2(LegacyDocs::loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(LegacyDocs::saveWhole(again), saved);
+    }
+
+    // Joining two arms of the four-arm fixture makes a loop at the centre;
+    // the objects that referred to the old edges and lanes follow the new
+    // ones, and the network is written and read back unchanged.
+    void referrersFollowJoinedEdge_data()
+    {
+        QTest::addColumn<int>("d1");
+        QTest::addColumn<int>("d2");
+        QTest::newRow("north, east") << 2 << 3;
+        QTest::newRow("east, north") << 3 << 2;
+        QTest::newRow("north, south") << 2 << 4;
+        QTest::newRow("south, west") << 4 << 5;
+    }
+
+    void referrersFollowJoinedEdge()
+    {
+        QFETCH(int, d1);
+        QFETCH(int, d2);
+        Kavrel net;
+        QVERIFY(net.load(LegacyDocs::fixturePath(QStringLiteral("four-arms.kvl"))));
+        auto *node1 = qobject_cast<Node *>(net.findObject(d1));
+        auto *node2 = qobject_cast<Node *>(net.findObject(d2));
+        QPointer<Edge> e1 = node1->edge(0);
+        QPointer<Edge> e2 = node2->edge(0);
+        auto *composite = qobject_cast<CompositeDetector *>(net.findObject(871));
+        auto *route = qobject_cast<Route *>(net.findObject(901));
+        const bool sectionOnOld = composite->edges().contains(e1) || composite->edges().contains(e2);
+
+        Edge *joined = net.joinNodes(node1, node2);
+        QVERIFY2(joined, qPrintable(net.errorString()));
+        QVERIFY(!e1 && !e2);
+        QCOMPARE(joined->start(), joined->end());
+        if (!net.findObject(871)) {
+            // The section's group went with the old lanes' detectors.
+            composite = nullptr;
+        } else {
+            QCOMPARE(composite->edges().contains(joined), sectionOnOld);
+            for (Edge *edge : composite->edges())
+                QVERIFY(net.findObject(edge->id()) == edge);
+        }
+        for (Edge *edge : RouteFixture::edgesOf(route))
+            QVERIFY(net.findObject(edge->id()) == edge);
+        for (WalkingArea *area : net.findChildren<WalkingArea *>()) {
+            for (WalkingArea::Item *item : area->items()) {
+                if (item->lane)
+                    QVERIFY(net.findObject(item->lane->id()) == item->lane);
+                if (item->stopline)
+                    QVERIFY(net.findObject(item->stopline->id()) == item->stopline);
+            }
+        }
+        QMetaObject::invokeMethod(&net, "updateGeometry");
+        const QByteArray saved = LegacyDocs::saveWhole(net);
+        QVERIFY(!saved.isEmpty());
+        Kavrel again;
+        QVERIFY2(LegacyDocs::loadText(again, saved), qPrintable(again.errorString() + "\n" + saved));
+        QCOMPARE(LegacyDocs::saveWhole(again), saved);
+    }
+
+    // The walking-area items on the lanes and lines that the new edge takes
+    // over name the new lane and its lines.
+    void walkingAreaFollowsJoinedLanes()
     {
         Gap g;
-        auto *route = new Route(&g.net);
-        route->addEdge(g.in, true);
-        route->addEdge(g.e1, true);
-        route->addEdge(g.e2, true);
-        route->addEdge(g.out, true);
-        g.net.addItem(route);
+        g.e1->setBackwardLanes(1);
+        g.e2->setBackwardLanes(1);
+        Lane *partner = g.e1->lane(0); // x -> d1, the partner of e2's inbound lane
+        Lane *taken = g.e2->lane(0);   // d2 -> y
+        auto *area = new WalkingArea(&g.net);
+        area->addStopline(taken->stopline());
+        area->addStopline(partner->startline());
+        area->addStopline(partner->stopline()); // at d1: no counterpart
+        g.net.addItem(area);
         Edge *joined = g.net.joinNodes(g.d1, g.d2);
-        QVERIFY(joined);
-        QCOMPARE(RouteFixture::edgesOf(route), (QList<Edge *>{g.in, joined, joined, g.out}));
+        QVERIFY2(joined, qPrintable(g.net.errorString()));
+        Lane *lane = nullptr;
+        for (Lane *candidate : joined->lanes()) {
+            if (candidate->forward())
+                lane = candidate;
+        }
+        QVERIFY(lane);
+        QCOMPARE(area->stoplines(), (QList<Stopline *>{lane->stopline(), lane->startline()}));
+        QVERIFY(lane->stopline()->walkingAreas().contains(area));
+        QVERIFY(lane->startline()->walkingAreas().contains(area));
     }
 };
 

@@ -57,6 +57,8 @@ private slots:
     void splitAtDistance();
     void classChangesDeleteConnections();
     void setAllowedOnLane();
+    void childrenOffTheListsGoWithLane_data();
+    void childrenOffTheListsGoWithLane();
 };
 
 void TestLegacyLanes::laneCentres()
@@ -376,6 +378,56 @@ void TestLegacyLanes::setAllowedOnLane()
     lane->setMaxSpeed(30);
     QCOMPARE(lane->split(1)->maxSpeed(), 30.0);
     QCOMPARE(lane->maxSpeed(), 30.0);
+}
+
+// Splits and lines that are children of a lane but not on its lists (a
+// failed read leaves them, or they were taken off) go while the lane is
+// whole: they call back into it when they go.
+void TestLegacyLanes::childrenOffTheListsGoWithLane_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("split of a failed read") << 0;
+    QTest::newRow("split taken off the list") << 1;
+    QTest::newRow("line that is not the lane's") << 2;
+}
+
+void TestLegacyLanes::childrenOffTheListsGoWithLane()
+{
+    QFETCH(int, kind);
+    Kavrel net;
+    Node *a = addNode(net, 0, 0, Node::DeadEnd);
+    Node *b = addNode(net, 100, 0, Node::DeadEnd);
+    Edge *edge = addEdge(net, a, b, 1, 0);
+    Lane *lane = edge->lane(0);
+    QPointer<QObject> child;
+    if (kind == 0) {
+        QXmlStreamReader reader(QStringLiteral("<Lane forward=\"true\"><Split dist=\"0\"/>"
+                                               "<Split dist=\"20\"/><Split dist=\"x\"/></Lane>"));
+        reader.readNextStartElement();
+        bool failed = false;
+        try {
+            lane->load(reader, &net);
+        } catch (const QString &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(lane->findChildren<Split *>().size(), 3);
+        QCOMPARE(lane->splitCount(), 2);
+        for (Split *split : lane->findChildren<Split *>()) {
+            if (!lane->splits().contains(split))
+                child = split;
+        }
+    } else if (kind == 1) {
+        Split *split = addSplitAt(lane, 20, kBus);
+        lane->removeSplit(split);
+        child = split;
+    } else {
+        child = new Stopline(lane);
+    }
+    QVERIFY(child);
+    delete lane;
+    QVERIFY(!child);
+    QCOMPARE(edge->lanesCount(), 0);
 }
 
 KAV_TEST(TestLegacyLanes)

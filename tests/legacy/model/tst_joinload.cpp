@@ -1,0 +1,193 @@
+// Joining loads (undo, paste and import join documents into the network the
+// user works on): one that fails leaves the network as it was, one that
+// succeeds leaves a network whose document reads back.
+#include "documenttest.h"
+#include "testregistry.h"
+
+#include "legacy/control/route.h"
+#include "legacy/geometry/geofunctions.h"
+#include "legacy/model/kavrel.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace LegacyDocs;
+
+class TestLegacyJoiningLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The four-arm fixture joined with a document that fails: the whole
+    // document written before and after is the same, byte for byte.
+    void failedJoinLeavesNetwork_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        // A new route reads an existing detector of another route again,
+        // takes a priority detector into that route and then fails.
+        QTest::newRow("new route, then a missing detector")
+            << QByteArray("<Route id=\"-90\" edges=\"11 13\" allowed=\"256\">\n"
+                          "<Detector id=\"811\" dist=\"5\"/>\n"
+                          "<PriorityDetector id=\"-91\" from=\"811\" to=\"812\"/>\n"
+                          "<PriorityDetector id=\"-92\" from=\"99999\" to=\"812\"/>\n"
+                          "</Route>\n")
+            << "PriorityDetector (row 6, column 50): detector '99999' not exist";
+        // An existing edge read again gets new lanes, then one fails.
+        QTest::newRow("lanes inside an existing edge")
+            << QByteArray("<Edge name=\"East arm\" id=\"12\" from=\"1\" to=\"3\">\n"
+                          "<Lane id=\"-93\" forward=\"true\"><Split id=\"-94\" dist=\"0\"/></Lane>\n"
+                          "<Lane id=\"-95\" forward=\"false\"><Split id=\"-96\" dist=\"x\"/></Lane>\n"
+                          "</Edge>\n")
+            << "Split (row 5, column 57): 'dist' attribute not defined or has invalid format";
+        // An existing lane read again gets a detector under an id that an
+        // object of another class holds, then the lane fails.
+        QTest::newRow("detector under a taken id")
+            << QByteArray("<Edge name=\"North arm\" id=\"11\" from=\"2\" to=\"1\">\n"
+                          "<Lane id=\"101\" width=\"3.5\" forward=\"true\">\n"
+                          "<Split id=\"201\" dist=\"0\"/><Stopline id=\"301\"/><Startline id=\"401\"/>\n"
+                          "<Detector id=\"201\" dist=\"4\"/>\n"
+                          "<Detector id=\"-97\" dist=\"abc\"/>\n"
+                          "</Lane></Edge>\n")
+            << "Detector (row 7, column 31): 'dist' attribute not defined or has invalid format";
+        QTest::newRow("objects, then malformed XML")
+            << QByteArray("<Node id=\"-98\" pos=\"30.6,50.5\" type=\"DeadEnd\"/>\n"
+                          "<Node id=\"2\" name=\"Moved\" pos=\"30.6,50.5\" type=\"DeadEnd\"/>\n<Broken<")
+            << "Error xml row 5, column 8: Expected '>' or '/', but got '<'.";
+        QTest::newRow("an id below the lowest")
+            << QByteArray("<PolygonObject id=\"-98\" shape=\"30.5,50.4 30.6,50.4 30.6,50.5\"/>\n"
+                          "<Node id=\"-2147483648\" pos=\"30.6,50.5\" type=\"DeadEnd\"/>\n")
+            << "Node (row 4, column 55): 'id' attribute is invalid";
+        // The document reads, but a node read again without its type leaves
+        // the connections of its lanes without lines: the network's document
+        // would not read again.
+        QTest::newRow("a node without type under connections")
+            << QByteArray("<Connection id=\"-99\" from=\"101\" to=\"103\"/>\n"
+                          "<Node name=\"Centre\" id=\"1\" pos=\"30.50000000,50.40000000\"/>\n")
+            << "Joining the document would leave a network that cannot be read again: "
+               "Connection (row 65, column 45): lane '101' has no stopline";
+    }
+
+    void failedJoinLeavesNetwork()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        // Geometry as the user's network has it, and a removal on record.
+        QMetaObject::invokeMethod(&net, "updateGeometry");
+        delete net.findObject(995);
+        const bool changed = net.isChanged();
+        const QByteArray before = saveWhole(net);
+        const QByteArray beforeFull = saveWhole(net, true);
+        const int objects = objectCount(net);
+        QSignalSpy added(&net, &Kavrel::objectAdded);
+        QSignalSpy removed(&net, &Kavrel::objectRemoved);
+
+        QVERIFY(!loadText(net, document(body), true));
+        QCOMPARE(net.errorString(), error);
+        QCOMPARE(objectCount(net), objects);
+        QCOMPARE(saveWhole(net), before);
+        QCOMPARE(saveWhole(net, true), beforeFull);
+        QCOMPARE(net.isChanged(), changed);
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(removed.count(), 0);
+    }
+
+    // A joining load that succeeds leaves a network whose document reads back
+    // the same; one that takes the lanes of an edge that routes run over
+    // keeps those routes, as partial routes.
+    void successfulJoinReadsBack_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("present");
+        QTest::newRow("an edge without lanes under a route")
+            << QByteArray("<Route id=\"-90\" edges=\"11 13\"/>\n"
+                          "<Edge name=\"South arm\" id=\"13\" from=\"4\" to=\"1\"/>\n")
+            << QStringList{"<Route id=\"-90\" edges=\"11 13\" edges_dir=\"true false\"",
+                           "<Route name=\"Line 24\" id=\"901\" edges=\"11 13\" edges_dir=\"true false\""};
+        QTest::newRow("a copy of the junction's surroundings")
+            << QByteArray("<Node id=\"-80\" pos=\"30.51,50.41\" type=\"Junction\"/>\n"
+                          "<Node id=\"-81\" pos=\"30.52,50.41\" type=\"DeadEnd\"/>\n"
+                          "<Edge id=\"-82\" from=\"-80\" to=\"-81\"><Lane id=\"-83\" forward=\"true\">"
+                          "<Split id=\"-84\" dist=\"0\"/></Lane></Edge>\n")
+            << QStringList{"<Edge id=\"-82\" from=\"-80\" to=\"-81\">"};
+    }
+
+    void successfulJoinReadsBack()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, present);
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        QVERIFY2(loadText(net, document(body), true), qPrintable(net.errorString()));
+        const QByteArray saved = saveWhole(net);
+        for (const QString &text : present)
+            QVERIFY2(saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(saveWhole(again), saved);
+    }
+
+    // Messages of a document read from a stream name its own rows and
+    // columns, also when it was read through a copy.
+    void messagePositions()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        const QByteArray text = document("<Node id=\"-70\" pos=\"30.6,50.5\" type=\"DeadEnd\"/>\n"
+                                         "\n\n  <Edge id=\"-71\" from=\"-70\" to=\"77\"/>\n");
+        QXmlStreamReader started(text);
+        started.readNext(); // the reader has begun: the document is copied token by token
+        QVERIFY(!net.load(started, true));
+        QCOMPARE(net.errorString(), QStringLiteral("Edge (row 6, column 37): node 'to' not exist"));
+        QXmlStreamReader fresh(text);
+        QVERIFY(!net.load(fresh, true));
+        QCOMPARE(net.errorString(), QStringLiteral("Edge (row 6, column 37): node 'to' not exist"));
+    }
+
+    // A network that cannot be written is joined directly; a failing join
+    // then gives back what was there: objects it created go, and objects
+    // that were there are in their places again.
+    void failedJoinOfNetworkWithoutCopy()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        auto *failing = new FailingObject(&net);
+        net.addItem(failing, 5000);
+        auto *route = qobject_cast<Route *>(net.findObject(901));
+        const QObjectList routeChildren = route->children();
+        const int objects = objectCount(net);
+        const QByteArray body("<Route id=\"-90\" edges=\"11 13\" allowed=\"256\">\n"
+                              "<PriorityDetector id=\"-91\" from=\"811\" to=\"812\"/>\n"
+                              "<PriorityDetector id=\"-92\" from=\"99999\" to=\"812\"/>\n"
+                              "</Route>\n");
+        QVERIFY(!loadText(net, document(body), true));
+        QCOMPARE(net.errorString(), QStringLiteral("PriorityDetector (row 5, column 50): detector "
+                                                   "'99999' not exist"));
+        QVERIFY(!net.findObject(-90));
+        QVERIFY(!net.findObject(-91));
+        QCOMPARE(route->children(), routeChildren);
+        QCOMPARE(objectCount(net), objects);
+        delete failing;
+    }
+
+    // Joining a file keeps the plane of the network's geometry.
+    void joinFileKeepsPlane()
+    {
+        clearProjection();
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        QMetaObject::invokeMethod(&net, "updateGeometry");
+        const QByteArray plane(projectionStr());
+        QVERIFY(!plane.isEmpty());
+        QVERIFY2(net.join(fixturePath(QStringLiteral("dead-end.kvl"))), qPrintable(net.errorString()));
+        QCOMPARE(QByteArray(projectionStr()), plane);
+        QVERIFY(!loadText(net, document("<Node id=\"-70\" pos=\"31,51\"/><Bad"), true));
+        QCOMPARE(QByteArray(projectionStr()), plane);
+    }
+};
+
+KAV_TEST(TestLegacyJoiningLoad)
+#include "tst_joinload.moc"
