@@ -234,6 +234,7 @@ ProjectionPlaneKeeper::~ProjectionPlaneKeeper()
         clearProjection();
         return;
     }
+    ++generation;
     p.dropTarget();
     p.targetDef = m_definition;
     QString reason;
