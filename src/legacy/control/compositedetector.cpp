@@ -23,7 +23,7 @@ class CompositeDetectorPrivate
 {
 public:
     explicit CompositeDetectorPrivate(CompositeDetector *composite)
-        : edgeWatch(composite, [this](NetObject *edge) { dropEdge(edge); })
+        : q(composite), edgeWatch(composite, [this](NetObject *edge) { dropEdge(edge); })
     {
     }
 
@@ -40,8 +40,10 @@ public:
                 edges.insert(edges.size(), kept);
         }
         stale = true;
+        markPending(q);
     }
 
+    CompositeDetector *q;
     // Follows the removal of the listed edges.
     RemovalWatch edgeWatch;
     bool stale = true;
