@@ -271,9 +271,9 @@ void build(Kavrel &net, int cols, int rows)
     // Across the grid, from the first west stub to the last east stub.
     if (Route *route = net.findRoute(stubs.first(), stubs.first()->end(), stubs.last())) {
         net.addItem(route);
-        auto *onRoute = new Detector(route);
-        onRoute->setDistance(30);
-        net.addItem(onRoute);
+        auto *detector = new Detector(route);
+        detector->setDistance(30);
+        net.addItem(detector);
     }
 
     // A partial route keeps its stored skeleton and stays stale: every pass
@@ -299,21 +299,6 @@ void build(Kavrel &net, int cols, int rows)
 }
 
 using Edit = std::function<void(Kavrel &)>;
-
-// Whether a route drives the edge (routes keep plain pointers to their edges:
-// the edits leave such edges in place).
-bool onRoute(Kavrel &net, Edge *edge)
-{
-    const QList<Route *> routes = net.findChildren<Route *>();
-    return std::any_of(routes.begin(), routes.end(),
-                       [edge](Route *route) { return route->contain(edge); });
-}
-
-bool onRoute(Kavrel &net, Node *node)
-{
-    const QList<Edge *> edges = node->edges();
-    return std::any_of(edges.begin(), edges.end(), [&net](Edge *edge) { return onRoute(net, edge); });
-}
 
 // One random edit, chosen on the first network and applied to either by ids.
 Edit randomEdit(Kavrel &net, QRandomGenerator &rng, QString *name)
@@ -358,7 +343,7 @@ Edit randomEdit(Kavrel &net, QRandomGenerator &rng, QString *name)
             const int id = any(edges);
             const int backward = rng.bounded(3);
             // An edge without lanes goes, which a route driving it must not see.
-            const int forward = rng.bounded(4) + (backward == 0 && onRoute(net, find<Edge>(net, id)) ? 1 : 0);
+            const int forward = rng.bounded(4);
             *name = QStringLiteral("lane counts %1").arg(id);
             return [=](Kavrel &n) {
                 Edge *edge = find<Edge>(n, id);
@@ -458,8 +443,6 @@ Edit randomEdit(Kavrel &net, QRandomGenerator &rng, QString *name)
             // The new edge may lose itself on the way (a pass in the middle
             // of the insertion can find it without lanes), which a route
             // driving the edge must not see.
-            if (onRoute(net, find<Edge>(net, id)))
-                continue;
             *name = QStringLiteral("insert node %1").arg(id);
             return [=](Kavrel &n) {
                 Edge *edge = find<Edge>(n, id);
@@ -471,8 +454,6 @@ Edit randomEdit(Kavrel &net, QRandomGenerator &rng, QString *name)
             if (edges.size() < 6)
                 continue;
             const int id = any(edges);
-            if (onRoute(net, find<Edge>(net, id)))
-                continue;
             *name = QStringLiteral("remove edge %1").arg(id);
             return [=](Kavrel &n) { delete find<Edge>(n, id); };
         }
@@ -480,8 +461,6 @@ Edit randomEdit(Kavrel &net, QRandomGenerator &rng, QString *name)
             if (nodes.size() < 6)
                 continue;
             const int id = any(nodes);
-            if (onRoute(net, find<Node>(net, id)))
-                continue;
             *name = QStringLiteral("remove node %1").arg(id);
             return [=](Kavrel &n) { delete find<Node>(n, id); };
         }
@@ -558,8 +537,6 @@ Edit randomEdit(Kavrel &net, QRandomGenerator &rng, QString *name)
                 continue;
             const int a = any(ends);
             const int b = any(ends);
-            if (onRoute(net, find<Node>(net, a)) || onRoute(net, find<Node>(net, b)))
-                continue;
             *name = QStringLiteral("join %1 %2").arg(a).arg(b);
             return [=](Kavrel &n) {
                 if (a != b)
@@ -669,9 +646,9 @@ private slots:
         QTest::addColumn<int>("cols");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("edits");
-        for (quint32 seed = 1; seed <= 8; ++seed) {
+        for (quint32 seed = 1; seed <= 12; ++seed) {
             QTest::addRow("seed %u", seed) << seed << int(2 + seed % 3) << int(2 + seed % 2)
-                                           << 70;
+                                           << 100;
         }
     }
 
