@@ -726,6 +726,36 @@ private slots:
         QCOMPARE(fullDocument(pending), fullDocument(whole));
     }
 
+    // A joining load tries the document on a copy of the network, which
+    // converts points in a plane of its own (here the custom skeleton of an
+    // edge it reads before it fails); the network's plane comes back, and so
+    // do the conversions made in it.
+    void failedJoinKeepsThePlanesConversions()
+    {
+        initProjection(kBase.x(), kBase.y());
+        Kavrel net;
+        Node *a = addNode(net, 500, 300, Node::Junction);
+        Node *b = addNode(net, 800, 300, Node::DeadEnd);
+        addEdge(net, a, b, 1, 1);
+        a->shape();
+        const QString skeleton =
+            GeoPolyline(QVector<QPointF>{a->pos(), at(650, 340), b->pos()}, false).toString(false);
+        // The point as the reader gets it from the text.
+        const QPointF bend = GeoPolyline::fromString(skeleton).at(1);
+        const QPointF before = geoToXY(bend);
+        QXmlStreamReader reader(QStringLiteral("<Network version=\"0.9\">"
+                                               "<Edge from=\"%1\" to=\"%2\" skeleton=\"%3\"/>"
+                                               "<Edge from=\"%1\" to=\"12345\"/></Network>")
+                                    .arg(a->id())
+                                    .arg(b->id())
+                                    .arg(skeleton));
+        QVERIFY(!net.load(reader, true));
+        const QPointF after = geoToXY(bend);
+        QVERIFY2(after.x() == before.x() && after.y() == before.y(),
+                 qPrintable(QStringLiteral("%1,%2 became %3,%4").arg(before.x()).arg(before.y())
+                                .arg(after.x()).arg(after.y())));
+    }
+
     // A drag step costs what the dragged node's neighbourhood costs: about
     // the same PROJ conversions on a small grid and on a four times larger
     // one.
