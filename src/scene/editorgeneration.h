@@ -30,10 +30,10 @@
 // dialog, resource names). A member whose code differs keeps one definition
 // that calls a hook, not two copies. Shared headers include each other by
 // their flat name within a folder and as "scene/common/x.h" across folders.
-// The scene networks share their layer members through a fragment included
-// in both class bodies (scene/common/scenenetworkmembers.h); the private
-// parts that shared definitions reach (the controller's, the scene
-// network's) carry the same member names in both generations.
+// The scene networks and the controllers' private parts declare the members
+// that shared definitions reach once, in fragments included in both class
+// bodies (scene/common/scenenetworkmembers.h, editor/common/
+// neteditprivatemembers.h); the scene networks' private parts name theirs alike.
 //
 // Shared headers. A shared header includes this header itself unless a
 // generation header came first: the current library's headers keep their
