@@ -25,7 +25,10 @@
 #include "sumo/sumonet.h"
 
 #include "genericgraphicsitem.h"
+#include "layer.h"
+#include "netedit.h"
 #include "networkg.h"
+#include "propertyeditor/objecteditortree.h"
 #include "undocommands.h"
 
 #include "legacyfw.h"
@@ -39,7 +42,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHash>
+#include <QPainterPath>
+#include <QProcess>
+#include <QTreeWidget>
 #include <QRectF>
 #include <QSet>
 #include <QSharedPointer>
@@ -70,6 +77,20 @@
 #include <vector>
 
 using namespace Kavrela;
+
+// The host's view as the editor connects to it: the signals it asks for.
+class BenchView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    using QGraphicsView::QGraphicsView;
+
+signals:
+    void mouseReleased(int button, QPointF scenePos);
+    void keyPressed(int key, int modifiers);
+    void keyReleased(int key, int modifiers);
+};
 
 namespace {
 
@@ -815,6 +836,129 @@ void benchUndoRemoval(int size)
     flushDeferredDeletes();
 }
 
+// The editor's own selection and removal on a grid document opened as the
+// host opens one: a scene network with the editor, its object tree, property
+// tree and undo stack. Every lane is selected with a rubber band over the
+// whole map while only the lanes are shown, then the selection is dropped;
+// then the junctions of the first rows (a tenth of them) are selected and
+// deleted as the Delete key does. Times in ms, each with what the editor's
+// slots do in it and the deferred deletions after it.
+struct EditorFigures
+{
+    double selectMs = -1;
+    double deselectMs = -1;
+    double removeMs = -1;
+    int lanes = 0;
+    int shownLanes = 0;
+    int junctions = 0;
+    int removedJunctions = 0;
+};
+
+bool benchEditor(const QString &document, int size, EditorFigures *out)
+{
+    QGraphicsScene scene;
+    auto net = std::make_unique<Kavrelga::Networkg>(&scene);
+    auto view = std::make_unique<BenchView>(&scene);
+    auto *edit = new Kavrelga::NetEdit(net.get(), view.get());
+    edit->createUndoStack();
+    edit->beforeLoad();
+    if (!net->load(document)) {
+        std::fprintf(stderr, "editor load failed: %s\n", qPrintable(net->errorString()));
+        return false;
+    }
+    for (QObject *child : net->children()) {
+        if (auto *obj = qobject_cast<NetObject *>(child))
+            edit->objectAdded(obj);
+    }
+    edit->afterLoad();
+    scene.setSceneRect(net->boundingRect().adjusted(-1, -1, 1, 1));
+    settleScene(&scene);
+    const auto showOnly = [&](const QString &name) {
+        for (Kavrelga::Layer *layer : net->layers())
+            edit->setLayerVisible(layer->objectName(), layer->objectName() == name);
+    };
+    QElapsedTimer timer;
+
+    showOnly(Kavrelga::Networkg::layerLanes);
+    QPainterPath everything;
+    everything.addRect(scene.sceneRect());
+    timer.start();
+    scene.setSelectionArea(everything, Qt::IntersectsItemShape, view->transform());
+    QCoreApplication::sendPostedEvents();
+    out->selectMs = double(timer.nsecsElapsed()) * 1e-6;
+    out->lanes = scene.selectedItems().size();
+    out->shownLanes = edit->objectEditor()->objects().size();
+
+    timer.start();
+    scene.clearSelection();
+    QCoreApplication::sendPostedEvents();
+    out->deselectMs = double(timer.nsecsElapsed()) * 1e-6;
+    if (!edit->objectEditor()->objects().isEmpty())
+        std::fprintf(stderr, "the property tree kept objects after the deselection\n");
+
+    // The junctions of the first rows: their items' rectangle, which reaches
+    // no junction of the next row.
+    showOnly(Kavrelga::Networkg::layerNodes);
+    const int rows = std::max(1, size / 10);
+    QRectF band;
+    for (NetObject *obj : net->findChildren<Node *>()) {
+        auto *node = static_cast<Node *>(obj);
+        const int row = qRound(node->pos().y() / spacing);
+        if (row >= rows)
+            continue;
+        if (Kavrelga::GenericGraphicsItem *item = net->object2item(node))
+            band |= item->sceneBoundingRect();
+    }
+    QPainterPath area;
+    area.addRect(band);
+    scene.setSelectionArea(area, Qt::IntersectsItemShape, view->transform());
+    QCoreApplication::sendPostedEvents();
+    out->junctions = scene.selectedItems().size();
+    const int before = net->findChildren<Node *>().size();
+    settleScene(&scene);
+    timer.start();
+    QMetaObject::invokeMethod(edit, "removeSelectedItems", Qt::DirectConnection);
+    flushDeferredDeletes();
+    QCoreApplication::sendPostedEvents();
+    out->removeMs = double(timer.nsecsElapsed()) * 1e-6;
+    out->removedJunctions = before - net->findChildren<Node *>().size();
+
+    view.reset(); // and the editor with it
+    net.reset();
+    flushDeferredDeletes();
+    return true;
+}
+
+// One size's editor figures, measured in a process of its own (this program
+// with --editor-run): the heap the model's parts and the other size leave
+// behind would otherwise weigh on one size more than on the other.
+bool benchEditorApart(const QString &document, int size, EditorFigures *out)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--editor-run"), document, QString::number(size)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0) {
+        std::fprintf(stderr, "editor run of %d x %d failed\n", size, size);
+        return false;
+    }
+    const QStringList values =
+        QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (values.size() != 7) {
+        std::fprintf(stderr, "editor run of %d x %d gave no figures\n", size, size);
+        return false;
+    }
+    out->selectMs = values.at(0).toDouble();
+    out->deselectMs = values.at(1).toDouble();
+    out->removeMs = values.at(2).toDouble();
+    out->lanes = values.at(3).toInt();
+    out->shownLanes = values.at(4).toInt();
+    out->junctions = values.at(5).toInt();
+    out->removedJunctions = values.at(6).toInt();
+    return true;
+}
+
 void usage()
 {
     std::fprintf(stderr,
@@ -824,7 +968,8 @@ void usage()
                  "  --queries Q    rectangle queries (default 10000)\n"
                  "  --only PARTS   after the build, save, load and derived geometry, only\n"
                  "                 these parts, comma-separated: full (the full document's\n"
-                 "                 load), route, rect, move, export, scene, undo; the targets\n"
+                 "                 load), route, rect, move, export, scene, undo, editor;\n"
+                 "                 the targets\n"
                  "                 are then not printed\n"
                  "  --legacy       also the legacy network's geometry pass (grids of 15 x 15,\n"
                  "                 30 x 30 and 60 x 60 junctions), all-pairs routes and SUMO\n"
@@ -849,6 +994,16 @@ int main(int argc, char **argv)
     bool legacyOnly = false;
     QStringList only;
     const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--editor-run")) {
+        // One size's editor figures for the run that started this one.
+        EditorFigures figures;
+        if (!benchEditor(args.at(2), args.at(3).toInt(), &figures))
+            return 1;
+        std::printf("%.1f %.1f %.1f %d %d %d %d\n", figures.selectMs, figures.deselectMs,
+                    figures.removeMs, figures.lanes, figures.shownLanes, figures.junctions,
+                    figures.removedJunctions);
+        return 0;
+    }
     for (int i = 1; i < args.size(); ++i) {
         bool ok = false;
         if (args.at(i) == QLatin1String("--legacy-only")) {
@@ -1366,6 +1521,48 @@ int main(int argc, char **argv)
     if (wanted("undo"))
         benchUndoRemoval(size);
 
+    // The editor's selection and removal at the grid's size and at half of it.
+    bool editorLinear = false;
+    if (wanted("editor")) {
+        const int half = std::max(2, size / 2);
+        const QString halfFile = dir.filePath(QStringLiteral("grid-half.xml"));
+        {
+            BenchNetwork halfGrid;
+            buildGrid(&halfGrid, half);
+            if (!halfGrid.save(halfFile, false, false)) {
+                std::fprintf(stderr, "save failed: %s\n", qPrintable(halfGrid.errorString()));
+                return 1;
+            }
+        }
+        flushDeferredDeletes();
+        EditorFigures whole;
+        EditorFigures halved;
+        if (!benchEditorApart(plainFile, size, &whole)
+            || !benchEditorApart(halfFile, half, &halved))
+            return 1;
+        if (whole.shownLanes != whole.lanes || halved.shownLanes != halved.lanes)
+            std::fprintf(stderr, "the property tree does not show every selected lane\n");
+        if (whole.removedJunctions != whole.junctions
+            || halved.removedJunctions != halved.junctions)
+            std::fprintf(stderr, "the deletion did not remove the selected junctions\n");
+        figure("selected_lanes", qint64(whole.lanes));
+        figure("select_all_lanes_ms", whole.selectMs, 1);
+        figure("deselect_all_lanes_ms", whole.deselectMs, 1);
+        figure("removed_junctions", qint64(whole.removedJunctions));
+        figure("remove_selected_1000_junctions_ms", whole.removeMs, 1);
+        figure("selected_lanes_half", qint64(halved.lanes));
+        figure("select_all_lanes_ms_half", halved.selectMs, 1);
+        figure("deselect_all_lanes_ms_half", halved.deselectMs, 1);
+        figure("removed_junctions_half", qint64(halved.removedJunctions));
+        figure("remove_selected_1000_junctions_ms_half", halved.removeMs, 1);
+        const auto within = [](double full, double halfMs) {
+            return full < 2000 && full <= 4.5 * std::max(halfMs, 1.0);
+        };
+        editorLinear = within(whole.selectMs, halved.selectMs)
+                       && within(whole.deselectMs, halved.deselectMs)
+                       && within(whole.removeMs, halved.removeMs);
+    }
+
     figure("peak_rss_mb", peakResidentMB(), 1);
     figure("library_warnings", qint64(warningCount));
 
@@ -1378,6 +1575,7 @@ int main(int argc, char **argv)
     figure("target_node_move_local", outside == 0);
     figure("target_scene_build_within_load", sceneRatio >= 0 && sceneRatio <= 1.0);
     figure("target_drag_step_under_16_ms", dragMs >= 0 && dragMs < 16);
+    figure("target_editor_selection_under_2_s_and_linear", editorLinear);
     }
 
     timer.start();
@@ -1389,3 +1587,5 @@ int main(int argc, char **argv)
         return 1;
     return exportFailed ? 1 : 0;
 }
+
+#include "kavbench.moc"

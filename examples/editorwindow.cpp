@@ -2,6 +2,7 @@
 
 #include "mapview.h"
 
+#include "genericgraphicsitem.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
 #include "model/netobject.h"
@@ -19,15 +20,18 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSharedPointer>
 #include <QStatusBar>
@@ -91,7 +95,21 @@ EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
     addDockWidget(Qt::RightDockWidgetArea, propertiesDock);
 
     createMenus();
-    statusBar();
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("loadProgress"));
+    m_progress->setMaximumWidth(240);
+    m_progress->setTextVisible(false);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelLoad"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        if (m_loading)
+            m_loading->breakLoad();
+    });
+    statusBar()->addPermanentWidget(m_progress);
+    statusBar()->addPermanentWidget(m_cancel);
+    m_progress->hide();
+    m_cancel->hide();
     resize(1200, 800);
     updateTitle();
 }
@@ -148,6 +166,11 @@ void EditorWindow::createMenus()
     QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
     viewMenu->addActions(m_edit->viewActions());
 
+    // On the tool bar the buttons keep their short names, so that they do
+    // not change size with each step; the step shows in the tool tip (and
+    // in the Edit menu).
+    undo->setIconText(tr("Undo"));
+    redo->setIconText(tr("Redo"));
     QToolBar *editBar = addToolBar(tr("Edit"));
     editBar->setObjectName(QStringLiteral("editToolbar"));
     editBar->addAction(undo);
@@ -166,16 +189,35 @@ bool EditorWindow::fail(const QString &text)
 
 bool EditorWindow::openDocument(const QString &fileName)
 {
+    if (m_loading)
+        return fail(tr("cannot open %1: another document is being read").arg(fileName));
     const QString path = QFileInfo(fileName).absoluteFilePath();
     const QString problem = documentProblem(path);
     if (!problem.isEmpty())
         return fail(tr("cannot open %1: %2").arg(fileName, problem));
+    const QString name = QFileInfo(path).fileName();
+    const qint64 size = QFileInfo(path).size();
+
+    // The document is read into a network of its own first: one that does
+    // not read (or whose reading is cancelled) leaves the one shown alone.
+    {
+        Kavrela::Network trial;
+        const bool read = loadWithProgress(&trial, tr("Reading %1").arg(name), size, true,
+                                           [&] { return trial.load(path); });
+        if (m_cancelled) {
+            statusBar()->showMessage(tr("Opening %1 cancelled").arg(name), 5000);
+            return fail(tr("opening %1 was cancelled").arg(fileName));
+        }
+        if (!read)
+            return fail(tr("cannot read %1: %2").arg(fileName, trial.errorString()));
+    }
 
     // The editor forgets its modes, tree and undo steps with the old content.
     m_edit->clear();
     m_file.clear();
     m_edit->beforeLoad();
-    const bool loaded = m_net->load(path);
+    const bool loaded = loadWithProgress(m_net, tr("Opening %1").arg(name), size, false,
+                                         [&] { return m_net->load(path); });
     if (loaded) {
         const QObjectList children = m_net->children();
         for (QObject *child : children) {
@@ -187,14 +229,118 @@ bool EditorWindow::openDocument(const QString &fileName)
     m_undo->clear();
     m_undo->setClean();
     if (!loaded) {
+        // The file changed since it was read.
         updateTitle();
         return fail(tr("cannot read %1: %2").arg(fileName, m_net->errorString()));
     }
     m_file = path;
-    m_view->fitInView(m_net->boundingRect());
+    fitNetwork();
     updateTitle();
     statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)), 5000);
     return true;
+}
+
+QRectF EditorWindow::networkExtent() const
+{
+    // Items drawn at a fixed size (zone circles, detectors, markers) have a
+    // scene rectangle that means nothing on the map: their position counts.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    const auto include = [&](const QRectF &r) {
+        if (!any) {
+            left = r.left();
+            top = r.top();
+            right = r.right();
+            bottom = r.bottom();
+            any = true;
+            return;
+        }
+        left = qMin(left, r.left());
+        top = qMin(top, r.top());
+        right = qMax(right, r.right());
+        bottom = qMax(bottom, r.bottom());
+    };
+    const QList<Kavrela::NetObject *> objects = m_net->findChildren<Kavrela::NetObject *>();
+    for (Kavrela::NetObject *obj : objects) {
+        const QGraphicsItem *item = m_net->object2item(obj);
+        if (!item || !item->isVisible())
+            continue;
+        if (item->flags() & QGraphicsItem::ItemIgnoresTransformations)
+            include(QRectF(item->scenePos(), QSizeF(0, 0)));
+        else
+            include(item->sceneBoundingRect());
+    }
+    return any ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
+}
+
+void EditorWindow::fitNetwork()
+{
+    const QRectF extent = networkExtent();
+    if (extent.isNull())
+        return;
+    m_view->setGeographic(Kavrelga::isProjected(m_net->geoUtil()), extent.center().y());
+    // Room to scroll a good way past the network on every side.
+    const double reach = qMax(extent.width(), extent.height()) * 4 + 1e-3;
+    m_view->setSceneRect(extent.adjusted(-reach, -reach, reach, reach));
+    m_view->fitInView(extent);
+}
+
+void EditorWindow::setBusy(bool busy)
+{
+    // While a document is read the event loop runs for the progress and the
+    // cancel button; nothing else may start meanwhile.
+    menuBar()->setEnabled(!busy);
+    m_view->setEnabled(!busy);
+    for (QToolBar *bar : findChildren<QToolBar *>())
+        bar->setEnabled(!busy);
+    for (QDockWidget *dock : findChildren<QDockWidget *>())
+        dock->setEnabled(!busy);
+    m_progress->setVisible(busy);
+    m_cancel->setVisible(busy);
+}
+
+bool EditorWindow::loadWithProgress(Kavrela::Network *net, const QString &what, qint64 size,
+                                    bool cancellable, const std::function<bool()> &load)
+{
+    m_loading = net;
+    m_cancelled = false;
+    m_progress->setRange(0, 1000);
+    m_progress->setValue(0);
+    m_cancel->setEnabled(cancellable);
+    setBusy(true);
+    statusBar()->showMessage(what);
+    QElapsedTimer shown;
+    shown.start();
+    // The read reports its place in the document; a scene network then
+    // reports its items as it builds them.
+    const QMetaObject::Connection progress = connect(
+        net, &Kavrela::Network::loadProgress, this,
+        [&, net](qlonglong offset, int done, int total) {
+            if (shown.elapsed() < 50)
+                return;
+            shown.restart();
+            if (total > 0) {
+                m_progress->setValue(int(1000.0 * done / total));
+                statusBar()->showMessage(tr("%1: drawing the map").arg(what));
+            } else if (size > 0) {
+                m_progress->setValue(int(qMin(1000.0, 1000.0 * double(offset) / double(size))));
+            }
+            if (!cancellable) {
+                // The scene network must not see its own timers or the
+                // user while it loads: only the progress is drawn.
+                statusBar()->repaint();
+                return;
+            }
+            QCoreApplication::processEvents();
+            if (m_cancelled)
+                net->breakLoad();
+        });
+    const bool result = load();
+    disconnect(progress);
+    setBusy(false);
+    statusBar()->clearMessage();
+    m_loading = nullptr;
+    return result && !m_cancelled;
 }
 
 bool EditorWindow::saveDocument(const QString &fileName)
@@ -359,6 +505,13 @@ bool EditorWindow::maybeSave()
 
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_loading) {
+        // The window goes after the reading has stopped.
+        m_cancelled = true;
+        m_loading->breakLoad();
+        event->ignore();
+        return;
+    }
     if (maybeSave())
         event->accept();
     else

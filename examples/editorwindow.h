@@ -3,13 +3,22 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRectF>
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QAction;
 class QGraphicsScene;
+class QProgressBar;
+class QPushButton;
 class QUndoStack;
 class MapView;
+
+namespace Kavrela {
+class Network;
+} // namespace Kavrela
 
 namespace Kavrelga {
 class NetEdit;
@@ -25,8 +34,10 @@ public:
     ~EditorWindow() override;
 
     // Each returns false with the reason in errorString().
-    // Replaces the document shown; a file that is not a network document is
-    // refused before anything is replaced.
+    // Replaces the document shown. The file is read on its own first: one
+    // that is no network document, does not read or whose reading the user
+    // cancels leaves the document shown, its tree and its undo steps as
+    // they were. The reading shows its progress in the status bar.
     bool openDocument(const QString &fileName);
     bool saveDocument(const QString &fileName);
     // Writes the SUMO file set of the network into the directory.
@@ -36,6 +47,18 @@ public:
     // was written there.
     bool exportToSumo(const QString &directory);
     QString errorString() const { return m_error; }
+
+    // The extent of the network in scene coordinates: what its roads,
+    // areas and markers cover (markers drawn at a fixed size count with
+    // their position); null when the network is empty.
+    QRectF networkExtent() const;
+    // Shows the whole network in the view.
+    void fitNetwork();
+
+    // The status bar's progress of a document being read, and its cancel
+    // button; both show only while a document is read.
+    QProgressBar *progressBar() const { return m_progress; }
+    QPushButton *cancelButton() const { return m_cancel; }
 
     // The file of the document shown; empty when there is none.
     QString documentFile() const { return m_file; }
@@ -64,6 +87,11 @@ private:
     void createMenus();
     bool maybeSave();
     bool fail(const QString &text);
+    // Runs a load of net with its progress in the status bar and the rest
+    // of the window disabled; the cancel button breaks the load.
+    bool loadWithProgress(Kavrela::Network *net, const QString &what, qint64 size,
+                          bool cancellable, const std::function<bool()> &load);
+    void setBusy(bool busy);
 
     QGraphicsScene *m_scene = nullptr;
     Kavrelga::Networkg *m_net = nullptr;
@@ -74,4 +102,8 @@ private:
     QString m_sumoDirectory;
     QString m_error;
     bool m_unattended = false;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_cancel = nullptr;
+    Kavrela::Network *m_loading = nullptr;
+    bool m_cancelled = false;
 };

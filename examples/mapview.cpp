@@ -8,6 +8,17 @@
 #include <QWheelEvent>
 #include <QtMath>
 
+#include <cmath>
+
+namespace {
+
+// Metres on the ground per degree of longitude at the equator.
+const double metresPerDegree = 111320.0;
+// The part of the viewport left free around a fitted rectangle, each side.
+const double fitMargin = 0.05;
+
+} // namespace
+
 MapView::MapView(QGraphicsScene *scene, QWidget *parent) : QGraphicsView(scene, parent)
 {
     setTransformationAnchor(QGraphicsView::AnchorViewCenter);
@@ -17,46 +28,104 @@ MapView::MapView(QGraphicsScene *scene, QWidget *parent) : QGraphicsView(scene, 
     applyZoom();
 }
 
-double MapView::pixelsPerUnit(int zoom)
+void MapView::setGeographic(bool degrees, double latitude)
 {
-    return qPow(2.0, zoom) * 256.0 / 360.0;
+    m_degrees = degrees;
+    // Near the poles a degree of longitude shrinks to nothing; the stretch
+    // stays finite there.
+    const double c = std::cos(qDegreesToRadians(qBound(-85.0, latitude, 85.0)));
+    m_latitudeStretch = degrees ? 1.0 / c : 1.0;
+    applyZoom();
+}
+
+QSizeF MapView::pixelsPerUnit(double level) const
+{
+    const double perDegree = std::pow(2.0, level) * 256.0 / 360.0;
+    if (!m_degrees)
+        return QSizeF(perDegree / metresPerDegree, perDegree / metresPerDegree);
+    return QSizeF(perDegree, perDegree * m_latitudeStretch);
 }
 
 void MapView::applyZoom()
 {
-    // North up: the scene's y (latitude) grows upwards on the screen.
-    const double k = pixelsPerUnit(m_zoom);
+    // North up: the scene's y (latitude, northing) grows upwards on the
+    // screen.
+    const QSizeF k = pixelsPerUnit(m_level);
     QTransform t;
-    t.scale(k, -k);
+    t.scale(k.width(), -k.height());
     setTransform(t);
+}
+
+int MapView::zoom() const
+{
+    // A level a hair below a whole one (from a fit) counts as that one.
+    return int(std::floor(m_level + 1e-9));
 }
 
 void MapView::setZoom(int zoom)
 {
-    zoom = qBound(minZoom, zoom, maxZoom);
-    if (zoom == m_zoom)
+    setLevel(zoom);
+}
+
+void MapView::setLevel(double level)
+{
+    if (!m_moving)
+        m_keepFitted = false;
+    level = qBound(double(minZoom), level, double(maxZoom));
+    if (level == m_level)
         return;
-    m_zoom = zoom;
+    const int before = zoom();
+    m_level = level;
     applyZoom();
-    emit zoomChanged(zoom);
+    if (zoom() != before)
+        emit zoomChanged(zoom());
 }
 
 void MapView::fitInView(const QRectF &rect)
 {
-    if (!rect.isValid()) { // a point: keep the zoom level
+    if (rect.width() <= 0 && rect.height() <= 0) { // a point: keep the scale
+        m_keepFitted = false;
         centerOn(rect.center());
         return;
     }
+    m_fitted = rect;
+    m_keepFitted = true;
+    fit();
+}
+
+void MapView::fit()
+{
+    const QRectF rect = m_fitted;
+    const bool moving = m_moving;
+    m_moving = true;
     const QRect area = viewport()->rect();
-    int zoom = maxZoom;
-    while (zoom > minZoom) {
-        const double k = pixelsPerUnit(zoom);
-        if (rect.width() * k <= area.width() && rect.height() * k <= area.height())
-            break;
-        --zoom;
-    }
-    setZoom(zoom);
+    const QSizeF unit = pixelsPerUnit(0);
+    const double room = 1.0 - 2 * fitMargin;
+    double level = double(maxZoom);
+    if (rect.width() > 0)
+        level = std::min(level, std::log2(area.width() * room / (rect.width() * unit.width())));
+    if (rect.height() > 0)
+        level = std::min(level, std::log2(area.height() * room / (rect.height() * unit.height())));
+    setLevel(level);
     centerOn(rect.center());
+    m_moving = moving;
+}
+
+void MapView::resizeEvent(QResizeEvent *event)
+{
+    const bool moving = m_moving;
+    m_moving = true;
+    QGraphicsView::resizeEvent(event);
+    m_moving = moving;
+    if (m_keepFitted)
+        fit();
+}
+
+void MapView::scrollContentsBy(int dx, int dy)
+{
+    if (!m_moving)
+        m_keepFitted = false;
+    QGraphicsView::scrollContentsBy(dx, dy);
 }
 
 void MapView::fitInViewZ(const QRectF &rect, int zoom)
@@ -97,14 +166,15 @@ void MapView::keyReleaseEvent(QKeyEvent *event)
 
 void MapView::wheelEvent(QWheelEvent *event)
 {
-    const int steps = event->angleDelta().y() / 120;
-    if (steps == 0) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
         QGraphicsView::wheelEvent(event);
         return;
     }
-    // Zoom about the point under the pointer.
+    // One notch of a wheel is one zoom level; a touchpad's smaller steps
+    // zoom by parts of one. Zoom about the point under the pointer.
     const QPointF before = mapToScene(event->position().toPoint());
-    setZoom(m_zoom + steps);
+    setLevel(m_level + delta / 120.0);
     const QPointF shift = QPointF(mapFromScene(before)) - event->position();
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(shift.x()));
     verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(shift.y()));

@@ -27,6 +27,7 @@
 #include <QTextEdit>
 #include <QTextStream>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -131,6 +132,9 @@ bool SUMOExportDlga::runConverter(QProcess &process, const QString &program,
 
 void SUMOExportDlga::accept()
 {
+    // The question about stored experiment data belongs to the typing in
+    // the directory field; after Ok it would come up inside the run.
+    exportDirChangedTimer->stop();
     updateMemory();
 
     QDir exportDir(exportDirectoryPath());
@@ -243,12 +247,20 @@ void SUMOExportDlga::accept()
         emit logMessage(sumo->errorString(), QtCriticalMsg);
         return;
     }
+    // Where the export went, once it is over.
+    const auto finish = [this, &exportPath] {
+        emit logMessage(tr("Exported to SUMO into %1").arg(QDir::toNativeSeparators(exportPath)),
+                        QtInfoMsg);
+        QDialog::accept();
+    };
 
     if (!ui->sumoRoot->toolTip().isEmpty()) {
-        QDialog::accept();
+        finish();
         return;
     }
 
+    // A failed conversion leaves no network for a simulation to run on.
+    bool converted = true;
     if (source) {
         const QString netconvert =
             sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("netconvert")));
@@ -260,21 +272,26 @@ void SUMOExportDlga::accept()
         const QString commandLine = QStringLiteral("netconvert ")
                                     + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r');
         QProcess process(this);
-        if (runConverter(process, netconvert, arguments, exportPath, tr("netconvert errors"),
-                         commandLine)) {
+        converted = runConverter(process, netconvert, arguments, exportPath,
+                                 tr("netconvert errors"), commandLine);
+        if (converted) {
             sumo->saveProjectFile(exportPath);
             if (ui->doubleProcessing->isChecked()) {
                 sumo->reprocessSource(exportPath, projection.constData());
                 QProcess second(this);
-                runConverter(second, netconvert, arguments, exportPath, tr("netconvert errors"),
-                             commandLine);
+                converted = runConverter(second, netconvert, arguments, exportPath,
+                                         tr("netconvert errors"), commandLine);
             }
         }
     }
+    const bool start = ui->startAfterExport->isChecked() && converted;
+    if (ui->startAfterExport->isChecked() && !converted)
+        emit logMessage(tr("The network was not converted: the simulation is not started"),
+                        QtCriticalMsg);
 
     QStringList words = ui->cmdLine->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (!ui->use_dorudedave->isChecked()) {
-        if (ui->startAfterExport->isChecked()) {
+        if (start) {
             const QString program = Kavrela::SUMONet::sumo_exe(true);
             if (!Platform::startDetached(program,
                                          QStringList{QStringLiteral("-c"), sumo->projectFileName()}
@@ -283,7 +300,7 @@ void SUMOExportDlga::accept()
                 emit logMessage(tr("Error start %1").arg(QDir::toNativeSeparators(program)),
                                 QtCriticalMsg);
         }
-        QDialog::accept();
+        finish();
         return;
     }
 
@@ -310,7 +327,7 @@ void SUMOExportDlga::accept()
         arguments << QStringLiteral("-") << words;
 
     const QString program = Kavrela::SUMONet::dorudedave_exe();
-    if (ui->startAfterExport->isChecked()) {
+    if (start) {
         qDebug() << "SUMOExportDlga: start" << program << arguments << "in" << exportPath;
         if (!Platform::startDetached(program, arguments, exportPath))
             emit logMessage(tr("Error start %1").arg(QDir::toNativeSeparators(program)),
@@ -319,5 +336,5 @@ void SUMOExportDlga::accept()
     writeLaunchers(exportPath, program, arguments);
 
     sumo.reset();
-    QDialog::accept();
+    finish();
 }

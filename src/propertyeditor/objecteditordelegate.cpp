@@ -348,6 +348,10 @@ QWidget *ObjectEditorTreePrivate::createEditor(QWidget *parent, const QStyleOpti
     const QMap<QString, QVariant> byName = nameEditorProperties.value(rowName(index));
     for (auto it = byName.cbegin(); it != byName.cend(); ++it)
         editor->setProperty(it.key().toLocal8Bit().constData(), it.value());
+    // The "decimals" setting rounds what the cell shows, not the value: the
+    // editor keeps every decimal.
+    if (auto *spin = dynamic_cast<CustomDoubleSpinBox *>(editor))
+        spin->setDecimals(qMax(spin->decimals(), int(CustomDoubleSpinBox::editDecimals)));
     return editor;
 }
 
@@ -387,6 +391,8 @@ void ObjectEditorTreePrivate::setEditorData(QWidget *editor, const QModelIndex &
         return;
     }
     QItemDelegate::setEditorData(editor, index);
+    if (auto *spin = dynamic_cast<CustomDoubleSpinBox *>(editor))
+        spin->openedText = spin->text();
 }
 
 void ObjectEditorTreePrivate::setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -412,6 +418,11 @@ void ObjectEditorTreePrivate::setModelData(QWidget *editor, QAbstractItemModel *
         model->setData(index, color, Qt::DisplayRole);
         model->setData(index, QBrush(color), Qt::BackgroundRole);
         return;
+    }
+    // A number the user left as it was writes nothing.
+    if (auto *spin = dynamic_cast<CustomDoubleSpinBox *>(editor)) {
+        if (spin->text() == spin->openedText)
+            return;
     }
     QItemDelegate::setModelData(editor, model, index);
 }
@@ -584,6 +595,15 @@ void ObjectEditorTree::keyPressEvent(QKeyEvent *event)
 }
 
 // ---------------------------------------------------------------------------
+
+QString CustomDoubleSpinBox::textFromValue(double value) const
+{
+    // The shortest text that reads back as the value: no trailing zeros,
+    // no digits of the binary fraction's noise.
+    QLocale shown = locale();
+    shown.setNumberOptions(shown.numberOptions() | QLocale::OmitGroupSeparator);
+    return shown.toString(value, 'f', QLocale::FloatingPointShortest);
+}
 
 QValidator::State CustomDoubleSpinBox::validate(QString &input, int &pos) const
 {

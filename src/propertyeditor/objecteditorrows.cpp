@@ -68,6 +68,105 @@ int propertyViewInt(const QVariant &value)
 
 // ---------------------------------------------------------------------------
 
+bool ClassObjects::insert(const QString &className, QObject *obj)
+{
+    Class &cls = m_classes[className];
+    if (cls.places.contains(obj))
+        return false;
+    cls.objects.push_front(obj);
+    cls.places.insert(obj, cls.objects.begin());
+    return true;
+}
+
+bool ClassObjects::remove(const QString &className, QObject *obj)
+{
+    const auto it = m_classes.find(className);
+    if (it == m_classes.end())
+        return false;
+    Class &cls = it->second;
+    const auto place = cls.places.find(obj);
+    if (place == cls.places.end())
+        return false;
+    cls.objects.erase(place.value());
+    cls.places.erase(place);
+    if (cls.objects.empty())
+        m_classes.erase(it);
+    return true;
+}
+
+bool ClassObjects::contains(const QString &className) const
+{
+    return m_classes.find(className) != m_classes.end();
+}
+
+bool ClassObjects::containsObject(QObject *obj) const
+{
+    for (const auto &entry : m_classes) {
+        if (entry.second.places.contains(obj))
+            return true;
+    }
+    return false;
+}
+
+int ClassObjects::count(const QString &className) const
+{
+    const auto it = m_classes.find(className);
+    return it == m_classes.end() ? 0 : it->second.places.size();
+}
+
+QObject *ClassObjects::value(const QString &className) const
+{
+    const auto it = m_classes.find(className);
+    return it == m_classes.end() ? nullptr : it->second.objects.front();
+}
+
+QList<QObject *> ClassObjects::values(const QString &className) const
+{
+    QList<QObject *> result;
+    const auto it = m_classes.find(className);
+    if (it != m_classes.end()) {
+        result.reserve(int(it->second.places.size()));
+        for (QObject *obj : it->second.objects)
+            result.append(obj);
+    }
+    return result;
+}
+
+QList<QObject *> ClassObjects::values() const
+{
+    QList<QObject *> result;
+    for (const auto &entry : m_classes) {
+        for (QObject *obj : entry.second.objects)
+            result.append(obj);
+    }
+    return result;
+}
+
+void AddedObjects::append(QObject *obj)
+{
+    if (m_places.contains(obj))
+        return;
+    m_list.push_back(obj);
+    m_places.insert(obj, std::prev(m_list.end()));
+}
+
+void AddedObjects::remove(QObject *obj)
+{
+    const auto place = m_places.find(obj);
+    if (place == m_places.end())
+        return;
+    m_list.erase(place.value());
+    m_places.erase(place);
+}
+
+void AddedObjects::clear()
+{
+    m_list.clear();
+    m_places.clear();
+}
+
+// ---------------------------------------------------------------------------
+
 QSharedPointer<RowInfo> ObjectEditorTreePrivate::rowInfo(const QTreeWidgetItem *row) const
 {
     return rowInfos.value(row);
@@ -160,7 +259,7 @@ void ObjectEditorTreePrivate::addObject(QObject *obj)
     objectClasses.insert(obj, className);
     level->objectsByClass.insert(className, obj);
     addedOrder.append(obj);
-    QObject::connect(obj, SIGNAL(destroyed(QObject*)), tree, SLOT(removeObject(QObject*)),
+    QObject::connect(obj, &QObject::destroyed, tree, &ObjectEditorTree::removeObject,
                      Qt::UniqueConnection);
 
     if (QTreeWidgetItem *group = level->groups.value(className)) {
@@ -183,7 +282,7 @@ QList<QObject *> ObjectEditorTreePrivate::objects() const
 {
     QList<QObject *> result;
     QTreeWidgetItem *top = tree->headerItem();
-    for (QObject *obj : addedOrder) {
+    for (QObject *obj : addedOrder.list()) {
         if (objectLevels.value(obj) == top)
             result.append(obj);
     }
@@ -332,7 +431,7 @@ void ObjectEditorTreePrivate::setObjectContainer(QTreeWidgetItem *row, const QVa
     QObject *object = isObjectPointer(value) ? qvariant_cast<QObject *>(value) : nullptr;
     if (const QSharedPointer<ObjectLevel> level = levels.value(row)) {
         // Still showing the same object: its own notifications keep its rows.
-        if (object && level->objectsByClass.values().contains(object)) {
+        if (object && level->objectsByClass.containsObject(object)) {
             createRowInfo(QMetaType::QObjectStar, true, row, false);
             return;
         }
@@ -490,8 +589,8 @@ void ObjectEditorTreePrivate::_q_itemExpanded(QTreeWidgetItem *row)
         objectClasses.insert(object, className);
         level->objectsByClass.insert(className, object);
         level->groups.insert(className, row);
-        QObject::connect(object, SIGNAL(destroyed(QObject*)), tree, SLOT(removeObject(QObject*)),
-                         Qt::UniqueConnection);
+        QObject::connect(object, &QObject::destroyed, tree, &ObjectEditorTree::removeObject,
+                     Qt::UniqueConnection);
         populateObject(object);
     }
 }

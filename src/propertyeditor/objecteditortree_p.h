@@ -18,6 +18,9 @@
 #include <QPointF>
 #include <QSize>
 
+#include <list>
+#include <map>
+
 class QEvent;
 
 // The integer of a value, registered enumerations and flags included.
@@ -32,13 +35,61 @@ struct NotifyBinding
     bool busy = false;
 };
 
+// The objects of a level by class: per class its objects newest first, the
+// classes in name order. Adding, finding, counting and taking out an object
+// cost the same however many objects a class has (a selection may put tens
+// of thousands of one class into the tree).
+class QPROPVIEW_EXPORT ClassObjects
+{
+public:
+    ClassObjects() = default;
+    ClassObjects(const ClassObjects &) = delete;
+    ClassObjects &operator=(const ClassObjects &) = delete;
+
+    // Adds obj as the newest of its class; false when it is there already.
+    bool insert(const QString &className, QObject *obj);
+    bool remove(const QString &className, QObject *obj);
+    bool contains(const QString &className) const;
+    bool containsObject(QObject *obj) const;
+    int count(const QString &className) const;
+    // The newest object of the class, or null.
+    QObject *value(const QString &className) const;
+    QList<QObject *> values(const QString &className) const;
+    // Every object, class by class.
+    QList<QObject *> values() const;
+    bool isEmpty() const { return m_classes.empty(); }
+
+private:
+    struct Class
+    {
+        std::list<QObject *> objects;
+        QHash<QObject *, std::list<QObject *>::iterator> places;
+    };
+    std::map<QString, Class> m_classes;
+};
+
+// Objects in the order they were added, with constant-time removal.
+class QPROPVIEW_EXPORT AddedObjects
+{
+public:
+    bool contains(QObject *obj) const { return m_places.contains(obj); }
+    void append(QObject *obj);
+    void remove(QObject *obj);
+    void clear();
+    const std::list<QObject *> &list() const { return m_list; }
+
+private:
+    std::list<QObject *> m_list;
+    QHash<QObject *, std::list<QObject *>::iterator> m_places;
+};
+
 // The objects shown under one level key: the header item for the top level,
 // or an expanded object-valued row.
 struct ObjectLevel
 {
     QMap<QString, QTreeWidgetItem *> groups;
     // Newest entry of a class first.
-    QMultiMap<QString, QObject *> objectsByClass;
+    ClassObjects objectsByClass;
     QMultiMap<QString, NotifyBinding *> bindings;
 };
 
@@ -55,12 +106,22 @@ struct RowInfo
     QMetaEnum enumerator;
 };
 
-// A double spin box that takes both "." and "," as decimal separator.
+// A double spin box that takes both "." and "," as decimal separator. It
+// keeps every decimal of a value and of what the user types (the cell's
+// "decimals" setting is how many the cell shows), writes a value without
+// trailing zeros, and knows the text it was opened with.
 class QPROPVIEW_EXPORT CustomDoubleSpinBox : public QDoubleSpinBox
 {
 public:
+    // More than a double holds below the point for values of everyday size.
+    static constexpr int editDecimals = 15;
+
     using QDoubleSpinBox::QDoubleSpinBox;
     QValidator::State validate(QString &input, int &pos) const override;
+    QString textFromValue(double value) const override;
+
+    // The text shown when the editor was filled from its cell.
+    QString openedText;
 };
 
 // Exported for the library's tests; the header is not installed.
@@ -200,5 +261,5 @@ public:
     QHash<QString, QMap<QString, QString>> classDecorators;
     QStringList hiddenProperties;
     // The objects added at the top level, in the order they were added.
-    QList<QObject *> addedOrder;
+    AddedObjects addedOrder;
 };

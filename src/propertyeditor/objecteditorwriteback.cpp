@@ -357,8 +357,8 @@ void ObjectEditorTreePrivate::leaveLevel(QObject *obj, QTreeWidgetItem *key)
     removeFromLevel(obj, key, className);
     if (!objectLevels.contains(obj)) {
         objectClasses.remove(obj);
-        addedOrder.removeAll(obj);
-        QObject::disconnect(obj, SIGNAL(destroyed(QObject*)), tree, SLOT(removeObject(QObject*)));
+        addedOrder.remove(obj);
+        QObject::disconnect(obj, &QObject::destroyed, tree, &ObjectEditorTree::removeObject);
     }
 }
 
@@ -406,8 +406,8 @@ void ObjectEditorTreePrivate::rebindGroup(QObject *removed, QObject *replacement
         return;
     clearGroupRows(group);
     group->setData(0, ObjectRole, QVariant::fromValue(replacement));
-    QObject::connect(replacement, SIGNAL(destroyed(QObject*)), tree,
-                     SLOT(removeObject(QObject*)), Qt::UniqueConnection);
+    QObject::connect(replacement, &QObject::destroyed, tree, &ObjectEditorTree::removeObject,
+                     Qt::UniqueConnection);
     populateObject(replacement);
 }
 

@@ -461,15 +461,26 @@ void Connection::load(QXmlStreamReader &reader, Network *network, bool fullData)
             throw QString(xmlPositionPrefix(reader) + tr("lane '%1' not exist").arg(laneId));
         return lane;
     };
+    // A lane at a node whose type the document named wrongly (read as a
+    // dead end) has no line: the message names the type.
+    const auto unknownType = [](Node *node) {
+        return node && !node->unknownTypeText().isEmpty()
+                   ? tr(": its node %1 has the unknown type '%2'")
+                         .arg(node->id())
+                         .arg(node->unknownTypeText())
+                   : QString();
+    };
     Lane *startLane = readLane(x_from);
     if (!startLane->hasStopline(nullptr))
         throw QString(xmlPositionPrefix(reader) +
-                      tr("lane '%1' has no stopline").arg(startLane->id()));
+                      tr("lane '%1' has no stopline").arg(startLane->id())
+                      + unknownType(startLane->endNode()));
     setFrom(startLane->stopline());
     Lane *endLane = readLane(x_to);
     if (!endLane->hasStartline(nullptr))
         throw QString(xmlPositionPrefix(reader) +
-                      tr("lane '%1' has no startline").arg(endLane->id()));
+                      tr("lane '%1' has no startline").arg(endLane->id())
+                      + unknownType(endLane->startNode()));
     setTo(endLane->startline());
 
     double maxSpeed = readDoubleAttribute(reader, attributes, known, x_max_speed, false);

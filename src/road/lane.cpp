@@ -457,7 +457,12 @@ void Lane::setChanged(NetObject *sender, ChangesFlags flags)
         const QList<CrossWalk *> crosswalks = this->crosswalks();
         for (CrossWalk *crosswalk : crosswalks)
             crosswalk->setChanged(target, CrossWalk::dfOwnGeometry);
-        if (d->edge)
+        // Only a lane in its edge's list shapes the edge: a new lane given
+        // its values before it joins the list changes nothing there yet.
+        // (Its report, which no network hears before the lane is
+        // registered, would leave the edge's lanes marked as changed
+        // unheard, and their next change unreported.)
+        if (d->edge && d->listEdge)
             d->edge->setChanged(target, Edge::dfLanes | Edge::dfNodes);
     }
     if (newBits & dfVehClass) {

@@ -37,6 +37,8 @@ class NodePrivate
 public:
     QPointF position;
     Node::Type type = Node::DeadEnd;
+    // The type text of the last read when it named no type.
+    QString unknownType;
     GeoShape shape;
     bool autoShape = true;
     double defaultStoplineOffset = qQNaN();
@@ -107,15 +109,46 @@ Node::Type Node::type() const
     return d->type;
 }
 
+QString Node::unknownTypeText() const
+{
+    return d->unknownType;
+}
+
 void Node::setType(Type type)
 {
     if (type == d->type)
         return;
     const bool wasDeadEnd = d->type == DeadEnd;
     d->type = type;
+    d->unknownType.clear();
     emit typeChanged(QVariant(int(type)));
+    if (type == DeadEnd && !wasDeadEnd)
+        leaveJunction();
     if (wasDeadEnd != (type == DeadEnd))
         setChanged(nullptr, dfOwnGeometry | dfEdges);
+}
+
+// A dead end joins no roads: the lines of its lanes keep no connections (a
+// document holds connections only at junctions), and it leaves its granule,
+// which holds junctions only.
+void Node::leaveJunction()
+{
+    const QList<Edge *> list = edges();
+    for (Edge *edge : list) {
+        const QList<Lane *> lanes = edge->lanes();
+        for (Lane *lane : lanes) {
+            Stopline *lines[] = {edge->end() == this ? lane->stopline() : nullptr,
+                                 edge->start() == this ? lane->startline() : nullptr};
+            for (Stopline *line : lines) {
+                while (Connection *connection = line ? line->connection(0) : nullptr) {
+                    line->removeConnection(connection);
+                    delete connection;
+                }
+            }
+        }
+    }
+    if (Granule *owner = granule())
+        owner->removeNode(this);
 }
 
 const QPointF &Node::pos()
@@ -609,10 +642,13 @@ void Node::load(QXmlStreamReader &reader, Network *network, bool fullData)
     if (!typeText.isEmpty())
         type = QMetaEnum::fromType<Type>().keyToValue(typeText.toLocal8Bit().constData());
     // A text that names no type reads as the default, which the next save
-    // writes back in a form that reads again.
-    if (type < 0)
+    // writes back in a form that reads again. The text is kept for the
+    // message of a connection that cannot start or end at a dead end.
+    const bool unknown = type < 0;
+    if (unknown)
         type = DeadEnd;
     setType(Type(type));
+    d->unknownType = unknown ? typeText : QString();
     keepProperty(x_type, type2json(d->type));
 
     if (d->type != DeadEnd) {

@@ -66,7 +66,12 @@ public:
     QString className() const;
 
     Type type() const;
+    // Setting DeadEnd drops the connections of the lanes that end or start
+    // here and takes the node out of its granule.
     void setType(Type type);
+    // The type text of the document last read when it named no type (the
+    // node then reads as a dead end); empty otherwise.
+    QString unknownTypeText() const;
     void setPos(const QPointF &pos);
     bool autoShape() const;
     void setAutoShape(bool on);
@@ -109,6 +114,7 @@ signals:
 
 private:
     void updateShape();
+    void leaveJunction();
 
     NodePrivate *d;
 };

@@ -115,13 +115,18 @@ QPainterPath Laneg::laneShape(Kavrela::Lane *lane, Kavrela::GeoUtil *geo,
 
 QVariant Laneg::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemSelectedHasChanged && value.toBool() && m_arrowsOutdated) {
+    return QGraphicsItem::itemChange(change, value);
+}
+
+QPainterPath Laneg::arrows() const
+{
+    if (isSelected() && m_arrowsOutdated) {
         const Kavrela::GeoPolyline s = m_lane->skeleton();
-        if (!s.isEmpty())
-            m_arrows = directionArrowsPath(s, m_lane->width(), geoUtil());
+        m_arrows = s.isEmpty() ? QPainterPath()
+                               : directionArrowsPath(s, m_lane->width(), geoUtil());
         m_arrowsOutdated = false;
     }
-    return QGraphicsItem::itemChange(change, value);
+    return m_arrows;
 }
 
 void Laneg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -138,7 +143,7 @@ void Laneg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
     else
         fill = laneColor(m_lane);
     painter->fillPath(m_outline, QBrush(fill));
-    if (m_lane->allowed() && isSelected() && !m_arrows.isEmpty()) {
+    if (m_lane->allowed() && isSelected() && !arrows().isEmpty()) {
         painter->setBrush(m_colour.isValid() ? m_colour : QColor(Qt::darkGreen));
         painter->drawPath(m_arrows);
     }

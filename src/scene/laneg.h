@@ -38,7 +38,9 @@ public:
     void setColor(QColor color) override;
     void resetColor() override;
 
-    QPainterPath arrows() const { return m_arrows; }
+    // The direction arrows drawn on the selected lane, made when first needed
+    // after a change (a selection of thousands of lanes makes none).
+    QPainterPath arrows() const;
     QPainterPath drawnOutline() const { return m_outline; }
 
     // Fill colour by the classes the lane allows.
@@ -58,8 +60,8 @@ private:
     bool m_noClasses = false;
     QPainterPath m_shape;
     QPainterPath m_outline;
-    QPainterPath m_arrows;
-    bool m_arrowsOutdated = false;
+    mutable QPainterPath m_arrows;
+    mutable bool m_arrowsOutdated = false;
     QColor m_colour;
 };
 

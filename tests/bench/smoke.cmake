@@ -37,10 +37,14 @@ set(names
   scene_bytes_per_object
   undo_remove_100_nodes_push_s undo_remove_100_nodes_undo_s undo_remove_100_nodes_redo_s
   undo_remove_100_nodes_s undo_bytes_per_removed_object target_undo_remove_within_1s
+  selected_lanes select_all_lanes_ms deselect_all_lanes_ms removed_junctions
+  remove_selected_1000_junctions_ms selected_lanes_half select_all_lanes_ms_half
+  deselect_all_lanes_ms_half removed_junctions_half remove_selected_1000_junctions_ms_half
   peak_rss_mb library_warnings
   target_load_within_3x_floor target_save_25_mb_per_s target_route_under_50_ms
   target_query_100x_faster_than_scan target_node_move_local
   target_scene_build_within_load target_drag_step_under_16_ms
+  target_editor_selection_under_2_s_and_linear
   destroy_loaded_s total_s)
 foreach(name ${names})
   if(NOT out MATCHES "(^|\n)${name}: [^\n]+\n")

@@ -40,14 +40,20 @@ bool makeRoot(const QString &dir, const QList<QPair<const char *, QByteArray>> &
     return true;
 }
 
+// The dialog's messages; the closing note of a finished export (an
+// information) apart.
 struct Messages : QObject
 {
     QStringList texts;
+    QStringList notes;
     void connectTo(SUMOExportDlga &dialog)
     {
         QObject::connect(&dialog, &SUMOExportDlga::logMessage, this,
                          [this](const QString &text, QtMsgType type) {
-                             texts << (type == QtCriticalMsg ? text : "not critical: " + text);
+                             if (type == QtInfoMsg)
+                                 notes << text;
+                             else
+                                 texts << (type == QtCriticalMsg ? text : "not critical: " + text);
                          });
     }
 };
@@ -322,32 +328,47 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(messages.texts, QStringList());
+        // The end of the export and where it went.
+        QCOMPARE(messages.notes,
+                 QStringList{"Exported to SUMO into " + QDir::toNativeSeparators(dir.path())});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(simulator.output()), 10000);
         const QStringList started = simulator.started();
         QCOMPARE(QFileInfo(started.value(0)).canonicalFilePath(),
                  QFileInfo(dir.path()).canonicalFilePath());
         QCOMPARE(started.mid(1), arguments);
 
+        const QString bat = dir.filePath(QStringLiteral("run_experiment.bat"));
+        QVERIFY(QFile::permissions(bat) & QFileDevice::ExeOther);
+#ifdef Q_OS_WIN
         // The stand-in under either name of the build.
-        const QByteArray script = readAll(dir.filePath(QStringLiteral("run_experiment.bat")));
+        const QByteArray script = readAll(bat);
         const int programEnd = script.indexOf("\" ");
         QCOMPARE(QFileInfo(QString::fromUtf8(script.mid(1, programEnd - 1))).absolutePath(),
                  QStringLiteral(KAV_STANDIN_DIR));
         QCOMPARE(script.left(1) + script.mid(programEnd + 1), "\"" + batLine + "\n");
-        const QString bat = dir.filePath(QStringLiteral("run_experiment.bat"));
-        QVERIFY(QFile::permissions(bat) & QFileDevice::ExeOther);
-#ifndef Q_OS_WIN
+#else
+        Q_UNUSED(batLine)
+        // Both scripts are shell scripts here, as sh or the system runs
+        // either: each hands the simulator the same words, and no word of
+        // the settings is run.
         const QString sh = dir.filePath(QStringLiteral("run_experiment.sh"));
         QVERIFY(QFile::permissions(sh) & QFileDevice::ExeOwner);
-        QVERIFY(QFile::remove(simulator.output()));
-        QProcess shell;
-        shell.setWorkingDirectory(dir.path());
-        shell.start(QStringLiteral("sh"), {sh});
-        QVERIFY(shell.waitForFinished(10000));
-        QCOMPARE(shell.exitCode(), 0);
-        QCOMPARE(simulator.started().mid(1), arguments);
-        for (const char *marker : {"p1", "p2", "p3", "p4"})
-            QVERIFY2(!QFile::exists(dir.filePath(QLatin1String(marker))), marker);
+        QCOMPARE(readAll(bat), readAll(sh));
+        const QList<QStringList> commands{{QStringLiteral("sh"), sh},
+                                          {QStringLiteral("sh"), bat},
+                                          {bat}};
+        for (const QStringList &command : commands) {
+            QVERIFY(QFile::remove(simulator.output()));
+            QProcess shell;
+            shell.setWorkingDirectory(dir.path());
+            shell.start(command.first(), command.mid(1));
+            QVERIFY2(shell.waitForFinished(10000), qPrintable(command.join(' ')));
+            QCOMPARE(shell.exitCode(), 0);
+            QCOMPARE(simulator.started().mid(1), arguments);
+            for (const char *marker : {"p1", "p2", "p3", "p4"})
+                QVERIFY2(!QFile::exists(dir.filePath(QLatin1String(marker))),
+                         qPrintable(command.join(' ') + ": " + marker));
+        }
 #endif
     }
 
@@ -468,6 +489,28 @@ private slots:
         QCOMPARE(memory.value(QStringLiteral("SUMOExport2/size")).toInt(), 1);
     }
 
+    // The question about stored experiment data belongs to typing in the
+    // directory field: once Ok is pressed it does not come up, neither
+    // inside the run nor after it.
+    void okEndsDirectoryQuestion()
+    {
+        SettingsSandbox settings;
+        ModalAnswerer answerer;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        widget<QLineEdit>(dialog, "exportDir")->setText(dir.path());
+        auto *timer = widget<QTimer>(dialog, "exportDirChangedTimer");
+        QVERIFY(timer->isActive());
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("experiment.ini"))));
+        QVERIFY(!timer->isActive());
+        QTest::qWait(timer->interval() + 300);
+        QCOMPARE(answerer.seen.size(), 0);
+    }
+
     void relativeExportDirectory_data()
     {
         QTest::addColumn<QString>("field");
@@ -570,6 +613,49 @@ private slots:
         QCOMPARE(paragraphs.mid(2).join('\n').trimmed(), errors);
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("fourarm.nod.xml"))));
         QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("fourarm.sumocfg"))), projectWritten);
+    }
+
+    // A failed conversion leaves no network to simulate: neither SUMO's GUI
+    // nor the simulator build is started, and the user is told.
+    void failedConversionStartsNothing_data()
+    {
+        QTest::addColumn<bool>("simulatorBuild");
+        QTest::newRow("SUMO GUI") << false;
+        QTest::newRow("simulator build") << true;
+    }
+
+    void failedConversionStartsNothing()
+    {
+        QFETCH(bool, simulatorBuild);
+        SettingsSandbox settings;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir root;
+        QVERIFY(makeRoot(root.path(), {{"netconvert", "exit 1"}}));
+        QVERIFY(QFile::remove(programIn(root.path(), "sumo-gui")));
+        QVERIFY(QFile::copy(QStringLiteral(KAV_STANDIN_DIR "/dovazododere"),
+                            programIn(root.path(), "sumo-gui")));
+        StandinSimulator simulator;
+        SumoTest::EnvironmentGuard::set(qEnvironmentVariable("PATH"), root.path());
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        Messages messages;
+        messages.connectTo(dialog);
+        setExportDir(dialog, dir.path());
+        widget<QLineEdit>(dialog, "sumoRoot")->setText(root.path());
+        widget<QRadioButton>(dialog, "srcFormat")->setChecked(true);
+        widget<QCheckBox>(dialog, "startAfterExport")->setChecked(true);
+        widget<QCheckBox>(dialog, "use_dorudedave")->setChecked(simulatorBuild);
+        ModalAnswerer answerer;
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().title, QStringLiteral("netconvert errors"));
+        QCOMPARE(messages.texts,
+                 QStringList{"The network was not converted: the simulation is not started"});
+        // A detached start would have written its arguments by now.
+        QTest::qWait(2000);
+        QCOMPARE(simulator.started(), QStringList());
     }
 };
 

@@ -257,14 +257,16 @@ private slots:
         ObjectEditorTree tree;
         tree.setEditorProperties(QMetaType::Double, QStringLiteral("decimals"), 3);
         tree.setEditorProperties(QMetaType::Double, QStringLiteral("suffix"), QStringLiteral(" m"));
-        tree.setEditorProperties(QStringLiteral("ratio"), QStringLiteral("decimals"), 5);
+        // The editor keeps every decimal a value has: a setting of fewer
+        // decimals is how many the cell shows, a setting of more reaches it.
+        tree.setEditorProperties(QStringLiteral("ratio"), QStringLiteral("decimals"), 17);
         tree.setEditorProperties(QStringLiteral("ratio"), QStringLiteral("fancy"), 42);
         Sample sample;
         tree.addObject(&sample);
         QScopedPointer<QWidget> editor(editorFor(tree, childRow(tree.topLevelItem(0), "ratio")));
         auto *spin = qobject_cast<QDoubleSpinBox *>(editor.data());
         QVERIFY(spin);
-        QCOMPARE(spin->decimals(), 5);
+        QCOMPARE(spin->decimals(), 17);
         QCOMPARE(spin->suffix(), QStringLiteral(" m"));
         QCOMPARE(editor->property("fancy").toInt(), 42);
         QVERIFY(editor->dynamicPropertyNames().contains("fancy"));

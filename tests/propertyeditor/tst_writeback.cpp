@@ -410,6 +410,57 @@ private slots:
                  type == QMetaType::QString || type == QMetaType::QColor);
     }
 
+    // A number cell shows the decimals of its setting, but its editor keeps
+    // the value's: opened and left as it was, it writes nothing; changed, it
+    // writes what was typed, every decimal.
+    void numberEditKeepsPrecision_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("written");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("left as it was") << 12.3456789 << "" << 12.3456789 << 0;
+        QTest::newRow("left as it was, a lane width") << 3.125 << "" << 3.125 << 0;
+        QTest::newRow("typed with more decimals than shown") << 3.5 << "3.125" << 3.125 << 1;
+        QTest::newRow("typed with many decimals") << 1.0 << "0.0078125" << 0.0078125 << 1;
+    }
+    void numberEditKeepsPrecision()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, typed);
+        QFETCH(double, written);
+        QFETCH(int, writes);
+        ObjectEditorTree tree;
+        tree.setEditorProperties(QMetaType::Double, QStringLiteral("decimals"), 2);
+        Sample sample;
+        sample.m_ratio = value;
+        tree.addObject(&sample);
+        QSignalSpy before(&tree, &ObjectEditorTree::beforePropertyChanged);
+        tree.resize(400, 600);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "ratio");
+        tree.setCurrentItem(row, 1);
+        QTest::keyClick(&tree, Qt::Key_F2);
+        QAbstractSpinBox *spin = nullptr;
+        for (QWidget *widget : tree.viewport()->findChildren<QWidget *>()) {
+            if (widget->parentWidget() == tree.viewport())
+                spin = spin ? spin : qobject_cast<QAbstractSpinBox *>(widget);
+        }
+        QVERIFY(spin);
+        if (!typed.isEmpty()) {
+            spin->selectAll();
+            QTest::keyClicks(spin, typed);
+        }
+        const QPointer<QWidget> open(spin);
+        const int writesBefore = sample.writes;
+        QTest::keyClick(spin, Qt::Key_Enter);
+        QTRY_VERIFY(!open);
+        QCOMPARE(sample.ratio(), written);
+        QCOMPARE(sample.writes - writesBefore, writes);
+        QCOMPARE(before.size(), writes);
+    }
+
     // Handlers of the change signals may delete objects or clear the tree.
     void handlersChangeTheTree_data()
     {

@@ -247,6 +247,28 @@ private slots:
         }
     }
 
+    // A new lane given its width before it joins its edge (as an editor
+    // copies a neighbour's): the insertion still reports the edge and every
+    // lane of it, which all move aside.
+    void laneValuesBeforeInsertion()
+    {
+        Network net;
+        Edge *edge = addEdge(&net, addNode(&net, QPointF(0, 0)), addNode(&net, QPointF(100, 0)), 2);
+        refreshAll(&net);
+        auto *fresh = new Lane(edge);
+        fresh->setWidth(3.0);
+        fresh->setMaxSpeed(40);
+        const QList<Lane *> before = edge->lanes();
+        const QSet<NetObject *> senders = reportedSenders(&net, [&] {
+            edge->insertLane(2, fresh);
+            net.addItem(fresh, 0);
+        });
+        QVERIFY(senders.contains(edge));
+        for (Lane *lane : before)
+            QVERIFY2(senders.contains(lane), qPrintable(QString::number(lane->id())));
+        QCOMPARE(edge->lanes(), before + QList<Lane *>{fresh});
+    }
+
     void lanesOffsetChanges()
     {
         Network net;

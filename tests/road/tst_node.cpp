@@ -127,6 +127,51 @@ private slots:
         QVERIFY(elementText(node).contains(R"(type="DeadEnd")"));
     }
 
+    // A junction made a dead end keeps the model in a state a document
+    // holds: the connections of its lanes go and it leaves its granule, so
+    // that the saved network reads back as it was saved.
+    void junctionMadeDeadEndReadsBack()
+    {
+        Network net;
+        QVERIFY(net.load(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml")));
+        auto *node = qobject_cast<Node *>(net.findObject(1));
+        QVERIFY(node);
+        QCOMPARE(node->type(), Node::Controlled);
+        QVERIFY(!node->connections().isEmpty());
+        QVERIFY(node->granule());
+        node->setType(Node::DeadEnd);
+        QVERIFY(node->connections().isEmpty());
+        QVERIFY(!node->granule());
+        for (Edge *edge : node->edges()) {
+            for (Lane *lane : edge->lanes()) {
+                if (edge->end() == node)
+                    QCOMPARE(lane->stopline()->connectionCount(), 0);
+                if (edge->start() == node)
+                    QCOMPARE(lane->startline()->connectionCount(), 0);
+            }
+        }
+        const QByteArray written = writeRoadDocument(&net, false);
+        Network again;
+        QCOMPARE(readRoadDocument(&again, written), QString());
+        QCOMPARE(writeRoadDocument(&again, false), written);
+    }
+
+    // A connection at a node whose type the document names wrongly (read as
+    // a dead end) cannot be read: the message names the type.
+    void unknownTypeNamedInConnectionError()
+    {
+        Network net;
+        const QString error = readRoadDocument(
+            &net, R"(<Network><Node id="1" pos="0,0" type="Roundabout"/>)"
+                  R"(<Node id="2" pos="-100,0"/><Node id="3" pos="100,0"/>)"
+                  R"(<Edge id="4" from="2" to="1"><Lane id="5"/></Edge>)"
+                  R"(<Edge id="6" from="1" to="3"><Lane id="7"/></Edge>)"
+                  R"(<Connection id="8" from="5" to="7"/></Network>)");
+        QVERIFY2(error.contains(QStringLiteral("lane '5' has no stopline: its node 1 has the "
+                                               "unknown type 'Roundabout'")),
+                 qPrintable(error));
+    }
+
     void geographicPositionsConverted()
     {
         OpenNetwork net;

@@ -127,6 +127,54 @@ private slots:
         }
         QVERIFY(items > 20);
     }
+
+    // A lane inserted into an edge of a loaded network, as the editor's
+    // "Insert lane left from" makes it, is drawn like its neighbours.
+    void insertedLaneIsDrawn()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml")));
+        net.boundingRect();
+        auto *edge = qobject_cast<Edge *>(net.findObject(4));
+        QVERIFY(edge);
+        Lane *neighbour = edge->lane(0);
+        auto *fresh = new Lane(edge);
+        fresh->setWidth(neighbour->width());
+        edge->insertLane(1, fresh);
+        net.addItem(fresh, 0);
+        // The refresh the scene network's timer makes.
+        QTest::qWait(250);
+        auto *item = itemOf<Laneg>(net, fresh);
+        QVERIFY(item);
+        QCOMPARE(Networkg::layerOf(item), net.layer(Networkg::layerLanes));
+        QVERIFY(item->isVisible());
+        QVERIFY(!item->boundingRect().isEmpty());
+        const QRectF drawn = item->sceneBoundingRect();
+        const QRectF beside = net.object2item(neighbour)->sceneBoundingRect();
+        QVERIFY2(drawn.width() > beside.width() * 0.5 && drawn.height() > 0,
+                 qPrintable(QStringLiteral("%1 x %2").arg(drawn.width()).arg(drawn.height())));
+        QVERIFY(scene.items(drawn.center()).contains(item));
+        // Every lane of the edge is drawn where the model has it now: the
+        // others moved aside and got shorter, as the junction grew.
+        Kavrela::GeoUtil *geo = net.geoUtil();
+        for (Lane *lane : edge->lanes()) {
+            const QRectF shown = net.object2item(lane)->sceneBoundingRect();
+            const QRectF inModel =
+                QRectF(geo->geoToXY(shown.topLeft()), geo->geoToXY(shown.bottomRight())).normalized();
+            const QRectF model = lane->shape().boundingRect();
+            QVERIFY2(qAbs(inModel.left() - model.left()) < 0.05
+                         && qAbs(inModel.right() - model.right()) < 0.05
+                         && qAbs(inModel.top() - model.top()) < 0.05
+                         && qAbs(inModel.bottom() - model.bottom()) < 0.05,
+                     qPrintable(QStringLiteral("lane %1 drawn at %2..%3, in the model %4..%5")
+                                    .arg(lane->id())
+                                    .arg(inModel.left())
+                                    .arg(inModel.right())
+                                    .arg(model.left())
+                                    .arg(model.right())));
+        }
+    }
 };
 
 class TestNodeItem : public QObject

@@ -214,11 +214,13 @@ private slots:
     {
         const QList<Platform::Launcher> list = Platform::launchers(QStringLiteral("run"));
         QVERIFY(!list.isEmpty());
-        QCOMPARE(list.first().shell, Platform::LauncherShell::Cmd);
         QCOMPARE(list.first().fileName, QStringLiteral("run.bat"));
 #ifdef Q_OS_WIN
+        QCOMPARE(list.first().shell, Platform::LauncherShell::Cmd);
         QCOMPARE(list.size(), 1);
 #else
+        // The ".bat" file is run by sh here: it must be quoted for sh.
+        QCOMPARE(list.first().shell, Platform::LauncherShell::Sh);
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(1).shell, Platform::LauncherShell::Sh);
         QCOMPARE(list.at(1).fileName, QStringLiteral("run.sh"));

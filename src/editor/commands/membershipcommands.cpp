@@ -178,7 +178,7 @@ void ChangeSgContentCommand::redo()
             touched.append(crosswalk->signalGroup());
     }
     if (!m_groups->write(m_network, touched.list())) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
     apply(m_newConnectionIds, m_newCrosswalkIds);
@@ -191,7 +191,7 @@ void ChangeSgContentCommand::undo()
         return;
     }
     if (!m_groups->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- ChangeTazItemCommand ---------------------------------------------------
@@ -248,7 +248,7 @@ void ChangeTazItemCommand::redo()
     QList<NetObject *> list;
     collectLinkedObjects(list, taz);
     if (!m_zone->write(m_network, list)) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
     // The new link first: a zone without links is deleted by the model.
@@ -264,7 +264,7 @@ void ChangeTazItemCommand::undo()
         return;
     // The zone as it was, with the order of its links and their flow parts.
     if (!m_zone->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- ChangeWaItemCommand ----------------------------------------------------

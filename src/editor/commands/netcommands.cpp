@@ -1,4 +1,5 @@
 #include "netcommands.h"
+#include "undosnapshot_p.h"
 
 #include "netedit.h"
 #include "networkg.h"
@@ -6,6 +7,8 @@
 #include "model/netobject.h"
 #include "model/network.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsView>
 #include <QMetaObject>
 
@@ -32,6 +35,17 @@ void announceChildren(NetEdit *edit, Networkg *net)
     for (QObject *child : children)
         if (auto *obj = qobject_cast<Kavrela::NetObject *>(child))
             edit->objectAdded(obj);
+}
+
+// After the network was read again from the document of its state before a
+// step: an object that a document's reading gives up later (a walking area
+// of fewer than two items deletes itself) was in the network as it is now,
+// and stays.
+void keepRestoredObjects(Networkg *net)
+{
+    const QList<Kavrela::NetObject *> objects = net->findChildren<Kavrela::NetObject *>();
+    for (Kavrela::NetObject *obj : objects)
+        QCoreApplication::removePostedEvents(obj, QEvent::DeferredDelete);
 }
 
 void setViewPath(NetEdit *edit, const char *method, const QPainterPath &path)
@@ -73,6 +87,8 @@ void DownloadNetCommand::loadState(bool before)
     const QString file = before ? m_beforeFile.fileName() : m_downloadedFile.fileName();
     m_loadFailed = !net->load(file, before ? false : m_join);
     if (!m_loadFailed) {
+        if (before)
+            keepRestoredObjects(net);
         announceChildren(m_edit, net);
         net->setChanged(true);
     }
@@ -105,8 +121,9 @@ JoinNetCommand::JoinNetCommand(NetEdit *edit, Kavrela::Network *other, QUndoComm
 
 void JoinNetCommand::redo()
 {
-    if (Networkg *net = m_edit ? m_edit->net() : nullptr)
-        net->join(m_otherFile.fileName());
+    Networkg *net = m_edit ? m_edit->net() : nullptr;
+    if (net && !net->join(m_otherFile.fileName()))
+        failStep(net, this, StepAction::Redo);
 }
 
 void JoinNetCommand::undo()
@@ -115,9 +132,14 @@ void JoinNetCommand::undo()
     if (!net)
         return;
     m_edit->beforeLoad();
-    if (net->load(m_beforeFile.fileName(), false))
+    const bool loaded = net->load(m_beforeFile.fileName(), false);
+    if (loaded) {
+        keepRestoredObjects(net);
         announceChildren(m_edit, net);
+    }
     m_edit->afterLoad();
+    if (!loaded)
+        failStep(net, this, StepAction::Undo);
 }
 
 } // namespace Kavrelga

@@ -2,6 +2,7 @@
 #include "undocommands.h"
 #include "undosnapshot_p.h"
 
+#include "control/taz.h"
 #include "model/netobject.h"
 #include "model/network.h"
 #include "road/connection.h"
@@ -120,7 +121,7 @@ void JoinNodesCommand::undo()
     if (!m_before->isEmpty()) {
         deleteObjects(m_network, m_createdIds);
         if (!m_before->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Undo);
     }
     m_undone = true;
 }
@@ -132,7 +133,7 @@ void JoinNodesCommand::redo()
     if (!m_after->isEmpty()) {
         deleteObjects(m_network, m_replacedIds);
         if (!m_after->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Redo);
     }
     m_undone = false;
 }
@@ -189,7 +190,7 @@ void MakeConnectionsCommand::undo()
     if (!m_before->isEmpty()) {
         deleteObjects(m_network, m_createdIds);
         if (!m_before->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Undo);
     }
     m_undone = true;
 }
@@ -201,7 +202,7 @@ void MakeConnectionsCommand::redo()
     if (!m_after->isEmpty()) {
         deleteObjects(m_network, m_replacedIds);
         if (!m_after->restore(m_network))
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Redo);
     }
     m_undone = false;
 }
@@ -240,7 +241,7 @@ void InsertJunctionCommand::redo()
     collectLinkedObjects(list, target);
     if (!m_snapshot->write(m_network, list)) {
         // Without the former state the insertion could not be undone.
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
 
@@ -284,13 +285,13 @@ void InsertJunctionCommand::undo()
         delete node;
     m_nodeId = 0;
     if (!m_snapshot->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- UniteNodesCommand ------------------------------------------------------
 
 UniteNodesCommand::UniteNodesCommand(Network *network, QList<Node *> nodes)
-    : m_network(network)
+    : m_network(network), m_zones(new Snapshot)
 {
     for (Node *node : qAsConst(nodes))
         m_nodeIds.append(node ? node->id() : 0);
@@ -300,6 +301,7 @@ UniteNodesCommand::UniteNodesCommand(Network *network, QList<Node *> nodes)
 UniteNodesCommand::~UniteNodesCommand()
 {
     delete m_removal;
+    delete m_zones;
 }
 
 void UniteNodesCommand::redo()
@@ -311,6 +313,26 @@ void UniteNodesCommand::redo()
     Node *survivor = findAs<Node>(m_network, m_nodeIds.at(0));
     if (!survivor)
         return;
+
+    // A zone linked to an edge that moves clamps its link distance to the
+    // edge's new length: the undo gives back the distances as they were.
+    LinkedObjects zones;
+    for (int id : qAsConst(m_nodeIds)) {
+        Node *node = findAs<Node>(m_network, id);
+        if (!node || node == survivor)
+            continue;
+        const QList<Edge *> edges = node->edges();
+        for (Edge *edge : edges) {
+            const QList<NetObject *> linked = edge->linkedObjects();
+            for (NetObject *obj : linked) {
+                if (qobject_cast<Taz *>(obj))
+                    zones.append(obj);
+            }
+        }
+    }
+    m_zones->clear();
+    if (!zones.list().isEmpty() && !m_zones->write(m_network, zones.list()))
+        failStep(m_network, this, StepAction::Redo);
 
     QList<NetObject *> removed;
     QSet<Node *> removedSet;
@@ -385,9 +407,12 @@ void UniteNodesCommand::undo()
     if (m_nodeIds.size() < 2 || !findAs<Node>(m_network, m_nodeIds.at(0)))
         return;
     if (m_removal) {
-        m_removal->undo();
+        {
+            const StepReportsHeld held;
+            m_removal->undo();
+        }
         if (m_removal->isObsolete())
-            setObsolete(true);
+            failStep(m_network, this, StepAction::Undo);
         delete m_removal;
         m_removal = nullptr;
     }
@@ -419,6 +444,8 @@ void UniteNodesCommand::undo()
         if (!it->autoSkeleton && !edge->group())
             edge->setSkeleton(it->skeleton);
     }
+    if (!m_zones->isEmpty() && !m_zones->restore(m_network))
+        failStep(m_network, this, StepAction::Undo);
 }
 
 // --- RemoveJuncWithJoinCommand ----------------------------------------------
@@ -487,7 +514,7 @@ void RemoveJuncWithJoinCommand::redo()
         }
     }
     if (!m_snapshot->write(m_network, save.list())) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Redo);
         return;
     }
 
@@ -573,7 +600,7 @@ void RemoveJuncWithJoinCommand::undo()
     if (!m_network || m_snapshot->isEmpty())
         return;
     if (!m_snapshot->restore(m_network)) {
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
         return;
     }
     for (int i = 0; i < m_nodeIds.size() && i < m_positions.size(); ++i) {

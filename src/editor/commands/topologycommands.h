@@ -128,6 +128,9 @@ private:
     QMap<int, EndRecord> m_edgeRecords;
     QMap<int, EndRecord> m_groupRecords;
     RemoveCommand *m_removal = nullptr;
+    // The zones linked to the edges that move, as they were before: their
+    // link distances follow the edges' new lengths.
+    Snapshot *m_zones;
 };
 
 // Removes junctions that join two roads, joining the roads through them.

@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -46,6 +47,63 @@ Network *networkOf(NetEdit *edit)
 }
 
 } // namespace
+
+// --- failed steps -----------------------------------------------------------
+
+namespace {
+
+QHash<const Network *, QPointer<NetEdit>> &stepReporters()
+{
+    static QHash<const Network *, QPointer<NetEdit>> reporters;
+    return reporters;
+}
+
+int stepReportsHeld = 0;
+
+} // namespace
+
+void registerStepReporter(Network *network, NetEdit *edit)
+{
+    if (network && edit)
+        stepReporters().insert(network, edit);
+}
+
+void unregisterStepReporter(NetEdit *edit)
+{
+    auto &reporters = stepReporters();
+    for (auto it = reporters.begin(); it != reporters.end();) {
+        if (!it.value() || it.value() == edit)
+            it = reporters.erase(it);
+        else
+            ++it;
+    }
+}
+
+StepReportsHeld::StepReportsHeld()
+{
+    ++stepReportsHeld;
+}
+
+StepReportsHeld::~StepReportsHeld()
+{
+    --stepReportsHeld;
+}
+
+void failStep(Network *network, QUndoCommand *command, StepAction action)
+{
+    command->setObsolete(true);
+    NetEdit *edit = network && stepReportsHeld == 0 ? stepReporters().value(network) : nullptr;
+    if (!edit)
+        return;
+    QString text = action == StepAction::Undo
+                       ? NetEdit::tr("The step \"%1\" could not be undone and is dropped")
+                       : NetEdit::tr("The step \"%1\" could not be redone and is dropped");
+    text = text.arg(command->text());
+    const QString reason = network->errorString();
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    emit edit->logMessage(text, QtCriticalMsg);
+}
 
 // --- closures ---------------------------------------------------------------
 
@@ -313,7 +371,7 @@ void AddItemCommand::redo()
     if (!m_undone)
         return;
     if (!m_snapshot->restore(networkOf(m_edit)))
-        setObsolete(true);
+        failStep(networkOf(m_edit), this, StepAction::Redo);
     m_undone = false;
 }
 
@@ -358,7 +416,7 @@ int RemoveCommand::snapshotSize() const
 void RemoveCommand::undo()
 {
     if (!m_snapshot->restore(m_network))
-        setObsolete(true);
+        failStep(m_network, this, StepAction::Undo);
     m_undone = true;
 }
 
@@ -407,17 +465,17 @@ void ChangeItemCommand::undo()
             QList<NetObject *> list;
             collectLinkedObjects(list, obj->topLevelObject());
             if (!m_after->write(network, list))
-                setObsolete(true);
+                failStep(network, this, StepAction::Undo);
         }
     }
     if (!m_before->isEmpty() && !m_before->restore(network))
-        setObsolete(true);
+        failStep(network, this, StepAction::Undo);
 }
 
 void ChangeItemCommand::redo()
 {
     if (!m_after->isEmpty() && !m_after->restore(networkOf(m_edit)))
-        setObsolete(true);
+        failStep(networkOf(m_edit), this, StepAction::Redo);
 }
 
 // --- ChangePropertyCommand --------------------------------------------------
@@ -501,7 +559,7 @@ void ChangePropertyCommand::finish()
 void ChangePropertyCommand::undo()
 {
     if (!m_before->isEmpty() && !m_before->restore(networkOf(m_edit)))
-        setObsolete(true);
+        failStep(networkOf(m_edit), this, StepAction::Undo);
     m_undone = true;
 }
 
@@ -510,7 +568,7 @@ void ChangePropertyCommand::redo()
     if (!m_undone)
         return;
     if (!m_after->isEmpty() && !m_after->restore(networkOf(m_edit)))
-        setObsolete(true);
+        failStep(networkOf(m_edit), this, StepAction::Redo);
     m_undone = false;
 }
 

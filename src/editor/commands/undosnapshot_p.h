@@ -1,10 +1,15 @@
 // Partial network documents kept by the undo commands.
 #pragma once
 
+#include "kavrelga_export.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QVector>
+
+class QObject;
+class QUndoCommand;
 
 namespace Kavrela {
 class NetObject;
@@ -12,6 +17,8 @@ class Network;
 } // namespace Kavrela
 
 namespace Kavrelga {
+
+class NetEdit;
 
 // The object of that id when it is of class T (or derived), else null.
 template <class T> T *findAs(Kavrela::Network *network, int id);
@@ -55,6 +62,29 @@ void placeTopLevelObjects(Kavrela::Network *network, const QVector<QPair<int, in
 
 // Moves a child of parent to the given index among its children.
 void moveChildToIndex(QObject *parent, QObject *child, int index);
+
+// A step of the undo stack that could not be carried out (a snapshot that
+// did not read back, say): the editor of the network shows an error that
+// names the step, and the command marks itself obsolete, so that the stack
+// drops it.
+enum class StepAction { Undo, Redo };
+void failStep(Kavrela::Network *network, QUndoCommand *command, StepAction action);
+
+// The editor that reports the failed steps of the commands on a network:
+// the editor registers itself when it is made, and leaves when it goes.
+void registerStepReporter(Kavrela::Network *network, NetEdit *edit);
+void unregisterStepReporter(NetEdit *edit);
+
+// While one exists, failed steps are not reported: a command that runs
+// another one inside reports the failure itself, under its own name.
+class StepReportsHeld
+{
+public:
+    StepReportsHeld();
+    ~StepReportsHeld();
+    StepReportsHeld(const StepReportsHeld &) = delete;
+    StepReportsHeld &operator=(const StepReportsHeld &) = delete;
+};
 
 } // namespace Kavrelga
 

@@ -13,6 +13,7 @@
 #include "walkingareag.h"
 #include "topologycommands.h"
 #include "undocommands.h"
+#include "undosnapshot_p.h"
 
 #include "control/compositedetector.h"
 #include "geometry/geoutil.h"
@@ -46,6 +47,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
@@ -58,6 +60,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <utility>
 
 namespace Kavrelga {
 
@@ -439,7 +442,7 @@ void NetEditPrivate::setup()
         viewBoundActions << a;
     }
 
-    objectsTree = new QTreeWidget(nullptr);
+    objectsTree = new ObjectsTree(nullptr);
     objectsTree->setObjectName(QStringLiteral("objectsTree"));
     objectsTree->setAlternatingRowColors(true);
     objectsTree->setAnimated(true);
@@ -1001,22 +1004,151 @@ void NetEditPrivate::removeObject(Kavrela::NetObject *obj)
     obj->deleteLater();
 }
 
+namespace {
+
+// Lists of entries up to this length lose an entry at once; longer ones
+// wait for the others that go with it.
+const int shortTreeList = 64;
+
+} // namespace
+
+void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
+{
+    // One change of the selection, made of runs of consecutive rows: entry
+    // by entry, each change would weigh the whole selection before it again,
+    // and each entry's row would be looked up in its list. Each list with
+    // many entries is gone through once instead. Each run spans the rows
+    // from the first to the last column (single cells would be widened to
+    // rows one by one).
+    QSet<QTreeWidgetItem *> wanted;
+    wanted.reserve(items.size());
+    QList<QTreeWidgetItem *> lists;
+    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> entries;
+    QTreeWidgetItem *root = invisibleRootItem();
+    for (QTreeWidgetItem *item : items) {
+        if (!item || wanted.contains(item))
+            continue;
+        wanted.insert(item);
+        QTreeWidgetItem *list = item->parent() ? item->parent() : root;
+        QList<QTreeWidgetItem *> &own = entries[list];
+        if (own.isEmpty())
+            lists.append(list);
+        own.append(item);
+    }
+    const int last = qMax(0, columnCount() - 1);
+    QItemSelection selection;
+    for (QTreeWidgetItem *list : qAsConst(lists)) {
+        const QModelIndex parent = list == root ? QModelIndex() : indexFromItem(list, 0);
+        const int rows = list->childCount();
+        const QList<QTreeWidgetItem *> &own = entries[list];
+        if (own.size() <= shortTreeList && rows > shortTreeList) {
+            // A few entries of a long list: each one's own row.
+            for (QTreeWidgetItem *item : own) {
+                selection.append(QItemSelectionRange(indexFromItem(item, 0),
+                                                     indexFromItem(item, last)));
+            }
+            continue;
+        }
+        int first = -1;
+        for (int i = 0; i <= rows; ++i) {
+            const bool in = i < rows && wanted.contains(list->child(i));
+            if (in && first < 0)
+                first = i;
+            if (!in && first >= 0) {
+                selection.append(QItemSelectionRange(model()->index(first, 0, parent),
+                                                     model()->index(i - 1, last, parent)));
+                first = -1;
+            }
+        }
+    }
+    if (selection.isEmpty() && (!clear || !selectionModel()->hasSelection()))
+        return;
+    if (clear) {
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+    }
+}
+
+// Drops an entry and the entries below it from both maps (and from the
+// entries waiting to leave the tree: they go with it).
+void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        forgetTreeItem(item->child(i));
+    doomedTreeItems.remove(item);
+    if (Kavrela::NetObject *o = treeItemObjects.take(item))
+        objectItems.remove(o, item);
+}
+
 void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
 {
-    while (!items.isEmpty()) {
-        QTreeWidgetItem *item = items.takeFirst();
-        if (!item)
+    const bool guard = treeSyncGuard;
+    treeSyncGuard = true;
+    for (QTreeWidgetItem *item : qAsConst(items)) {
+        if (!item || doomedTreeItems.contains(item))
             continue;
-        while (item->childCount() > 0)
-            removeTreeItems(item->takeChildren());
-        Kavrela::NetObject *o = treeItemObjects.take(item);
-        if (o)
-            objectItems.remove(o, item);
-        const bool guard = treeSyncGuard;
-        treeSyncGuard = true;
-        delete item;
-        treeSyncGuard = guard;
+        forgetTreeItem(item);
+        // Below an entry that is about to leave: it goes with that one.
+        bool goes = false;
+        for (QTreeWidgetItem *up = item->parent(); up && !goes; up = up->parent())
+            goes = !doomedTreeItems.isEmpty() && doomedTreeItems.contains(up);
+        if (goes)
+            continue;
+        QTreeWidgetItem *parent = item->parent();
+        const int siblings = parent ? parent->childCount() : objectsTree->topLevelItemCount();
+        if (siblings <= shortTreeList) {
+            delete item;
+            continue;
+        }
+        doomedTreeItems.insert(item);
+        if (!treeRemovalQueued) {
+            treeRemovalQueued = true;
+            QMetaObject::invokeMethod(q, [this] { flushTreeRemovals(); }, Qt::QueuedConnection);
+        }
     }
+    treeSyncGuard = guard;
+}
+
+void NetEditPrivate::flushTreeRemovals()
+{
+    treeRemovalQueued = false;
+    if (doomedTreeItems.isEmpty())
+        return;
+    const QSet<QTreeWidgetItem *> doomed = std::exchange(doomedTreeItems, {});
+    // The doomed entries of each list, taken out from the back with one
+    // pass over the list to find them.
+    QHash<QTreeWidgetItem *, int> parents;
+    QList<QTreeWidgetItem *> order;
+    bool top = false;
+    for (QTreeWidgetItem *item : doomed) {
+        if (QTreeWidgetItem *parent = item->parent()) {
+            if (!parents.contains(parent))
+                order.append(parent);
+            ++parents[parent];
+        } else {
+            top = true;
+        }
+    }
+    const bool guard = treeSyncGuard;
+    treeSyncGuard = true;
+    for (QTreeWidgetItem *parent : qAsConst(order)) {
+        QVector<int> rows;
+        rows.reserve(parents.value(parent));
+        for (int i = 0; i < parent->childCount(); ++i) {
+            if (doomed.contains(parent->child(i)))
+                rows.append(i);
+        }
+        for (int i = rows.size() - 1; i >= 0; --i)
+            delete parent->takeChild(rows.at(i));
+    }
+    if (top) {
+        for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
+            if (doomed.contains(objectsTree->topLevelItem(i)))
+                delete objectsTree->takeTopLevelItem(i);
+        }
+    }
+    treeSyncGuard = guard;
 }
 
 // ---------------------------------------------------------------------------
@@ -1209,6 +1341,8 @@ NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
         connect(view, SIGNAL(keyReleased(int,int)), this, SLOT(sceneKeyReleased(int,int)));
     }
     if (network) {
+        // The undo commands on the network report their failed steps here.
+        registerStepReporter(network, this);
         connect(network, SIGNAL(objectRemoved(Kavrela::NetObject*)), this,
                 SLOT(netObjectRemoved(Kavrela::NetObject*)));
         connect(network, SIGNAL(objectAdded(Kavrela::NetObject*)), this,
@@ -1238,6 +1372,7 @@ NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
 
 NetEdit::~NetEdit()
 {
+    unregisterStepReporter(this);
     // Items and tree entries go first; no slot may run on a half-destroyed
     // editor.
     if (d->scene)
@@ -1376,6 +1511,7 @@ void NetEdit::clear()
     }
     d->restoreReparentedItems();
     d->treeSyncGuard = true;
+    d->doomedTreeItems.clear();
     for (int i = d->objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem *top = d->objectsTree->topLevelItem(i);
         qDeleteAll(top->takeChildren());
@@ -1472,11 +1608,17 @@ void NetEdit::objectAdded(Kavrela::NetObject *obj, QObject *parent)
     QHash<Kavrela::NetObject *, QTreeWidgetItem *> stale;
     for (QTreeWidgetItem *p : parents) {
         QTreeWidgetItem *group = d->getSubtreeItem(p, cls);
+        // The object's own entry in this group, if it has one (the last one
+        // when it has several).
         QTreeWidgetItem *found = nullptr;
-        for (int i = group->childCount() - 1; i >= 0; --i) {
-            if (own.contains(group->child(i))) {
-                found = group->child(i);
-                break;
+        int foundRow = -1;
+        for (QTreeWidgetItem *ti : qAsConst(own)) {
+            if (ti->parent() != group)
+                continue;
+            const int row = own.size() == 1 ? 0 : group->indexOfChild(ti);
+            if (!found || row > foundRow) {
+                found = ti;
+                foundRow = row;
             }
         }
         if (found) {
@@ -1548,26 +1690,27 @@ void NetEdit::selectionChanged()
         return;
     d->treeSyncGuard = true;
     const QList<QGraphicsItem *> selected = d->scene->selectedItems();
+    const QSet<QGraphicsItem *> selectedSet(selected.cbegin(), selected.cend());
     const QList<QObject *> shownBefore = d->objectEditor->objects();
-    d->objectsTree->clearSelection();
     d->restoreReparentedItems();
+    QList<QTreeWidgetItem *> entries;
     for (QGraphicsItem *gi : selected) {
         if (!gi)
             continue;
         Kavrela::NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
         if (!obj)
             continue;
-        for (QTreeWidgetItem *ti : d->objectItems.values(obj))
-            ti->setSelected(true);
+        entries.append(d->objectItems.values(obj));
         d->objectEditor->addObject(obj);
     }
+    d->objectsTree->selectItems(entries, true);
     d->objectsTree->resizeColumnToContents(0);
     for (QObject *o : shownBefore) {
         auto *no = qobject_cast<Kavrela::NetObject *>(o);
         if (!no)
             continue;
         GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
-        if (!gi || !selected.contains(gi))
+        if (!gi || !selectedSet.contains(gi))
             d->objectEditor->removeObject(no);
     }
     d->copyAction->setEnabled(!selected.isEmpty());
@@ -1579,7 +1722,9 @@ void NetEdit::objectTreeSelectionChanged()
     if (d->treeSyncGuard)
         return;
     d->sceneSyncGuard = true;
-    QList<QObject *> shownBefore = d->objectEditor->objects();
+    const QList<QObject *> shownList = d->objectEditor->objects();
+    // The objects shown before, in order; those still selected are taken off.
+    QSet<QObject *> stillShown;
     if (d->scene)
         d->scene->clearSelection();
     d->endGeometryEdit();
@@ -1590,7 +1735,7 @@ void NetEdit::objectTreeSelectionChanged()
         Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
         if (!obj)
             continue;
-        shownBefore.removeAll(obj);
+        stillShown.insert(obj);
         GenericGraphicsItem *gi = d->net ? d->net->object2item(obj) : nullptr;
         if (gi) {
             QGraphicsItem *parent = gi->parentItem();
@@ -1612,7 +1757,7 @@ void NetEdit::objectTreeSelectionChanged()
                 Kavrela::NetObject *c = sg->connection(i);
                 if (!c)
                     continue;
-                shownBefore.removeAll(c);
+                stillShown.insert(c);
                 if (GenericGraphicsItem *cg = d->net ? d->net->object2item(c) : nullptr)
                     cg->setSelected(true);
             }
@@ -1620,7 +1765,7 @@ void NetEdit::objectTreeSelectionChanged()
                 Kavrela::NetObject *c = sg->crossWalk(i);
                 if (!c)
                     continue;
-                shownBefore.removeAll(c);
+                stillShown.insert(c);
                 if (GenericGraphicsItem *cg = d->net ? d->net->object2item(c) : nullptr)
                     cg->setSelected(true);
             }
@@ -1629,7 +1774,9 @@ void NetEdit::objectTreeSelectionChanged()
     }
     if (d->pendingGeometryCommand)
         d->pendingGeometryCommand->saveBefore();
-    for (QObject *o : shownBefore) {
+    for (QObject *o : shownList) {
+        if (stillShown.contains(o))
+            continue;
         auto *no = qobject_cast<Kavrela::NetObject *>(o);
         if (no && d->objectItems.contains(no))
             d->objectEditor->removeObject(no);

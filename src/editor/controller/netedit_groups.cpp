@@ -625,12 +625,24 @@ void NetEdit::createGranule()
         }
         return;
     }
-    auto *granule = new Kavrela::Granule(junctions, d->net);
+    // Asked before anything is made: a cancel makes nothing.
+    QList<QPointer<Kavrela::Node>> guarded;
+    for (Kavrela::Node *node : qAsConst(junctions))
+        guarded << node;
     bool ok = false;
-    int number = QInputDialog::getInt(d->view, QString(),
-                                      tg(QT_TRANSLATE_NOOP("NetEditPrivate", "TL number:")), -1, -1,
-                                      INT_MAX, 1, &ok);
-    granule->setTlId(ok ? number : -1);
+    const int number = QInputDialog::getInt(d->view, QString(),
+                                            tg(QT_TRANSLATE_NOOP("NetEditPrivate", "TL number:")),
+                                            -1, -1, INT_MAX, 1, &ok);
+    if (!ok)
+        return;
+    // The junctions as they are after the dialog's own event loop.
+    QList<Kavrela::Node *> members;
+    for (const QPointer<Kavrela::Node> &node : qAsConst(guarded)) {
+        if (node)
+            members << node;
+    }
+    auto *granule = new Kavrela::Granule(members, d->net);
+    granule->setTlId(number);
     d->net->addItem(granule, 0);
     selectObjectInTree(granule);
     d->pushAddItem(granule);

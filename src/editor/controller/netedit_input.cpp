@@ -51,6 +51,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointF>
+#include <QSet>
 #include <QTreeWidget>
 #include <QUndoStack>
 
@@ -689,17 +690,28 @@ void NetEdit::removeSelectedItems()
     d->treeSyncGuard = true;
 
     QList<Kavrela::NetObject *> removal;
+    QSet<Kavrela::NetObject *> listed;
     if (d->scene && d->net) {
         const QList<QGraphicsItem *> selected = d->scene->selectedItems();
+        // A marker's edit may rebuild other markers of the list: after one,
+        // the selection is asked again before an item is used.
+        QSet<QGraphicsItem *> still(selected.cbegin(), selected.cend());
+        bool markerEdited = false;
         for (QGraphicsItem *gi : selected) {
-            // A marker's edit may rebuild other markers of the list.
-            if (!d->scene->selectedItems().contains(gi))
+            if (markerEdited) {
+                const QList<QGraphicsItem *> now = d->scene->selectedItems();
+                still = QSet<QGraphicsItem *>(now.cbegin(), now.cend());
+                markerEdited = false;
+            }
+            if (!still.contains(gi))
                 continue;
             if (gi->type() == GeometryEditorMarkerType) {
+                markerEdited = true;
                 static_cast<GeometryEditorMarker *>(gi)->removePoint();
                 continue;
             }
             if (gi->type() == DragDropMarkerType) {
+                markerEdited = true;
                 const QVariantMap map = static_cast<DragDropMarker *>(gi)->map;
                 if (auto *area = mapObject<Kavrela::WalkingArea>(map, "walkingarea")) {
                     auto *item = map.value(QStringLiteral("wa_item"))
@@ -723,16 +735,20 @@ void NetEdit::removeSelectedItems()
                 continue;
             }
             Kavrela::NetObject *obj = d->net->item2object(gi);
-            if (passes(obj) && !removal.contains(obj))
+            if (passes(obj) && !listed.contains(obj)) {
+                listed.insert(obj);
                 removal << obj;
+            }
         }
         d->scene->clearSelection();
     }
     if (d->objectsTree) {
         for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
             Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
-            if (passes(obj) && !removal.contains(obj))
+            if (passes(obj) && !listed.contains(obj)) {
+                listed.insert(obj);
                 removal << obj;
+            }
         }
     }
     if (d->undoStack && !removal.isEmpty())
@@ -949,6 +965,20 @@ bool NetEditPrivate::sceneMousePress(QGraphicsSceneMouseEvent *event)
     }
     QMetaObject::invokeMethod(q, "sceneMousePressed", Qt::QueuedConnection,
                               Q_ARG(int, int(event->button())), Q_ARG(QPointF, pos));
+    // The chain modes work on nodes: a press on one picks the node the mode
+    // takes, not an item drawn over it (a zone's circle on a dead end, which
+    // would be selected and dragged).
+    if ((mode == 3 || mode == 4 || mode == 11) && event->button() == Qt::LeftButton && net) {
+        GenericGraphicsItem *node = hoverItem && hoverItem->type() == NodeType ? hoverItem : nullptr;
+        if (!node)
+            node = net->object2item(objectAt(pos, NodeType));
+        if (node) {
+            if (scene)
+                scene->clearSelection();
+            node->setSelected(true);
+            return true;
+        }
+    }
     switch (mode) {
     case 6:
     case 7:

@@ -591,11 +591,14 @@ QMenu *NetEditPrivate::buildContextMenu(QObject *watched, const QPoint &pos, QLi
     int nodeCount = 0;
     bool signalable = false;
     bool hasNode = false;
+    // A granule is made of junctions that belong to none yet.
+    bool inGranule = false;
     for (Kavrela::NetObject *x : c.objects) {
         const char *cls = x->metaObject()->className();
         if (isA<Kavrela::Node>(x)) {
             ++nodeCount;
             hasNode = true;
+            inGranule = inGranule || static_cast<Kavrela::Node *>(x)->granule();
         }
         if (isA<Kavrela::Connection>(x) || isA<Kavrela::CrossWalk>(x))
             signalable = true;
@@ -649,7 +652,7 @@ QMenu *NetEditPrivate::buildContextMenu(QObject *watched, const QPoint &pos, QLi
 
     if (signalable)
         addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create signal group")), SLOT(createSg()));
-    if (hasNode)
+    if (hasNode && !inGranule)
         addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create granule")), SLOT(createGranule()));
 
     bool visible = false;

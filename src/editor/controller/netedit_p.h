@@ -11,7 +11,9 @@
 #include <QMultiHash>
 #include <QMultiMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QTreeWidget>
 #include <QVariantMap>
 
 class QAction;
@@ -25,7 +27,6 @@ class QGraphicsSceneDragDropEvent;
 class QGraphicsSceneMouseEvent;
 class QMenu;
 class QPoint;
-class QTreeWidget;
 class QTreeWidgetItem;
 class QUndoStack;
 class ObjectEditorTree;
@@ -48,6 +49,16 @@ class WalkingArea;
 } // namespace Kavrela
 
 namespace Kavrelga {
+
+// The object tree: a tree widget that selects many entries in one change of
+// its selection.
+class KAVRELGA_EXPORT ObjectsTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+    // Selects the entries' rows; with clear, the selection before goes.
+    void selectItems(const QList<QTreeWidgetItem *> &items, bool clear);
+};
 
 class ChangePropertyCommand;
 class ConnectionLine;
@@ -106,7 +117,13 @@ public:
     void setHighlightedItem(GenericGraphicsItem *item);
     void hideMarkers();
     void removeObject(Kavrela::NetObject *obj);
+    // Takes entries (with the entries below them) out of the tree and out of
+    // both maps. Entries of long lists leave the tree together a moment
+    // later (flushTreeRemovals): each such list is gone through once, not
+    // once per entry. Until then they are in neither map.
     void removeTreeItems(QList<QTreeWidgetItem *> items);
+    void flushTreeRemovals();
+    void forgetTreeItem(QTreeWidgetItem *item);
 
     // Object tree.
     QTreeWidgetItem *getSubtreeItem(QTreeWidgetItem *parent, const char *className);
@@ -176,7 +193,9 @@ public:
     QList<QAction *> viewBoundActions;
     QList<QAction *> viewActions, inputActions, dbActions;
 
-    QTreeWidget *objectsTree = nullptr;
+    ObjectsTree *objectsTree = nullptr;
+    QSet<QTreeWidgetItem *> doomedTreeItems;
+    bool treeRemovalQueued = false;
     ObjectEditorTree *objectEditor = nullptr;
     QMultiHash<Kavrela::NetObject *, QTreeWidgetItem *> objectItems;
     QMap<QTreeWidgetItem *, Kavrela::NetObject *> treeItemObjects;

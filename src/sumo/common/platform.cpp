@@ -313,11 +313,15 @@ QString fileNameComponent(const QString &text)
 
 QList<Launcher> launchers(const QString &baseName)
 {
-    QList<Launcher> list{{LauncherShell::Cmd, baseName + QLatin1String(".bat")}};
-#ifndef Q_OS_WIN
-    list.append({LauncherShell::Sh, baseName + QLatin1String(".sh")});
+#ifdef Q_OS_WIN
+    return {{LauncherShell::Cmd, baseName + QLatin1String(".bat")}};
+#else
+    // Here the ".bat" file is run by sh (or directly, as it is executable):
+    // it gets the shell's quoting, as a Windows quoting would leave "$(...)"
+    // and backquotes to the shell.
+    return {{LauncherShell::Sh, baseName + QLatin1String(".bat")},
+            {LauncherShell::Sh, baseName + QLatin1String(".sh")}};
 #endif
-    return list;
 }
 
 // An argument of a launcher line: bare when it can be, in double quotes

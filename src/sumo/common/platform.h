@@ -74,8 +74,8 @@ struct Launcher
 };
 
 // The launcher scripts to write for the name baseName: "<baseName>.bat"
-// everywhere, and beside it "<baseName>.sh" where programs run under a
-// POSIX shell.
+// everywhere, for cmd on Windows; where programs run under a POSIX shell it
+// is a shell script, and "<baseName>.sh" with the same content is beside it.
 KAV_GENERATION_EXPORT QList<Launcher> launchers(const QString &baseName);
 
 // One argument as cmd reads it back: a word of letters, digits and

@@ -151,9 +151,13 @@ private slots:
         QVERIFY(sample.load());
         QTemporaryDir dir;
         SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        // Problems; the note of the finished export is an information.
         QStringList messages;
         QObject::connect(&dialog, &SUMOExportDlga::logMessage,
-                         [&messages](const QString &text, QtMsgType) { messages << text; });
+                         [&messages](const QString &text, QtMsgType type) {
+                             if (type != QtInfoMsg)
+                                 messages << text;
+                         });
         setExportDir(dialog, dir.path());
         widget<QLineEdit>(dialog, "sumoRoot")->setText(sumoBin);
         widget<QSpinBox>(dialog, "simDelay")->setValue(0);

@@ -10,7 +10,9 @@
 //   if (QTest::currentTestFailed()) return;
 //
 // Deferred deletions are carried out after each step, as the event loop
-// would.
+// would; settleWith() adds what else the event loop would do before the
+// document is taken (a scene network refreshing its items, which brings
+// values that follow the geometry up to date).
 #pragma once
 
 #include "model/network.h"
@@ -92,17 +94,19 @@ class Check
 public:
     Check(Kavrela::Network *net, QUndoStack *stack) : m_net(net), m_stack(stack) {}
 
+    void settleWith(const std::function<void()> &settle) { m_settle = settle; }
+
     // Runs one step that pushes one command and records the documents
     // around it.
     void step(const std::function<void()> &op)
     {
-        flushDeferred();
+        settle();
         if (m_docs.isEmpty()) {
             m_docs.append(document(m_net));
             m_startIndex = m_stack->index();
         }
         op();
-        flushDeferred();
+        settle();
         m_docs.append(document(m_net));
     }
 
@@ -118,7 +122,7 @@ public:
         for (int round = 0; round < rounds; ++round) {
             for (int i = n; i > 0; --i) {
                 m_stack->undo();
-                flushDeferred();
+                settle();
                 compareDocument(m_net, m_docs.at(i - 1),
                                 QStringLiteral("round %1, undo of step %2").arg(round + 1).arg(i));
                 if (QTest::currentTestFailed())
@@ -126,7 +130,7 @@ public:
             }
             for (int i = 1; i <= n; ++i) {
                 m_stack->redo();
-                flushDeferred();
+                settle();
                 compareDocument(m_net, m_docs.at(i),
                                 QStringLiteral("round %1, redo of step %2").arg(round + 1).arg(i));
                 if (QTest::currentTestFailed())
@@ -136,7 +140,7 @@ public:
         // And a last undo of everything.
         for (int i = n; i > 0; --i) {
             m_stack->undo();
-            flushDeferred();
+            settle();
             compareDocument(m_net, m_docs.at(i - 1), QStringLiteral("last undo of step %1").arg(i));
             if (QTest::currentTestFailed())
                 return;
@@ -144,8 +148,18 @@ public:
     }
 
 private:
+    void settle()
+    {
+        flushDeferred();
+        if (m_settle) {
+            m_settle();
+            flushDeferred();
+        }
+    }
+
     Kavrela::Network *m_net;
     QUndoStack *m_stack;
+    std::function<void()> m_settle;
     QVector<QByteArray> m_docs;
     int m_startIndex = 0;
 };

@@ -114,6 +114,32 @@ void ClickTableTest::clicks_data()
         QCOMPARE(edges.at(1)->start(), b);
         QCOMPARE(edges.at(1)->end(), k);
     });
+    // A zone's circle is drawn over the dead end it stands on: the add-edge
+    // mode, which works on nodes, picks the node under it.
+    QTest::newRow("3 edge from a dead end under a zone") << Scenario([](Fixture &f, UndoExactness::Check &c) {
+        Node *end = f.node(QPointF(-40, 0), Node::DeadEnd);
+        Node *j = f.node(QPointF(-140, 0));
+        Node *b = f.node(QPointF(40, 10));
+        Edge *road = f.edge(j, end, 1);
+        auto *zone = new Taz(f.net);
+        zone->setPos(end->pos());
+        f.net->addItem(zone, 0);
+        zone->addEdge(road, 50, false);
+        f.settle();
+        f.d->addEdgeAction->trigger();
+        f.moveClick(end->pos());
+        QCOMPARE(f.d->chainStartNode.data(), end);
+        // The click went to the node: the zone is neither selected nor
+        // dragged.
+        QCOMPARE(f.scene.selectedItems(), QList<QGraphicsItem *>{f.net->object2item(end)});
+        QCOMPARE(zone->pos(), end->pos());
+        c.step([&] { f.moveClick(b->pos()); });
+        const QList<Edge *> edges = all<Edge>(f.net);
+        QCOMPARE(edges.size(), 2);
+        QCOMPARE(edges.at(1)->start(), end);
+        QCOMPARE(edges.at(1)->end(), b);
+        QVERIFY(qobject_cast<Taz *>(f.net->findObject(zone->id())));
+    });
     QTest::newRow("4 edge group") << Scenario([](Fixture &f, UndoExactness::Check &c) {
         Node *a = f.node(QPointF(-40, 0));
         Node *b = f.node(QPointF(20, 10));

@@ -9,11 +9,15 @@
 #include "undocommands.h"
 
 #include "control/route.h"
+#include "propertyeditor/objecteditortree.h"
 #include "road/stopline.h"
 
 #include "testregistry.h"
 
+#include <QSet>
+#include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 using namespace Kavrela;
@@ -32,6 +36,8 @@ private slots:
     void routeLinkMarker_data();
     void routeLinkMarker();
     void filteredDelete();
+    void longListsSelectedAndRemoved_data();
+    void longListsSelectedAndRemoved();
 };
 
 void RemovalTest::nodeSelectedTwiceRemovedOnce()
@@ -187,6 +193,119 @@ void RemovalTest::filteredDelete()
     auto *cmd = static_cast<const RemoveCommand *>(f.stack->command(0));
     QCOMPARE(cmd->objectIds().size(), 1);
     check.verify();
+}
+
+// Longer lists than the tree handles entry by entry: a band selection over
+// a row of junctions selects exactly their entries and shows them all in the
+// property tree, its deselection drops them, and Delete on part of the row
+// takes exactly their entries out of the tree (after the events that follow),
+// which its undo brings back.
+void RemovalTest::longListsSelectedAndRemoved_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("step");
+    QTest::newRow("every junction") << 90 << 1;
+    QTest::newRow("every other junction") << 90 << 2;
+    QTest::newRow("every third of a short row") << 30 << 3;
+}
+
+void RemovalTest::longListsSelectedAndRemoved()
+{
+    QFETCH(int, count);
+    QFETCH(int, step);
+    Fixture f;
+    QList<Node *> nodes;
+    for (int i = 0; i < count; ++i)
+        nodes << f.node(QPointF(-400 + 9 * i, i % 2 ? 5 : -5));
+    for (int i = 0; i + 1 < count; i += 2)
+        f.edge(nodes.at(i), nodes.at(i + 1));
+    f.settle();
+    QTreeWidget *tree = f.edit->objectsTree();
+    const auto entriesOf = [&](const QList<Node *> &list) {
+        QSet<QTreeWidgetItem *> entries;
+        for (Node *n : list) {
+            for (QTreeWidgetItem *row : f.d->objectItems.values(n))
+                entries.insert(row);
+        }
+        return entries;
+    };
+    const auto selectedEntries = [&] {
+        const QList<QTreeWidgetItem *> rows = tree->selectedItems();
+        return QSet<QTreeWidgetItem *>(rows.cbegin(), rows.cend());
+    };
+    QList<Node *> chosen;
+    for (int i = 0; i < count; i += step)
+        chosen << nodes.at(i);
+
+    // One change of the scene's selection, as a rubber band makes it.
+    const auto select = [&](const QList<Node *> &list) {
+        f.scene.clearSelection();
+        {
+            const QSignalBlocker quiet(&f.scene);
+            for (Node *n : list)
+                f.net->object2item(n)->setSelected(true);
+        }
+        emit f.scene.selectionChanged();
+        QList<Node *> selected;
+        for (QGraphicsItem *gi : f.scene.selectedItems()) {
+            if (auto *n = qobject_cast<Node *>(f.net->item2object(gi)))
+                selected << n;
+        }
+        return selected;
+    };
+    const QList<Node *> selected = select(chosen);
+    QCOMPARE(QSet<Node *>(selected.cbegin(), selected.cend()),
+             QSet<Node *>(chosen.cbegin(), chosen.cend()));
+    QCOMPARE(selectedEntries(), entriesOf(chosen));
+    QCOMPARE(f.edit->objectEditor()->objects().size(), chosen.size());
+
+    f.scene.clearSelection();
+    QVERIFY(tree->selectedItems().isEmpty());
+    QVERIFY(f.edit->objectEditor()->objects().isEmpty());
+
+    QList<Node *> kept = nodes;
+    for (Node *n : qAsConst(chosen))
+        kept.removeAll(n);
+    const QSet<QTreeWidgetItem *> keptEntries = entriesOf(kept);
+    const int treeRowsBefore = [&] {
+        int rows = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            ++rows;
+        return rows;
+    }();
+    UndoExactness::Check check(f.net, f.stack);
+    check.step([&] {
+        select(chosen);
+        f.key(Qt::Key_Delete);
+    });
+    QCOMPARE(all<Node>(f.net).size(), kept.size());
+    QSet<QTreeWidgetItem *> rows;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        rows.insert(*it);
+    // The kept junctions keep their entries; no entry of a removed one is left.
+    QVERIFY(rows.contains(keptEntries));
+    for (QTreeWidgetItem *row : qAsConst(rows)) {
+        if (auto *n = qobject_cast<Node *>(f.d->treeItemObjects.value(row)))
+            QVERIFY(kept.contains(n));
+    }
+    for (QTreeWidgetItem *row : f.d->treeItemObjects.keys())
+        QVERIFY(rows.contains(row));
+    // Every entry of a class's list is an entry of an object still there.
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *group = tree->topLevelItem(i);
+        for (int j = 0; j < group->childCount(); ++j)
+            QVERIFY(f.d->treeItemObjects.contains(group->child(j)));
+    }
+    check.verify();
+    f.stack->undo();
+    Fixture::flush();
+    QCOMPARE(all<Node>(f.net).size(), count);
+    int treeRowsAfter = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        ++treeRowsAfter;
+    QCOMPARE(treeRowsAfter, treeRowsBefore);
+    for (Node *n : all<Node>(f.net))
+        QVERIFY(!f.d->objectItems.values(n).isEmpty());
 }
 
 KAV_TEST(RemovalTest)

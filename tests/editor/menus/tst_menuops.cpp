@@ -58,6 +58,7 @@ private slots:
     void createGranuleTwoFree();
     void createGranuleJoinsExisting();
     void createGranulePlainNodes();
+    void createGranuleCancelled();
     void signalGroupProposal();
     void granuleCheckOrder();
     void signalGroupLines_data();
@@ -149,13 +150,30 @@ void MenuOperationsTest::createGranulePlainNodes()
 {
     Fixture f;
     f.select({f.node(QPointF(0, 0), Node::DeadEnd), f.node(QPointF(50, 0), Node::DeadEnd)});
-    Answer<QInputDialog> answer([](QInputDialog *dlg) { dlg->reject(); });
+    Answer<QInputDialog> answer([](QInputDialog *dlg) { dlg->accept(); });
     QMetaObject::invokeMethod(f.edit, "createGranule");
     QVERIFY(answer.seen);
     const QList<Granule *> gs = f.net->findChildren<Granule *>();
     QCOMPARE(gs.size(), 1);
     QVERIFY(gs.first()->nodes().isEmpty());
     QCOMPARE(gs.first()->tlId(), -1);
+}
+
+// A cancelled number dialog makes nothing: no granule, no undo step.
+void MenuOperationsTest::createGranuleCancelled()
+{
+    Fixture f;
+    Node *a = f.node(QPointF(0, 0));
+    Node *b = f.node(QPointF(100, 0));
+    f.select({a, b});
+    const QByteArray before = UndoExactness::document(f.net);
+    Answer<QInputDialog> answer([](QInputDialog *dlg) { dlg->reject(); });
+    QMetaObject::invokeMethod(f.edit, "createGranule");
+    QVERIFY(answer.seen);
+    QVERIFY(f.net->findChildren<Granule *>().isEmpty());
+    QVERIFY(!a->granule());
+    QCOMPARE(f.stack->count(), 0);
+    QCOMPARE(UndoExactness::document(f.net), before);
 }
 
 void MenuOperationsTest::signalGroupProposal()
@@ -664,7 +682,7 @@ void MenuOperationsTest::withoutUndoStack()
     allowOnly.setData(QStringLiteral("vcBus"));
     QMetaObject::invokeMethod(f.edit, "allowOnly", Q_ARG(QAction *, &allowOnly));
     QCOMPARE(e->lane(0)->allowed(), Lane::VehicleClasses(Lane::vcBus));
-    Answer<QInputDialog> answer([](QInputDialog *dlg) { dlg->reject(); });
+    Answer<QInputDialog> answer([](QInputDialog *dlg) { dlg->accept(); });
     f.select({f.node(QPointF(300, 0)), f.node(QPointF(400, 0))});
     QMetaObject::invokeMethod(f.edit, "createGranule");
     QCOMPARE(f.net->findChildren<Granule *>().size(), 1);

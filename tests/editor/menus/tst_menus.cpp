@@ -24,6 +24,8 @@ private slots:
     void oneJunction();
     void uniteNodes_data();
     void uniteNodes();
+    void createGranuleOffered_data();
+    void createGranuleOffered();
     void detectorAddToGroup_data();
     void detectorAddToGroup();
     void laneInTree();
@@ -47,13 +49,14 @@ void ContextMenuTest::junctionAndLane()
     QMenu *m = f.viewMenu();
     QVERIFY(m);
     const QStringList t = texts(m);
-    QCOMPARE(t.size(), 6);
+    QCOMPARE(t.size(), 5);
     const QStringList titles{t.at(0), t.at(1)};
     QVERIFY(titles.contains(f.edit->dn(QStringLiteral("Kavrela::Node"))));
     QVERIFY(titles.contains(f.edit->dn(QStringLiteral("Kavrela::Lane"))));
     QVERIFY(m->actions().at(0)->menu());
     QVERIFY(m->actions().at(1)->menu());
-    QCOMPARE(t.mid(2), (QStringList{QStringLiteral("Create granule"), QStringLiteral("Show selected on tree"),
+    // The junction belongs to a granule: no granule is made of it.
+    QCOMPARE(t.mid(2), (QStringList{QStringLiteral("Show selected on tree"),
                                     QStringLiteral("Paste"), QStringLiteral("Paste inplace")}));
 }
 
@@ -83,7 +86,7 @@ void ContextMenuTest::oneJunction()
                             QStringLiteral("Remove with join"), QStringLiteral("Copy to clipboard as ..."),
                             QStringLiteral("Change shape geometry"), QStringLiteral("Edit measurement data"),
                             QStringLiteral("Copy"), QStringLiteral("Host entry"), QStringLiteral("Delete"),
-                            QStringLiteral("Create granule"), QStringLiteral("Show selected on tree"),
+                            QStringLiteral("Show selected on tree"),
                             QStringLiteral("Paste"), QStringLiteral("Paste inplace")}));
     QCOMPARE(texts(entry(m, QStringLiteral("Copy to clipboard as ..."))->menu()),
              (QStringList{QStringLiteral("WKT shape"), QStringLiteral("KML shape"),
@@ -128,6 +131,42 @@ void ContextMenuTest::uniteNodes()
         QCOMPARE(texts(m).indexOf(QStringLiteral("Unite nodes")),
                  texts(m).indexOf(QStringLiteral("Delete")) + 1);
     }
+}
+
+// "Create granule" makes a granule of junctions that belong to none: it is
+// not offered while a selected junction belongs to one ("Add to granule"
+// is, for the others).
+void ContextMenuTest::createGranuleOffered_data()
+{
+    QTest::addColumn<bool>("freeJunction");
+    QTest::addColumn<bool>("granuleJunction");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("a free junction") << true << false << true;
+    QTest::newRow("a junction of a granule") << false << true << false;
+    QTest::newRow("a free one and one of a granule") << true << true << false;
+}
+
+void ContextMenuTest::createGranuleOffered()
+{
+    QFETCH(bool, freeJunction);
+    QFETCH(bool, granuleJunction);
+    QFETCH(bool, offered);
+    Fixture f;
+    QVERIFY(f.loadSample());
+    QList<NetObject *> selected;
+    if (granuleJunction)
+        selected << f.find<Node>(1);
+    if (freeJunction)
+        selected << f.node(QPointF(300, 0));
+    f.select(selected);
+    QMenu *m = f.viewMenu();
+    QVERIFY(m);
+    QStringList all = texts(m);
+    for (QAction *a : m->actions()) {
+        if (a->menu())
+            all << texts(a->menu());
+    }
+    QCOMPARE(all.contains(QStringLiteral("Create granule")), offered);
 }
 
 void ContextMenuTest::detectorAddToGroup_data()

@@ -82,6 +82,8 @@ private slots:
     void removeRedoKeepsStoplines();
     void failedSnapshotWriteDropsCommand();
     void failedRestoreDropsCommand();
+    void failedStepIsReported_data();
+    void failedStepIsReported();
 };
 
 // Two roads meeting at a right angle: the borders of the facing lanes cross
@@ -472,6 +474,59 @@ void UndoCommandValuesTest::failedRestoreDropsCommand()
     QCOMPARE(f.stack.count(), 0);
     QVERIFY(!f.find<WalkingArea>(118));
     UndoExactness::compareDocument(f.net, after, QStringLiteral("failed restore"));
+}
+
+// A step that cannot be undone or redone is not dropped in silence: the
+// editor reports it as an error that names the step. (A lane that the
+// walking area names went outside the stack.)
+void UndoCommandValuesTest::failedStepIsReported_data()
+{
+    QTest::addColumn<bool>("redo");
+    QTest::newRow("undo") << false;
+    QTest::newRow("redo") << true;
+}
+
+void UndoCommandValuesTest::failedStepIsReported()
+{
+    QFETCH(bool, redo);
+    EditorFixture f;
+    QVERIFY(f.loadSample());
+    QList<QPair<QString, QtMsgType>> messages;
+    QObject::connect(f.edit, &NetEdit::logMessage,
+                     [&messages](const QString &text, QtMsgType type) { messages.append({text, type}); });
+    auto *area = f.find<WalkingArea>(118);
+    QString name;
+    if (redo) {
+        auto *cmd = new ChangePropertyCommand(f.edit);
+        cmd->addObject(area, "name");
+        cmd->saveBefore();
+        area->setObjectName(QStringLiteral("corner"));
+        cmd->finish();
+        f.stack.push(cmd);
+        f.stack.undo();
+        name = cmd->text();
+    } else {
+        f.stack.push(new RemoveCommand(f.net, {area}));
+        name = f.stack.command(0)->text();
+        delete area;
+    }
+    delete f.find<Lane>(15);
+    flushDeferred();
+    QCOMPARE(messages.size(), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not found")));
+    if (redo)
+        f.stack.redo();
+    else
+        f.stack.undo();
+    flushDeferred();
+    QCOMPARE(f.stack.count(), 0);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().second, QtCriticalMsg);
+    const QString &text = messages.first().first;
+    QVERIFY2(text.startsWith(QStringLiteral("The step \"%1\" could not be %2")
+                                 .arg(name, redo ? QStringLiteral("redone") : QStringLiteral("undone"))),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("not found")), qPrintable(text));
 }
 
 KAV_TEST(UndoCommandValuesTest)

@@ -11,6 +11,7 @@
 
 #include "testregistry.h"
 
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -28,6 +29,28 @@ using UndoTest::addEdge;
 using UndoTest::addGroup;
 using UndoTest::addNode;
 using UndoTest::connectLanes;
+
+// Brings the first walking area of the document down to a single item, as
+// the editor can: its first crosswalk is deleted, then its other items are
+// taken out but the last (a live network may hold such an area; a
+// document's reading drops it). False when the document has no such area.
+bool dropCrossWalkLeavingOneItem(EditorFixture &f)
+{
+    for (WalkingArea *area : f.net->findChildren<WalkingArea *>()) {
+        CrossWalk *crosswalk = nullptr;
+        for (const WalkingArea::Item *item : area->items())
+            crosswalk = crosswalk ? crosswalk : item->crosswalk();
+        if (!crosswalk || area->items().size() < 2)
+            continue;
+        const QPointer<WalkingArea> kept(area);
+        delete crosswalk;
+        UndoExactness::flushDeferred();
+        while (kept && kept->items().size() > 1)
+            kept->removeItem(kept->items().first());
+        return kept && kept->items().size() == 1;
+    }
+    return false;
+}
 
 // A property change of one object as the property editor makes it.
 void propertyStep(EditorFixture &f, NetObject *obj, const char *name, const QVariant &value)
@@ -143,6 +166,15 @@ void UndoExactnessTest::exactUndo_data()
                c.step([&] { propertyStep(f, f.find<Node>(1), "pos", QPointF(3, -2)); });
            });
 
+    // A junction made a dead end in the property editor: its connections
+    // and its place in the granule go with the change, and come back.
+    QTest::newRow("change property: a controlled junction made a dead end (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] { propertyStep(f, f.find<Node>(1), "type", int(Node::DeadEnd)); });
+               QVERIFY(f.find<Node>(1)->connections().isEmpty());
+           });
+
     // --- topology commands ---------------------------------------------------
     QTest::newRow("join nodes") << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
         Node *x1 = addNode(f.net, QPointF(-100, 0), Node::DeadEnd);
@@ -225,6 +257,40 @@ void UndoExactnessTest::exactUndo_data()
                addEdge(f.net, z, cc, 1);
                addEdge(f.net, b, cc, 1); // both ends at united nodes: a loop at a
                c.step([&] { f.stack.push(new UniteNodesCommand(f.net, {a, b, cc})); });
+           });
+    QTest::newRow("unite nodes: a zone's link on an edge that grows")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Node *a = addNode(f.net, QPointF(0, 0));
+               Node *b = addNode(f.net, QPointF(40, 0));
+               Node *x = addNode(f.net, QPointF(-100, 0), Node::DeadEnd);
+               Node *y = addNode(f.net, QPointF(300, 0), Node::DeadEnd);
+               addEdge(f.net, x, a, 1);
+               Edge *by = addEdge(f.net, b, y, 1);
+               auto *taz = new Taz(f.net);
+               taz->setPos(QPointF(150, 50));
+               f.net->addItem(taz, 0);
+               // A sink link a little past the middle: the longer edge
+               // clamps it to its new middle.
+               taz->addEdge(by, 140, false);
+               // The zone's item reads its links when the scene refreshes.
+               c.settleWith([&f] { f.net->boundingRect(); });
+               c.step([&] { f.stack.push(new UniteNodesCommand(f.net, {a, b})); });
+               QVERIFY(c.documentAt(1) != c.documentAt(0));
+           });
+    QTest::newRow("remove junction with join: zones linked to both edges")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               Chain ch = buildChain(f.net);
+               auto *taz = new Taz(f.net);
+               taz->setPos(QPointF(100, 50));
+               f.net->addItem(taz, 0);
+               taz->addEdge(ch.in, 60, false);
+               taz->addEdge(ch.out, 20, true);
+               c.settleWith([&f] { f.net->boundingRect(); });
+               c.step([&] { f.stack.push(new RemoveJuncWithJoinCommand(f.net, {ch.n})); });
+               // The joined edge is longer: its sink link moved to its new
+               // middle; the link of the edge that went went with it.
+               QCOMPARE(taz->edges(), QList<Edge *>{ch.in});
+               QVERIFY(taz->edgeData(ch.in)->linkDist > 100);
            });
     QTest::newRow("remove junction with join: two edges")
         << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
@@ -432,6 +498,26 @@ void UndoExactnessTest::exactUndo_data()
                QVERIFY2(pasted.load(reader, false), qPrintable(pasted.errorString()));
                c.step([&] { f.stack.push(new JoinNetCommand(f.edit, &pasted)); });
                c.step([&] { f.stack.push(new JoinNetCommand(f.edit, &pasted)); });
+           });
+    // A walking area may keep one item in a live network (its crosswalk
+    // and other items went); the reload of the network before the step must not
+    // drop it as a document's reading does.
+    QTest::newRow("join networks after a crosswalk went (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               QVERIFY(dropCrossWalkLeavingOneItem(f));
+               Network pasted;
+               addNode(&pasted, QPointF(400, 20));
+               c.step([&] { f.stack.push(new JoinNetCommand(f.edit, &pasted)); });
+           });
+    QTest::newRow("download network after a crosswalk went (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               QVERIFY(dropCrossWalkLeavingOneItem(f));
+               Network other;
+               addNode(&other, QPointF(10, 20));
+               const QByteArray data = UndoExactness::document(&other);
+               c.step([&] { f.stack.push(new DownloadNetCommand(f.edit, QPainterPath(), false, data)); });
            });
     QTest::newRow("adjust stop-line offsets (sample)")
         << Scenario([](EditorFixture &f, UndoExactness::Check &c) {

@@ -1,13 +1,18 @@
 // The editor host driven in-process: its window on the sample document, an
 // edit made through the property editor, undo and redo, saving, the SUMO
-// file set and bad input.
+// file set and bad input; what a user of a map editor expects of it: the
+// document opens fitted, true to its aspect, with its reading's progress in
+// the status bar, and the tool bars stay still.
 #include "editorwindow.h"
 #include "mapview.h"
 
+#include "geometry/geoutil.h"
 #include "model/network.h"
 #include "netedit.h"
 #include "networkg.h"
 #include "propertyeditor/objecteditortree.h"
+#include "road/edge.h"
+#include "road/lane.h"
 #include "road/node.h"
 #include "testregistry.h"
 
@@ -16,11 +21,18 @@
 #include <QFile>
 #include <QGraphicsItem>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
+#include <QWheelEvent>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Kavrela;
 using namespace Kavrelga;
@@ -66,6 +78,62 @@ QTreeWidgetItem *propertyRow(QTreeWidget *tree, const QString &name)
     return nullptr;
 }
 
+// A grid of n x n junctions, spacing metres apart, joined by two-lane
+// roads both ways, written to fileName; without projection its coordinates
+// are plain metres.
+bool writeGrid(const QString &fileName, int n, double spacing, bool projected)
+{
+    Network net;
+    if (projected)
+        net.setProjectionBasePoint(30.3158, 59.9391);
+    QVector<Node *> nodes;
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            auto *node = new Node(QPointF(column * spacing, row * spacing), &net);
+            node->setType(Node::Junction);
+            net.addItem(node, 0);
+            nodes.append(node);
+        }
+    }
+    const auto road = [&net](Node *from, Node *to) {
+        auto *edge = new Edge(&net);
+        edge->setStart(from);
+        edge->setEnd(to);
+        net.addItem(edge, 0);
+        edge->setLanesCount(2);
+    };
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            Node *node = nodes.at(row * n + column);
+            if (column + 1 < n) {
+                road(node, nodes.at(row * n + column + 1));
+                road(nodes.at(row * n + column + 1), node);
+            }
+            if (row + 1 < n) {
+                road(node, nodes.at((row + 1) * n + column));
+                road(nodes.at((row + 1) * n + column), node);
+            }
+        }
+    }
+    return net.save(fileName, false, false);
+}
+
+// The network's extent on the screen, in viewport pixels.
+QRectF onScreen(EditorWindow &window)
+{
+    return window.view()->mapFromScene(window.networkExtent()).boundingRect();
+}
+
+// Whether the whole network shows, and how much of the view it fills in its
+// fuller direction.
+bool fitsWhole(EditorWindow &window, double *fill)
+{
+    const QRectF shown = onScreen(window);
+    const QRectF area = window.view()->viewport()->rect();
+    *fill = std::max(shown.width() / area.width(), shown.height() / area.height());
+    return area.adjusted(-1, -1, 1, 1).contains(shown);
+}
+
 } // namespace
 
 class KavEditorHostTest : public QObject
@@ -79,7 +147,16 @@ private slots:
     void sumoFiles();
     void badInput_data();
     void badInput();
+    void failedOpenKeepsTheDocument();
     void unwritableTargets();
+    void opensFitted_data();
+    void opensFitted();
+    void zoomsOutToTheWholeNetwork();
+    void trueAspect();
+    void readingProgress();
+    void readingCancelled();
+    void savedAndExportedSaySo();
+    void undoButtonsStayStill();
 
 private:
     QTemporaryDir m_dir;
@@ -218,8 +295,8 @@ void KavEditorHostTest::badInput_data()
                             << QStringLiteral("cannot read");
 }
 
-// A document that cannot be read is refused with a message; a file that is
-// no network document leaves the document shown untouched.
+// A document that cannot be read is refused with a message, and the
+// document shown stays.
 void KavEditorHostTest::badInput()
 {
     QFETCH(QByteArray, content);
@@ -235,13 +312,50 @@ void KavEditorHostTest::badInput()
     QVERIFY(!window.openDocument(file));
     QVERIFY2(window.errorString().contains(message), qPrintable(window.errorString()));
     QVERIFY(window.errorString().contains(file));
-    if (!message.startsWith(QLatin1String("cannot read"))) {
-        // Refused before loading: the sample stays.
-        QCOMPARE(window.network()->findChildren<NetObject *>().size(), objects);
-        QCOMPARE(window.documentFile(), samplePath());
-    } else {
-        QVERIFY(window.documentFile().isEmpty());
-    }
+    QCOMPARE(window.network()->findChildren<NetObject *>().size(), objects);
+    QCOMPARE(window.documentFile(), samplePath());
+}
+
+// A truncated copy of the sample, opened over the sample with an edit made:
+// the error is shown, and the map, the tree, the document and its undo step
+// are all still there.
+void KavEditorHostTest::failedOpenKeepsTheDocument()
+{
+    EditorWindow window;
+    window.setUnattended(true);
+    QVERIFY(window.openDocument(samplePath()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *node = qobject_cast<Node *>(window.network()->findObject(2));
+    QVERIFY(node);
+    window.editor()->selectObjectInTree(node);
+    QTreeWidgetItem *row = propertyRow(window.editor()->objectEditor(), QStringLiteral("name"));
+    QVERIFY(row);
+    row->setData(1, Qt::DisplayRole, QStringLiteral("east end"));
+    QTRY_COMPARE(window.undoStack()->count(), 1);
+    const QString before = m_dir.filePath(QStringLiteral("before.xml"));
+    QVERIFY(window.saveDocument(before));
+    const int treeRows = window.editor()->objectsTree()->topLevelItemCount();
+    const int items = window.view()->scene()->items().size();
+
+    QByteArray sample = readAll(samplePath());
+    const QString truncated = m_dir.filePath(QStringLiteral("truncated.xml"));
+    QVERIFY(writeFile(truncated, sample.left(sample.size() * 2 / 3)));
+    QVERIFY(!window.openDocument(truncated));
+    QVERIFY2(window.errorString().startsWith(QStringLiteral("cannot read ")),
+             qPrintable(window.errorString()));
+    QCOMPARE(window.documentFile(), before);
+    QCOMPARE(window.undoStack()->count(), 1);
+    QCOMPARE(window.editor()->objectsTree()->topLevelItemCount(), treeRows);
+    QCOMPARE(window.view()->scene()->items().size(), items);
+    QVERIFY(window.view()->isVisible());
+    QCOMPARE(node->objectName(), QStringLiteral("east end"));
+    const QString after = m_dir.filePath(QStringLiteral("after.xml"));
+    QVERIFY(window.saveDocument(after));
+    QCOMPARE(readAll(after), readAll(before));
+    // And the undo step still works.
+    window.findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
+    QVERIFY(node->objectName().isEmpty());
 }
 
 void KavEditorHostTest::unwritableTargets()
@@ -258,6 +372,212 @@ void KavEditorHostTest::unwritableTargets()
              qPrintable(window.errorString()));
     QCOMPARE(readAll(plainFile), QByteArray("x"));
     QCOMPARE(window.documentFile(), samplePath());
+}
+
+void KavEditorHostTest::opensFitted_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("projected");
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("sample") << QString() << true << true;
+    QTest::newRow("sample, opened before the window shows") << QString() << true << false;
+    QTest::newRow("3 km grid without projection") << QStringLiteral("grid-metres.xml") << false
+                                                  << true;
+    QTest::newRow("grid with projection") << QStringLiteral("grid-degrees.xml") << true << true;
+}
+
+// The document opens with the whole network filling most of the view, also
+// when it opens before the window shows (as the program opens the document
+// of its command line).
+void KavEditorHostTest::opensFitted()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, projected);
+    QFETCH(bool, shownFirst);
+    QString path = samplePath();
+    if (!document.isEmpty()) {
+        path = m_dir.filePath(document);
+        QVERIFY(writeGrid(path, 7, 500, projected));
+    }
+    EditorWindow window;
+    window.resize(1200, 800);
+    if (!shownFirst)
+        QVERIFY2(window.openDocument(path), qPrintable(window.errorString()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (shownFirst)
+        QVERIFY2(window.openDocument(path), qPrintable(window.errorString()));
+    QCOMPARE(window.view()->isGeographic(), projected);
+    const QRectF extent = window.networkExtent();
+    QVERIFY(!extent.isEmpty());
+    // The roads reach to the network's extent: nothing else drawn at a
+    // fixed size (zone circles) widens it.
+    if (document.isEmpty()) {
+        Kavrela::GeoUtil *geo = window.network()->geoUtil();
+        const QRectF metres(geo->geoToXY(extent.topLeft()), geo->geoToXY(extent.bottomRight()));
+        QVERIFY2(std::abs(metres.width()) < 320 && std::abs(metres.height()) < 320,
+                 qPrintable(QStringLiteral("%1 x %2").arg(metres.width()).arg(metres.height())));
+    }
+    double fill = 0;
+    QVERIFY2(fitsWhole(window, &fill), qPrintable(QStringLiteral("%1").arg(fill)));
+    QVERIFY2(fill > 0.8, qPrintable(QStringLiteral("fills %1 of the view").arg(fill)));
+}
+
+// A network without projection wider than a city is seen whole, and the
+// wheel zooms further out and back in about the pointer.
+void KavEditorHostTest::zoomsOutToTheWholeNetwork()
+{
+    const QString path = m_dir.filePath(QStringLiteral("grid.xml"));
+    QVERIFY(writeGrid(path, 7, 500, false));
+    EditorWindow window;
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.openDocument(path));
+    MapView *view = window.view();
+    const double fitted = view->level();
+    const QPoint centre = view->viewport()->rect().center();
+    const auto wheel = [&](int notches) {
+        QWheelEvent event(centre, view->viewport()->mapToGlobal(centre), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    for (int i = 0; i < 3; ++i) {
+        wheel(-1);
+        double fill = 0;
+        QVERIFY(fitsWhole(window, &fill));
+    }
+    QVERIFY(view->level() < fitted - 2.5);
+    wheel(5);
+    QVERIFY(view->level() > fitted + 1.5);
+    double fill = 0;
+    QVERIFY(!fitsWhole(window, &fill));
+}
+
+// At 60 degrees north a degree of longitude is half as long on the ground
+// as one of latitude: 100 m east and 100 m north are as long on the screen.
+void KavEditorHostTest::trueAspect()
+{
+    EditorWindow window;
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.openDocument(samplePath()));
+    Kavrela::GeoUtil *geo = window.network()->geoUtil();
+    const auto screen = [&](const QPointF &metres) {
+        return QPointF(window.view()->mapFromScene(geo->xyToGeo(metres)));
+    };
+    const double east = QLineF(screen(QPointF(0, 0)), screen(QPointF(100, 0))).length();
+    const double north = QLineF(screen(QPointF(0, 0)), screen(QPointF(0, 100))).length();
+    QVERIFY2(std::abs(east / north - 1) < 0.02,
+             qPrintable(QStringLiteral("%1 : %2").arg(east).arg(north)));
+    // North is up.
+    QVERIFY(screen(QPointF(0, 100)).y() < screen(QPointF(0, 0)).y());
+}
+
+// Reading a document shows its progress in the status bar, with a cancel
+// button; afterwards both go away and the status bar says what opened.
+void KavEditorHostTest::readingProgress()
+{
+    const QString path = m_dir.filePath(QStringLiteral("grid.xml"));
+    QVERIFY(writeGrid(path, 16, 100, true));
+    EditorWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList messages;
+    connect(window.statusBar(), &QStatusBar::messageChanged,
+            [&messages](const QString &text) { messages << text; });
+    QList<int> values;
+    bool shownWithCancel = false;
+    connect(window.progressBar(), &QProgressBar::valueChanged, [&](int value) {
+        values << value;
+        shownWithCancel = shownWithCancel
+                          || (window.progressBar()->isVisible() && window.cancelButton()->isVisible());
+    });
+    QVERIFY(window.openDocument(path));
+    QVERIFY2(messages.contains(QStringLiteral("Reading grid.xml")), qPrintable(messages.join('|')));
+    QVERIFY2(values.size() >= 2, qPrintable(QString::number(values.size())));
+    QVERIFY(shownWithCancel);
+    QVERIFY(std::is_sorted(values.begin(), values.end()) || values.size() > 2);
+    QVERIFY(!window.progressBar()->isVisible());
+    QVERIFY(!window.cancelButton()->isVisible());
+    QVERIFY2(window.statusBar()->currentMessage().startsWith(QStringLiteral("Opened ")),
+             qPrintable(window.statusBar()->currentMessage()));
+}
+
+// The cancel button stops the reading: the document shown stays.
+void KavEditorHostTest::readingCancelled()
+{
+    const QString path = m_dir.filePath(QStringLiteral("grid.xml"));
+    QVERIFY(writeGrid(path, 16, 100, true));
+    EditorWindow window;
+    QVERIFY(window.openDocument(samplePath()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int objects = window.network()->findChildren<NetObject *>().size();
+    connect(window.progressBar(), &QProgressBar::valueChanged, window.cancelButton(),
+            [&window] {
+                if (window.cancelButton()->isEnabled())
+                    QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+            });
+    QVERIFY(!window.openDocument(path));
+    QVERIFY2(window.errorString().contains(QStringLiteral("cancelled")),
+             qPrintable(window.errorString()));
+    QCOMPARE(window.documentFile(), samplePath());
+    QCOMPARE(window.network()->findChildren<NetObject *>().size(), objects);
+    QVERIFY(window.view()->isEnabled());
+    QVERIFY(!window.progressBar()->isVisible());
+}
+
+// A save and an export say in the status bar that they finished, and where
+// the files went.
+void KavEditorHostTest::savedAndExportedSaySo()
+{
+    EditorWindow window;
+    window.setUnattended(true);
+    QVERIFY(window.openDocument(samplePath()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString saved = m_dir.filePath(QStringLiteral("saved.xml"));
+    QVERIFY(window.saveDocument(saved));
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(saved)));
+    const QString exported = m_dir.filePath(QStringLiteral("export"));
+    QVERIFY2(window.exportToSumo(exported), qPrintable(window.errorString()));
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Exported to SUMO into %1").arg(QDir::toNativeSeparators(exported)));
+}
+
+// The Undo and Redo buttons keep their names and their sizes; the step
+// they would undo or redo shows in their tool tips and in the Edit menu.
+void KavEditorHostTest::undoButtonsStayStill()
+{
+    EditorWindow window;
+    window.setUnattended(true);
+    QVERIFY(window.openDocument(samplePath()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *bar = window.findChild<QToolBar *>(QStringLiteral("editToolbar"));
+    QVERIFY(bar);
+    QAction *undo = window.findChild<QAction *>(QStringLiteral("actionUndo"));
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(undo));
+    QVERIFY(button);
+    const QList<QWidget *> buttons = bar->findChildren<QWidget *>();
+    QMap<QWidget *, QRect> places;
+    for (QWidget *w : buttons)
+        places.insert(w, w->geometry());
+    auto *node = qobject_cast<Node *>(window.network()->findObject(2));
+    window.editor()->selectObjectInTree(node);
+    QTreeWidgetItem *row = propertyRow(window.editor()->objectEditor(), QStringLiteral("name"));
+    row->setData(1, Qt::DisplayRole, QStringLiteral("a long name for the east end of the road"));
+    QTRY_COMPARE(window.undoStack()->count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(button->text(), QStringLiteral("Undo"));
+    QVERIFY2(undo->toolTip().contains(window.undoStack()->undoText()), qPrintable(undo->toolTip()));
+    QVERIFY(undo->text().contains(window.undoStack()->undoText()));
+    for (QWidget *w : buttons)
+        QCOMPARE(w->geometry(), places.value(w));
 }
 
 KAV_TEST(KavEditorHostTest)
