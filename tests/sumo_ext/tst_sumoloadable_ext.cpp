@@ -1,6 +1,8 @@
 // Networks that load but hold odd pieces export into files that SUMO and
-// netconvert accept: a loop edge under a crosswalk. What cannot be exported
-// is left out with a warning naming it.
+// netconvert accept: a loop edge under a crosswalk, lanes without geometry or
+// without lengths after a joining load of a document with full data, with
+// detectors near their ends. What cannot be exported is left out with a
+// warning naming it.
 #include "programrun.h"
 #include "sumodrive.h"
 #include "tablenets.h"
@@ -19,7 +21,84 @@ using ProgramRun::run;
 
 namespace {
 
-enum Case { LoopUnderCrosswalk };
+enum Case { LoopUnderCrosswalk, JoinedWithoutGeometry, JoinedWithoutLengths };
+
+// The warnings the export gives while one is alive, beside the usual handling.
+class WarningLog
+{
+public:
+    WarningLog() : m_previous(qInstallMessageHandler(&WarningLog::handle)) { s_current = this; }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList warnings;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (s_current && type == QtWarningMsg && text.startsWith(QLatin1String("SUMO export:"))) {
+            s_current->warnings << text;
+            return;
+        }
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, text);
+    }
+    static WarningLog *s_current;
+    QtMessageHandler m_previous;
+};
+WarningLog *WarningLog::s_current = nullptr;
+
+// Writes the document of built with full data to path, takes the listed
+// attributes (alternatives of a regular expression) out of the first lane or
+// of every lane, and reads the document into joined by a joining load: with
+// full data a lane keeps the geometry and length it reads.
+bool joinWithout(Network *built, Network *joined, const QString &path, const QString &attributes,
+                 bool everyLane, QString *error)
+{
+    if (!built->save(path, false, true)) {
+        *error = built->errorString();
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QRegularExpression lane(QStringLiteral("<Lane\\b[^>]*>"));
+    const QRegularExpression attribute(QStringLiteral("\\s(?:%1)=\"[^\"]*\"").arg(attributes));
+    int changed = 0;
+    for (int from = 0;;) {
+        const QRegularExpressionMatch match = lane.match(text, from);
+        if (!match.hasMatch())
+            break;
+        QString element = match.captured();
+        element.remove(attribute);
+        if (element.size() < match.capturedLength())
+            ++changed;
+        text.replace(match.capturedStart(), match.capturedLength(), element);
+        from = match.capturedStart() + element.size();
+        if (!everyLane)
+            break;
+    }
+    if (changed == 0) {
+        *error = QStringLiteral("no lane with %1").arg(attributes);
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+        *error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (!joined->load(path, true)) {
+        *error = joined->errorString();
+        return false;
+    }
+    return true;
+}
 
 // A priority junction of three arms with one odd piece.
 void buildCase(Network *net, Case which)
@@ -28,6 +107,15 @@ void buildCase(Network *net, Case which)
         net, QPointF(0, 0), {{0, 1, 1, false}, {180, 1, 1, false}, {270, 1, 1, true}});
     connectNode(net, j.centre);
     switch (which) {
+    case JoinedWithoutGeometry:
+        break;
+    case JoinedWithoutLengths:
+        // Detectors near the end of every lane.
+        for (Edge *edge : net->findChildren<Edge *>()) {
+            for (Lane *lane : edge->lanes())
+                addDetector(net, lane, lane->length() - 1, 0.5);
+        }
+        break;
     case LoopUnderCrosswalk: {
         // An edge from the junction round a block back to it, a crosswalk
         // over it.
@@ -55,24 +143,58 @@ private slots:
     void acceptedBySumoAndNetconvert_data()
     {
         QTest::addColumn<int>("which");
-        QTest::newRow("loop edge under a crosswalk") << int(LoopUnderCrosswalk);
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("loop edge under a crosswalk")
+            << int(LoopUnderCrosswalk) << "^SUMO export: edge -?\\d+ starts and ends at one node";
+        QTest::newRow("lanes without geometry after a joining load")
+            << int(JoinedWithoutGeometry)
+            << "^SUMO export: edge -?\\d+ has a lane without geometry";
+        QTest::newRow("detectors on lanes without lengths after a joining load")
+            << int(JoinedWithoutLengths) << "";
     }
     void acceptedBySumoAndNetconvert()
     {
         QFETCH(int, which);
+        QFETCH(QString, warning);
         REQUIRE_PROGRAM(m_sumo);
         REQUIRE_PROGRAM(m_netconvert);
         QTemporaryDir dir;
-        Network net;
-        buildCase(&net, Case(which));
+        Network built;
+        buildCase(&built, Case(which));
         if (QTest::currentTestFailed())
             return;
-        // The loop edge is left out with a warning that names it.
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral(
-                                 "^SUMO export: edge -?\\d+ starts and ends at one node")));
-        const QSharedPointer<SUMONet> exporter = net.toSUMO();
-        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+        // The joining cases: the network's document with full data, with
+        // attributes taken out of its lanes, read into an empty network.
+        Network joined;
+        Network *net = &built;
+        if (which == JoinedWithoutGeometry || which == JoinedWithoutLengths) {
+            QString error;
+            const bool everyLane = which == JoinedWithoutLengths;
+            const QString attributes =
+                everyLane ? QStringLiteral("length|full_length")
+                          : QStringLiteral("skeleton|full_skeleton|shape|length|full_length");
+            QVERIFY2(joinWithout(&built, &joined, QDir(dir.path()).filePath("joined.xml"),
+                                 attributes, everyLane, &error),
+                     qPrintable(error));
+            net = &joined;
+        }
+        QSharedPointer<SUMONet> exporter;
+        {
+            // What is left out is named in a warning.
+            WarningLog log;
+            exporter = net->toSUMO();
+            QVERIFY2(exporter, qPrintable(net->errorString()));
+            QVERIFY2(exporter->saveAsProject(dir.path(), nullptr),
+                     qPrintable(exporter->errorString()));
+            if (warning.isEmpty()) {
+                QVERIFY2(log.warnings.isEmpty(), qPrintable(log.warnings.join('\n')));
+            } else {
+                QVERIFY(!log.warnings.isEmpty());
+                const QRegularExpression named(warning);
+                for (const QString &text : qAsConst(log.warnings))
+                    QVERIFY2(named.match(text).hasMatch(), qPrintable(text));
+            }
+        }
         // SUMO loads the network and its detectors.
         QStringList arguments = {"-n", exporter->netFileName(), "--end", "1", "--no-step-log"};
         if (QFileInfo::exists(QDir(dir.path()).filePath(exporter->detectorFileName())))

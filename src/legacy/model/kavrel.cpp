@@ -30,6 +30,12 @@ Kavrel::~Kavrel()
     // this network is gone: no hook runs and no signal is emitted for them.
     delete d;
     d = nullptr;
+    // A child deleted by another one finds its entry by its index.
+    const QObjectList &kids = children();
+    for (int i = 0; i < kids.size(); ++i) {
+        if (auto *obj = qobject_cast<NetObject *>(kids.at(i)))
+            obj->m_teardownIndex = i;
+    }
 }
 
 void Kavrel::clear()

@@ -92,6 +92,10 @@ public:
     static KavrelPrivate *networkOf(const QObject *obj);
     // A child of parent (the network or one of its objects) came or went.
     void childEvent(QObject *parent, QChildEvent *event);
+    // The index of a child of the network on its child list, found by its
+    // order number; -1 when the order numbers do not tell it.
+    int childIndex(const QObject *child) const;
+    static void prepareLeaving(NetObject *obj);
     // Puts the object on the pending list once; marked: by a stale mark
     // (taken up by a running step).
     void addPending(NetObject *obj, bool marked);

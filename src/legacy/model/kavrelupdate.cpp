@@ -216,6 +216,68 @@ void noteChildEvent(NetObject *parent, QChildEvent *event)
         d->childEvent(parent, event);
 }
 
+void prepareLeavingNetwork(NetObject *obj)
+{
+    KavrelPrivate::prepareLeaving(obj);
+}
+
+void KavrelPrivate::prepareLeaving(NetObject *obj)
+{
+    QObject *parent = obj->parent();
+    if (!parent)
+        return;
+    // QObject hands out its own list: entries move within it, so that
+    // QObject's removal finds this one first. Nothing else runs before that
+    // removal but the object's destroyed() signal.
+    auto &kids = const_cast<QObjectList &>(parent->children());
+    if (obj->m_teardownIndex >= 0) {
+        // The network (no longer a Kavrel to qobject_cast) deletes its
+        // children front to back: QObject empties the entry of each child
+        // that goes and keeps the others in place, so the entry takes the
+        // emptied first place.
+        const int index = obj->m_teardownIndex;
+        if (index > 0 && index < kids.size() && kids.at(index) == obj && !kids.at(0)) {
+            kids[0] = obj;
+            kids[index] = nullptr;
+        }
+        return;
+    }
+    auto *network = qobject_cast<Kavrel *>(parent);
+    if (!network || !network->d)
+        return;
+    const int index = network->d->childIndex(obj);
+    if (index > 0) {
+        kids.removeAt(index);
+        kids.prepend(obj);
+    }
+}
+
+int KavrelPrivate::childIndex(const QObject *child) const
+{
+    const auto wanted = childOrder.constFind(child);
+    if (wanted == childOrder.constEnd())
+        return -1;
+    // The order numbers ascend along the child list; a child without one
+    // (its event did not come) ends the search.
+    const QObjectList &kids = q->children();
+    int low = 0;
+    int high = kids.size() - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        const QObject *at = kids.at(middle);
+        if (at == child)
+            return middle;
+        const auto order = childOrder.constFind(at);
+        if (order == childOrder.constEnd())
+            return -1;
+        if (*order < *wanted)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
 void setWholeGeometryPasses(Kavrel *network, bool on)
 {
     KavrelPrivate *d = network ? KavrelPrivate::networkOf(network) : nullptr;

@@ -31,6 +31,7 @@ NetObject::~NetObject()
     // A class that did not announce its end does it here, so that the
     // network never keeps the id of a deleted object.
     callBeforeDestroyed();
+    prepareLeavingNetwork(this);
 }
 
 void NetObject::save(QXmlStreamWriter &writer, bool full)

@@ -113,6 +113,9 @@ private:
     bool m_destroying = false;
     // On the pending list of the network's geometry pass.
     bool m_pending = false;
+    // Index on the network's child list while the network deletes its
+    // children (-1 otherwise).
+    int m_teardownIndex = -1;
 };
 
 Q_DECLARE_METATYPE(NetObject *)

@@ -98,17 +98,26 @@ public:
 
         const auto modelLanes = edge->lanes();
         decltype(modelLanes.value(0)) longest = nullptr;
+        // A lane read with full data keeps the length it read, which may be
+        // missing: its centre line tells it then.
+        auto lengthOf = [](decltype(longest) modelLane) {
+            const double length = modelLane->length();
+            return qIsFinite(length) && length > 0 ? length : modelLane->skeleton().length();
+        };
+        double maxLength = 0;
         int i = 0;
         for (const auto &modelLane : modelLanes) {
             if (!modelLane)
                 continue;
             lanes.append(makeLane(modelLane, q, i++));
-            if (!longest || modelLane->length() > longest->length())
+            const double length = lengthOf(modelLane);
+            if (!longest || length > maxLength) {
                 longest = modelLane;
+                maxLength = length;
+            }
         }
         GeoPolyline longestSkeleton;
         if (longest) {
-            const double maxLength = longest->length();
             for (const QSharedPointer<SUMOLane> &lane : qAsConst(lanes))
                 lane->setLength(maxLength);
             longestSkeleton = longest->skeleton();

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -311,9 +312,11 @@ inline QPointF endHeading(const Path &path)
 // the approaches equal: of the approaches that do not give way (of all,
 // when every one does), the two that run into the junction from most
 // nearly opposite sides, within 60 degrees of a straight line; of two such
-// pairs the one with more lanes. Each approach is given by its heading at
-// the junction and its number of lanes. Empty when no two approaches
-// qualify.
+// pairs the one with more lanes, and of pairs alike in both the first with
+// the approaches taken clockwise from north: netconvert decides an exact
+// tie so, and its build of the converter input of a junction of equal arms
+// then has the same main road. Each approach is given by its heading at the
+// junction and its number of lanes. Empty when no two approaches qualify.
 inline QSet<int> mainRoad(const QVector<QPointF> &headings, const QVector<int> &laneCounts,
                           const QVector<bool> &givesWay)
 {
@@ -327,6 +330,15 @@ inline QSet<int> mainRoad(const QVector<QPointF> &headings, const QVector<int> &
             candidates.append(e);
     }
     const double pi = 3.14159265358979323846;
+    // The bearing of the side an approach comes from, clockwise from north
+    // (the y axis), in [0, 2 pi).
+    auto bearing = [&headings, pi](int e) {
+        const QPointF from = -headings.at(e);
+        const double angle = std::atan2(from.x(), from.y());
+        return angle < 0 ? angle + 2 * pi : angle;
+    };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&bearing](int a, int b) { return bearing(a) < bearing(b); });
     int bestA = -1;
     int bestB = -1;
     double bestScore = pi / 3;

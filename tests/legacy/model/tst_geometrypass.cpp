@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -626,6 +627,32 @@ void runPass(Kavrel &net)
     QMetaObject::invokeMethod(&net, "updateGeometry", Qt::DirectConnection);
 }
 
+// Keeps the child list a network should have from the child events it gets:
+// each added child appended, each removed one taken out, each event once.
+class ChildLog : public QObject
+{
+public:
+    explicit ChildLog(QObject *watched) : kids(watched->children()) { watched->installEventFilter(this); }
+
+    QObjectList kids;
+    QStringList faults;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (kids.contains(child))
+                faults << QStringLiteral("added twice");
+            kids.append(child);
+        } else if (event->type() == QEvent::ChildRemoved) {
+            if (!kids.removeOne(static_cast<QChildEvent *>(event)->child()))
+                faults << QStringLiteral("removed unknown child");
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestLegacyGeometryPass : public QObject
@@ -785,6 +812,48 @@ private slots:
         QVERIFY2(calls[0] > 0, "a drag step converts points");
         QVERIFY2(calls[1] <= calls[0] + calls[0] / 10,
                  qPrintable(QStringLiteral("%1 and %2 conversions").arg(calls[0]).arg(calls[1])));
+    }
+
+    // Objects of the network's top level that go (connections a junction
+    // deletes and makes again, conflicting ones it drops, objects deleted at
+    // the front, in the middle and at the end) leave the other children in
+    // their order, each with one child event; the network's teardown deletes
+    // every child once.
+    void childListAcrossRemovals()
+    {
+        auto net = std::make_unique<Kavrel>();
+        build(*net, 4, 3);
+        ChildLog log(net.get());
+        const QList<Node *> nodes = net->findChildren<Node *>();
+        for (Node *node : nodes)
+            node->makeConnections();
+        QCOMPARE(net->children(), log.kids);
+        QList<QPointer<QObject>> doomed;
+        const QObjectList kids = net->children();
+        for (int i : {0, int(kids.size()) / 2, int(kids.size()) / 3, int(kids.size()) - 1})
+            doomed << kids.at(i);
+        for (const QPointer<QObject> &obj : qAsConst(doomed)) {
+            if (!obj)
+                continue;
+            delete obj.data();
+            QCOMPARE(net->children(), log.kids);
+        }
+        const QList<Node *> left = net->findChildren<Node *>();
+        for (int i = 0; i < left.size(); i += 3)
+            left.at(i)->makeConnections();
+        QCOMPARE(net->children(), log.kids);
+        QVERIFY2(log.faults.isEmpty(), qPrintable(log.faults.join(QLatin1String(", "))));
+
+        QHash<QObject *, int> deleted;
+        int total = 0;
+        for (NetObject *obj : net->findChildren<NetObject *>()) {
+            ++total;
+            connect(obj, &QObject::destroyed, this, [&deleted](QObject *o) { ++deleted[o]; });
+        }
+        net.reset();
+        QCOMPARE(deleted.size(), total);
+        for (int count : qAsConst(deleted))
+            QCOMPARE(count, 1);
     }
 };
 
