@@ -33,7 +33,7 @@
 // The scene networks and the controllers' private parts declare the members
 // that shared definitions reach once, in fragments included in both class
 // bodies (scene/common/scenenetworkmembers.h, editor/common/
-// neteditprivatemembers.h); the scene networks' private parts name theirs alike.
+// neteditprivatemembers_p.h); the scene networks' private parts name them alike.
 //
 // Shared headers. A shared header includes this header itself unless a
 // generation header came first: the current library's headers keep their

@@ -111,7 +111,7 @@ public:
     void restoreReparentedItems();
 
     // The members that the slots shared with the legacy editor reach.
-#include "neteditprivatemembers.h"
+#include "neteditprivatemembers_p.h"
 
     NetEdit *const q;
     int mode = 0;

@@ -1,7 +1,7 @@
 // Private state of the legacy editor controller. The members that the slots
 // shared with the current controller (editor/common/netedit_*.cpp) reach are
 // declared by the fragment both controllers include
-// (editor/common/neteditprivatemembers.h), with the current controller's
+// (editor/common/neteditprivatemembers_p.h), with the current controller's
 // names: treeItemObjects (the object of each tree item), sceneSyncGuard and
 // treeSyncGuard (set while the tree selection is copied into the scene and
 // back), contextActions, templateCrosswalk, connectionsEdit, crosswalksEdit,
@@ -43,7 +43,7 @@ public:
     ~NetEditPrivate();
 
     // The members that the slots shared with the current editor reach.
-#include "editor/common/neteditprivatemembers.h"
+#include "editor/common/neteditprivatemembers_p.h"
 
     NetEdit *const q;
     int mode = 0;
