@@ -1,6 +1,7 @@
 #include "odmatrixdlga.h"
 
 #include "genericgraphicsitem.h"
+#include "modelessexec_p.h"
 #include "netedit.h"
 #include "networkg.h"
 #include "parameterstable.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGridLayout>
@@ -218,18 +218,12 @@ int ODMatrixDlga::addZone(Taz *zone)
 
 int ODMatrixDlga::exec()
 {
-    QEventLoop loop;
-    connect(this, &QDialog::accepted, &loop, &QEventLoop::quit);
-    connect(this, &QDialog::rejected, &loop, &QEventLoop::quit);
     QPointer<ODMatrixDlga> self(this);
-    show();
-    raise();
-    activateWindow();
-    loop.exec();
+    const int result = Kavrelga::execModeless(this);
     if (!self)
         return QDialog::Rejected;
     resetZoneColors();
-    return result();
+    return result;
 }
 
 void ODMatrixDlga::resetZoneColors()

@@ -1,6 +1,7 @@
 #include "sumoexportdlga.h"
 
 #include "comboboxdelegate.h"
+#include "directoryfield_p.h"
 #include "networkg.h"
 #include "sumoexportform_p.h"
 
@@ -282,22 +283,7 @@ bool SUMOExportDlga::dorudedaveFound() const
 
 bool SUMOExportDlga::checkDirectory(QLineEdit *field)
 {
-    const QString text = field->text();
-    QString problem;
-    if (text.isEmpty())
-        problem = tr("Field must be non empty");
-    else if (!QDir(text).exists())
-        problem = tr("This directory not exist");
-    else if (field == ui->sumoRoot
-             && !QDir(text).exists(Kavrela::Platform::programName(QStringLiteral("sumo-gui"))))
-        problem = tr("Root directory not contain %1 file")
-                      .arg(Kavrela::Platform::programName(QStringLiteral("sumo-gui")));
-    field->setToolTip(problem);
-    QPalette palette = QLineEdit().palette();
-    if (!problem.isEmpty())
-        palette.setColor(QPalette::Base, Qt::red);
-    field->setPalette(palette);
-    return problem.isEmpty();
+    return Kavrelga::checkDirectoryField(field, field == ui->sumoRoot);
 }
 
 // The memory of exported networks: this network's element becomes the
@@ -343,30 +329,18 @@ void SUMOExportDlga::updateMemory()
 
 void SUMOExportDlga::on_chooseExpDir_clicked()
 {
-    const QString start = ui->exportDir->text().isEmpty() ? docDir : ui->exportDir->text();
-    const QString dir = QFileDialog::getExistingDirectory(this, tr("Select directory"), start,
-                                                          QFileDialog::ShowDirsOnly);
-    if (!dir.isNull())
-        ui->exportDir->setText(dir);
+    Kavrelga::chooseDirectoryField(this, ui->exportDir, docDir);
 }
 
 void SUMOExportDlga::on_chooseSumoDir_clicked()
 {
-    const QString start = ui->sumoRoot->text().isEmpty() ? docDir : ui->sumoRoot->text();
-    const QString dir = QFileDialog::getExistingDirectory(this, tr("Select directory"), start,
-                                                          QFileDialog::ShowDirsOnly);
-    if (!dir.isNull())
-        ui->sumoRoot->setText(dir);
+    Kavrelga::chooseDirectoryField(this, ui->sumoRoot, docDir);
     checkDirectory(ui->sumoRoot);
 }
 
 void SUMOExportDlga::on_chooseWdnDir_clicked()
 {
-    const QString start = ui->wdnRoot->text().isEmpty() ? docDir : ui->wdnRoot->text();
-    const QString dir = QFileDialog::getExistingDirectory(this, tr("Select directory"), start,
-                                                          QFileDialog::ShowDirsOnly);
-    if (!dir.isNull())
-        ui->wdnRoot->setText(dir);
+    Kavrelga::chooseDirectoryField(this, ui->wdnRoot, docDir);
 }
 
 void SUMOExportDlga::on_selectWarden_clicked()

@@ -2,6 +2,7 @@
 
 #include "genericgraphicsitem.h"
 #include "layer.h"
+#include "modelessexec_p.h"
 #include "netedit.h"
 #include "networkg.h"
 #include "pathfunctions.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
@@ -436,15 +436,7 @@ Kavrela::TrafficState *TrafficStateDlg::trafficState() const
 
 int TrafficStateDlg::exec()
 {
-    QEventLoop loop;
-    connect(this, &QDialog::accepted, &loop, &QEventLoop::quit);
-    connect(this, &QDialog::rejected, &loop, &QEventLoop::quit);
-    QPointer<TrafficStateDlg> self(this);
-    show();
-    raise();
-    activateWindow();
-    loop.exec();
-    return self ? result() : int(QDialog::Rejected);
+    return Kavrelga::execModeless(this);
 }
 
 QTreeWidgetItem *TrafficStateDlg::junctionRow(Node *node) const

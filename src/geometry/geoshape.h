@@ -23,6 +23,8 @@ public:
 
     using QVector<QPointF>::append;
     void append(double x, double y) { QVector<QPointF>::append(QPointF(x, y)); }
+    // As the legacy shape names it, for code both generations share.
+    void setPoint(int i, const QPointF &p) { QVector<QPointF>::replace(i, p); }
 
     bool operator==(const GeoShape &other) const;
     bool operator!=(const GeoShape &other) const { return !(*this == other); }

@@ -237,78 +237,9 @@ Networkg::~Networkg()
     delete p;
 }
 
-QGraphicsScene *Networkg::scene() const
-{
-    return p->scene.data();
-}
-
-void Networkg::setScene(QGraphicsScene *scene)
-{
-    if (scene == p->scene)
-        return;
-    p->scene = scene;
-    if (scene) {
-        for (Layer *layer : qAsConst(p->layers))
-            scene->addItem(layer);
-    }
-}
-
-Layer *Networkg::insertLayer(const QString &name, const QString &predecessor)
-{
-    int position = -1;
-    if (!predecessor.isEmpty()) {
-        for (int i = 0; i < p->layers.size(); ++i) {
-            if (p->layers.at(i)->objectName() == predecessor) {
-                position = i;
-                break;
-            }
-        }
-    }
-    double z = 0;
-    int at = p->layers.size();
-    if (position >= 0) {
-        at = position + 1;
-        if (position + 1 < p->layers.size())
-            z = (p->layers.at(position)->zValue() + p->layers.at(position + 1)->zValue()) / 2;
-        else
-            z = p->layers.at(position)->zValue() + 0.1;
-    } else if (!p->layers.isEmpty()) {
-        z = p->layers.last()->zValue() + 0.1;
-    }
-    auto *layer = new Layer(name, this, z);
-    p->layers.insert(at, layer);
-    if (p->scene)
-        p->scene->addItem(layer);
-    return layer;
-}
-
-Layer *Networkg::layer(const QString &name) const
-{
-    for (int i = p->layers.size() - 1; i >= 0; --i) {
-        if (p->layers.at(i)->objectName() == name)
-            return p->layers.at(i);
-    }
-    return nullptr;
-}
-
-QList<Layer *> Networkg::layers() const
-{
-    return p->layers;
-}
-
 Layer *Networkg::layerOf(const QGraphicsItem *item)
 {
     return item ? Layer::fromParent(item->parentItem()) : nullptr;
-}
-
-GenericGraphicsItem *Networkg::object2item(Kavrela::NetObject *obj) const
-{
-    return p->objectToItem.value(obj, nullptr);
-}
-
-Kavrela::NetObject *Networkg::item2object(QGraphicsItem *item) const
-{
-    return p->itemToObject.value(item, nullptr);
 }
 
 void Networkg::registerNetObject(NetObjectFactory *factory)

@@ -3,7 +3,7 @@
 // layers.
 #pragma once
 
-#include "kavrelga_export.h"
+#include "editorgeneration.h"
 
 #include "model/network.h"
 
@@ -48,21 +48,11 @@ public:
     explicit Networkg(QGraphicsScene *scene);
     ~Networkg() override;
 
-    QGraphicsScene *scene() const;
-    void setScene(QGraphicsScene *scene);
-
-    // A new layer after the first layer named predecessor (appended when
-    // there is none).
-    Layer *insertLayer(const QString &name, const QString &predecessor);
-    // The last layer of that name, or null.
-    Layer *layer(const QString &name) const;
-    QList<Layer *> layers() const;
+#include "scenenetworkmembers.h"
     // The layer an item is drawn on. Items of the larger layers sit in
     // groups below their layer, so their parent item is not the layer.
     static Layer *layerOf(const QGraphicsItem *item);
 
-    GenericGraphicsItem *object2item(Kavrela::NetObject *obj) const;
-    Kavrela::NetObject *item2object(QGraphicsItem *item) const;
     void registerNetObject(NetObjectFactory *factory);
 
     void setReadOnly(bool readOnly);

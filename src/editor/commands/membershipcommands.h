@@ -4,6 +4,7 @@
 // of a detector group.
 #pragma once
 
+#include "contentcommands.h"
 #include "kavrelga_export.h"
 
 #include "geometry/geopolyline.h"
@@ -65,33 +66,6 @@ private:
     QList<QPair<int, int>> m_memberships; // edge id, group id
 };
 
-class KAVRELGA_EXPORT ChangeSgContentCommand : public QUndoCommand
-{
-public:
-    ChangeSgContentCommand(Kavrela::Network *network, Kavrela::SignalGroup *group,
-                           QList<Kavrela::Connection *> connections,
-                           QList<Kavrela::CrossWalk *> crosswalks,
-                           QUndoCommand *parent = nullptr);
-    ~ChangeSgContentCommand() override;
-
-    void undo() override;
-    void redo() override;
-    int id() const override { return 11; }
-
-private:
-    void apply(const QList<int> &connectionIds, const QList<int> &crosswalkIds);
-
-    Kavrela::Network *m_network;
-    int m_signalGroupId = 0;
-    QList<int> m_newConnectionIds;
-    QList<int> m_newCrosswalkIds;
-    QList<int> m_oldConnectionIds;
-    QList<int> m_oldCrosswalkIds;
-    // The groups touched by the last redo as they were before it: taking a
-    // crosswalk into this group takes it out of its former group.
-    Snapshot *m_groups;
-};
-
 // Moves, adds or removes one edge link of a zone.
 class KAVRELGA_EXPORT ChangeTazItemCommand : public QUndoCommand
 {
@@ -117,41 +91,6 @@ private:
     // The zone as it was before the last redo; a zone that lost its last
     // link is gone (the model deletes it) and comes back from here.
     Snapshot *m_zone;
-};
-
-// Replaces or removes one item of a walking area. The items are named by
-// ids and built afresh at each step.
-class KAVRELGA_EXPORT ChangeWaItemCommand : public QUndoCommand
-{
-public:
-    ChangeWaItemCommand(Kavrela::Network *network, Kavrela::WalkingArea *area,
-                        Kavrela::WalkingArea::Item *itemToRemove, Kavrela::NetObject *target,
-                        const QPointF &point, QUndoCommand *parent = nullptr);
-
-    void undo() override;
-    void redo() override;
-    int id() const override { return 10; }
-
-    // A walking-area item by ids: a stop line, or a crosswalk with a lane
-    // and the end at which it touches the area.
-    struct ItemIds
-    {
-        int stoplineId = 0;
-        int crosswalkId = 0;
-        int laneId = 0;
-        bool cwStart = true;
-        bool isValid() const { return stoplineId != 0 || crosswalkId != 0; }
-    };
-
-private:
-    void toggle();
-
-    Kavrela::Network *m_network;
-    int m_walkingAreaId = 0;
-    ItemIds m_itemToRemove;
-    ItemIds m_itemToAdd;
-    // Where the item to add stood before it was removed; -1: at the end.
-    int m_addIndex = -1;
 };
 
 class KAVRELGA_EXPORT ChangeConnectionCommand : public QUndoCommand

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kavrelga_export.h"
+#include "nodecommands.h"
 
 #include "geometry/geopolyline.h"
 
@@ -24,53 +25,6 @@ namespace Kavrelga {
 
 class RemoveCommand;
 class Snapshot;
-
-// Built before the join; the editor hands it the joined edge after the push.
-class KAVRELGA_EXPORT JoinNodesCommand : public QUndoCommand
-{
-public:
-    JoinNodesCommand(Kavrela::Network *network, Kavrela::Node *a, Kavrela::Node *b,
-                     QUndoCommand *parent = nullptr);
-    ~JoinNodesCommand() override;
-
-    void setJoinedEdge(Kavrela::Edge *edge);
-
-    void undo() override;
-    void redo() override;
-    int id() const override { return 5; }
-
-private:
-    Kavrela::Network *m_network;
-    Snapshot *m_before;
-    QList<int> m_createdIds;
-    Snapshot *m_after;
-    QList<int> m_replacedIds;
-    bool m_undone = false;
-};
-
-// Built before the connections of the nodes are made; saveState with the
-// same nodes and false after that.
-class KAVRELGA_EXPORT MakeConnectionsCommand : public QUndoCommand
-{
-public:
-    MakeConnectionsCommand(Kavrela::Network *network, QList<Kavrela::Node *> nodes,
-                           QUndoCommand *parent = nullptr);
-    ~MakeConnectionsCommand() override;
-
-    void saveState(const QList<Kavrela::Node *> &nodes, bool before);
-
-    void undo() override;
-    void redo() override;
-    int id() const override { return 4; }
-
-private:
-    Kavrela::Network *m_network;
-    Snapshot *m_before;
-    QList<int> m_createdIds;
-    Snapshot *m_after;
-    QList<int> m_replacedIds;
-    bool m_undone = false;
-};
 
 // Inserts a junction into an edge or an edge group at a distance along it.
 class KAVRELGA_EXPORT InsertJunctionCommand : public QUndoCommand

@@ -1,5 +1,6 @@
 #include "netedit.h"
 #include "netedit_p.h"
+#include "neteditcommon_p.h"
 
 #include "connectiong.h"
 #include "connectionline.h"
@@ -47,7 +48,6 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
-#include <QItemSelection>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
@@ -60,7 +60,6 @@
 #include <QUndoStack>
 
 #include <algorithm>
-#include <utility>
 
 namespace Kavrelga {
 
@@ -70,8 +69,6 @@ QString trp(const char *text)
 {
     return QCoreApplication::translate("NetEditPrivate", text);
 }
-
-const int kTreeClassRole = Qt::UserRole + 1;
 
 struct ModeInfo
 {
@@ -648,11 +645,6 @@ void NetEditPrivate::finishMode()
 // ---------------------------------------------------------------------------
 // Geometry and relation edits
 
-static QRectF pointRect(const QPointF &p)
-{
-    return QRectF(p.x() - 0.00005, p.y() - 0.00005, 0.0001, 0.0001);
-}
-
 // A network without a projection is drawn in model metres; converting a
 // scene point would set its projection up around that point.
 QPointF NetEditPrivate::geoPos(const QPointF &modelPoint) const
@@ -846,44 +838,6 @@ void NetEditPrivate::removeConnectionLine()
     connectionLine = nullptr;
 }
 
-void NetEditPrivate::startGeometryEdit(GenericGraphicsItem *item)
-{
-    if (!item || geometryEditItems.contains(item))
-        return;
-    if (undoStack) {
-        if (!pendingGeometryCommand)
-            pendingGeometryCommand = new ChangePropertyCommand(q);
-        pendingGeometryCommand->addObject(item->networkObject(), QByteArray());
-    }
-    geometryEditItems << item;
-    item->setEdit(true);
-    item->setSelected(false);
-}
-
-void NetEditPrivate::endGeometryEdit()
-{
-    if (geometryEditItems.isEmpty())
-        return;
-    QList<int> ids = pendingGeometryCommand ? pendingGeometryCommand->objectIds() : QList<int>();
-    while (!geometryEditItems.isEmpty()) {
-        GenericGraphicsItem *item = geometryEditItems.takeFirst();
-        Kavrela::NetObject *obj = item->networkObject();
-        if (!item->isChanged() && obj)
-            ids.removeOne(obj->id());
-        item->setEdit(false);
-    }
-    if (ChangePropertyCommand *cmd = pendingGeometryCommand) {
-        pendingGeometryCommand = nullptr;
-        if (!ids.isEmpty() && undoStack) {
-            cmd->finish();
-            undoStack->push(cmd);
-        } else {
-            delete cmd;
-        }
-    }
-    finishMode();
-}
-
 // Takes the listed items out of their relation edit (over a copy: an item
 // may leave the list while it ends its edit).
 template <class Item>
@@ -1004,173 +958,8 @@ void NetEditPrivate::removeObject(Kavrela::NetObject *obj)
     obj->deleteLater();
 }
 
-namespace {
-
-// Lists of entries up to this length lose an entry at once; longer ones
-// wait for the others that go with it.
-const int shortTreeList = 64;
-
-} // namespace
-
-void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
-{
-    // One change of the selection, made of runs of consecutive rows: entry
-    // by entry, each change would weigh the whole selection before it again,
-    // and each entry's row would be looked up in its list. Each list with
-    // many entries is gone through once instead. Each run spans the rows
-    // from the first to the last column (single cells would be widened to
-    // rows one by one).
-    QSet<QTreeWidgetItem *> wanted;
-    wanted.reserve(items.size());
-    QList<QTreeWidgetItem *> lists;
-    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> entries;
-    QTreeWidgetItem *root = invisibleRootItem();
-    for (QTreeWidgetItem *item : items) {
-        if (!item || wanted.contains(item))
-            continue;
-        wanted.insert(item);
-        QTreeWidgetItem *list = item->parent() ? item->parent() : root;
-        QList<QTreeWidgetItem *> &own = entries[list];
-        if (own.isEmpty())
-            lists.append(list);
-        own.append(item);
-    }
-    const int last = qMax(0, columnCount() - 1);
-    QItemSelection selection;
-    for (QTreeWidgetItem *list : qAsConst(lists)) {
-        const QModelIndex parent = list == root ? QModelIndex() : indexFromItem(list, 0);
-        const int rows = list->childCount();
-        const QList<QTreeWidgetItem *> &own = entries[list];
-        if (own.size() <= shortTreeList && rows > shortTreeList) {
-            // A few entries of a long list: each one's own row.
-            for (QTreeWidgetItem *item : own) {
-                selection.append(QItemSelectionRange(indexFromItem(item, 0),
-                                                     indexFromItem(item, last)));
-            }
-            continue;
-        }
-        int first = -1;
-        for (int i = 0; i <= rows; ++i) {
-            const bool in = i < rows && wanted.contains(list->child(i));
-            if (in && first < 0)
-                first = i;
-            if (!in && first >= 0) {
-                selection.append(QItemSelectionRange(model()->index(first, 0, parent),
-                                                     model()->index(i - 1, last, parent)));
-                first = -1;
-            }
-        }
-    }
-    if (selection.isEmpty() && (!clear || !selectionModel()->hasSelection()))
-        return;
-    if (clear) {
-        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    } else {
-        selectionModel()->select(selection, QItemSelectionModel::Select);
-    }
-}
-
-// Drops an entry and the entries below it from both maps (and from the
-// entries waiting to leave the tree: they go with it).
-void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item)
-{
-    for (int i = 0; i < item->childCount(); ++i)
-        forgetTreeItem(item->child(i));
-    doomedTreeItems.remove(item);
-    if (Kavrela::NetObject *o = treeItemObjects.take(item))
-        objectItems.remove(o, item);
-}
-
-void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
-{
-    const bool guard = treeSyncGuard;
-    treeSyncGuard = true;
-    for (QTreeWidgetItem *item : qAsConst(items)) {
-        if (!item || doomedTreeItems.contains(item))
-            continue;
-        forgetTreeItem(item);
-        // Below an entry that is about to leave: it goes with that one.
-        bool goes = false;
-        for (QTreeWidgetItem *up = item->parent(); up && !goes; up = up->parent())
-            goes = !doomedTreeItems.isEmpty() && doomedTreeItems.contains(up);
-        if (goes)
-            continue;
-        QTreeWidgetItem *parent = item->parent();
-        const int siblings = parent ? parent->childCount() : objectsTree->topLevelItemCount();
-        if (siblings <= shortTreeList) {
-            delete item;
-            continue;
-        }
-        doomedTreeItems.insert(item);
-        if (!treeRemovalQueued) {
-            treeRemovalQueued = true;
-            QMetaObject::invokeMethod(q, [this] { flushTreeRemovals(); }, Qt::QueuedConnection);
-        }
-    }
-    treeSyncGuard = guard;
-}
-
-void NetEditPrivate::flushTreeRemovals()
-{
-    treeRemovalQueued = false;
-    if (doomedTreeItems.isEmpty())
-        return;
-    const QSet<QTreeWidgetItem *> doomed = std::exchange(doomedTreeItems, {});
-    // The doomed entries of each list, taken out from the back with one
-    // pass over the list to find them.
-    QHash<QTreeWidgetItem *, int> parents;
-    QList<QTreeWidgetItem *> order;
-    bool top = false;
-    for (QTreeWidgetItem *item : doomed) {
-        if (QTreeWidgetItem *parent = item->parent()) {
-            if (!parents.contains(parent))
-                order.append(parent);
-            ++parents[parent];
-        } else {
-            top = true;
-        }
-    }
-    const bool guard = treeSyncGuard;
-    treeSyncGuard = true;
-    for (QTreeWidgetItem *parent : qAsConst(order)) {
-        QVector<int> rows;
-        rows.reserve(parents.value(parent));
-        for (int i = 0; i < parent->childCount(); ++i) {
-            if (doomed.contains(parent->child(i)))
-                rows.append(i);
-        }
-        for (int i = rows.size() - 1; i >= 0; --i)
-            delete parent->takeChild(rows.at(i));
-    }
-    if (top) {
-        for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
-            if (doomed.contains(objectsTree->topLevelItem(i)))
-                delete objectsTree->takeTopLevelItem(i);
-        }
-    }
-    treeSyncGuard = guard;
-}
-
 // ---------------------------------------------------------------------------
 // Object tree
-
-QTreeWidgetItem *NetEditPrivate::getSubtreeItem(QTreeWidgetItem *parent, const char *className)
-{
-    const QString cls = QString::fromLatin1(className);
-    const int n = parent ? parent->childCount() : objectsTree->topLevelItemCount();
-    for (int i = 0; i < n; ++i) {
-        QTreeWidgetItem *c = parent ? parent->child(i) : objectsTree->topLevelItem(i);
-        if (c->data(0, kTreeClassRole).toString() == cls)
-            return c;
-    }
-    auto *item = new QTreeWidgetItem(QStringList(q->dn(cls + QLatin1Char('s'))));
-    item->setData(0, kTreeClassRole, cls);
-    if (parent)
-        parent->addChild(item);
-    else
-        objectsTree->addTopLevelItem(item);
-    return item;
-}
 
 QHash<Kavrela::NetObject *, QTreeWidgetItem *> NetEditPrivate::treeChildObjects(
     QTreeWidgetItem *item)
@@ -1210,17 +999,6 @@ QString NetEditPrivate::getObjectNameForTree(Kavrela::NetObject *obj) const
     return name;
 }
 
-void NetEditPrivate::updateObjectNameInTree(Kavrela::NetObject *obj)
-{
-    if (!obj)
-        return;
-    const QString name = getObjectNameForTree(obj);
-    for (QTreeWidgetItem *item : objectItems.values(obj))
-        item->setText(0, name);
-    if (GenericGraphicsItem *gi = net ? net->object2item(obj) : nullptr)
-        gi->updateTooltip();
-}
-
 void NetEditPrivate::restoreReparentedItems()
 {
     for (auto it = reparentedItems.begin(); it != reparentedItems.end(); ++it) {
@@ -1229,24 +1007,6 @@ void NetEditPrivate::restoreReparentedItems()
             scene->update(it.key()->sceneBoundingRect());
     }
     reparentedItems.clear();
-}
-
-QList<Kavrela::NetObject *> NetEditPrivate::selectedObjects() const
-{
-    QList<Kavrela::NetObject *> result;
-    for (QTreeWidgetItem *item : objectsTree->selectedItems()) {
-        Kavrela::NetObject *o = treeItemObjects.value(item);
-        if (o && !result.contains(o))
-            result << o;
-    }
-    if (scene && net) {
-        for (QGraphicsItem *item : scene->selectedItems()) {
-            Kavrela::NetObject *o = net->item2object(item);
-            if (o && !result.contains(o))
-                result << o;
-        }
-    }
-    return result;
 }
 
 void NetEditPrivate::forgetObject(Kavrela::NetObject *obj)
@@ -1382,84 +1142,6 @@ NetEdit::~NetEdit()
     delete d;
 }
 
-Networkg *NetEdit::net() const
-{
-    return d->net;
-}
-
-QGraphicsView *NetEdit::view() const
-{
-    return d->view;
-}
-
-ObjectEditorTree *NetEdit::objectEditor() const
-{
-    return d->objectEditor;
-}
-
-QTreeWidget *NetEdit::objectsTree() const
-{
-    return d->objectsTree;
-}
-
-QString NetEdit::dn(const QString &name) const
-{
-    return d->objectEditor ? QString(d->objectEditor->dn(name)) : name;
-}
-
-QUndoStack *NetEdit::createUndoStack()
-{
-    if (!d->undoStack) {
-        d->undoStack = new QUndoStack(this);
-        connect(d->undoStack, SIGNAL(cleanChanged(bool)), this, SLOT(undoCleanChanged(bool)));
-        connect(d->undoStack, SIGNAL(indexChanged(int)), this, SLOT(undoIndexChanged(int)));
-    }
-    return d->undoStack;
-}
-
-static QToolBar *makeToolBar(const char *name, const QString &title, const QList<QAction *> &acts)
-{
-    auto *tb = new QToolBar(nullptr);
-    tb->setObjectName(QString::fromLatin1(name));
-    tb->setWindowTitle(title);
-    tb->addActions(acts);
-    return tb;
-}
-
-QToolBar *NetEdit::createViewToolbar()
-{
-    return makeToolBar("viewToolbar", trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Network items")),
-                       d->viewActions);
-}
-
-QToolBar *NetEdit::createInputToolbar()
-{
-    return makeToolBar("actionsToolbar",
-                       trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Network actions")),
-                       d->inputActions);
-}
-
-QToolBar *NetEdit::createDBToolbar()
-{
-    return makeToolBar("dbToolbar", trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Database actions")),
-                       d->dbActions);
-}
-
-QList<QAction *> NetEdit::viewActions() const
-{
-    return d->viewActions;
-}
-
-QList<QAction *> NetEdit::inputActions() const
-{
-    return d->inputActions;
-}
-
-QList<QAction *> NetEdit::dbActions() const
-{
-    return d->dbActions;
-}
-
 QList<QAction *> NetEdit::editActions() const
 {
     return {d->copyAction, d->pasteAction, d->pasteInplaceAction};
@@ -1546,18 +1228,6 @@ void NetEdit::selectObjectInTree(QObject *obj)
 void NetEdit::setCustomMainWindow(QWidget *window)
 {
     d->customMainWindow = window;
-}
-
-QWidget *NetEdit::findMainWindow() const
-{
-    if (d->customMainWindow)
-        return d->customMainWindow;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (qobject_cast<QMainWindow *>(window))
-            return window;
-    }
-    return nullptr;
 }
 
 void NetEdit::timerEvent(QTimerEvent *event)
@@ -1666,55 +1336,6 @@ void NetEdit::objectAdded(Kavrela::NetObject *obj, QObject *parent)
         if (gi && gi->type() == ConnectionType)
             static_cast<Connectiong *>(gi)->setSimpleView(!d->fullConnectionsAction->isChecked());
     }
-}
-
-void NetEdit::netObjectRemoved(Kavrela::NetObject *obj)
-{
-    if (!obj)
-        return;
-    d->forgetObject(obj);
-    d->endGeometryEdit();
-    const QList<QTreeWidgetItem *> items = d->objectItems.values(obj);
-    for (QTreeWidgetItem *item : items) {
-        if (d->treeItemObjects.contains(item))
-            d->removeTreeItems({item});
-    }
-    d->objectItems.remove(obj);
-    if (d->objectEditor)
-        d->objectEditor->removeObject(obj);
-}
-
-void NetEdit::selectionChanged()
-{
-    if (d->sceneSyncGuard || !d->scene)
-        return;
-    d->treeSyncGuard = true;
-    const QList<QGraphicsItem *> selected = d->scene->selectedItems();
-    const QSet<QGraphicsItem *> selectedSet(selected.cbegin(), selected.cend());
-    const QList<QObject *> shownBefore = d->objectEditor->objects();
-    d->restoreReparentedItems();
-    QList<QTreeWidgetItem *> entries;
-    for (QGraphicsItem *gi : selected) {
-        if (!gi)
-            continue;
-        Kavrela::NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
-        if (!obj)
-            continue;
-        entries.append(d->objectItems.values(obj));
-        d->objectEditor->addObject(obj);
-    }
-    d->objectsTree->selectItems(entries, true);
-    d->objectsTree->resizeColumnToContents(0);
-    for (QObject *o : shownBefore) {
-        auto *no = qobject_cast<Kavrela::NetObject *>(o);
-        if (!no)
-            continue;
-        GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
-        if (!gi || !selectedSet.contains(gi))
-            d->objectEditor->removeObject(no);
-    }
-    d->copyAction->setEnabled(!selected.isEmpty());
-    d->treeSyncGuard = false;
 }
 
 void NetEdit::objectTreeSelectionChanged()
@@ -1828,79 +1449,7 @@ void NetEdit::objectTreeItemDoubleClicked(QTreeWidgetItem *item, int)
     QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
 }
 
-void NetEdit::showSelectionOnscene()
-{
-    if (!d->scene || !d->view || !d->net)
-        return;
-    QList<QGraphicsItem *> items = d->scene->selectedItems();
-    auto addItem = [&items](QGraphicsItem *gi) {
-        if (gi && gi->isVisible() && !items.contains(gi))
-            items << gi;
-    };
-    for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-        Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
-        if (!obj)
-            continue;
-        if (obj->inherits("Kavrela::Granule")) {
-            for (Kavrela::Node *n : static_cast<Kavrela::Granule *>(obj)->nodes())
-                addItem(d->net->object2item(n));
-        } else {
-            addItem(d->net->object2item(obj));
-        }
-    }
-    if (items.isEmpty())
-        return;
-    QRectF rect;
-    for (QGraphicsItem *gi : items) {
-        if (gi->flags() & QGraphicsItem::ItemIgnoresTransformations)
-            rect |= pointRect(gi->pos());
-        else
-            rect |= gi->sceneBoundingRect();
-    }
-    QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
-}
-
-void NetEdit::showSelectionOnTree()
-{
-    const QList<QTreeWidgetItem *> sel = d->objectsTree->selectedItems();
-    if (!sel.isEmpty())
-        d->objectsTree->scrollToItem(sel.last(), QAbstractItemView::EnsureVisible);
-}
-
-void NetEdit::showGranuleOnTree()
-{
-    for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-        Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
-        if (obj && obj->inherits("Kavrela::Granule")) {
-            d->objectsTree->scrollToItem(ti, QAbstractItemView::EnsureVisible);
-            return;
-        }
-    }
-}
-
 // --- property editor hooks ---------------------------------------------------
-
-void NetEdit::beforePropertyChanged(QObject *obj, QByteArray prop_name)
-{
-    auto *no = qobject_cast<Kavrela::NetObject *>(obj);
-    if (!no || no->temporary() || d->pendingMoveCommand)
-        return;
-    // Once an edit of the burst has been applied, the before snapshot must
-    // not be taken again: it would record the edited state as the state to
-    // go back to. A further edit of a recorded object keeps the snapshot; a
-    // new object closes the burst first.
-    if (d->pendingPropertyCommand && d->pendingPropertyApplied) {
-        if (d->pendingPropertyCommand->objectIds().contains(no->id())) {
-            d->pendingPropertyCommand->addObject(no, prop_name);
-            return;
-        }
-        d->closePropertyBurst();
-    }
-    if (!d->pendingPropertyCommand)
-        d->pendingPropertyCommand = new ChangePropertyCommand(this);
-    d->pendingPropertyCommand->addObject(no, prop_name);
-    d->pendingPropertyCommand->saveBefore();
-}
 
 void NetEdit::beforeProperyContextMenu(QMenu &menu, QObject *obj, QByteArray)
 {
@@ -1977,23 +1526,6 @@ void NetEdit::undoIndexChanged(int index)
 
 // --- action handlers ---------------------------------------------------------
 
-void NetEdit::on_actionFull_connections_view_triggered(bool checked)
-{
-    Layer *layer = d->net ? d->net->layer(Networkg::layerConnections) : nullptr;
-    if (!layer)
-        return;
-    for (QGraphicsItem *gi : layer->items()) {
-        if (gi->type() == ConnectionType)
-            static_cast<Connectiong *>(gi)->setSimpleView(!checked);
-    }
-}
-
-void NetEdit::on_wireframe_triggered(bool checked)
-{
-    if (d->net)
-        d->net->setWireframe(checked);
-}
-
 
 
 void NetEdit::on_addNode_triggered(bool c) { d->enterMode(1, d->addNodeAction, c); }
@@ -2020,15 +1552,5 @@ void NetEdit::on_addCompositeDetector_triggered(bool c)
     d->enterMode(8, d->addCompositeDetectorAction, c);
 }
 void NetEdit::on_actionJoin_nodes_mode_triggered(bool c) { d->enterMode(11, d->joinNodesAction, c); }
-
-void NetEdit::trigger_layer(bool checked)
-{
-    auto *a = qobject_cast<QAction *>(sender());
-    auto *go = a ? qobject_cast<QGraphicsObject *>(a->parent()) : nullptr;
-    if (go)
-        go->setVisible(checked);
-    if (d->scene)
-        d->scene->update();
-}
 
 } // namespace Kavrelga

@@ -44,47 +44,6 @@ template <class T> T *actionObject(QObject *sender)
 
 } // namespace
 
-void NetEdit::runExportDialog(QString data_save_key, QString conf_dir, int tl_id)
-{
-    SUMOExportDlga dialog(d->net, d->view, data_save_key, conf_dir, tl_id);
-    if (d->view)
-        dialog.viewRect =
-            d->view->mapToScene(d->view->viewport()->rect()).boundingRect();
-    connect(&dialog, &SUMOExportDlga::logMessage, this, &NetEdit::logMessage);
-    dialog.exec();
-}
-
-void NetEdit::editMeasurementData()
-{
-    if (!d->net)
-        return;
-    QPointer<Kavrela::Node> node;
-    if (d->scene) {
-        const QList<QGraphicsItem *> selected = d->scene->selectedItems();
-        if (selected.size() == 1)
-            node = qobject_cast<Kavrela::Node *>(d->net->item2object(selected.first()));
-    }
-    if (!node && d->objectsTree) {
-        const QList<QTreeWidgetItem *> items = d->objectsTree->selectedItems();
-        for (QTreeWidgetItem *item : items) {
-            node = qobject_cast<Kavrela::Node *>(d->treeItemObjects.value(item));
-            if (node)
-                break;
-        }
-    }
-    if (!node)
-        return;
-    IntensityDlga dialog(d->net, node->id(), d->view);
-    if (dialog.exec() != QDialog::Accepted || !d->net)
-        return;
-    d->net->setChanged(true);
-    // The counts are written without an undo step: until the next save no
-    // undo or redo may bring the stack back to its clean state, or the
-    // network would look saved with the counts unsaved.
-    if (d->undoStack)
-        d->undoStack->resetClean();
-}
-
 void NetEdit::changeODMatrix()
 {
     auto *matrix = actionObject<Kavrela::OdMatrix>(sender());

@@ -626,19 +626,6 @@ void NetEditPrivate::tazClick(const QPointF &pt)
         updateConnectionLine(geoPos(currentTaz->pos()));
 }
 
-void NetEdit::sceneMouseReleased(int button, QPointF)
-{
-    if (!d->pendingMoveCommand || button != Qt::LeftButton)
-        return;
-    ChangePropertyCommand *cmd = d->pendingMoveCommand;
-    d->pendingMoveCommand = nullptr;
-    cmd->finish();
-    if (d->undoStack)
-        d->undoStack->push(cmd);
-    else
-        delete cmd;
-}
-
 void NetEdit::sceneKeyPressed(int key, int)
 {
     switch (key) {
@@ -666,14 +653,6 @@ void NetEdit::sceneKeyPressed(int key, int)
         break;
     default: break;
     }
-}
-
-void NetEdit::sceneKeyReleased(int key, int)
-{
-    if (key != Qt::Key_Control || (d->geometryEditItems.isEmpty() && !d->newPolygonItem))
-        return;
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------------------
@@ -759,18 +738,6 @@ void NetEdit::removeSelectedItems()
     d->sceneSyncGuard = false;
     d->treeSyncGuard = false;
     selectionChanged();
-}
-
-void NetEdit::selectAnother(QAction *action)
-{
-    if (!action || !d->net || !d->scene)
-        return;
-    Kavrela::NetObject *obj = d->net->findObject(action->data().toInt());
-    GenericGraphicsItem *gi = obj ? d->net->object2item(obj) : nullptr;
-    if (!gi)
-        return;
-    d->scene->clearSelection();
-    gi->setSelected(true);
 }
 
 // ---------------------------------------------------------------------------

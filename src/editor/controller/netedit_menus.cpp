@@ -135,41 +135,9 @@ static const std::initializer_list<CopyEntry> kFourShape = {
     {"WKT WGS84", CopyShape, nullptr},
     {"KML WGS84", CopyShape, nullptr}};
 
-QList<Kavrela::NetObject *> NetEditPrivate::sceneSelectedObjects() const
-{
-    QList<Kavrela::NetObject *> list;
-    if (!scene || !net)
-        return list;
-    for (QGraphicsItem *gi : scene->selectedItems()) {
-        if (Kavrela::NetObject *o = net->item2object(gi))
-            list << o;
-    }
-    return list;
-}
-
 QWidget *NetEditPrivate::menuMainWindow() const
 {
     return q->findMainWindow();
-}
-
-QAction *NetEdit::addPanoramaContextMenu(QMenu *menu)
-{
-    if (!menu || d->apiKey.isEmpty())
-        return nullptr;
-    QWidget *mainWindow = d->menuMainWindow();
-    if (!mainWindow)
-        return nullptr;
-    const bool open = !mainWindow->findChildren<QDockWidget *>(QStringLiteral("panorama")).isEmpty();
-    QAction *a = menu->addAction(open ? tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Update panorama"))
-                                      : tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Show panorama")));
-    // The panorama reads the entry's data through sender().
-    connect(a, &QAction::triggered, this, [this] { showPanorama(); });
-    return a;
-}
-
-void NetEdit::addContextMenuAction(const char *className, QAction *action)
-{
-    d->contextActions.insert(className, action);
 }
 
 // --- class entries -------------------------------------------------------------

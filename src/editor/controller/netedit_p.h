@@ -1,7 +1,8 @@
 // Private state of the editor controller.
 #pragma once
 
-#include "kavrelga_export.h"
+#include "editorgeneration.h"
+#include "objectstree_p.h"
 
 #include <QBasicTimer>
 #include <QGraphicsView>
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QTreeWidget>
 #include <QVariantMap>
 
 class QAction;
@@ -27,6 +27,7 @@ class QGraphicsSceneDragDropEvent;
 class QGraphicsSceneMouseEvent;
 class QMenu;
 class QPoint;
+class QTreeWidget;
 class QTreeWidgetItem;
 class QUndoStack;
 class ObjectEditorTree;
@@ -50,16 +51,6 @@ class WalkingArea;
 
 namespace Kavrelga {
 
-// The object tree: a tree widget that selects many entries in one change of
-// its selection.
-class KAVRELGA_EXPORT ObjectsTree : public QTreeWidget
-{
-public:
-    using QTreeWidget::QTreeWidget;
-    // Selects the entries' rows; with clear, the selection before goes.
-    void selectItems(const QList<QTreeWidgetItem *> &items, bool clear);
-};
-
 class ChangePropertyCommand;
 class ConnectionLine;
 class Connectiong;
@@ -80,7 +71,6 @@ public:
     QAction *createAction(const QString &icon, const QString &name, const QString &text,
                           const char *shortcut);
     void setMode(int m);
-    void finishMode();
     // Context menu of the view or the object tree (netedit_menus.cpp); the
     // event is not consumed.
     void showContextMenu(QObject *watched, QContextMenuEvent *event);
@@ -101,9 +91,7 @@ public:
     QPointF geoPos(const QPointF &modelPoint) const;
     QPointF netPos(const QPointF &scenePoint) const;
 
-    // Geometry and relation edits.
-    void startGeometryEdit(GenericGraphicsItem *item);
-    void endGeometryEdit();
+    // Relation edits.
     void endConnectionsLanesEdit();
     void endCrosswalksLanesEdit();
     void endWalkingAreasEdit();
@@ -117,35 +105,16 @@ public:
     void setHighlightedItem(GenericGraphicsItem *item);
     void hideMarkers();
     void removeObject(Kavrela::NetObject *obj);
-    // Takes entries (with the entries below them) out of the tree and out of
-    // both maps. Entries of long lists leave the tree together a moment
-    // later (flushTreeRemovals): each such list is gone through once, not
-    // once per entry. Until then they are in neither map.
-    void removeTreeItems(QList<QTreeWidgetItem *> items);
-    void flushTreeRemovals();
-    void forgetTreeItem(QTreeWidgetItem *item);
 
     // Object tree.
-    QTreeWidgetItem *getSubtreeItem(QTreeWidgetItem *parent, const char *className);
     QHash<Kavrela::NetObject *, QTreeWidgetItem *> treeChildObjects(QTreeWidgetItem *item);
-    QString getObjectNameForTree(Kavrela::NetObject *obj) const;
-    void updateObjectNameInTree(Kavrela::NetObject *obj);
     void restoreReparentedItems();
-    QList<Kavrela::NetObject *> selectedObjects() const;
-    // Drops every reference the editor keeps to obj and to its item.
-    void forgetObject(Kavrela::NetObject *obj);
 
-    void pushAddItem(Kavrela::NetObject *obj);
-    // Finishes the open run of property edits and records it.
-    void closePropertyBurst();
+    // The members that the slots shared with the legacy editor reach.
+#include "neteditprivatemembers_p.h"
 
     NetEdit *const q;
     int mode = 0;
-    QPointer<QWidget> customMainWindow;
-    QGraphicsView *view = nullptr;
-    QGraphicsScene *scene = nullptr;
-    QGraphicsItem *panoramaMarker = nullptr;
-    QString apiKey;
     QGraphicsView::DragMode savedDragMode = QGraphicsView::NoDrag;
 
     // Objects and items of the current mode. Guarded: a removal of the
@@ -162,7 +131,6 @@ public:
     GenericGraphicsItem *hoverItem = nullptr;
     QPointer<Kavrela::WalkingArea> currentWalkingArea;
     QPointer<Kavrela::Taz> currentTaz;
-    Networkg *net = nullptr;
     Kavrela::Network *pasteNetwork = nullptr;
     QGraphicsItem *pastePreview = nullptr;
     // The object whose item newPolygonItem is.
@@ -191,35 +159,11 @@ public:
     QAction *pasteAction = nullptr;
     QAction *pasteInplaceAction = nullptr;
     QList<QAction *> viewBoundActions;
-    QList<QAction *> viewActions, inputActions, dbActions;
 
-    ObjectsTree *objectsTree = nullptr;
-    QSet<QTreeWidgetItem *> doomedTreeItems;
-    bool treeRemovalQueued = false;
-    ObjectEditorTree *objectEditor = nullptr;
-    QMultiHash<Kavrela::NetObject *, QTreeWidgetItem *> objectItems;
-    QMap<QTreeWidgetItem *, Kavrela::NetObject *> treeItemObjects;
-    bool treeSyncGuard = false;
-    bool sceneSyncGuard = false;
     QGraphicsEllipseItem *hoverMarker = nullptr;
     GenericGraphicsItem *highlightedItem = nullptr;
-    QMultiMap<const char *, QAction *> contextActions;
-    QPointer<Kavrela::Edge> templateEdge;
     QPointer<Kavrela::EdgeGroup> templateEdgeGroup;
-    QPointer<Kavrela::CrossWalk> templateCrosswalk;
-    QUndoStack *undoStack = nullptr;
-    QBasicTimer propertyTimer;
-    // Whether an edit of the open run has been applied already.
-    bool pendingPropertyApplied = false;
-    ChangePropertyCommand *pendingMoveCommand = nullptr;
-    ChangePropertyCommand *pendingPropertyCommand = nullptr;
-    ChangePropertyCommand *pendingGeometryCommand = nullptr;
-    QList<GenericGraphicsItem *> geometryEditItems;
-    QList<Connectiong *> connectionsEdit;
-    QList<CrossWalkg *> crosswalksEdit;
-    QList<WalkingAreag *> walkingAreasEdit;
     QList<Tazg *> tazsEdit;
-    GenericGraphicsItem *newPolygonItem = nullptr;
     QHash<QGraphicsItem *, QGraphicsItem *> reparentedItems;
 
     // Scene input (netedit_input.cpp): the filter's scene events and the
@@ -248,12 +192,7 @@ public:
     // The vehicle-class commands of the selected lanes: 1 allow, 2 allow
     // only, 3 disallow only, 4 disallow all, 5 default classes.
     void processAllowCommand(QAction *action, int command);
-    QList<Kavrela::NetObject *> sceneSelectedObjects() const;
     QWidget *menuMainWindow() const;
-    // The granule of the junctions, taken in order: the first junction with
-    // a granule fixes it, a junction without one before that is accepted.
-    // False when a later junction has another granule or none.
-    bool commonGranule(const QList<Kavrela::Node *> &junctions, Kavrela::Granule **granule) const;
 
     // Clipboard, paste placement, downloads and uploads
     // (netedit_clipboard.cpp).
@@ -272,12 +211,6 @@ public:
     // Posts data to the database exchange server and takes over the ids the
     // server gave.
     void uploadData(const QByteArray &data);
-
-    // Panorama
-    // Guards panoramaMarker: the scene may delete the marker first.
-    QPointer<QObject> panoramaMarkerObject;
-    // Puts the page, with the key filled in, into the panorama dock's view.
-    void loadPanoramaHtml();
 };
 
 } // namespace Kavrelga

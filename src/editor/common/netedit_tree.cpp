@@ -1,0 +1,342 @@
+// The controller's object tree and selection: tree items of objects, the
+// selection kept in step between scene, tree and property editor, and the
+// commands that show the selection.
+
+#include KAV_EDITOR_GENERATION_HEADER
+#include "neteditcommon_p.h"
+
+#include <QAction>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHash>
+#include <QItemSelection>
+#include <QSet>
+#include <QTreeWidget>
+#include <QVector>
+
+#include <utility>
+
+KAV_EDITOR_BEGIN
+
+namespace {
+
+// Lists of entries up to this length lose an entry at once; longer ones
+// wait for the others that go with it.
+const int shortTreeList = 64;
+
+} // namespace
+
+void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
+{
+    // One change of the selection, made of runs of consecutive rows: entry
+    // by entry, each change would weigh the whole selection before it again,
+    // and each entry's row would be looked up in its list. Each list with
+    // many entries is gone through once instead. Each run spans the rows
+    // from the first to the last column (single cells would be widened to
+    // rows one by one).
+    QSet<QTreeWidgetItem *> wanted;
+    wanted.reserve(items.size());
+    QList<QTreeWidgetItem *> lists;
+    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> entries;
+    QTreeWidgetItem *root = invisibleRootItem();
+    for (QTreeWidgetItem *item : items) {
+        if (!item || wanted.contains(item))
+            continue;
+        wanted.insert(item);
+        QTreeWidgetItem *list = item->parent() ? item->parent() : root;
+        QList<QTreeWidgetItem *> &own = entries[list];
+        if (own.isEmpty())
+            lists.append(list);
+        own.append(item);
+    }
+    const int last = qMax(0, columnCount() - 1);
+    QItemSelection selection;
+    for (QTreeWidgetItem *list : qAsConst(lists)) {
+        const QModelIndex parent = list == root ? QModelIndex() : indexFromItem(list, 0);
+        const int rows = list->childCount();
+        const QList<QTreeWidgetItem *> &own = entries[list];
+        if (own.size() <= shortTreeList && rows > shortTreeList) {
+            // A few entries of a long list: each one's own row.
+            for (QTreeWidgetItem *item : own) {
+                selection.append(QItemSelectionRange(indexFromItem(item, 0),
+                                                     indexFromItem(item, last)));
+            }
+            continue;
+        }
+        int first = -1;
+        for (int i = 0; i <= rows; ++i) {
+            const bool in = i < rows && wanted.contains(list->child(i));
+            if (in && first < 0)
+                first = i;
+            if (!in && first >= 0) {
+                selection.append(QItemSelectionRange(model()->index(first, 0, parent),
+                                                     model()->index(i - 1, last, parent)));
+                first = -1;
+            }
+        }
+    }
+    if (selection.isEmpty() && (!clear || !selectionModel()->hasSelection()))
+        return;
+    if (clear) {
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+    }
+}
+
+// Drops an entry and the entries below it from both maps (and from the
+// entries waiting to leave the tree: they go with it).
+void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        forgetTreeItem(item->child(i));
+    doomedTreeItems.remove(item);
+    if (NetObject *o = treeItemObjects.take(item))
+        objectItems.remove(o, item);
+}
+
+void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
+{
+    const bool guard = treeSyncGuard;
+    treeSyncGuard = true;
+    for (QTreeWidgetItem *item : qAsConst(items)) {
+        if (!item || doomedTreeItems.contains(item))
+            continue;
+        forgetTreeItem(item);
+        // Below an entry that is about to leave: it goes with that one.
+        bool goes = false;
+        for (QTreeWidgetItem *up = item->parent(); up && !goes; up = up->parent())
+            goes = !doomedTreeItems.isEmpty() && doomedTreeItems.contains(up);
+        if (goes)
+            continue;
+        QTreeWidgetItem *parent = item->parent();
+        const int siblings = parent ? parent->childCount() : objectsTree->topLevelItemCount();
+        if (siblings <= shortTreeList) {
+            delete item;
+            continue;
+        }
+        doomedTreeItems.insert(item);
+        if (!treeRemovalQueued) {
+            treeRemovalQueued = true;
+            QMetaObject::invokeMethod(q, [this] { flushTreeRemovals(); }, Qt::QueuedConnection);
+        }
+    }
+    treeSyncGuard = guard;
+}
+
+void NetEditPrivate::flushTreeRemovals()
+{
+    treeRemovalQueued = false;
+    if (doomedTreeItems.isEmpty())
+        return;
+    const QSet<QTreeWidgetItem *> doomed = std::exchange(doomedTreeItems, {});
+    // The doomed entries of each list, taken out from the back with one
+    // pass over the list to find them.
+    QHash<QTreeWidgetItem *, int> parents;
+    QList<QTreeWidgetItem *> order;
+    bool top = false;
+    for (QTreeWidgetItem *item : doomed) {
+        if (QTreeWidgetItem *parent = item->parent()) {
+            if (!parents.contains(parent))
+                order.append(parent);
+            ++parents[parent];
+        } else {
+            top = true;
+        }
+    }
+    const bool guard = treeSyncGuard;
+    treeSyncGuard = true;
+    for (QTreeWidgetItem *parent : qAsConst(order)) {
+        QVector<int> rows;
+        rows.reserve(parents.value(parent));
+        for (int i = 0; i < parent->childCount(); ++i) {
+            if (doomed.contains(parent->child(i)))
+                rows.append(i);
+        }
+        for (int i = rows.size() - 1; i >= 0; --i)
+            delete parent->takeChild(rows.at(i));
+    }
+    if (top) {
+        for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
+            if (doomed.contains(objectsTree->topLevelItem(i)))
+                delete objectsTree->takeTopLevelItem(i);
+        }
+    }
+    treeSyncGuard = guard;
+}
+
+QTreeWidgetItem *NetEditPrivate::getSubtreeItem(QTreeWidgetItem *parent, const char *className)
+{
+    const QString cls = QString::fromLatin1(className);
+    const int n = parent ? parent->childCount() : objectsTree->topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem *c = parent ? parent->child(i) : objectsTree->topLevelItem(i);
+        if (c->data(0, kTreeClassRole).toString() == cls)
+            return c;
+    }
+    auto *item = new QTreeWidgetItem(QStringList(q->dn(cls + QLatin1Char('s'))));
+    item->setData(0, kTreeClassRole, cls);
+    if (parent)
+        parent->addChild(item);
+    else
+        objectsTree->addTopLevelItem(item);
+    return item;
+}
+
+void NetEditPrivate::updateObjectNameInTree(NetObject *obj)
+{
+    if (!obj)
+        return;
+    const QString name = getObjectNameForTree(obj);
+    for (QTreeWidgetItem *item : objectItems.values(obj))
+        item->setText(0, name);
+    if (GenericGraphicsItem *gi = net ? net->object2item(obj) : nullptr)
+        gi->updateTooltip();
+}
+
+QList<NetObject *> NetEditPrivate::selectedObjects() const
+{
+    QList<NetObject *> result;
+    for (QTreeWidgetItem *item : objectsTree->selectedItems()) {
+        NetObject *o = treeItemObjects.value(item);
+        if (o && !result.contains(o))
+            result << o;
+    }
+    if (scene && net) {
+        for (QGraphicsItem *item : scene->selectedItems()) {
+            NetObject *o = net->item2object(item);
+            if (o && !result.contains(o))
+                result << o;
+        }
+    }
+    return result;
+}
+
+QList<NetObject *> NetEditPrivate::sceneSelectedObjects() const
+{
+    QList<NetObject *> list;
+    if (!scene || !net)
+        return list;
+    for (QGraphicsItem *gi : scene->selectedItems()) {
+        if (NetObject *o = net->item2object(gi))
+            list << o;
+    }
+    return list;
+}
+
+void NetEdit::netObjectRemoved(NetObject *obj)
+{
+    if (!obj)
+        return;
+    d->forgetObject(obj);
+    d->endGeometryEdit();
+    const QList<QTreeWidgetItem *> items = d->objectItems.values(obj);
+    for (QTreeWidgetItem *item : items) {
+        if (d->treeItemObjects.contains(item))
+            d->removeTreeItems({item});
+    }
+    d->objectItems.remove(obj);
+    if (d->objectEditor)
+        d->objectEditor->removeObject(obj);
+}
+
+void NetEdit::selectionChanged()
+{
+    if (d->sceneSyncGuard || !d->scene)
+        return;
+    d->treeSyncGuard = true;
+    const QList<QGraphicsItem *> selected = d->scene->selectedItems();
+    const QSet<QGraphicsItem *> selectedSet(selected.cbegin(), selected.cend());
+    const QList<QObject *> shownBefore = d->objectEditor->objects();
+#if !KAV_EDITOR_LEGACY
+    d->restoreReparentedItems();
+#endif
+    QList<QTreeWidgetItem *> entries;
+    for (QGraphicsItem *gi : selected) {
+        if (!gi)
+            continue;
+        NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
+        if (!obj)
+            continue;
+        entries.append(d->objectItems.values(obj));
+        d->objectEditor->addObject(obj);
+    }
+    d->objectsTree->selectItems(entries, true);
+    d->objectsTree->resizeColumnToContents(0);
+    for (QObject *o : shownBefore) {
+        auto *no = qobject_cast<NetObject *>(o);
+        if (!no)
+            continue;
+        GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
+        if (!gi || !selectedSet.contains(gi))
+            d->objectEditor->removeObject(no);
+    }
+#if !KAV_EDITOR_LEGACY
+    d->copyAction->setEnabled(!selected.isEmpty());
+#endif
+    d->treeSyncGuard = false;
+}
+
+void NetEdit::showSelectionOnscene()
+{
+    if (!d->scene || !d->view || !d->net)
+        return;
+    QList<QGraphicsItem *> items = d->scene->selectedItems();
+    auto addItem = [&items](QGraphicsItem *gi) {
+        if (gi && gi->isVisible() && !items.contains(gi))
+            items << gi;
+    };
+    for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
+        NetObject *obj = d->treeItemObjects.value(ti);
+        if (!obj)
+            continue;
+        if (auto *granule = qobject_cast<Granule *>(obj)) {
+            for (Node *n : granule->nodes())
+                addItem(d->net->object2item(n));
+        } else {
+            addItem(d->net->object2item(obj));
+        }
+    }
+    if (items.isEmpty())
+        return;
+    QRectF rect;
+    for (QGraphicsItem *gi : items) {
+        if (gi->flags() & QGraphicsItem::ItemIgnoresTransformations)
+            rect |= pointRect(gi->pos());
+        else
+            rect |= gi->sceneBoundingRect();
+    }
+    QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
+}
+
+void NetEdit::showSelectionOnTree()
+{
+    const QList<QTreeWidgetItem *> sel = d->objectsTree->selectedItems();
+    if (!sel.isEmpty())
+        d->objectsTree->scrollToItem(sel.last(), QAbstractItemView::EnsureVisible);
+}
+
+void NetEdit::showGranuleOnTree()
+{
+    for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
+        NetObject *obj = d->treeItemObjects.value(ti);
+        if (qobject_cast<Granule *>(obj)) {
+            d->objectsTree->scrollToItem(ti, QAbstractItemView::EnsureVisible);
+            return;
+        }
+    }
+}
+
+void NetEdit::selectAnother(QAction *action)
+{
+    if (!action || !d->net || !d->scene)
+        return;
+    NetObject *obj = d->net->findObject(action->data().toInt());
+    GenericGraphicsItem *gi = obj ? d->net->object2item(obj) : nullptr;
+    if (!gi)
+        return;
+    d->scene->clearSelection();
+    gi->setSelected(true);
+}
+
+KAV_EDITOR_END

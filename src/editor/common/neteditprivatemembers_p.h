@@ -1,0 +1,74 @@
+// The members of the controller's private part (NetEditPrivate) that both
+// editor generations declare alike: those that the shared slots
+// (editor/common/netedit_*.cpp) reach. Included in the class bodies (hence no
+// include guard); the including header declares the classes named here.
+
+    // Ends the current editing mode and commits what it built.
+    void finishMode();
+
+    // Geometry and relation edits.
+    void startGeometryEdit(GenericGraphicsItem *item);
+    void endGeometryEdit();
+
+    // Object tree and selection.
+    QTreeWidgetItem *getSubtreeItem(QTreeWidgetItem *parent, const char *className);
+    QString getObjectNameForTree(NetObject *obj) const;
+    void updateObjectNameInTree(NetObject *obj);
+    // Takes entries (with the entries below them) out of the tree and out of
+    // both maps. Entries of long lists leave the tree together a moment
+    // later (flushTreeRemovals): each such list is gone through once, not
+    // once per entry. Until then they are in neither map.
+    void removeTreeItems(QList<QTreeWidgetItem *> items);
+    void flushTreeRemovals();
+    void forgetTreeItem(QTreeWidgetItem *item);
+    QList<NetObject *> selectedObjects() const;
+    QList<NetObject *> sceneSelectedObjects() const;
+    // Drops every reference the editor keeps to obj and to its item.
+    void forgetObject(NetObject *obj);
+
+    // The granule of the junctions, taken in order: the first junction with
+    // a granule fixes it, a junction without one before that is accepted.
+    // False when a later junction has another granule or none.
+    bool commonGranule(const QList<Node *> &junctions, Granule **granule) const;
+    void pushAddItem(NetObject *obj);
+    // Finishes the open run of property edits and records it.
+    void closePropertyBurst();
+    // Puts the page, with the key filled in, into the panorama dock's view.
+    void loadPanoramaHtml();
+
+    QPointer<QWidget> customMainWindow;
+    QGraphicsView *view = nullptr;
+    QGraphicsScene *scene = nullptr;
+    SceneNetwork *net = nullptr;
+    QString apiKey;
+    QGraphicsItem *panoramaMarker = nullptr;
+    // Guards panoramaMarker: the scene may delete the marker first.
+    QPointer<QObject> panoramaMarkerObject;
+
+    QList<QAction *> viewActions, inputActions, dbActions;
+
+    ObjectsTree *objectsTree = nullptr;
+    QSet<QTreeWidgetItem *> doomedTreeItems;
+    bool treeRemovalQueued = false;
+    ObjectEditorTree *objectEditor = nullptr;
+    QMultiHash<NetObject *, QTreeWidgetItem *> objectItems;
+    QMap<QTreeWidgetItem *, NetObject *> treeItemObjects;
+    // Set while the scene selection is copied into the tree (treeSyncGuard)
+    // and while the tree selection is copied into the scene (sceneSyncGuard).
+    bool treeSyncGuard = false;
+    bool sceneSyncGuard = false;
+    QMultiMap<const char *, QAction *> contextActions;
+    QPointer<Edge> templateEdge;
+    QPointer<CrossWalk> templateCrosswalk;
+    QUndoStack *undoStack = nullptr;
+    QBasicTimer propertyTimer;
+    // Whether an edit of the open run has been applied already.
+    bool pendingPropertyApplied = false;
+    ChangePropertyCommand *pendingMoveCommand = nullptr;
+    ChangePropertyCommand *pendingPropertyCommand = nullptr;
+    ChangePropertyCommand *pendingGeometryCommand = nullptr;
+    QList<GenericGraphicsItem *> geometryEditItems;
+    QList<Connectiong *> connectionsEdit;
+    QList<CrossWalkg *> crosswalksEdit;
+    QList<WalkingAreag *> walkingAreasEdit;
+    GenericGraphicsItem *newPolygonItem = nullptr;

@@ -1,0 +1,563 @@
+#include KAV_EDITOR_GENERATION_HEADER
+#include "undocommands.h"
+#include "undosnapshot_p.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+KAV_EDITOR_BEGIN
+
+namespace {
+
+void collect(QList<NetObject *> &list, QSet<NetObject *> &seen, NetObject *obj)
+{
+    if (!obj || seen.contains(obj))
+        return;
+    seen.insert(obj);
+    list.append(obj);
+    const QList<NetObject *> linked = obj->linkedObjects();
+    for (NetObject *other : linked)
+        collect(list, seen, other);
+    const QObjectList kids = obj->children();
+    for (QObject *child : kids) {
+        if (auto *netChild = qobject_cast<NetObject *>(child))
+            collect(list, seen, netChild);
+    }
+}
+
+ModelNetwork *networkOf(NetEdit *edit)
+{
+    return edit ? edit->net() : nullptr;
+}
+
+} // namespace
+
+// --- failed steps -----------------------------------------------------------
+
+namespace {
+
+QHash<const ModelNetwork *, QPointer<NetEdit>> &stepReporters()
+{
+    static QHash<const ModelNetwork *, QPointer<NetEdit>> reporters;
+    return reporters;
+}
+
+int stepReportsHeld = 0;
+
+} // namespace
+
+void registerStepReporter(ModelNetwork *network, NetEdit *edit)
+{
+    if (network && edit)
+        stepReporters().insert(network, edit);
+}
+
+void unregisterStepReporter(NetEdit *edit)
+{
+    auto &reporters = stepReporters();
+    for (auto it = reporters.begin(); it != reporters.end();) {
+        if (!it.value() || it.value() == edit)
+            it = reporters.erase(it);
+        else
+            ++it;
+    }
+}
+
+StepReportsHeld::StepReportsHeld()
+{
+    ++stepReportsHeld;
+}
+
+StepReportsHeld::~StepReportsHeld()
+{
+    --stepReportsHeld;
+}
+
+void failStep(ModelNetwork *network, QUndoCommand *command, StepAction action)
+{
+    command->setObsolete(true);
+    NetEdit *edit = network && stepReportsHeld == 0 ? stepReporters().value(network) : nullptr;
+    if (!edit)
+        return;
+    QString text = action == StepAction::Undo
+                       ? NetEdit::tr("The step \"%1\" could not be undone and is dropped")
+                       : NetEdit::tr("The step \"%1\" could not be redone and is dropped");
+    text = text.arg(command->text());
+    const QString reason = network->errorString();
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    emit edit->logMessage(text, QtCriticalMsg);
+}
+
+// --- closures ---------------------------------------------------------------
+
+void collectLinkedObjects(QList<NetObject *> &list, NetObject *obj)
+{
+    if (!obj)
+        return;
+    QSet<NetObject *> seen(list.cbegin(), list.cend());
+    collect(list, seen, obj);
+}
+
+void LinkedObjects::add(NetObject *obj)
+{
+    collect(m_list, m_seen, obj);
+}
+
+void LinkedObjects::append(NetObject *obj)
+{
+    if (!obj || m_seen.contains(obj))
+        return;
+    m_seen.insert(obj);
+    m_list.append(obj);
+}
+
+// --- snapshots --------------------------------------------------------------
+
+void Snapshot::clear()
+{
+    m_data.clear();
+    m_places.clear();
+}
+
+bool Snapshot::write(ModelNetwork *network, const QList<NetObject *> &objects)
+{
+    clear();
+    if (!network)
+        return false;
+    // Objects below the top level are written as part of their top-level
+    // object: written on their own they would come back as separate
+    // objects, and left out, their state (a signal group's content inside
+    // its granule) would not come back at all.
+    QList<NetObject *> top;
+    QSet<QObject *> topSet;
+    for (NetObject *obj : objects) {
+        NetObject *owner = obj ? obj->topLevelObject() : nullptr;
+        if (owner && owner->parent() == network && !topSet.contains(owner)) {
+            top.append(owner);
+            topSet.insert(owner);
+        }
+    }
+    // Derived values that the writer reads are brought up to date first, so
+    // that the snapshot holds what a later write of the network would (a
+    // node on a group's course moves when the group's course is redone).
+    for (int pass = 0; pass < 2; ++pass) {
+        for (NetObject *obj : objects) {
+            if (obj)
+                refreshBeforeWrite(obj);
+        }
+    }
+    // In child order, as the whole network is written; each top-level
+    // object's place is the network object written just before it.
+    QList<NetObject *> ordered;
+    ordered.reserve(top.size());
+    if (!top.isEmpty()) {
+        int previous = 0;
+        const QObjectList &kids = network->children();
+        for (QObject *child : kids) {
+            auto *obj = qobject_cast<NetObject *>(child);
+            if (!obj)
+                continue;
+            if (topSet.contains(child)) {
+                ordered.append(obj);
+                m_places.append(qMakePair(obj->id(), previous));
+            }
+            previous = obj->id();
+        }
+    }
+    QXmlStreamWriter writer(&m_data);
+    if (!network->save(writer, ordered, false) || writer.hasError()) {
+        qWarning().noquote() << network->errorString();
+        clear();
+        return false;
+    }
+    return true;
+}
+
+bool Snapshot::restore(ModelNetwork *network) const
+{
+    if (m_data.isEmpty())
+        return true;
+    if (!network)
+        return false;
+    QList<int> missing;
+    for (const auto &place : m_places) {
+        if (!network->findObject(place.first))
+            missing.append(place.first);
+    }
+    // The snapshot is this network's own document: it is read straight in,
+    // without the trial on a copy of the whole network.
+    QXmlStreamReader reader(m_data);
+    if (!readOwnDocument(network, reader)) {
+        qWarning().noquote() << network->errorString();
+        return false;
+    }
+    // An object that lost what it needs deletes itself later (a zone
+    // without edges, a route without its edges): the command's own
+    // deletions just before may have set that off for an object that is
+    // still among the children. The snapshot has brought it back whole, in
+    // its place, so it stays.
+    for (const auto &place : m_places) {
+        if (NetObject *obj = network->findObject(place.first))
+            QCoreApplication::removePostedEvents(obj, QEvent::DeferredDelete);
+    }
+    if (!missing.isEmpty())
+        placeTopLevelObjects(network, m_places, missing);
+    return true;
+}
+
+void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> &places,
+                          const QList<int> &createdIds)
+{
+    if (!network || createdIds.isEmpty())
+        return;
+    const QSet<int> created(createdIds.cbegin(), createdIds.cend());
+    // The objects to place, each behind its predecessor; a predecessor may
+    // itself be one of them.
+    QList<QObject *> front;
+    QHash<int, QList<QObject *>> behind;
+    QList<QObject *> moving;
+    QSet<QObject *> movingSet;
+    for (const auto &place : places) {
+        if (!created.contains(place.first))
+            continue;
+        NetObject *obj = network->findObject(place.first);
+        if (!obj || obj->parent() != network || movingSet.contains(obj))
+            continue;
+        moving.append(obj);
+        movingSet.insert(obj);
+        if (place.second == 0)
+            front.append(obj);
+        else
+            behind[place.second].append(obj);
+    }
+    if (moving.isEmpty())
+        return;
+
+    const QObjectList kids = network->children();
+    QObjectList order;
+    order.reserve(kids.size());
+    QSet<QObject *> placed;
+    // Appends obj and, behind it, the chain of objects that follow it.
+    QList<QObject *> pending;
+    const auto emitChain = [&](QObject *first) {
+        pending.append(first);
+        while (!pending.isEmpty()) {
+            QObject *obj = pending.takeLast();
+            order.append(obj);
+            if (movingSet.contains(obj))
+                placed.insert(obj);
+            auto *netObj = qobject_cast<NetObject *>(obj);
+            if (!netObj || behind.isEmpty())
+                continue;
+            const auto it = behind.find(netObj->id());
+            if (it == behind.end())
+                continue;
+            const QList<QObject *> next = it.value();
+            behind.erase(it);
+            for (int i = next.size() - 1; i >= 0; --i)
+                pending.append(next.at(i));
+        }
+    };
+    for (QObject *obj : qAsConst(front))
+        emitChain(obj);
+    for (QObject *child : kids) {
+        if (!movingSet.contains(child))
+            emitChain(child);
+    }
+    // Objects whose predecessor is gone go to the end.
+    for (QObject *obj : qAsConst(moving)) {
+        if (!placed.contains(obj))
+            emitChain(obj);
+    }
+    if (order == kids)
+        return;
+
+    // Children can only be appended: take them all off, from the front, and
+    // append them again in the new order.
+    for (QObject *child : kids)
+        child->setParent(nullptr);
+    for (QObject *child : qAsConst(order))
+        child->setParent(network);
+}
+
+void moveChildToIndex(QObject *parent, QObject *child, int index)
+{
+    if (!parent || !child || child->parent() != parent)
+        return;
+    const QObjectList kids = parent->children();
+    QObjectList order = kids;
+    order.removeOne(child);
+    order.insert(qBound(0, index, order.size()), child);
+    int first = 0;
+    while (first < kids.size() && kids.at(first) == order.at(first))
+        ++first;
+    if (first == kids.size())
+        return;
+    for (int i = first; i < kids.size(); ++i)
+        kids.at(i)->setParent(nullptr);
+    for (int i = first; i < order.size(); ++i)
+        order.at(i)->setParent(parent);
+}
+
+// --- AddItemCommand ---------------------------------------------------------
+
+AddItemCommand::AddItemCommand(NetEdit *edit, NetObject *obj, QUndoCommand *parent)
+    : QUndoCommand(parent), m_edit(edit), m_snapshot(new Snapshot)
+{
+    if (!obj)
+        return;
+    QList<NetObject *> list;
+    collectLinkedObjects(list, obj->topLevelObject());
+    if (!m_snapshot->write(networkOf(edit), list))
+        setObsolete(true);
+    m_objectIds.append(obj->id());
+    setText(QStringLiteral("Add item '%1'")
+                .arg(edit ? edit->dn(QString::fromLatin1(obj->metaObject()->className()))
+                          : QString::fromLatin1(obj->metaObject()->className())));
+}
+
+AddItemCommand::AddItemCommand(NetEdit *edit, QList<NetObject *> objects, QUndoCommand *parent)
+    : QUndoCommand(parent), m_edit(edit), m_snapshot(new Snapshot)
+{
+    setText(QStringLiteral("Add items (%1)").arg(objects.size()));
+    LinkedObjects closure;
+    while (!objects.isEmpty()) {
+        NetObject *obj = objects.takeFirst();
+        if (!obj)
+            continue;
+        closure.add(obj->topLevelObject());
+        m_objectIds.append(obj->id());
+    }
+    if (!m_snapshot->write(networkOf(edit), closure.list()))
+        setObsolete(true);
+}
+
+AddItemCommand::~AddItemCommand()
+{
+    delete m_snapshot;
+}
+
+void AddItemCommand::undo()
+{
+    ModelNetwork *network = networkOf(m_edit);
+    for (int id : qAsConst(m_objectIds)) {
+        if (NetObject *obj = findAs<NetObject>(network, id))
+            delete obj;
+    }
+    m_undone = true;
+}
+
+void AddItemCommand::redo()
+{
+    if (!m_undone)
+        return;
+    if (!m_snapshot->restore(networkOf(m_edit)))
+        failStep(networkOf(m_edit), this, StepAction::Redo);
+    m_undone = false;
+}
+
+// --- RemoveCommand ----------------------------------------------------------
+
+RemoveCommand::RemoveCommand(ModelNetwork *network, QList<NetObject *> objects, QUndoCommand *parent)
+    : QUndoCommand(parent), m_network(network), m_snapshot(new Snapshot)
+{
+    QSet<int> ids;
+    LinkedObjects closure;
+    int count = 0;
+    NetObject *single = nullptr;
+    for (NetObject *obj : qAsConst(objects)) {
+        if (!obj)
+            continue;
+        ++count;
+        single = obj;
+        if (!ids.contains(obj->id())) {
+            ids.insert(obj->id());
+            m_objectIds.append(obj->id());
+        }
+        closure.add(obj->topLevelObject());
+    }
+    if (!m_snapshot->write(network, closure.list()))
+        setObsolete(true);
+    if (count == 1)
+        setText(QStringLiteral("Remove %1").arg(single->printableName()));
+    else
+        setText(QStringLiteral("Remove %1 items").arg(count));
+}
+
+RemoveCommand::~RemoveCommand()
+{
+    delete m_snapshot;
+}
+
+int RemoveCommand::snapshotSize() const
+{
+    return m_snapshot->size();
+}
+
+void RemoveCommand::undo()
+{
+    if (!m_snapshot->restore(m_network))
+        failStep(m_network, this, StepAction::Undo);
+    m_undone = true;
+}
+
+void RemoveCommand::redo()
+{
+    if (!m_undone)
+        return;
+    for (int id : qAsConst(m_objectIds)) {
+        NetObject *obj = findAs<NetObject>(m_network, id);
+        // Stop lines are listed with what they hold but belong to their
+        // lane: the lane keeps pointing to its lines.
+        if (obj && obj->metaObject() != &Stopline::staticMetaObject)
+            delete obj;
+    }
+    m_undone = false;
+}
+
+// --- ChangeItemCommand ------------------------------------------------------
+
+ChangeItemCommand::ChangeItemCommand(NetEdit *edit, NetObject *obj, QUndoCommand *parent)
+    : QUndoCommand(parent), m_edit(edit), m_before(new Snapshot), m_after(new Snapshot)
+{
+    if (!obj)
+        return;
+    m_objectId = obj->id();
+    QList<NetObject *> list;
+    collectLinkedObjects(list, obj->topLevelObject());
+    if (!m_before->write(networkOf(edit), list))
+        setObsolete(true);
+    setText(QStringLiteral("Change item '%1'")
+                .arg(edit ? edit->dn(QString::fromLatin1(obj->metaObject()->className()))
+                          : QString::fromLatin1(obj->metaObject()->className())));
+}
+
+ChangeItemCommand::~ChangeItemCommand()
+{
+    delete m_before;
+    delete m_after;
+}
+
+void ChangeItemCommand::undo()
+{
+    ModelNetwork *network = networkOf(m_edit);
+    if (m_after->isEmpty()) {
+        if (NetObject *obj = findAs<NetObject>(network, m_objectId)) {
+            QList<NetObject *> list;
+            collectLinkedObjects(list, obj->topLevelObject());
+            if (!m_after->write(network, list))
+                failStep(network, this, StepAction::Undo);
+        }
+    }
+    if (!m_before->isEmpty() && !m_before->restore(network))
+        failStep(network, this, StepAction::Undo);
+}
+
+void ChangeItemCommand::redo()
+{
+    if (!m_after->isEmpty() && !m_after->restore(networkOf(m_edit)))
+        failStep(networkOf(m_edit), this, StepAction::Redo);
+}
+
+// --- ChangePropertyCommand --------------------------------------------------
+
+ChangePropertyCommand::ChangePropertyCommand(NetEdit *edit, QUndoCommand *parent)
+    : QUndoCommand(parent), m_edit(edit), m_before(new Snapshot), m_after(new Snapshot)
+{
+}
+
+ChangePropertyCommand::~ChangePropertyCommand()
+{
+    delete m_before;
+    delete m_after;
+}
+
+void ChangePropertyCommand::addObject(NetObject *obj, QByteArray propertyName)
+{
+    if (!obj)
+        return;
+    if (!m_objectIdSet.contains(obj->id())) {
+        m_objectIdSet.insert(obj->id());
+        m_objectIds.append(obj->id());
+    }
+    if (!propertyName.isEmpty() && !m_propertyNames.contains(propertyName))
+        m_propertyNames.append(propertyName);
+}
+
+void ChangePropertyCommand::saveBefore()
+{
+    if (!m_objectIds.isEmpty())
+        saveState(true);
+}
+
+void ChangePropertyCommand::saveState(bool before)
+{
+    ModelNetwork *network = networkOf(m_edit);
+    LinkedObjects closure;
+    for (int id : qAsConst(m_objectIds)) {
+        if (NetObject *obj = findAs<NetObject>(network, id))
+            closure.add(obj->topLevelObject());
+    }
+    if (!(before ? m_before : m_after)->write(network, closure.list()))
+        setObsolete(true);
+}
+
+void ChangePropertyCommand::finish()
+{
+    if (!m_objectIds.isEmpty())
+        saveState(false);
+
+    const auto name = [this](const QByteArray &property) {
+        const QString text = QString::fromUtf8(property);
+        return m_edit ? m_edit->dn(text) : text;
+    };
+    QString phrase;
+    switch (m_propertyNames.size()) {
+    case 0:
+        phrase = QStringLiteral("properties");
+        break;
+    case 1:
+        phrase = QStringLiteral("property '%1'").arg(name(m_propertyNames.at(0)));
+        break;
+    case 2:
+        phrase = QStringLiteral("properties '%1' and '%2'")
+                     .arg(name(m_propertyNames.at(0)), name(m_propertyNames.at(1)));
+        break;
+    default:
+        phrase = QStringLiteral("%1 properties").arg(m_propertyNames.size());
+        break;
+    }
+    if (m_objectIds.size() == 1) {
+        NetObject *obj = findAs<NetObject>(networkOf(m_edit), m_objectIds.at(0));
+        setText(QStringLiteral("Change %1 of %2")
+                    .arg(phrase, obj ? obj->printableName() : QStringLiteral("object")));
+    } else {
+        setText(QStringLiteral("Change %1 of %2 items")
+                    .arg(phrase, QString::number(m_objectIds.size())));
+    }
+}
+
+void ChangePropertyCommand::undo()
+{
+    if (!m_before->isEmpty() && !m_before->restore(networkOf(m_edit)))
+        failStep(networkOf(m_edit), this, StepAction::Undo);
+    m_undone = true;
+}
+
+void ChangePropertyCommand::redo()
+{
+    if (!m_undone)
+        return;
+    if (!m_after->isEmpty() && !m_after->restore(networkOf(m_edit)))
+        failStep(networkOf(m_edit), this, StepAction::Redo);
+    m_undone = false;
+}
+
+KAV_EDITOR_END

@@ -1,0 +1,130 @@
+// The legacy editor controller: the editing tools, the undo stack and the
+// object tree of one legacy scene network shown in one view. Many of its
+// slots are the current controller's (editor/common/netedit_*.cpp).
+#pragma once
+
+#include "kavrelg_export.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QObjectList>
+#include <QPointF>
+#include <QString>
+#include <QtGlobal>
+
+class Kavrelg;
+class NetEditPrivate;
+class NetObject;
+class ObjectEditorTree;
+class QAction;
+class QGraphicsView;
+class QMenu;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QUndoStack;
+
+class KAVRELG_EXPORT NetEdit : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The view must already show the network's scene.
+    NetEdit(Kavrelg *network, QGraphicsView *view);
+    ~NetEdit() override;
+
+    Kavrelg *net() const;
+    QGraphicsView *view() const;
+    ObjectEditorTree *objectEditor() const;
+    QTreeWidget *objectsTree() const;
+
+    // The display name of a class, property or value name.
+    QString dn(const QString &name) const;
+
+    QUndoStack *createUndoStack();
+    QToolBar *createViewToolbar();
+    QToolBar *createInputToolbar();
+    QToolBar *createDBToolbar();
+    QList<QAction *> viewActions() const;
+    QList<QAction *> inputActions() const;
+    QList<QAction *> dbActions() const;
+
+    void addContextMenuAction(const char *className, QAction *action);
+    // Adds "Show panorama" (or "Update panorama" while the panorama dock is
+    // open) to the menu; null, adding nothing, without a menu, an API key or
+    // a main window.
+    QAction *addPanoramaContextMenu(QMenu *menu);
+
+    void selectObjectInTree(QObject *obj);
+    void setCustomMainWindow(QWidget *window);
+    void showPanorama();
+    void showPanoramaSetupDlg(QWidget *parent);
+    void panoramaClosed();
+
+signals:
+    void logMessage(QString msg, QtMsgType type);
+    void beforeContextMenu(QObjectList sel_objects, QMenu *m);
+
+public slots:
+    void objectAdded(NetObject *net_obj, QObject *parent_obj = nullptr);
+    void runExportDialog(QString data_save_key = QString(), QString conf_dir = QString(),
+                         int tl_id = -1);
+
+private slots:
+    void on_actionFull_connections_view_triggered(bool checked);
+    void on_wireframe_triggered(bool checked);
+    void trigger_layer(bool checked);
+
+    void sceneMouseReleased(int button, QPointF pt);
+    void sceneKeyReleased(int key, int modifiers);
+
+    void beforePropertyChanged(QObject *obj, QByteArray prop_name);
+
+    void netObjectRemoved(NetObject *obj);
+    void selectionChanged();
+
+    void createJunctionConnections();
+    void selectJunctionStoplines();
+    void selectJunctionConnections();
+    void removeJunctionFromGranule();
+    void uniteNodes();
+    void selectLanesEdge();
+
+    void addJunctionToGranule();
+    void changeSgContent();
+    void createSg();
+    void createGranule();
+    void selectSg();
+    void removeSelectedDtFromGroup();
+
+    void editNodeShape();
+    void editWAShape();
+    void editLaneSkeleton();
+    void editConnections();
+    void editCrosswalks();
+    void editWalkingArea();
+
+    void editMeasurementData();
+
+    void useAsTemplate(bool checked);
+    void showSelectionOnscene();
+    void showSelectionOnTree();
+    void showGranuleOnTree();
+    void undoCleanChanged(bool clean);
+    void undoIndexChanged(int index);
+    void selectAnother(QAction *action);
+
+public slots:
+    void panoramaPosChanged(double lat, double lng);
+    void panoramaPovChanged(double heading);
+
+private:
+    // The window set with setCustomMainWindow, else the application's first
+    // top-level main window, else null.
+    QWidget *findMainWindow() const;
+
+    Q_DISABLE_COPY(NetEdit)
+    friend class NetEditPrivate;
+    NetEditPrivate *const d;
+};

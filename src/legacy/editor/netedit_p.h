@@ -1,0 +1,50 @@
+// Private state of the legacy editor controller. The members that the slots
+// shared with the current controller (editor/common/netedit_*.cpp) reach are
+// declared by the fragment both controllers include
+// (editor/common/neteditprivatemembers_p.h), with the current controller's
+// names: treeItemObjects (the object of each tree item), sceneSyncGuard and
+// treeSyncGuard (set while the tree selection is copied into the scene and
+// back), contextActions, templateCrosswalk, connectionsEdit, crosswalksEdit,
+// walkingAreasEdit, newPolygonItem and apiKey.
+#pragma once
+
+#include "legacy/scene/editorgeneration.h"
+
+#include "editor/common/objectstree_p.h"
+
+#include <QBasicTimer>
+#include <QGraphicsView>
+#include <QList>
+#include <QMap>
+#include <QMultiHash>
+#include <QMultiMap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class ChangePropertyCommand;
+class Connectiong;
+class CrossWalkg;
+class GenericGraphicsItem;
+class NetEdit;
+class ObjectEditorTree;
+class QAction;
+class QGraphicsItem;
+class QGraphicsScene;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QUndoStack;
+class WalkingAreag;
+
+class KAVRELG_EXPORT NetEditPrivate
+{
+public:
+    explicit NetEditPrivate(NetEdit *q);
+    ~NetEditPrivate();
+
+    // The members that the slots shared with the current editor reach.
+#include "editor/common/neteditprivatemembers_p.h"
+
+    NetEdit *const q;
+    int mode = 0;
+};

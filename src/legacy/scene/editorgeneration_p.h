@@ -1,0 +1,160 @@
+// Sources header of the legacy editor: the first include of every source of
+// the common/ folders when the legacy library builds it
+// (KAV_EDITOR_GENERATION_HEADER). It brings the legacy classes that the
+// shared sources use and defines the hooks of scene/editorgeneration_p.h the
+// legacy way: the scene is in the model's geographic coordinates, metric
+// constructions go through the one projection of the legacy model (geoToXY,
+// xyToGeo), and undo snapshots are read back with Kavrel::load.
+#pragma once
+
+#include "legacy/scene/editorgeneration.h"
+
+#include "legacy/dialogs/sumoexportdlg.h"
+#include "legacy/editor/netedit.h"
+#include "legacy/editor/netedit_p.h"
+#include "legacy/editor/topologycommands.h"
+#include "legacy/scene/connectiong.h"
+#include "legacy/scene/crosswalkg.h"
+#include "legacy/scene/genericgraphicsitem.h"
+#include "legacy/scene/itemtypes.h"
+#include "legacy/scene/kavrelg.h"
+#include "legacy/scene/kavrelg_p.h"
+#include "legacy/scene/layer.h"
+#include "legacy/scene/panoramagraphicsitem.h"
+#include "legacy/scene/walkingareag.h"
+
+#include "legacy/control/compositedetector.h"
+#include "legacy/control/detector.h"
+#include "legacy/control/detectorgroup.h"
+#include "legacy/control/granule.h"
+#include "legacy/control/route.h"
+#include "legacy/control/signalgroup.h"
+#include "legacy/geometry/geofunctions.h"
+#include "legacy/geometry/geopolyline.h"
+#include "legacy/geometry/geoshape.h"
+#include "legacy/model/customobject.h"
+#include "legacy/model/kavrel.h"
+#include "legacy/model/netobject.h"
+#include "legacy/road/connection.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/edge.h"
+#include "legacy/road/lane.h"
+#include "legacy/road/node.h"
+#include "legacy/road/stopline.h"
+#include "legacy/road/walkingarea.h"
+
+#include "legacy/geometry/generation.h"
+#include "sumo/common/platform.h"
+
+#include "propertyeditor/objecteditortree.h"
+
+#include <QRectF>
+#include <QString>
+#include <QXmlStreamReader>
+
+// Scene and plane (see scene/editorgeneration_p.h): the scene is the
+// model's geographic space; the plane metres of metric constructions come
+// from the legacy model's one projection. The first argument, the current
+// generation's projection service, is not used here.
+#define KAV_EDITOR_PROJECTS(geo) true
+#define KAV_EDITOR_TO_PLANE(geo, ...) geoToXY(__VA_ARGS__)
+#define KAV_EDITOR_TO_SCENE(geo, ...) xyToGeo(__VA_ARGS__)
+#define KAV_EDITOR_PATH_TO_SCENE(geo, path) xyPathToGeo(path)
+#define KAV_EDITOR_MODEL_TO_SCENE(geo, ...)                                                \
+    do {                                                                                   \
+    } while (0)
+
+// The scene rectangle of an item drawn in device pixels at p: the square of
+// 1 m around it.
+inline QRectF scenePointRect(const QPointF &p)
+{
+    return GeoShape::unitRect(p);
+}
+
+// The class name an item's tool tip shows.
+inline QString itemClassName(NetObject *obj)
+{
+    return QString::fromLatin1(obj->metaObject()->className());
+}
+
+// The distance of two model points in metres.
+inline double modelDistance(const QPointF &a, const QPointF &b)
+{
+    return geoDistance(a, b);
+}
+
+// What an item of a walking area joins to the area.
+inline Stopline *waItemStopline(const WalkingArea::Item *item)
+{
+    return item->stopline;
+}
+
+inline CrossWalk *waItemCrosswalk(const WalkingArea::Item *item)
+{
+    return item->crosswalk;
+}
+
+inline Lane *waItemLane(const WalkingArea::Item *item)
+{
+    return item->lane;
+}
+
+inline bool waItemCwStart(const WalkingArea::Item *item)
+{
+    return item->cwStart;
+}
+
+// A new signal group of the granule with that content.
+inline SignalGroup *newSignalGroup(QList<Connection *> &connections,
+                                   QList<CrossWalk *> &crosswalks, Granule *granule)
+{
+    auto *group = new SignalGroup(granule);
+    for (Connection *connection : qAsConst(connections))
+        group->addConnection(connection);
+    for (CrossWalk *crosswalk : qAsConst(crosswalks))
+        group->addCrossWalk(crosswalk);
+    return group;
+}
+
+// The legacy model has no temporary objects.
+inline bool isTemporary(NetObject *)
+{
+    return false;
+}
+
+// Panorama. The page in the resource tree, the marker of a new panorama at
+// a scene point, and a lane's skeleton and a scene point in plane metres,
+// for the direction the panorama looks in.
+constexpr char panoramaPage[] = ":/street_view.html";
+
+inline PanoramaGraphicsItem *newPanoramaMarker(SceneNetwork *, const QPointF &scenePoint)
+{
+    return new PanoramaGraphicsItem(scenePoint, 0, nullptr);
+}
+
+inline bool planeLaneSkeleton(SceneNetwork *, Lane *lane, QPointF *point, GeoPolyline *skeleton)
+{
+    *point = geoToXY(*point);
+    *skeleton = geoToXY(lane->fullSkeleton());
+    return true;
+}
+
+// The SUMO export dialog that the controller opens.
+using ExportDialog = SUMOExportDlg;
+// The base name of the library's translation files.
+constexpr char translationFile[] = "qkavrelg";
+// The translation context of the export dialog's texts.
+constexpr char exportDialogContext[] = "SUMOExportDlg";
+
+// Undo snapshots: the legacy model keeps its derived values up to date
+// itself.
+inline void refreshBeforeWrite(NetObject *)
+{
+}
+
+// Reads a snapshot of this network back into it: a joining load, in which
+// an element whose id names an object reads into that object.
+inline bool readOwnDocument(ModelNetwork *network, QXmlStreamReader &reader)
+{
+    return network->load(reader, true);
+}

@@ -1,0 +1,98 @@
+// Invisible parent item of all items of one kind; its z value orders the kinds.
+#pragma once
+
+#include "itemtypes.h"
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
+
+#include <QGraphicsObject>
+
+KAV_EDITOR_BEGIN
+
+class Layer;
+
+// Invisible item between a layer and its items. A layer that holds many items
+// keeps them in groups of a bounded size: after a change the scene visits
+// every child of each parent that holds a changed child, so with one flat
+// layer every change would cost a visit to every item of the layer. The
+// groups follow one another in creation order, so the items stack as they
+// would as direct children of the layer.
+class KAV_EDITOR_EXPORT LayerGroup : public QGraphicsItem
+{
+public:
+    enum { Type = LayerGroupType };
+
+    explicit LayerGroup(Layer *layer);
+    ~LayerGroup() override;
+
+    Layer *layer() const { return m_layer; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+               QWidget *widget) override;
+    int type() const override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    friend class Layer;
+    Layer *m_layer;
+    // Items placed here (a deleted item is not counted off: the group only
+    // decides when the next group begins).
+    int m_count = 0;
+};
+
+class KAV_EDITOR_EXPORT Layer : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    enum { Type = LayerType };
+
+    // Layers are made by the scene network's insertLayer. The layer becomes a Qt child
+    // of the network's scene, so that the scene deletes it if it goes first.
+    Layer(const QString &name, SceneNetwork *network, double z);
+    ~Layer() override;
+
+    SceneNetwork *network() const { return m_network; }
+
+    // The number of items per group; 0 (the default) puts every item
+    // directly below the layer.
+    void setGroupSize(int size);
+    int groupSize() const { return m_groupSize; }
+    // The parent for a new item of this layer: the layer itself, or the last
+    // group when it has room, else a new group after it.
+    QGraphicsItem *itemParent();
+    // The items of the layer in stacking order (children of the layer and
+    // of its groups; not the groups themselves).
+    QList<QGraphicsItem *> items() const;
+    // Deletes the groups that hold no item.
+    void removeEmptyGroups();
+
+    // The layer whose items have parent as their parent: parent itself when
+    // it is a layer, the layer of a group; null for anything else.
+    static Layer *fromParent(const QGraphicsItem *parent);
+    // Sets the z value of item for being drawn above (raised) or among the
+    // other items of its layer. A raised item in a group also raises its
+    // group above the other groups while it holds one.
+    static void raiseInLayer(QGraphicsItem *item, bool raised);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+               QWidget *widget) override;
+    int type() const override;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    friend SceneNetwork;
+    friend class LayerGroup;
+    SceneNetwork *m_network;
+    int m_groupSize = 0;
+    LayerGroup *m_lastGroup = nullptr;
+};
+
+KAV_EDITOR_END

@@ -1,0 +1,29 @@
+// Model geometry (metres on the local plane) turned into painter geometry in
+// scene coordinates.
+#pragma once
+
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+KAV_EDITOR_BEGIN
+
+#if KAV_EDITOR_LEGACY
+// In place, with the one projection of the legacy model (xyToGeo).
+KAV_EDITOR_EXPORT void xyPathToGeo(QPainterPath &path);
+#else
+// In place; nothing without projection service.
+KAVRELGA_EXPORT void xyPathToGeo(QPainterPath &path, Kavrela::GeoUtil *geoUtil);
+KAVRELGA_EXPORT void xyPolygonToGeo(QPolygonF &polygon, Kavrela::GeoUtil *geoUtil);
+
+// Direction arrows along a line: one 2 m arrow every 4 m from the start,
+// heads sized by the width of the lane they belong to. Empty without
+// projection service.
+KAVRELGA_EXPORT QPainterPath directionArrowsPath(const Kavrela::GeoPolyline &line, double width,
+                                                 Kavrela::GeoUtil *geoUtil);
+#endif
+
+KAV_EDITOR_END

@@ -1,0 +1,177 @@
+// Sources header of the current editor: the first include of every source
+// of the common/ folders when the current library builds it
+// (KAV_EDITOR_GENERATION_HEADER). It brings the generation's classes that
+// the shared sources use, and defines the hooks where the generations'
+// code differs; legacy/scene/editorgeneration_p.h defines the same hooks for
+// the legacy editor.
+#pragma once
+
+#include "editorgeneration.h"
+
+#include "connectiong.h"
+#include "crosswalkg.h"
+#include "genericgraphicsitem.h"
+#include "itemtypes.h"
+#include "layer.h"
+#include "netedit.h"
+#include "netedit_p.h"
+#include "networkg.h"
+#include "networkg_p.h"
+#include "panoramagraphicsitem.h"
+#include "walkingareag.h"
+
+#include "sumoexportdlga.h"
+#include "topologycommands.h"
+
+#include "control/compositedetector.h"
+#include "control/detector.h"
+#include "control/detectorgroup.h"
+#include "control/granule.h"
+#include "control/route.h"
+#include "control/signalgroup.h"
+#include "geometry/flatgeometry.h"
+#include "geometry/geopolyline.h"
+#include "geometry/geoshape.h"
+#include "geometry/geoutil.h"
+#include "model/customobject.h"
+#include "model/netobject.h"
+#include "model/network.h"
+#include "model/network_p.h"
+#include "road/connection.h"
+#include "road/crosswalk.h"
+#include "road/edge.h"
+#include "road/edgegroup.h"
+#include "road/lane.h"
+#include "road/node.h"
+#include "road/stopline.h"
+#include "road/walkingarea.h"
+#include "sumo/platform.h"
+
+#include "propertyeditor/objecteditortree.h"
+
+#include <QMetaProperty>
+#include <QRectF>
+#include <QString>
+#include <QXmlStreamReader>
+
+// Scene and plane. Items hold the network's projection service (geo below):
+// model geometry is in plane metres, the scene geographic while a projection
+// is set up. KAV_EDITOR_PROJECTS(geo) tells whether geo converts at all;
+// KAV_EDITOR_TO_PLANE and KAV_EDITOR_TO_SCENE convert scene points (or
+// lines, rectangles, x and y) into plane metres and back, in place, and
+// KAV_EDITOR_PATH_TO_SCENE a painter path built in plane metres;
+// KAV_EDITOR_MODEL_TO_SCENE turns model geometry into scene geometry. The
+// legacy generation, with one projection for the process and a geographic
+// model, does not use geo (which names a member only this generation has).
+#define KAV_EDITOR_PROJECTS(geo) ::Kavrelga::isProjected(geo)
+#define KAV_EDITOR_TO_PLANE(geo, ...) (geo)->geoToXY(__VA_ARGS__)
+#define KAV_EDITOR_TO_SCENE(geo, ...) (geo)->xyToGeo(__VA_ARGS__)
+#define KAV_EDITOR_PATH_TO_SCENE(geo, path) xyPathToGeo(path, geo)
+#define KAV_EDITOR_MODEL_TO_SCENE(geo, ...)                                                \
+    do {                                                                                   \
+        if (KAV_EDITOR_PROJECTS(geo))                                                      \
+            (geo)->xyToGeo(__VA_ARGS__);                                                   \
+    } while (0)
+
+namespace Kavrelga {
+
+// The scene rectangle of an item drawn in device pixels at p.
+inline QRectF scenePointRect(const QPointF &p)
+{
+    return QRectF(p.x() - 0.000005, p.y() - 0.000005, 0.00001, 0.00001);
+}
+
+// The class name an item's tool tip shows: the object's display name of its
+// class.
+inline QString itemClassName(NetObject *obj)
+{
+    const QMetaProperty user = obj->metaObject()->userProperty();
+    return user.isValid() ? user.read(obj).toString() : QString();
+}
+
+// The distance of two model points in metres.
+inline double modelDistance(const QPointF &a, const QPointF &b)
+{
+    return Kavrela::flatDistance(a, b);
+}
+
+// What an item of a walking area joins to the area.
+inline Stopline *waItemStopline(const WalkingArea::Item *item)
+{
+    return item->stopline();
+}
+
+inline CrossWalk *waItemCrosswalk(const WalkingArea::Item *item)
+{
+    return item->crosswalk();
+}
+
+inline Lane *waItemLane(const WalkingArea::Item *item)
+{
+    return item->lane();
+}
+
+inline bool waItemCwStart(const WalkingArea::Item *item)
+{
+    return item->cwStart();
+}
+
+// A new signal group of the granule with that content.
+inline SignalGroup *newSignalGroup(QList<Connection *> &connections,
+                                   QList<CrossWalk *> &crosswalks, Granule *granule)
+{
+    return new SignalGroup(connections, crosswalks, granule);
+}
+
+// Whether the object is a temporary one, outside the undo history.
+inline bool isTemporary(NetObject *obj)
+{
+    return obj->temporary();
+}
+
+// Panorama. The page in the resource tree, the marker of a new panorama at
+// a scene point, and a lane's skeleton and a scene point in plane metres,
+// for the direction the panorama looks in (false: no projection service).
+constexpr char panoramaPage[] = ":/kavrelga/street_view.html";
+
+inline PanoramaGraphicsItem *newPanoramaMarker(SceneNetwork *net, const QPointF &scenePoint)
+{
+    return new PanoramaGraphicsItem(scenePoint, net ? net->geoUtil() : nullptr, 0, nullptr);
+}
+
+inline bool planeLaneSkeleton(SceneNetwork *net, Lane *lane, QPointF *point,
+                              GeoPolyline *skeleton)
+{
+    if (!net->geoUtil())
+        return false;
+    *point = net->geoUtil()->geoToXY(*point);
+    *skeleton = lane->fullSkeleton();
+    return true;
+}
+
+// The SUMO export dialog that the controller opens.
+using ExportDialog = ::SUMOExportDlga;
+// The base name of the library's translation files.
+constexpr char translationFile[] = "qkavrelga";
+// The translation context of the export dialog's texts.
+constexpr char exportDialogContext[] = "SUMOExportDlga";
+
+namespace Platform = Kavrela::Platform;
+
+// Undo snapshots. The values a snapshot writes are brought up to date first,
+// so that it holds what a later write of the network would (a node on a
+// group's course moves when the group's course is redone).
+inline void refreshBeforeWrite(NetObject *obj)
+{
+    obj->skeleton();
+    obj->pos();
+}
+
+// Reads a snapshot of this network back into it, without the trial on a copy
+// of the whole network.
+inline bool readOwnDocument(ModelNetwork *network, QXmlStreamReader &reader)
+{
+    return Kavrela::NetworkPrivate::joinOwnDocument(network, reader);
+}
+
+} // namespace Kavrelga
