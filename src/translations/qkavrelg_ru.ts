@@ -5,7 +5,7 @@
     <name>DragDropMarker</name>
     <message>
         <source>Control marker</source>
-        <translation>Маркер управления</translation>
+        <translation>Управляющий маркер</translation>
     </message>
 </context>
 </TS>

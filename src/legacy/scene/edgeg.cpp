@@ -128,6 +128,16 @@ NetObject *Edgeg::networkObject()
     return m_edge;
 }
 
+QGraphicsItem *Edgeg::marking() const
+{
+    return m_marking;
+}
+
+QList<QPainterPath *> Edgeg::markingPaths() const
+{
+    return m_marking ? m_marking->m_paths : QList<QPainterPath *>();
+}
+
 bool Edgeg::isChanged()
 {
     return m_changed;

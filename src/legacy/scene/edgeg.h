@@ -76,7 +76,10 @@ public:
     // (all solid when shorter than 15 m).
     static QPainterPath markingPath(const GeoPolyline &polyline, int style, bool stopFlag);
 
-    Marking *marking() const { return m_marking; }
+    // The marking child (a Marking, private to the library) and its paths,
+    // one per pair of neighbouring lanes.
+    QGraphicsItem *marking() const;
+    QList<QPainterPath *> markingPaths() const;
 
 private:
     friend class Marking;
