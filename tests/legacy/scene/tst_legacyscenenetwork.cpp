@@ -29,14 +29,27 @@ public:
     explicit TimedNet(QGraphicsScene *scene) : Kavrelg(scene) { clock.start(); }
     QElapsedTimer clock;
     QList<qint64> reportTimes;
+    // The timer event (counted from 1) of each report; 0 outside one.
+    QList<int> reportPasses;
     QList<NetObject *> reported;
+    int timerEvents = 0;
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        m_pass = ++timerEvents;
+        Kavrelg::timerEvent(event);
+        m_pass = 0;
+    }
 
 private:
     void objectChanged(NetObject *obj) override
     {
         reportTimes.append(clock.elapsed());
+        reportPasses.append(m_pass);
         reported.append(obj);
     }
+    int m_pass = 0;
 };
 
 QString localeFileName(const QString &base)
@@ -336,7 +349,9 @@ private slots:
             QCOMPARE(net.reported.count(node), 1);
         QVERIFY2(net.reportTimes.first() - last >= 100,
                  qPrintable(QString::number(net.reportTimes.first() - last)));
-        QCOMPARE(net.reportTimes.first(), net.reportTimes.last());
+        // One timer event made every report.
+        QCOMPARE(net.timerEvents, 1);
+        QCOMPARE(net.reportPasses.count(1), 10);
     }
 
     void removalWithoutItemKeepsTimerStopped()
