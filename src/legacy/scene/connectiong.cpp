@@ -93,8 +93,8 @@ void Connectiong::objectChanged()
             for (int i = n - 2; i >= 0; --i) {
                 const QLineF segment(geoToXY(skeleton.at(i)), last);
                 if (segment.length() > 1.5) {
-                    m_arrow = framePolygon(segment, {QPointF(-1.5, -0.5), QPointF(0, 0),
-                                                     QPointF(-1.5, 0.5)});
+                    m_arrow = framePolygon(
+                        segment, {QPointF(-1.5, -0.5), QPointF(0, 0), QPointF(-1.5, 0.5)});
                     m_arrow[1] = skeleton.constLast();
                     break;
                 }

@@ -49,16 +49,17 @@ QPainterPath chevronPath(const GeoPolyline &polyline, double w, bool open)
             const QPointF b = segment.pointAt(q + t);
             const QLineF ab(a, b);
             if (open) {
-                const QPolygonF mark = framePolygon(ab, {QPointF(-step * 0.5, -w), QPointF(0, 0),
-                                                         QPointF(-step * 0.5, w), QPointF(-step, 0)});
+                const QPolygonF mark =
+                    framePolygon(ab, {QPointF(-step * 0.5, -w), QPointF(0, 0),
+                                      QPointF(-step * 0.5, w), QPointF(-step, 0)});
                 path.moveTo(mark.at(0));
                 path.lineTo(mark.at(1));
                 path.lineTo(mark.at(2));
                 path.moveTo(mark.at(1));
                 path.lineTo(xyToGeo(a));
             } else {
-                const QPolygonF mark = framePolygon(ab, {QPointF(0, 0), QPointF(-step, -w),
-                                                         QPointF(-step, w)});
+                const QPolygonF mark =
+                    framePolygon(ab, {QPointF(0, 0), QPointF(-step, -w), QPointF(-step, w)});
                 path.addPolygon(mark);
                 path.closeSubpath();
             }

@@ -1,6 +1,7 @@
 #include "legacy/scene/layer.h"
 
 #include "legacy/scene/connectiong.h"
+#include "legacy/scene/detectorsg.h"
 #include "legacy/scene/edgeg.h"
 #include "legacy/scene/itemcursors.h"
 #include "legacy/scene/kavrelg.h"
@@ -8,6 +9,8 @@
 #include "legacy/scene/laneg.h"
 #include "legacy/scene/layer.h"
 #include "legacy/scene/nodeg.h"
+#include "legacy/scene/ptstopg.h"
+#include "legacy/scene/routeg.h"
 #include "legacy/scene/splitg.h"
 #include "legacy/scene/stoplineg.h"
 
@@ -63,7 +66,7 @@ const int layerGroupSize = 256;
 
 using MakeItem = GenericGraphicsItem *(*)(NetObject *, QGraphicsItem *);
 
-template<class Item, class Model>
+template <class Item, class Model>
 GenericGraphicsItem *makeItem(NetObject *obj, QGraphicsItem *parent)
 {
     return new Item(static_cast<Model *>(obj), parent);
@@ -85,16 +88,19 @@ const QVector<ItemClass> &addTable()
     static const QVector<ItemClass> table = {
         {&Node::staticMetaObject, &Kavrelg::layerNodes, makeItem<Nodeg, Node>},
         {&Edge::staticMetaObject, &Kavrelg::layerEdges, makeItem<Edgeg, Edge>},
-        {&PtStop::staticMetaObject, &Kavrelg::layerPtStops, nullptr},
+        {&PtStop::staticMetaObject, &Kavrelg::layerPtStops, makeItem<PtStopg, PtStop>},
         {&Lane::staticMetaObject, &Kavrelg::layerLanes, makeItem<Laneg, Lane>},
         {&Stopline::staticMetaObject, &Kavrelg::layerStoplines, makeItem<Stoplineg, Stopline>},
         {&CrossWalk::staticMetaObject, &Kavrelg::layerCrosswalks, nullptr},
         {&Connection::staticMetaObject, &Kavrelg::layerConnections,
          makeItem<Connectiong, Connection>},
-        {&Detector::staticMetaObject, &Kavrelg::layerDetectors, nullptr},
-        {&EmergencyDetector::staticMetaObject, &Kavrelg::layerEmergencyDetectors, nullptr},
-        {&DetectorGroup::staticMetaObject, &Kavrelg::layerDetectorGroups, nullptr},
-        {&CompositeDetector::staticMetaObject, &Kavrelg::layerCompostiteDetectors, nullptr},
+        {&Detector::staticMetaObject, &Kavrelg::layerDetectors, makeItem<Detectorg, Detector>},
+        {&EmergencyDetector::staticMetaObject, &Kavrelg::layerEmergencyDetectors,
+         makeItem<EmergencyDetectorg, EmergencyDetector>},
+        {&DetectorGroup::staticMetaObject, &Kavrelg::layerDetectorGroups,
+         makeItem<DetectorGroupg, DetectorGroup>},
+        {&CompositeDetector::staticMetaObject, &Kavrelg::layerCompostiteDetectors,
+         makeItem<CompositeDetectorg, CompositeDetector>},
         {&Split::staticMetaObject, &Kavrelg::layerSplits, makeItem<Splitg, Split>},
         {&PolygonObject::staticMetaObject, &Kavrelg::layerGeometries, nullptr},
         {&WalkingArea::staticMetaObject, &Kavrelg::layerCrosswalks, nullptr},
@@ -102,7 +108,7 @@ const QVector<ItemClass> &addTable()
         {&Kavrel::staticMetaObject, nullptr, nullptr},
         {&Granule::staticMetaObject, nullptr, nullptr},
         {&CustomObject::staticMetaObject, nullptr, nullptr},
-        {&Route::staticMetaObject, &Kavrelg::layerRoutes, nullptr},
+        {&Route::staticMetaObject, &Kavrelg::layerRoutes, makeItem<Routeg, Route>},
     };
     return table;
 }
@@ -113,18 +119,21 @@ const QVector<ItemClass> &loadTable()
     static const QVector<ItemClass> table = {
         {&Node::staticMetaObject, &Kavrelg::layerNodes, makeItem<Nodeg, Node>},
         {&Edge::staticMetaObject, &Kavrelg::layerEdges, makeItem<Edgeg, Edge>},
-        {&PtStop::staticMetaObject, &Kavrelg::layerPtStops, nullptr},
+        {&PtStop::staticMetaObject, &Kavrelg::layerPtStops, makeItem<PtStopg, PtStop>},
         {&Lane::staticMetaObject, &Kavrelg::layerLanes, makeItem<Laneg, Lane>},
         {&Split::staticMetaObject, &Kavrelg::layerSplits, makeItem<Splitg, Split>},
-        {&Detector::staticMetaObject, &Kavrelg::layerDetectors, nullptr},
-        {&EmergencyDetector::staticMetaObject, &Kavrelg::layerEmergencyDetectors, nullptr},
-        {&DetectorGroup::staticMetaObject, &Kavrelg::layerDetectorGroups, nullptr},
-        {&CompositeDetector::staticMetaObject, &Kavrelg::layerCompostiteDetectors, nullptr},
+        {&Detector::staticMetaObject, &Kavrelg::layerDetectors, makeItem<Detectorg, Detector>},
+        {&EmergencyDetector::staticMetaObject, &Kavrelg::layerEmergencyDetectors,
+         makeItem<EmergencyDetectorg, EmergencyDetector>},
+        {&DetectorGroup::staticMetaObject, &Kavrelg::layerDetectorGroups,
+         makeItem<DetectorGroupg, DetectorGroup>},
+        {&CompositeDetector::staticMetaObject, &Kavrelg::layerCompostiteDetectors,
+         makeItem<CompositeDetectorg, CompositeDetector>},
         {&Stopline::staticMetaObject, &Kavrelg::layerStoplines, makeItem<Stoplineg, Stopline>},
         {&CrossWalk::staticMetaObject, &Kavrelg::layerCrosswalks, nullptr},
         {&Connection::staticMetaObject, &Kavrelg::layerConnections,
          makeItem<Connectiong, Connection>},
-        {&Route::staticMetaObject, &Kavrelg::layerRoutes, nullptr},
+        {&Route::staticMetaObject, &Kavrelg::layerRoutes, makeItem<Routeg, Route>},
         {&PolygonObject::staticMetaObject, &Kavrelg::layerGeometries, nullptr},
         {&WalkingArea::staticMetaObject, &Kavrelg::layerCrosswalks, nullptr},
     };
@@ -148,21 +157,19 @@ Kavrelg::Kavrelg(QGraphicsScene *scene) : Kavrel(nullptr), p(new KavrelgPrivate(
     // the cursors keep their shape.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         loadItemCursors();
-    const QString *names[] = {&layerGeometries,         &layerEdges,
-                              &layerLanes,              &layerPtStops,
-                              &layerMarking,            &layerNodes,
-                              &layerConnections,        &layerCrosswalks,
-                              &layerStoplines,          &layerSplits,
-                              &layerRoutes,             &layerEmergencyDetectors,
-                              &layerDetectors,          &layerDetectorGroups,
-                              &layerCompostiteDetectors, &layerMarkers};
+    const QString *names[] = {&layerGeometries,  &layerEdges,          &layerLanes,
+                              &layerPtStops,     &layerMarking,        &layerNodes,
+                              &layerConnections, &layerCrosswalks,     &layerStoplines,
+                              &layerSplits,      &layerRoutes,         &layerEmergencyDetectors,
+                              &layerDetectors,   &layerDetectorGroups, &layerCompostiteDetectors,
+                              &layerMarkers};
     for (const QString *name : names)
         insertLayer(*name, QString());
     // The kinds of which a network holds several per junction; the other
     // layers stay flat.
-    const QString *grouped[] = {&layerEdges,       &layerLanes,      &layerMarking,
-                                &layerNodes,       &layerConnections, &layerCrosswalks,
-                                &layerStoplines,   &layerSplits,     &layerDetectors};
+    const QString *grouped[] = {&layerEdges,     &layerLanes,       &layerMarking,
+                                &layerNodes,     &layerConnections, &layerCrosswalks,
+                                &layerStoplines, &layerSplits,      &layerDetectors};
     for (const QString *name : grouped)
         layer(*name)->setGroupSize(layerGroupSize);
 }
@@ -261,8 +268,7 @@ void Kavrelg::timerEvent(QTimerEvent *event)
 }
 
 GenericGraphicsItem *Kavrelg::createItem(NetObject *obj, const QString &layerName,
-                                         GenericGraphicsItem *(*make)(NetObject *,
-                                                                      QGraphicsItem *))
+                                         GenericGraphicsItem *(*make)(NetObject *, QGraphicsItem *))
 {
     if (GenericGraphicsItem *existing = p->objectToItem.value(obj, nullptr))
         return existing;

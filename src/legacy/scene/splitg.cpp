@@ -84,8 +84,8 @@ void Splitg::objectChanged()
     const GeoPolyline bar({normal.pointAt(-0.5), normal.pointAt(0.5)}, true);
     addStroke(&m_shape, bar, 0.5);
     xyPathToGeo(m_shape);
-    m_arrow = framePolygon(direction, {QPointF(-0.5 * w, -0.2 * w), QPointF(0, 0),
-                                       QPointF(-0.5 * w, 0.2 * w)});
+    m_arrow = framePolygon(
+        direction, {QPointF(-0.5 * w, -0.2 * w), QPointF(0, 0), QPointF(-0.5 * w, 0.2 * w)});
     m_direction = xyToGeo(direction);
     const QPointF offset = -pos();
     m_shape.translate(offset);

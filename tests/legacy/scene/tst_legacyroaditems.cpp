@@ -37,14 +37,14 @@ private slots:
         QTest::addColumn<int>("backward");
         QTest::addColumn<int>("tramLane");
         QTest::addColumn<QString>("expect");
-        QTest::newRow("same direction: dashes") << int(Node::DeadEnd) << 100.0 << 0 << -1
-                                               << "dashes";
+        QTest::newRow("same direction: dashes")
+            << int(Node::DeadEnd) << 100.0 << 0 << -1 << "dashes";
         QTest::newRow("controlled with stop lines: solid end")
             << int(Node::Controlled) << 100.0 << 0 << -1 << "dashes+10";
         QTest::newRow("controlled, shorter than 15 m: solid")
             << int(Node::Controlled) << 14.0 << 0 << -1 << "solid";
-        QTest::newRow("opposite directions: solid") << int(Node::DeadEnd) << 100.0 << 1 << -1
-                                                   << "solid";
+        QTest::newRow("opposite directions: solid")
+            << int(Node::DeadEnd) << 100.0 << 1 << -1 << "solid";
         QTest::newRow("tram split on the left lane: none")
             << int(Node::DeadEnd) << 100.0 << 0 << 0 << "none";
         QTest::newRow("tram split on the right lane: none")
@@ -217,8 +217,8 @@ private slots:
         view.resize(400, 400);
         for (int zoom : {14, 18}) {
             view.setZoom(zoom);
-            const QRectF r = marker->deviceTransform(view.viewportTransform())
-                                 .mapRect(marker->boundingRect());
+            const QRectF r =
+                marker->deviceTransform(view.viewportTransform()).mapRect(marker->boundingRect());
             QVERIFY(qAbs(r.width() - 10) < 1e-6 && qAbs(r.height() - 10) < 1e-6);
         }
 

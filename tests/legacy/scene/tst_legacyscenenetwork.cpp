@@ -79,11 +79,11 @@ private slots:
     void layersInOrder()
     {
         SceneNet s;
-        const QStringList names = {"Geometries", "Edges",       "Lanes",
-                                   "PtStops",    "Marking",     "Nodes",
-                                   "Connections", "Crosswalks", "Stoplines",
-                                   "Splits",     "Routes",      "EmergencyDetectors",
-                                   "Detectors",  "DetectorGroups", "CompositeDetectors",
+        const QStringList names = {"Geometries",  "Edges",          "Lanes",
+                                   "PtStops",     "Marking",        "Nodes",
+                                   "Connections", "Crosswalks",     "Stoplines",
+                                   "Splits",      "Routes",         "EmergencyDetectors",
+                                   "Detectors",   "DetectorGroups", "CompositeDetectors",
                                    "Markers"};
         const QList<Layer *> layers = s.net->layers();
         QCOMPARE(layers.size(), 16);
@@ -142,10 +142,10 @@ private slots:
         {
             const char *className;
             QString layer;
-        } expected[] = {{"Node", Kavrelg::layerNodes},       {"Edge", Kavrelg::layerEdges},
-                        {"Lane", Kavrelg::layerLanes},       {"Split", Kavrelg::layerSplits},
-                        {"Stopline", Kavrelg::layerStoplines},
-                        {"Connection", Kavrelg::layerConnections}};
+        } expected[] = {
+            {"Node", Kavrelg::layerNodes},         {"Edge", Kavrelg::layerEdges},
+            {"Lane", Kavrelg::layerLanes},         {"Split", Kavrelg::layerSplits},
+            {"Stopline", Kavrelg::layerStoplines}, {"Connection", Kavrelg::layerConnections}};
         for (const auto &row : expected) {
             int seen = 0;
             const QList<NetObject *> objects = s.net->findChildren<NetObject *>();
@@ -181,8 +181,13 @@ private slots:
         int items = 0;
         for (NetObject *obj : objects) {
             const QByteArray cls = obj->metaObject()->className();
-            const bool drawn = cls == "Node" || cls == "Edge" || cls == "Lane" || cls == "Split" ||
-                               cls == "Stopline" || cls == "Connection";
+            const bool drawn = QByteArrayList{"Node",          "Edge",
+                                              "Lane",          "Split",
+                                              "Stopline",      "Connection",
+                                              "Route",         "Detector",
+                                              "PtStop",        "EmergencyDetector",
+                                              "DetectorGroup", "CompositeDetector"}
+                                   .contains(cls);
             if (!drawn)
                 continue;
             QVERIFY2(s.net->object2item(obj), cls.constData());
@@ -300,21 +305,20 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("exists");
-        for (const char *name : {"add_node_cursor.png", "add_junction_cursor.png",
-                                 "add_edge_cursor.png", "add_conn_cursor.png",
-                                 "add_dt_cursor.png", "add_edt_cursor.png",
-                                 "join_dt_groups_cursor.png", "add_crosswalk_cursor.png",
-                                 "add_wa_cursor.png", "join_nodes_cursor.png", "add_route.png",
-                                 "add_polygon_cursor.png", "add_pt_stop_cursor.png",
-                                 "add_mid_point_cursor.png"}) {
+        for (const char *name :
+             {"add_node_cursor.png", "add_junction_cursor.png", "add_edge_cursor.png",
+              "add_conn_cursor.png", "add_dt_cursor.png", "add_edt_cursor.png",
+              "join_dt_groups_cursor.png", "add_crosswalk_cursor.png", "add_wa_cursor.png",
+              "join_nodes_cursor.png", "add_route.png", "add_polygon_cursor.png",
+              "add_pt_stop_cursor.png", "add_mid_point_cursor.png"}) {
             const QString path = QStringLiteral(":/cursors/") + QLatin1String(name);
             QTest::newRow(qPrintable(path)) << path << true;
         }
-        for (const char *name : {"create_od_matrix", "create_ped_od_matrix", "add_node",
-                                 "add_edge", "wireframe", "add_junction", "add_conn", "add_dt",
-                                 "add_edt", "nodes_join", "add_crosswalk", "add_wa",
-                                 "add_polygon", "add_pt_stop", "full_connections_view",
-                                 "show_nodes", "show_splits", "show_markers"}) {
+        for (const char *name :
+             {"create_od_matrix", "create_ped_od_matrix", "add_node", "add_edge", "wireframe",
+              "add_junction", "add_conn", "add_dt", "add_edt", "nodes_join", "add_crosswalk",
+              "add_wa", "add_polygon", "add_pt_stop", "full_connections_view", "show_nodes",
+              "show_splits", "show_markers"}) {
             const QString path = QStringLiteral(":/images/%1.png").arg(QLatin1String(name));
             QTest::newRow(qPrintable(path)) << path << true;
         }
@@ -463,12 +467,11 @@ private slots:
         {
             const char *source;
             const char *base;
-        } files[] = {{"qkavrelg", "qkavrelg"}, {"qpropview", "qpropview"},
-                     {"qpropview", "qt5qkavrel"}};
+        } files[] = {
+            {"qkavrelg", "qkavrelg"}, {"qpropview", "qpropview"}, {"qpropview", "qt5qkavrel"}};
         for (const auto &f : files) {
             const QString source = QStringLiteral(KAV_QM_DIR "/%1_ru.qm").arg(f.source);
-            QVERIFY2(QFile::copy(source, dir.filePath(localeFileName(f.base))),
-                     qPrintable(source));
+            QVERIFY2(QFile::copy(source, dir.filePath(localeFileName(f.base))), qPrintable(source));
         }
         removeTranslators();
         Kavrelg::loadTranslations(dir.path());
