@@ -1,6 +1,7 @@
 #include "legacy/scene/layer.h"
 
 #include "legacy/scene/connectiong.h"
+#include "legacy/scene/crosswalkg.h"
 #include "legacy/scene/detectorsg.h"
 #include "legacy/scene/edgeg.h"
 #include "legacy/scene/itemcursors.h"
@@ -91,7 +92,7 @@ const QVector<ItemClass> &addTable()
         {&PtStop::staticMetaObject, &Kavrelg::layerPtStops, makeItem<PtStopg, PtStop>},
         {&Lane::staticMetaObject, &Kavrelg::layerLanes, makeItem<Laneg, Lane>},
         {&Stopline::staticMetaObject, &Kavrelg::layerStoplines, makeItem<Stoplineg, Stopline>},
-        {&CrossWalk::staticMetaObject, &Kavrelg::layerCrosswalks, nullptr},
+        {&CrossWalk::staticMetaObject, &Kavrelg::layerCrosswalks, makeItem<CrossWalkg, CrossWalk>},
         {&Connection::staticMetaObject, &Kavrelg::layerConnections,
          makeItem<Connectiong, Connection>},
         {&Detector::staticMetaObject, &Kavrelg::layerDetectors, makeItem<Detectorg, Detector>},
@@ -130,7 +131,7 @@ const QVector<ItemClass> &loadTable()
         {&CompositeDetector::staticMetaObject, &Kavrelg::layerCompostiteDetectors,
          makeItem<CompositeDetectorg, CompositeDetector>},
         {&Stopline::staticMetaObject, &Kavrelg::layerStoplines, makeItem<Stoplineg, Stopline>},
-        {&CrossWalk::staticMetaObject, &Kavrelg::layerCrosswalks, nullptr},
+        {&CrossWalk::staticMetaObject, &Kavrelg::layerCrosswalks, makeItem<CrossWalkg, CrossWalk>},
         {&Connection::staticMetaObject, &Kavrelg::layerConnections,
          makeItem<Connectiong, Connection>},
         {&Route::staticMetaObject, &Kavrelg::layerRoutes, makeItem<Routeg, Route>},

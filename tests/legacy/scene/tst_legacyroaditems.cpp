@@ -6,6 +6,8 @@
 #include "testhostview.h"
 
 #include "legacy/geometry/geoshape.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/scene/crosswalkg.h"
 
 #include <QtTest>
 
@@ -311,6 +313,42 @@ private slots:
             ++connections;
         }
         QVERIFY(lanes == 4 && connections > 0);
+    }
+
+    void crosswalkDragMovesBothEnds()
+    {
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *j = addNode(*s.net, 60, 0, Node::Junction);
+        Node *c = addNode(*s.net, 60, 60, Node::DeadEnd);
+        Edge *edge = addEdge(*s.net, a, j, 1, 1);
+        addEdge(*s.net, j, c, 1, 1);
+        auto *crosswalk = new CrossWalk();
+        s.net->addItem(crosswalk, 0);
+        crosswalk->setJunction(j);
+        crosswalk->setLane1(edge->lane(0));
+        crosswalk->setLane2(edge->lane(1));
+        crosswalk->setOffset1(10);
+        crosswalk->setOffset2(10);
+        s.net->forceUpdateGeometry();
+        CrossWalkg *item = s.item<CrossWalkg>(crosswalk);
+        QVERIFY(item);
+        QVERIFY(!item->stripes().isEmpty());
+        QVERIFY(!item->handle1().isEmpty() && !item->handle2().isEmpty());
+        const double o1 = crosswalk->offset1();
+        const double o2 = crosswalk->offset2();
+        // Five metres further from the junction.
+        item->setPos(RoadFixture::at(45, 0));
+        const double moved = crosswalk->offset1() - o1;
+        QVERIFY2(qAbs(qAbs(moved) - 5) < 0.5, qPrintable(QString::number(moved)));
+        QVERIFY(qAbs(crosswalk->offset2() - o2 - moved) < 1e-9);
+        item->setLanesEdit(true);
+        QCOMPARE(item->markers().size(), 2);
+        QCOMPARE(item->markers().at(0)->map.value("lane1").value<QObject *>(), edge->lane(0));
+        QCOMPARE(item->markers().at(1)->map.value("lane2").value<QObject *>(), edge->lane(1));
+        renderItem(item);
+        item->setLanesEdit(false);
+        QVERIFY(item->markers().isEmpty());
     }
 
     void connectionViewsAndMarkers()
