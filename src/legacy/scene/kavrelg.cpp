@@ -10,10 +10,12 @@
 #include "legacy/scene/laneg.h"
 #include "legacy/scene/layer.h"
 #include "legacy/scene/nodeg.h"
+#include "legacy/scene/polygonobjectg.h"
 #include "legacy/scene/ptstopg.h"
 #include "legacy/scene/routeg.h"
 #include "legacy/scene/splitg.h"
 #include "legacy/scene/stoplineg.h"
+#include "legacy/scene/walkingareag.h"
 
 #include "legacy/control/compositedetector.h"
 #include "legacy/control/detector.h"
@@ -103,8 +105,10 @@ const QVector<ItemClass> &addTable()
         {&CompositeDetector::staticMetaObject, &Kavrelg::layerCompostiteDetectors,
          makeItem<CompositeDetectorg, CompositeDetector>},
         {&Split::staticMetaObject, &Kavrelg::layerSplits, makeItem<Splitg, Split>},
-        {&PolygonObject::staticMetaObject, &Kavrelg::layerGeometries, nullptr},
-        {&WalkingArea::staticMetaObject, &Kavrelg::layerCrosswalks, nullptr},
+        {&PolygonObject::staticMetaObject, &Kavrelg::layerGeometries,
+         makeItem<PolygonObjectg, PolygonObject>},
+        {&WalkingArea::staticMetaObject, &Kavrelg::layerCrosswalks,
+         makeItem<WalkingAreag, WalkingArea>},
         {&SignalGroup::staticMetaObject, nullptr, nullptr},
         {&Kavrel::staticMetaObject, nullptr, nullptr},
         {&Granule::staticMetaObject, nullptr, nullptr},
@@ -135,8 +139,10 @@ const QVector<ItemClass> &loadTable()
         {&Connection::staticMetaObject, &Kavrelg::layerConnections,
          makeItem<Connectiong, Connection>},
         {&Route::staticMetaObject, &Kavrelg::layerRoutes, makeItem<Routeg, Route>},
-        {&PolygonObject::staticMetaObject, &Kavrelg::layerGeometries, nullptr},
-        {&WalkingArea::staticMetaObject, &Kavrelg::layerCrosswalks, nullptr},
+        {&PolygonObject::staticMetaObject, &Kavrelg::layerGeometries,
+         makeItem<PolygonObjectg, PolygonObject>},
+        {&WalkingArea::staticMetaObject, &Kavrelg::layerCrosswalks,
+         makeItem<WalkingAreag, WalkingArea>},
     };
     return table;
 }

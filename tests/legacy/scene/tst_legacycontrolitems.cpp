@@ -4,13 +4,18 @@
 #include "testregistry.h"
 
 #include "legacy/scene/detectorsg.h"
+#include "legacy/scene/polygonobjectg.h"
 #include "legacy/scene/ptstopg.h"
 #include "legacy/scene/routeg.h"
+#include "legacy/scene/walkingareag.h"
 
 #include "legacy/control/detector.h"
 #include "legacy/control/emergencydetector.h"
 #include "legacy/control/ptstop.h"
 #include "legacy/control/route.h"
+#include "legacy/geometry/geoshape.h"
+#include "legacy/model/polygonobject.h"
+#include "legacy/road/crosswalk.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -167,6 +172,48 @@ private slots:
         QCOMPARE(dirty.count(), 0);
     }
 
+    void walkingAreaConnectors()
+    {
+        SceneNet s;
+        Road road(s);
+        auto *area = new WalkingArea();
+        s.net->addItem(area, 0);
+        area->setShape(GeoShape({at(76, 4), at(84, 4), at(84, 10), at(76, 10), at(76, 4)}));
+        // A crosswalk without lanes has no connector point.
+        auto *loose = new CrossWalk();
+        s.net->addItem(loose, 0);
+        area->addCrossWalk(loose, road.first->lane(0), true);
+        s.net->forceUpdateGeometry();
+        WalkingAreag *item = s.item<WalkingAreag>(area);
+        QVERIFY(item);
+        QVERIFY(item->connectors().isEmpty());
+        const QRectF outline = item->shape().boundingRect();
+        QCOMPARE(item->boundingRect(), outline);
+        // A stop line's connector widens it.
+        Stopline *line = road.first->lane(0)->stopline();
+        area->addStopline(line);
+        s.net->forceUpdateGeometry();
+        QCOMPARE(item->connectors().size(), 1);
+        const QPointF connector = item->connectors().first();
+        QVERIFY(!outline.contains(connector));
+        QVERIFY(item->boundingRect().contains(outline));
+        QVERIFY(item->boundingRect().contains(connector));
+        // Connection editing: a marker for the area and one per item.
+        item->setConnectionsEdit(true);
+        QCOMPARE(item->itemMarkers().size(), 2);
+        const QVariantMap map = item->itemMarkers().at(1)->map;
+        QCOMPARE(map.value("walkingarea").value<QObject *>(), area);
+        QCOMPARE(map.value("wa_item").value<WalkingArea::Item *>(), area->items().at(1));
+        item->setConnectionsEdit(false);
+        QVERIFY(item->itemMarkers().isEmpty());
+        // The outline edited by vertex.
+        item->setEdit(true);
+        QVERIFY(!item->markers().isEmpty());
+        item->markers().first()->setPos(at(75, 3));
+        QCOMPARE(area->shape().at(0), at(75, 3));
+        item->setEdit(false);
+    }
+
     void everyControlItemRendersQuietly()
     {
         SceneNet s;
@@ -183,9 +230,14 @@ private slots:
         auto *emergency = new EmergencyDetector(road.b);
         emergency->setPos(road.b->pos());
         s.net->addItem(emergency, 0);
+        auto *polygon = new PolygonObject();
+        polygon->setBackgroundColor(QStringLiteral("#80FF0000"));
+        polygon->setBorderColor(QStringLiteral("#0000FF"));
+        polygon->setShape(GeoShape({at(0, 20), at(30, 20), at(30, 40), at(0, 20)}));
+        s.net->addItem(polygon, 0);
         s.net->forceUpdateGeometry();
         MessageLog log;
-        for (NetObject *obj : QList<NetObject *>{route, detector, stop, emergency}) {
+        for (NetObject *obj : QList<NetObject *>{route, detector, stop, emergency, polygon}) {
             GenericGraphicsItem *item = s.net->object2item(obj);
             QVERIFY(item);
             QVERIFY(!item->boundingRect().isEmpty());

@@ -186,7 +186,9 @@ private slots:
                                               "Stopline",      "Connection",
                                               "Route",         "Detector",
                                               "PtStop",        "EmergencyDetector",
-                                              "DetectorGroup", "CompositeDetector"}
+                                              "DetectorGroup", "CompositeDetector",
+                                              "CrossWalk",     "WalkingArea",
+                                              "PolygonObject"}
                                    .contains(cls);
             if (!drawn)
                 continue;
