@@ -819,7 +819,7 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: kavrela-bench [--size N] [--queries Q] [--only PARTS]\n"
-                 "                     [--legacy | --legacy-only]\n"
+                 "                     [--legacy | --legacy-only | --legacy-scene-only]\n"
                  "  --size N       grid of N x N junctions (default 100)\n"
                  "  --queries Q    rectangle queries (default 10000)\n"
                  "  --only PARTS   after the build, save, load and derived geometry, only\n"
@@ -827,8 +827,11 @@ void usage()
                  "                 load), route, rect, move, export, scene, undo; the targets\n"
                  "                 are then not printed\n"
                  "  --legacy       also the legacy network's all-pairs routes and SUMO model\n"
-                 "                 on grids of 15 x 15 and 30 x 30 junctions (at the end)\n"
-                 "  --legacy-only  only those\n");
+                 "                 on grids of 15 x 15 and 30 x 30 junctions, and its scene\n"
+                 "                 network on grids of 50 x 50 and 100 x 100 (at the end)\n"
+                 "  --legacy-only  only those\n"
+                 "  --legacy-scene-only  only the legacy scene network, on the grid of\n"
+                 "                 --size (50 x 50 and 100 x 100 without it)\n");
 }
 
 } // namespace
@@ -846,6 +849,8 @@ int main(int argc, char **argv)
     int queries = 10000;
     bool legacy = false;
     bool legacyOnly = false;
+    bool legacySceneOnly = false;
+    bool sizeGiven = false;
     QStringList only;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -854,9 +859,12 @@ int main(int argc, char **argv)
             legacyOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--legacy")) {
             legacy = ok = true;
+        } else if (args.at(i) == QLatin1String("--legacy-scene-only")) {
+            legacySceneOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
             size = args.at(++i).toInt(&ok);
             ok = ok && size >= 2;
+            sizeGiven = true;
         } else if (args.at(i) == QLatin1String("--queries") && i + 1 < args.size()) {
             queries = args.at(++i).toInt(&ok);
             ok = ok && queries >= 1;
@@ -890,8 +898,18 @@ int main(int argc, char **argv)
         }
         return true;
     };
+    const QList<int> sceneSizes = sizeGiven ? QList<int>{size} : QList<int>{50, 100};
+    const auto legacyScene = [&legacyOut, &sceneSizes] {
+        if (!legacySceneFigures(legacyOut, sceneSizes)) {
+            std::fprintf(stderr, "legacy scene network: a grid did not load\n");
+            return false;
+        }
+        return true;
+    };
+    if (legacySceneOnly)
+        return legacyScene() ? 0 : 1;
     if (legacyOnly)
-        return legacyRoutes() ? 0 : 1;
+        return legacyRoutes() && legacyScene() ? 0 : 1;
     auto wanted = [&only](const char *part) {
         return only.isEmpty() || only.contains(QLatin1String(part));
     };
@@ -1380,7 +1398,7 @@ int main(int argc, char **argv)
     flushDeferredDeletes();
     figure("destroy_loaded_s", seconds(timer));
     figure("total_s", seconds(total), 1);
-    if (legacy && !legacyRoutes())
+    if (legacy && !(legacyRoutes() && legacyScene()))
         return 1;
     return exportFailed ? 1 : 0;
 }

@@ -42,7 +42,9 @@ void addEdge(Kavrel *net, Node *a, Node *b)
     edge->setBackwardLanes(2);
 }
 
-void buildGrid(Kavrel *net, int n)
+} // namespace
+
+void buildLegacyGrid(Kavrel *net, int n)
 {
     const double step = 150.0;
     QVector<Node *> grid(n * n, nullptr);
@@ -69,6 +71,8 @@ void buildGrid(Kavrel *net, int n)
         node->makeConnections();
 }
 
+namespace {
+
 struct Run
 {
     qint64 edges = 0;
@@ -85,7 +89,7 @@ Run runGrid(int n, const LegacyBenchOutput &out)
 {
     Run run;
     auto net = std::make_unique<Kavrel>();
-    buildGrid(net.get(), n);
+    buildLegacyGrid(net.get(), n);
     const QList<Edge *> edges = net->findChildren<Edge *>();
     run.edges = edges.size();
     // Brings the whole network's geometry up to date outside the timing.
@@ -145,7 +149,7 @@ bool legacyToSumoFigures(const LegacyBenchOutput &out)
     bool ok = true;
     for (int i = 0; i < 2; ++i) {
         auto net = std::make_unique<Kavrel>();
-        buildGrid(net.get(), sizes[i]);
+        buildLegacyGrid(net.get(), sizes[i]);
         const QList<Edge *> edges = net->findChildren<Edge *>();
         // Brings the whole network's geometry up to date outside the timing.
         if (!edges.isEmpty())

@@ -2,6 +2,7 @@
 // its own: the legacy classes live in the global namespace).
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,12 @@ struct LegacyBenchOutput
     std::function<bool()> resetPeak;
 };
 
+class Kavrel;
+
+// The legacy grid: n x n junctions 150 m apart, two-way edges with two lanes
+// each way, a dead-end stub at every border junction, automatic connections.
+void buildLegacyGrid(Kavrel *net, int n);
+
 // Builds legacy grids of 15 x 15 and 30 x 30 junctions and times the routes
 // between the dead ends; returns false when a run failed.
 bool legacyRoutingFigures(const LegacyBenchOutput &out);
@@ -23,3 +30,8 @@ bool legacyRoutingFigures(const LegacyBenchOutput &out);
 // Builds the same grids of 15 x 15 and 30 x 30 junctions and times the SUMO
 // model of each; returns false when a model could not be made.
 bool legacyToSumoFigures(const LegacyBenchOutput &out);
+
+// Loads the document of each n x n grid into the legacy scene network and
+// times it against a plain legacy load; times a node item's drag step against
+// a whole-network pass. False when a load failed.
+bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes);
