@@ -44,7 +44,7 @@ void addEdge(Kavrel *net, Node *a, Node *b)
 
 } // namespace
 
-void buildLegacyGrid(Kavrel *net, int n)
+void buildLegacyGrid(Kavrel *net, int n, bool connections)
 {
     const double step = 150.0;
     QVector<Node *> grid(n * n, nullptr);
@@ -67,6 +67,8 @@ void buildLegacyGrid(Kavrel *net, int n)
             addEdge(net, here, addNode(net, c * step + dx, r * step + dy, Node::DeadEnd));
         }
     }
+    if (!connections)
+        return;
     for (Node *node : qAsConst(grid))
         node->makeConnections();
 }

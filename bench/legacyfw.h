@@ -20,8 +20,9 @@ struct LegacyBenchOutput
 class Kavrel;
 
 // The legacy grid: n x n junctions 150 m apart, two-way edges with two lanes
-// each way, a dead-end stub at every border junction, automatic connections.
-void buildLegacyGrid(Kavrel *net, int n);
+// each way, a dead-end stub at every border junction, and (with connections)
+// the automatic connections of every junction.
+void buildLegacyGrid(Kavrel *net, int n, bool connections = true);
 
 // Builds legacy grids of 15 x 15 and 30 x 30 junctions and times the routes
 // between the dead ends; returns false when a run failed.

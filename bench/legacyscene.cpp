@@ -7,6 +7,8 @@
 
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/model/kavrel.h"
+#include "legacy/road/edge.h"
+#include "legacy/road/lane.h"
 #include "legacy/road/node.h"
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
@@ -16,6 +18,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -27,14 +30,51 @@ double milliseconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) * 1e-6;
 }
 
-// The grid's document, written by a plain network.
-QByteArray gridDocument(int n)
+// The grid's document. Making the automatic connections junction by
+// junction asks the legacy model for a whole-network geometry pass per new
+// connection, which grows with the fourth power of n; the document gets its
+// connections written instead: every incoming lane of a junction to every
+// outgoing lane of each of its other edges.
+QByteArray gridDocument(int n, int *connections)
 {
     Kavrel net;
-    buildLegacyGrid(&net, n);
+    buildLegacyGrid(&net, n, false);
     QByteArray document;
-    QXmlStreamWriter writer(&document);
-    net.save(writer, false, false);
+    {
+        QXmlStreamWriter writer(&document);
+        net.save(writer, false, false);
+    }
+    int nextId = 0;
+    for (NetObject *obj : net.findChildren<NetObject *>())
+        nextId = std::min(nextId, obj->id());
+    QByteArray elements;
+    *connections = 0;
+    for (Node *node : net.findChildren<Node *>()) {
+        if (node->type() == Node::DeadEnd)
+            continue;
+        const QList<Edge *> edges = node->edges();
+        for (Edge *from : edges) {
+            for (Lane *in : from->lanes()) {
+                if (in->endNode() != node)
+                    continue;
+                for (Edge *to : edges) {
+                    if (to == from)
+                        continue;
+                    for (Lane *out : to->lanes()) {
+                        if (out->startNode() != node)
+                            continue;
+                        elements += QStringLiteral("<Connection id=\"%1\" from=\"%2\" to=\"%3\"/>")
+                                        .arg(--nextId)
+                                        .arg(in->id())
+                                        .arg(out->id())
+                                        .toUtf8();
+                        ++*connections;
+                    }
+                }
+            }
+        }
+    }
+    document.insert(document.lastIndexOf("</"), elements);
     return document;
 }
 
@@ -65,7 +105,8 @@ bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes)
     for (int n : sizes) {
         clearProjection();
         initProjection(base.x(), base.y());
-        const QByteArray document = gridDocument(n);
+        int connections = 0;
+        const QByteArray document = gridDocument(n, &connections);
 
         QElapsedTimer timer;
         double plainMs = 0;
@@ -85,11 +126,13 @@ bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes)
         ok = ok && !nodes.isEmpty() && net->object2item(nodes.first());
 
         out.figure("legacy_scene_grid", QStringLiteral("%1x%1").arg(n));
+        out.figure("legacy_scene_connections", QString::number(connections));
         out.figure("legacy_scene_items", QString::number(scene.items().size()));
         out.figure("legacy_scene_load_ms", QString::number(sceneMs, 'f', 1));
         out.figure("legacy_plain_load_ms", QString::number(plainMs, 'f', 1));
-        out.figure("legacy_scene_load_ratio",
-                   plainMs > 0 ? QString::number(sceneMs / plainMs, 'f', 2) : QStringLiteral("n/a"));
+        out.figure("legacy_scene_load_ratio", plainMs > 0
+                                                  ? QString::number(sceneMs / plainMs, 'f', 2)
+                                                  : QStringLiteral("n/a"));
 
         // One drag step of a node in the middle of the grid, against one
         // whole-network pass of the model.

@@ -23,7 +23,8 @@ namespace Kavrelga {
 
 QColor CrossWalkg::color = QColor::fromRgba(0x8F808080);
 
-CrossWalkg::CrossWalkg(Kavrela::CrossWalk *crosswalk, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
+CrossWalkg::CrossWalkg(Kavrela::CrossWalk *crosswalk, Kavrela::GeoUtil *geo,
+                       QGraphicsItem *parent)
     : GenericGraphicsItem(parent, geo), m_crosswalk(crosswalk)
 {
     m_markersLayer = siblingLayer(parent, Networkg::layerMarkers);
@@ -63,11 +64,13 @@ QPointF CrossWalkg::pointAt(Kavrela::Lane *lane, double offset) const
 {
     const bool fromEnd = lane->endNode() == m_crosswalk->junction();
     QPointF p;
-    lane->fullSkeleton().lineAtDistance(fromEnd ? lane->fullLength() - offset : offset, true, &p);
+    lane->fullSkeleton().lineAtDistance(fromEnd ? lane->fullLength() - offset : offset, true,
+                                        &p);
     return p;
 }
 
-double CrossWalkg::distanceOn(Kavrela::Lane *lane, const QPointF &modelPoint, QPointF *foot) const
+double CrossWalkg::distanceOn(Kavrela::Lane *lane, const QPointF &modelPoint,
+                              QPointF *foot) const
 {
     double d = 0;
     const QPointF q = lane->fullSkeleton().pointOn(modelPoint, &d, true);

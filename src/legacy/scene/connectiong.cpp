@@ -114,9 +114,19 @@ void Connectiong::objectChanged()
         if (split && !skeleton.isEmpty())
             m_shape = Laneg::splitShape(split, skeleton);
     }
-    Lane *fromLane = m_connection->startLane();
-    m_chevrons = chevronPath(skeleton, (fromLane ? fromLane->width() : 0) * 0.1, true);
+    m_chevronsOutdated = true;
     m_rect = m_shape.boundingRect() | m_line.boundingRect() | m_arrow.boundingRect();
+}
+
+QPainterPath Connectiong::chevrons() const
+{
+    if (m_chevronsOutdated) {
+        Lane *fromLane = m_connection->startLane();
+        m_chevrons =
+            chevronPath(m_connection->skeleton(), (fromLane ? fromLane->width() : 0) * 0.1, true);
+        m_chevronsOutdated = false;
+    }
+    return m_chevrons;
 }
 
 void Connectiong::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -139,22 +149,20 @@ void Connectiong::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
         return;
     }
     painter->fillPath(m_shape, QBrush(c));
-    if ((m_color.isValid() || isSelected()) && !m_chevrons.isEmpty()) {
+    if ((m_color.isValid() || isSelected()) && !chevrons().isEmpty()) {
         QPen black(Qt::black);
         black.setWidth(2);
         black.setCosmetic(true);
-        painter->strokePath(m_chevrons, black);
+        painter->strokePath(chevrons(), black);
     }
 }
 
 QVariant Connectiong::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemSelectedHasChanged) {
-        QGraphicsItem *parent = parentItem();
-        Layer *layer = Layer::fromParent(parent);
-        const double base = layer ? layer->zValue() : parent ? parent->zValue() : 0;
-        setZValue(value.toBool() ? base + 0.1 : base);
-    }
+    // Selected: above the other connections (and its group above the other
+    // groups of the layer).
+    if (change == ItemSelectedHasChanged)
+        Layer::raiseInLayer(this, value.toBool());
     return GenericGraphicsItem::itemChange(change, value);
 }
 

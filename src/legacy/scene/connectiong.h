@@ -45,7 +45,9 @@ public:
     void setSimpleView(bool simple);
     bool isSimpleView() const { return m_simpleView; }
 
-    QPainterPath chevrons() const { return m_chevrons; }
+    // The direction marks (drawn in the full view while selected or
+    // coloured; built when first needed after a change).
+    QPainterPath chevrons() const;
     QList<DragDropMarker *> markers() const;
 
 protected:
@@ -56,7 +58,8 @@ private:
     QRectF m_rect;
     QPainterPath m_shape;
     QPainterPath m_line;
-    QPainterPath m_chevrons;
+    mutable QPainterPath m_chevrons;
+    mutable bool m_chevronsOutdated = true;
     QPolygonF m_arrow;
     bool m_editing = false;
     bool m_simpleView = true;

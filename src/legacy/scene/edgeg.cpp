@@ -5,7 +5,9 @@
 #include "legacy/scene/itemcursors.h"
 #include "legacy/scene/itemgeometry_p.h"
 #include "legacy/scene/kavrelg.h"
+#include "legacy/scene/pathfunctions.h"
 
+#include "legacy/geometry/geofunctions.h"
 #include "legacy/road/edge.h"
 #include "legacy/road/lane.h"
 #include "legacy/road/node.h"
@@ -314,22 +316,27 @@ QPainterPath Edgeg::markingPath(const GeoPolyline &polyline, int style, bool sto
     QPainterPath path;
     if (polyline.count() < 2)
         return path;
+    // Built in plane metres and converted once.
+    const GeoPolyline plane = polyline.isFlat() ? polyline : geoToXY(polyline);
     if (style != DashedLine) {
-        addStroke(&path, polyline, markingWidth);
-        return path;
-    }
-    const double length = polyline.length();
-    double offset = 0;
-    if (stopFlag) {
-        offset = solidEndLength;
-        if (5.0 + solidEndLength > length) {
-            addStroke(&path, polyline, markingWidth);
-            return path;
+        addStroke(&path, plane, markingWidth);
+    } else {
+        const double length = plane.length();
+        double offset = 0;
+        if (stopFlag) {
+            offset = solidEndLength;
+            if (5.0 + solidEndLength > length) {
+                addStroke(&path, plane, markingWidth);
+                xyPathToGeo(path);
+                return path;
+            }
+            addPiece(&path, plane, length - solidEndLength, length);
         }
-        addPiece(&path, polyline, length - solidEndLength, length);
+        for (double p = gapLength + offset; length > p; p += dashLength + gapLength)
+            addPiece(&path, plane, std::max(0.0, length - p - dashLength), length - p);
     }
-    for (double p = gapLength + offset; length > p; p += dashLength + gapLength)
-        addPiece(&path, polyline, std::max(0.0, length - p - dashLength), length - p);
+    if (!polyline.isFlat())
+        xyPathToGeo(path);
     return path;
 }
 

@@ -198,10 +198,10 @@ void Kavrelg::deleteItems()
 {
     // One entry at a time, out of the tables before the item goes: an item's
     // destructor may reach the network.
-    while (!p->objectToItem.isEmpty()) {
-        auto it = p->objectToItem.begin();
+    auto it = p->objectToItem.begin();
+    while (it != p->objectToItem.end()) {
         GenericGraphicsItem *item = it.value();
-        p->objectToItem.erase(it);
+        it = p->objectToItem.erase(it);
         p->itemToObject.remove(item);
         delete item;
     }
@@ -311,16 +311,31 @@ void Kavrelg::afterObjectAdded(NetObject *obj)
 void Kavrelg::afterLoad()
 {
     p->bound = QRectF();
+    // The network's descendants by class (child order within a class), then
+    // the items class by class in the order of the table.
+    const QVector<ItemClass> &table = loadTable();
+    QHash<const char *, int> rows;
+    for (int i = 0; i < table.size(); ++i)
+        rows.insert(table.at(i).meta->className(), i);
     QVector<QObject *> descendants;
     collectDescendants(this, &descendants);
-    for (const ItemClass &row : loadTable()) {
+    QVector<QVector<NetObject *>> byClass(table.size());
+    for (QObject *o : qAsConst(descendants)) {
+        int row = rows.value(o->metaObject()->className(), -1);
+        // A class derived from one of the table's.
+        for (int i = 0; row < 0 && i < table.size(); ++i) {
+            if (table.at(i).meta->cast(o))
+                row = i;
+        }
+        if (row >= 0)
+            byClass[row].append(static_cast<NetObject *>(o));
+    }
+    for (int i = 0; i < table.size(); ++i) {
+        const ItemClass &row = table.at(i);
         if (!row.make)
             continue;
         Layer *target = layer(*row.layer);
-        for (QObject *o : qAsConst(descendants)) {
-            if (!row.meta->cast(o))
-                continue;
-            auto *obj = static_cast<NetObject *>(o);
+        for (NetObject *obj : qAsConst(byClass.at(i))) {
             GenericGraphicsItem *item = row.make(obj, target ? target->itemParent() : nullptr);
             item->setReadOnly(p->readOnly);
             item->setWireframe(p->wireframe);

@@ -78,7 +78,16 @@ void Laneg::objectChanged()
     }
 
     m_arrow = endArrow(full);
-    m_chevrons = chevronPath(skeleton, m_lane->width() * 0.4, false);
+    m_chevronsOutdated = true;
+}
+
+QPainterPath Laneg::chevrons() const
+{
+    if (m_chevronsOutdated) {
+        m_chevrons = chevronPath(m_lane->skeleton(), m_lane->width() * 0.4, false);
+        m_chevronsOutdated = false;
+    }
+    return m_chevrons;
 }
 
 QColor Laneg::splitColor(Split *split)
@@ -157,7 +166,7 @@ void Laneg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
         painter->drawPolyline(QPolygonF(m_lane->fullSkeleton().points()));
         painter->drawPolygon(m_arrow);
     }
-    if (isSelected() && !m_chevrons.isEmpty()) {
+    if (isSelected() && !chevrons().isEmpty()) {
         QPen black(Qt::black);
         black.setCosmetic(true);
         painter->setPen(black);

@@ -49,8 +49,9 @@ public:
     // allows no class.
     static QPainterPath splitShape(Split *split, const GeoPolyline &skeleton);
 
-    // The direction marks (drawn while selected).
-    QPainterPath chevrons() const { return m_chevrons; }
+    // The direction marks (drawn while selected; built when first needed
+    // after a change).
+    QPainterPath chevrons() const;
     QList<QPainterPath *> splitPaths() const { return m_splitPaths; }
 
 private:
@@ -60,6 +61,7 @@ private:
     QPainterPath m_shape;
     QList<QPainterPath *> m_splitPaths;
     QPolygonF m_arrow;
-    QPainterPath m_chevrons;
+    mutable QPainterPath m_chevrons;
+    mutable bool m_chevronsOutdated = true;
     QColor m_color;
 };

@@ -79,7 +79,8 @@ void xyPolygonToGeo(QPolygonF &polygon, Kavrela::GeoUtil *geoUtil)
         geoUtil->xyToGeo(&p);
 }
 
-QPainterPath directionArrowsPath(const GeoPolyline &line, double width, Kavrela::GeoUtil *geoUtil)
+QPainterPath directionArrowsPath(const GeoPolyline &line, double width,
+                                 Kavrela::GeoUtil *geoUtil)
 {
     QPainterPath path;
     if (!geoUtil || line.count() < 2)

@@ -5,9 +5,20 @@
 
 #include "legacy/scene/itemcursors.h"
 
+#include "legacy/control/compositedetector.h"
+#include "legacy/control/detector.h"
+#include "legacy/control/detectorgroup.h"
+#include "legacy/control/emergencydetector.h"
+#include "legacy/control/granule.h"
 #include "legacy/control/prioritydetector.h"
+#include "legacy/control/ptstop.h"
 #include "legacy/control/route.h"
+#include "legacy/control/signalgroup.h"
+#include "legacy/geometry/geoshape.h"
 #include "legacy/model/customobject.h"
+#include "legacy/model/polygonobject.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/walkingarea.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -125,51 +136,139 @@ private slots:
 
     void classToLayer()
     {
+        // A version 0.9 document with an object of every legacy class.
+        QString text;
+        {
+            Kavrel source;
+            Node *j = addNode(source, 0, 0, Node::Controlled);
+            Node *west = addNode(source, -80, 0, Node::DeadEnd);
+            Node *east = addNode(source, 80, 0, Node::DeadEnd);
+            Node *north = addNode(source, 0, 80, Node::DeadEnd);
+            Edge *in = addEdge(source, west, j, 1, 1);
+            Edge *out = addEdge(source, j, east, 1, 1);
+            addEdge(source, j, north, 1, 1);
+            j->makeConnections();
+            auto *route = new Route();
+            route->addEdge(in, true);
+            route->addEdge(out, true);
+            source.addItem(route, 0);
+            auto *first = new DetectorGroup(in);
+            auto *loop = new Detector(in->lane(0));
+            loop->setDistance(20);
+            first->addDetector(loop);
+            source.addItem(first, 0);
+            auto *second = new DetectorGroup(out);
+            auto *loop2 = new Detector(out->lane(0));
+            loop2->setDistance(20);
+            second->addDetector(loop2);
+            source.addItem(second, 0);
+            auto *composite = new CompositeDetector(&source);
+            composite->setStart(first);
+            composite->setEnd(second);
+            source.addItem(composite, 0);
+            auto *emergency = new EmergencyDetector(j);
+            emergency->setPos(j->pos());
+            source.addItem(emergency, 0);
+            source.addItem(new PtStop(out->lane(0)), 0);
+            auto *crosswalk = new CrossWalk();
+            source.addItem(crosswalk, 0);
+            crosswalk->setJunction(j);
+            crosswalk->setLane1(in->lane(0));
+            crosswalk->setLane2(in->lane(1));
+            auto *area = new WalkingArea(&source);
+            source.addItem(area, 0);
+            area->addCrossWalk(crosswalk, in->lane(0), true);
+            auto *polygon = new PolygonObject(&source);
+            polygon->setShape(GeoShape({at(10, 10), at(20, 10), at(20, 20), at(10, 10)}));
+            source.addItem(polygon, 0);
+            auto *granule = new Granule(&source);
+            granule->addNode(j);
+            auto *group = new SignalGroup(granule);
+            source.addItem(granule, 0);
+            group->addConnection(j->connections().first());
+            auto *custom = new CustomObject(&source);
+            custom->setObjectName(QStringLiteral("Note"));
+            custom->setProperty("text", QStringLiteral("kept"));
+            source.addItem(custom, 0);
+            QXmlStreamWriter writer(&text);
+            QVERIFY(source.save(writer, false, true));
+        }
         SceneNet s;
-        Node *a = addNode(*s.net, 0, 0, Node::Junction);
-        Node *b = addNode(*s.net, 60, 0, Node::DeadEnd);
-        Node *c = addNode(*s.net, 0, 60, Node::DeadEnd);
-        Node *d = addNode(*s.net, -60, 0, Node::DeadEnd);
-        addEdge(*s.net, b, a, 1, 1);
-        addEdge(*s.net, a, c, 1, 1);
-        addEdge(*s.net, a, d, 1, 1);
-        a->makeConnections();
-        auto *custom = new CustomObject(s.net.get());
-        s.net->addItem(custom, 0);
-        s.net->forceUpdateGeometry();
+        QXmlStreamReader reader(text);
+        QVERIFY2(s.net->load(reader, false), qPrintable(s.net->errorString()));
 
         const struct
         {
             const char *className;
             QString layer;
-        } expected[] = {
-            {"Node", Kavrelg::layerNodes},         {"Edge", Kavrelg::layerEdges},
-            {"Lane", Kavrelg::layerLanes},         {"Split", Kavrelg::layerSplits},
-            {"Stopline", Kavrelg::layerStoplines}, {"Connection", Kavrelg::layerConnections}};
+        } expected[] = {{"Node", Kavrelg::layerNodes},
+                        {"Edge", Kavrelg::layerEdges},
+                        {"PtStop", Kavrelg::layerPtStops},
+                        {"Lane", Kavrelg::layerLanes},
+                        {"Stopline", Kavrelg::layerStoplines},
+                        {"CrossWalk", Kavrelg::layerCrosswalks},
+                        {"Connection", Kavrelg::layerConnections},
+                        {"Detector", Kavrelg::layerDetectors},
+                        {"EmergencyDetector", Kavrelg::layerEmergencyDetectors},
+                        {"DetectorGroup", Kavrelg::layerDetectorGroups},
+                        {"CompositeDetector", Kavrelg::layerCompostiteDetectors},
+                        {"Split", Kavrelg::layerSplits},
+                        {"PolygonObject", Kavrelg::layerGeometries},
+                        {"WalkingArea", Kavrelg::layerCrosswalks},
+                        {"SignalGroup", QString()},
+                        {"Granule", QString()},
+                        {"CustomObject", QString()},
+                        {"Route", Kavrelg::layerRoutes}};
+        const QList<NetObject *> objects = s.net->findChildren<NetObject *>();
+        QSet<QByteArray> classes;
+        for (NetObject *obj : objects)
+            classes.insert(obj->metaObject()->className());
         for (const auto &row : expected) {
-            int seen = 0;
-            const QList<NetObject *> objects = s.net->findChildren<NetObject *>();
+            QVERIFY2(classes.contains(row.className), row.className);
             for (NetObject *obj : objects) {
                 if (qstrcmp(obj->metaObject()->className(), row.className) != 0)
                     continue;
-                ++seen;
                 GenericGraphicsItem *item = s.net->object2item(obj);
+                if (row.layer.isEmpty()) {
+                    QVERIFY2(!item, row.className);
+                    continue;
+                }
                 QVERIFY2(item, row.className);
                 QCOMPARE(s.net->item2object(item), obj);
                 QCOMPARE(Layer::fromParent(item->parentItem()), s.net->layer(row.layer));
                 QCOMPARE(item->networkObject(), obj);
                 QVERIFY(item->toolTip().startsWith(QLatin1String(row.className) + " "));
+                // Built by the load's geometry pass.
+                if (item->isVisible())
+                    QVERIFY2(!item->boundingRect().isEmpty(), row.className);
             }
-            QVERIFY2(seen > 0, row.className);
         }
-        QVERIFY(!s.net->object2item(custom));
         QVERIFY(!s.net->object2item(nullptr));
         QVERIFY(!s.net->item2object(s.net->layer(Kavrelg::layerNodes)));
         // The markings of an edge lie on their own layer.
-        Edgeg *edge = s.item<Edgeg>(a->edge(0));
+        Edgeg *edge = s.item<Edgeg>(s.net->findChildren<Edge *>().first());
         QVERIFY(edge && edge->marking());
         QCOMPARE(Layer::fromParent(edge->marking()->parentItem()),
                  s.net->layer(Kavrelg::layerMarking));
+        // Every item draws without a message, plain, selected and edited.
+        {
+            MessageLog log;
+            for (NetObject *obj : objects) {
+                GenericGraphicsItem *item = s.net->object2item(obj);
+                if (!item)
+                    continue;
+                renderItem(item);
+                item->setSelected(true);
+                item->setEdit(true);
+                renderItem(item);
+                item->setEdit(false);
+            }
+            QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
+        }
+        // An object added afterwards gets its item on the same layer.
+        Node *extra = addNode(*s.net, 200, 200, Node::DeadEnd);
+        QCOMPARE(Layer::fromParent(s.net->object2item(extra)->parentItem()),
+                 s.net->layer(Kavrelg::layerNodes));
     }
 
     void loadMakesEveryItem()
