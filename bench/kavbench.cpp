@@ -826,9 +826,10 @@ void usage()
                  "                 these parts, comma-separated: full (the full document's\n"
                  "                 load), route, rect, move, export, scene, undo; the targets\n"
                  "                 are then not printed\n"
-                 "  --legacy       also the legacy network's all-pairs routes and SUMO model\n"
-                 "                 on grids of 15 x 15 and 30 x 30 junctions, and its scene\n"
-                 "                 network on grids of 50 x 50 and 100 x 100 (at the end)\n"
+                 "  --legacy       also the legacy network's geometry pass (grids of 15 x 15,\n"
+                 "                 30 x 30 and 60 x 60 junctions), all-pairs routes and SUMO\n"
+                 "                 model (15 x 15 and 30 x 30), and its scene network (50 x 50\n"
+                 "                 and 100 x 100), at the end\n"
                  "  --legacy-only  only those\n"
                  "  --legacy-scene-only  only the legacy scene network, on the grid of\n"
                  "                 --size (50 x 50 and 100 x 100 without it)\n");
@@ -888,6 +889,10 @@ int main(int argc, char **argv)
         return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
     };
     const auto legacyRoutes = [&legacyOut] {
+        if (!legacyGeometryPassFigures(legacyOut)) {
+            std::fprintf(stderr, "legacy geometry pass: a grid came out without geometry\n");
+            return false;
+        }
         if (!legacyRoutingFigures(legacyOut)) {
             std::fprintf(stderr, "legacy routes: a run gave no routes or differing route sets\n");
             return false;

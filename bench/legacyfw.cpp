@@ -2,10 +2,13 @@
 // lanes each way, a dead-end stub at every border junction, automatic
 // connections; the routes between every two stubs from a fresh next-hop
 // matrix, and again from the cached one. The SUMO model of the same grids.
+// The build of such grids through the API, and single edits on them, each
+// with the geometry pass it starts.
 #include "legacyfw.h"
 
 #include "legacy/road/edge.h"
 #include "legacy/geometry/geofunctions.h"
+#include "legacy/geometry/projection_p.h"
 #include "legacy/model/kavrel.h"
 #include "legacy/road/lane.h"
 #include "legacy/road/node.h"
@@ -15,8 +18,10 @@
 #include <QElapsedTimer>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -42,9 +47,9 @@ void addEdge(Kavrel *net, Node *a, Node *b)
     edge->setBackwardLanes(2);
 }
 
-} // namespace
-
-void buildLegacyGrid(Kavrel *net, int n, bool connections)
+// The junctions in rows; the automatic connections of every junction unless
+// connections is false.
+QVector<Node *> buildGrid(Kavrel *net, int n, bool connections = true)
 {
     const double step = 150.0;
     QVector<Node *> grid(n * n, nullptr);
@@ -68,12 +73,11 @@ void buildLegacyGrid(Kavrel *net, int n, bool connections)
         }
     }
     if (!connections)
-        return;
+        return grid;
     for (Node *node : qAsConst(grid))
         node->makeConnections();
+    return grid;
 }
-
-namespace {
 
 struct Run
 {
@@ -91,7 +95,7 @@ Run runGrid(int n, const LegacyBenchOutput &out)
 {
     Run run;
     auto net = std::make_unique<Kavrel>();
-    buildLegacyGrid(net.get(), n);
+    buildGrid(net.get(), n);
     const QList<Edge *> edges = net->findChildren<Edge *>();
     run.edges = edges.size();
     // Brings the whole network's geometry up to date outside the timing.
@@ -128,6 +132,11 @@ Run runGrid(int n, const LegacyBenchOutput &out)
 
 } // namespace
 
+void buildLegacyGrid(Kavrel *net, int n, bool connections)
+{
+    buildGrid(net, n, connections);
+}
+
 bool legacyRoutingFigures(const LegacyBenchOutput &out)
 {
     clearProjection();
@@ -151,7 +160,7 @@ bool legacyToSumoFigures(const LegacyBenchOutput &out)
     bool ok = true;
     for (int i = 0; i < 2; ++i) {
         auto net = std::make_unique<Kavrel>();
-        buildLegacyGrid(net.get(), sizes[i]);
+        buildGrid(net.get(), sizes[i]);
         const QList<Edge *> edges = net->findChildren<Edge *>();
         // Brings the whole network's geometry up to date outside the timing.
         if (!edges.isEmpty())
@@ -167,4 +176,114 @@ bool legacyToSumoFigures(const LegacyBenchOutput &out)
     out.figure("legacy_tosumo_growth",
                times[0] > 0 ? QString::number(times[1] / times[0], 'f', 2) : QStringLiteral("n/a"));
     return ok;
+}
+
+namespace {
+
+struct PassRun
+{
+    double buildSeconds = 0;
+    double dragMs = 0;
+    double laneMs = 0;
+    double projCallsPerDrag = 0;
+    bool ok = false;
+};
+
+// Steps of one kind are timed in batches; the quickest batch counts (the
+// machine may be busy with other work meanwhile).
+const int kBatches = 5;
+const int kStepsPerBatch = 20;
+
+// The build of an n x n grid up to its first complete geometry, the quickest
+// of builds runs; with steps, on the last grid built, a junction in the
+// middle dragged in small steps and the width of one of its lanes edited
+// back and forth, each step read back through a getter, which runs the pass.
+PassRun runPass(int n, int builds, bool steps)
+{
+    PassRun run;
+    std::unique_ptr<Kavrel> net;
+    QVector<Node *> grid;
+    QElapsedTimer timer;
+    for (int b = 0; b < builds; ++b) {
+        net.reset();
+        net = std::make_unique<Kavrel>();
+        timer.start();
+        grid = buildGrid(net.get(), n);
+        const QList<Edge *> edges = net->findChildren<Edge *>();
+        run.ok = !edges.isEmpty() && edges.constFirst()->length() > 0;
+        const double s = seconds(timer);
+        run.buildSeconds = b == 0 ? s : std::min(run.buildSeconds, s);
+    }
+    if (!steps || !run.ok)
+        return run;
+
+    Node *node = grid.at((n / 2) * n + n / 2);
+    Lane *lane = node->edge(0)->lane(0);
+    const int count = kBatches * kStepsPerBatch;
+    QVector<QPointF> path;
+    for (int i = 0; i <= count; ++i)
+        path.append(translatePoint(node->pos(), 0.05 * i, 0.03 * i));
+    // One step of each kind first: the first pass after the build may find
+    // more to do than a step leaves.
+    node->setPos(path.at(0));
+    node->shape();
+    lane->setWidth(3.5);
+    lane->length();
+
+    const quint64 calls = projectionCallCount();
+    run.dragMs = std::numeric_limits<double>::infinity();
+    for (int b = 0; b < kBatches; ++b) {
+        timer.restart();
+        for (int i = 1; i <= kStepsPerBatch; ++i) {
+            node->setPos(path.at(b * kStepsPerBatch + i));
+            run.ok = run.ok && !node->shape().isEmpty();
+        }
+        run.dragMs = std::min(run.dragMs, seconds(timer) * 1e3 / kStepsPerBatch);
+    }
+    run.projCallsPerDrag = double(projectionCallCount() - calls) / count;
+
+    run.laneMs = std::numeric_limits<double>::infinity();
+    for (int b = 0; b < kBatches; ++b) {
+        timer.restart();
+        for (int i = 0; i < kStepsPerBatch; ++i) {
+            lane->setWidth(i % 2 ? 3.5 : 3.25);
+            run.ok = run.ok && lane->length() > 0;
+        }
+        run.laneMs = std::min(run.laneMs, seconds(timer) * 1e3 / kStepsPerBatch);
+    }
+    return run;
+}
+
+QString ratio(double a, double b)
+{
+    return b > 0 ? QString::number(a / b, 'f', 2) : QStringLiteral("n/a");
+}
+
+} // namespace
+
+bool legacyGeometryPassFigures(const LegacyBenchOutput &out)
+{
+    clearProjection();
+    initProjection(base.x(), base.y());
+    const PassRun small = runPass(15, 3, false);
+    const PassRun middle = runPass(30, 3, true);
+    const PassRun large = runPass(60, 2, true);
+    out.figure("legacy_build_s_15", QString::number(small.buildSeconds, 'f', 3));
+    out.figure("legacy_build_s_30", QString::number(middle.buildSeconds, 'f', 3));
+    out.figure("legacy_build_s_60", QString::number(large.buildSeconds, 'f', 3));
+    out.figure("legacy_build_growth_15_30", ratio(middle.buildSeconds, small.buildSeconds));
+    out.figure("legacy_build_growth_30_60", ratio(large.buildSeconds, middle.buildSeconds));
+    out.figure("legacy_drag_step_ms_30", QString::number(middle.dragMs, 'f', 3));
+    out.figure("legacy_drag_step_ms_60", QString::number(large.dragMs, 'f', 3));
+    out.figure("legacy_drag_step_growth_30_60", ratio(large.dragMs, middle.dragMs));
+    out.figure("legacy_lane_edit_ms_30", QString::number(middle.laneMs, 'f', 3));
+    out.figure("legacy_lane_edit_ms_60", QString::number(large.laneMs, 'f', 3));
+    out.figure("legacy_lane_edit_growth_30_60", ratio(large.laneMs, middle.laneMs));
+    out.figure("legacy_proj_calls_per_drag_step_60", QString::number(large.projCallsPerDrag, 'f', 1));
+    const bool buildLinear = middle.buildSeconds <= 4.5 * small.buildSeconds &&
+                             large.buildSeconds <= 4.5 * middle.buildSeconds;
+    const bool stepsLocal = large.dragMs <= 1.5 * middle.dragMs && large.laneMs <= 1.5 * middle.laneMs;
+    out.figure("target_legacy_build_growth_within_4_5", QLatin1String(buildLinear ? "yes" : "no"));
+    out.figure("target_legacy_step_growth_within_1_5", QLatin1String(stepsLocal ? "yes" : "no"));
+    return small.ok && middle.ok && large.ok;
 }

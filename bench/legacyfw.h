@@ -1,5 +1,6 @@
-// The legacy network's all-pairs routes over a grid (kept in a source file of
-// its own: the legacy classes live in the global namespace).
+// The legacy network's figures over grids: its all-pairs routes, its SUMO
+// model and the speed of its geometry pass (kept in a source file of its own:
+// the legacy classes live in the global namespace).
 #pragma once
 
 #include <QList>
@@ -31,6 +32,13 @@ bool legacyRoutingFigures(const LegacyBenchOutput &out);
 // Builds the same grids of 15 x 15 and 30 x 30 junctions and times the SUMO
 // model of each; returns false when a model could not be made.
 bool legacyToSumoFigures(const LegacyBenchOutput &out);
+
+// Times the build of grids of 15 x 15, 30 x 30 and 60 x 60 junctions through
+// the API, and on the two larger ones one node drag step and one lane-width
+// edit, each with the geometry pass it starts; counts the points converted
+// through PROJ per drag step; prints the growth of each figure with the size
+// against its target. False when a grid came out without geometry.
+bool legacyGeometryPassFigures(const LegacyBenchOutput &out);
 
 // Loads the document of each n x n grid into the legacy scene network and
 // times it against a plain legacy load; times a node item's drag step against

@@ -7,10 +7,10 @@
 // The junction lies at the origin of the local plane; each arm is a
 // carriageway 150 m long to a dead end, with two lanes in each direction and
 // a sidewalk on the right of each. Crosswalks span every arm at the junction
-// from sidewalk to sidewalk, walking areas join them at the four corners. One
-// signal controller runs the junction with a group for the west-east
-// approaches, one for the south-north approaches and one for each pair of
-// crosswalks. Every approach lane of the vehicles carries a detector. A bus
+// from sidewalk to sidewalk, walking areas join them and the sidewalks at
+// the four corners. One signal controller runs the junction with a group
+// for the west-east approaches, one for the south-north approaches and one
+// for each pair of crosswalks. Every approach lane of the vehicles carries a detector. A bus
 // route runs from west to east past a bus stop on the east arm; a zone at the
 // dead end of each arm feeds traffic into the arm and takes it out again.
 #include "control/detector.h"
@@ -132,6 +132,10 @@ bool buildSample(Network *net)
         net->addItem(corner, 0);
         corner->addCrossWalk(crosswalks[arm], in[arm]->lane(0), true);
         corner->addCrossWalk(crosswalks[next], out[next]->lane(0), false);
+        // The sidewalks reach the corner too: the end of the arm's incoming
+        // sidewalk and the start of the next arm's outgoing one.
+        corner->addStopline(in[arm]->lane(0)->stopline());
+        corner->addStopline(out[next]->lane(0)->startline());
     }
 
     auto *controller = new Granule(QList<Node *>{centre}, net);

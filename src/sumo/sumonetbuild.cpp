@@ -28,6 +28,8 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 
+#include "sumo/common/sumorightofway_impl_p.h"
+
 #include <QFile>
 #include <QSet>
 #include <QVariant>
@@ -47,13 +49,14 @@ namespace {
 using LanePtr = QSharedPointer<SUMOLane>;
 
 const double infinity = std::numeric_limits<double>::infinity();
-const int tramClass = Lane::vcTram;
 
 const QString straight = QStringLiteral("s");
 const QString left = QStringLiteral("l");
 const QString right = QStringLiteral("r");
 const QString major = QStringLiteral("M");
 const QString minor = QStringLiteral("m");
+
+using namespace SUMORightOfWay;
 
 // Width and speed of walking-area lanes.
 const double walkingAreaWidth = 6.0;
@@ -117,121 +120,6 @@ QString sumoDirection(const QString &dir, const Lane *from, const Lane *to)
     return dir;
 }
 
-// Vehicles on two paths closer than this touch each other.
-const double vehicleClearance = 2.5;
-// The least distance from where a turning vehicle waits to the paths it
-// waits for.
-const double waitingClearance = 3.0;
-
-double pointToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
-{
-    const QPointF ab = b - a;
-    const double len2 = QPointF::dotProduct(ab, ab);
-    double t = len2 > 0 ? QPointF::dotProduct(p - a, ab) / len2 : 0.0;
-    t = qBound(0.0, t, 1.0);
-    const QPointF d = p - (a + t * ab);
-    return std::hypot(d.x(), d.y());
-}
-
-// The smallest distance between two paths that do not cross.
-double pathGap(const GeoPolyline &p, const GeoPolyline &q)
-{
-    double gap = infinity;
-    for (int i = 0; i < p.count(); ++i) {
-        for (int k = 1; k < q.count(); ++k)
-            gap = qMin(gap, pointToSegment(p.at(i), q.at(k - 1), q.at(k)));
-    }
-    for (int k = 0; k < q.count(); ++k) {
-        for (int i = 1; i < p.count(); ++i)
-            gap = qMin(gap, pointToSegment(q.at(k), p.at(i - 1), p.at(i)));
-    }
-    return gap;
-}
-
-// The smallest distance from a point to the segments of a path; what
-// pathGap() gives for a path of that one point.
-double pointGap(const QPointF &p, const GeoPolyline &q)
-{
-    double gap = infinity;
-    for (int k = 1; k < q.count(); ++k)
-        gap = qMin(gap, pointToSegment(p, q.at(k - 1), q.at(k)));
-    return gap;
-}
-
-// Rank of a link's direction where two links of equal rank merge into one
-// lane: straight on before right turns before left turns and turning back.
-int mergeRank(const QString &dir)
-{
-    if (dir == straight)
-        return 3;
-    if (dir == right)
-        return 2;
-    if (dir == left)
-        return 1;
-    return 0;
-}
-
-// The heading of a path where it starts, as a unit vector; null when it has
-// no length.
-QPointF startHeading(const GeoPolyline &path)
-{
-    for (int k = 1; k < path.count(); ++k) {
-        const QPointF d = path.at(k) - path.at(0);
-        const double length = std::hypot(d.x(), d.y());
-        if (length > 1e-9)
-            return d / length;
-    }
-    return QPointF();
-}
-
-// Of two links of equal rank that merge into one lane without crossing,
-// whether the first must yield: the straighter one goes first, and between
-// turns of one kind the one that has the other coming from its right yields.
-bool yieldsAtMerge(const SUMOConnection *a, const SUMOConnection *b, const GeoPolyline &pathA,
-                   const GeoPolyline &pathB)
-{
-    const int rankA = a ? mergeRank(a->dir()) : 0;
-    const int rankB = b ? mergeRank(b->dir()) : 0;
-    if (rankA != rankB)
-        return rankA < rankB;
-    const QPointF ha = startHeading(pathA);
-    const QPointF hb = startHeading(pathB);
-    // b comes from the right of a when b's heading is a's turned to the left.
-    return ha.x() * hb.y() - ha.y() * hb.x() > 0;
-}
-
-// Links of a junction that yield to each other in a circle, each to the
-// next and the last to the first; empty when there is no circle.
-QVector<int> yieldCircle(const std::vector<char> &response, int n)
-{
-    // Depth-first search: 0 unvisited, 1 on the path, 2 done.
-    std::vector<char> mark(size_t(n), 0);
-    QVector<int> path;
-    QVector<int> circle;
-    std::function<bool(int)> visit = [&](int i) {
-        mark[size_t(i)] = 1;
-        path.append(i);
-        for (int k = 0; k < n; ++k) {
-            if (!response[size_t(i) * size_t(n) + size_t(k)])
-                continue;
-            if (mark[size_t(k)] == 1) {
-                circle = path.mid(path.indexOf(k));
-                return true;
-            }
-            if (mark[size_t(k)] == 0 && visit(k))
-                return true;
-        }
-        mark[size_t(i)] = 2;
-        path.removeLast();
-        return false;
-    };
-    for (int i = 0; i < n; ++i) {
-        if (mark[size_t(i)] == 0 && visit(i))
-            break;
-    }
-    return circle;
-}
-
 } // namespace
 
 struct SUMONetPrivate::BuildIndex
@@ -267,8 +155,6 @@ struct SUMONetPrivate::BuildIndex
     QSet<SUMOConnection *> listedLinks;
     // The internal junction at the end of each split movement's first part.
     QHash<SUMOLane *, SUMOJunction *> internalJunctionAfter;
-    // Split movements with no room to wait inside the junction.
-    QSet<SUMOConnection *> waitsAtStopLine;
     // The skeletons of lane connections, made once each: the movements at a
     // node are tested against each other pair by pair.
     QHash<Connection *, GeoPolyline> skeletons;
@@ -409,7 +295,24 @@ void SUMONetPrivate::createEdges(Edge *edge)
 {
     if (!edge || edge->lanesCount() == 0)
         return;
+    // netconvert takes no edge from a node back to itself.
+    if (edge->start() && edge->start() == edge->end()) {
+        qWarning("SUMO export: edge %d starts and ends at one node and is left out", edge->id());
+        return;
+    }
     auto *sumoEdge = new SUMOEdge(edge);
+    // SUMO cannot load a lane without a shape to drive along; an edge with
+    // such a lane is left out.
+    for (const LanePtr &sumoLane : sumoEdgeLanes(sumoEdge)) {
+        const GeoPolyline &shape = SUMOItemData::shape(sumoLane.data());
+        const double length = shape.length();
+        if (shape.count() < 2 || !qIsFinite(length) || !(length > 0)) {
+            qWarning("SUMO export: edge %d has a lane without geometry and is left out",
+                     edge->id());
+            delete sumoEdge;
+            return;
+        }
+    }
     edgeMap.insert(edge, sumoEdge);
     edges.append(sumoEdge);
     for (const LanePtr &sumoLane : sumoEdgeLanes(sumoEdge)) {
@@ -514,6 +417,15 @@ void SUMONetPrivate::makeCrossings(Node *node, SUMOJunction *junction)
         Lane *lane2 = crosswalk->lane2();
         if (!lane1 || !lane2)
             continue;
+        // Pedestrians need a way across; a crosswalk without one (over a
+        // loop edge, whose two ends meet) gets no crossing.
+        const GeoPolyline skeleton = crosswalk->skeleton();
+        const double length = skeleton.length();
+        if (skeleton.count() < 2 || !qIsFinite(length) || !(length > 0)) {
+            qWarning("SUMO export: crosswalk %d has no way across and gets no crossing",
+                     crosswalk->id());
+            continue;
+        }
         Stopline *line1 = node == lane1->endNode() ? lane1->stopline() : lane1->startline();
         Stopline *line2 = node == lane2->endNode() ? lane2->stopline() : lane2->startline();
         const LanePtr sumo1 = stoplineLanes.value(line1);
@@ -525,8 +437,7 @@ void SUMONetPrivate::makeCrossings(Node *node, SUMOJunction *junction)
         // walking speed is in m/s already.
         auto *crossing = new SUMOEdge(
             QStringLiteral(":%1_c%2").arg(junction->id(), QString::number(crossingCounter++)),
-            crossed, crosswalk->width(), crosswalk->maxSpeed() * 3.6, junction,
-            crosswalk->skeleton());
+            crossed, crosswalk->width(), crosswalk->maxSpeed() * 3.6, junction, skeleton);
         appendInternalEdge(crossing);
         crossingMap.insert(crosswalk, crossing);
         index.pendingOrder.append(crosswalk);
@@ -802,13 +713,59 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     const double speed = movementSpeed(connection->maxSpeed(), fromModelLane, toModelLane);
     const QString linkDir = sumoDirection(dir, fromModelLane, toModelLane);
     double splitAt = farMode ? farD : nearD;
+    bool noRoom = false;
+    if (qIsFinite(splitAt)) {
+        // Split at the conflict: the vehicle waits at the end of the first
+        // part, an internal junction.
+        bool isNumber = false;
+        const double extra = dynamicProperty(connection, "sumo_ie_offset").toDouble(&isNumber);
+        if (isNumber)
+            splitAt += extra;
+        if (!conflictingCrosswalk && conflictingConnection) {
+            Stopline *otherFrom = conflictingConnection->from();
+            Lane *otherLane = otherFrom ? otherFrom->lane() : nullptr;
+            const double w = otherLane ? otherLane->width() : 0.0;
+            if (qAbs(w) > 1e-12 && splitAt > w)
+                splitAt -= w;
+        }
+        if (!isNumber) {
+            // The vehicle waiting there, and on its way there, must leave
+            // room for every movement it meets: those see no vehicle before
+            // its waiting place. In far mode it waits before the farthest
+            // conflict and keeps clear of that movement only.
+            QVector<const QVector<QPointF> *> met;
+            if (farMode && conflictingConnection) {
+                met << &index.skeletonOf(conflictingConnection).points();
+            } else if (!farMode) {
+                const QList<Connection *> candidates = index.candidatesAt(node);
+                for (Connection *other : candidates) {
+                    if (other == connection || other->from() == fromLine)
+                        continue;
+                    const QVector<QPointF> &skeleton = index.skeletonOf(other).points();
+                    if (meet(path.points(), skeleton))
+                        met << &skeleton;
+                }
+            }
+            splitAt = roomToWait(path.points(), splitAt, met);
+            if (splitAt < shortestWait) {
+                splitAt = infinity;
+                noRoom = true;
+            }
+        }
+    }
     if (!qIsFinite(splitAt)) {
-        // One internal lane along the whole movement.
+        // One internal lane along the whole movement: no conflict, or no
+        // room to wait inside (the vehicle waits at its stop line).
         auto *edge = new SUMOEdge(
             QStringLiteral(":%1_%2").arg(junction->id(), QString::number(internalEdgeCounter++)));
         const LanePtr lane = edge->addLane(speed, fromModelLane->width(), path,
                                            int(fromModelLane->allowed()), fromModelLane->giveWay());
         appendInternalEdge(edge);
+        // A turn that would have waited before a crossing meets it.
+        if (noRoom) {
+            for (SUMOEdge *crossing : qAsConst(crossings))
+                crossing->setConflict(edge);
+        }
         SUMOConnection *link =
             junction->addConnection(fromLane, toLane, linkDir, baseState, connection->id(), lane);
         index.junctionLinks.append(link);
@@ -821,55 +778,6 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
         return;
     }
 
-    // Split at the conflict: the vehicle waits at the end of the first part,
-    // an internal junction.
-    bool isNumber = false;
-    const double extra = dynamicProperty(connection, "sumo_ie_offset").toDouble(&isNumber);
-    if (isNumber)
-        splitAt += extra;
-    if (!conflictingCrosswalk && conflictingConnection) {
-        Stopline *otherFrom = conflictingConnection->from();
-        Lane *otherLane = otherFrom ? otherFrom->lane() : nullptr;
-        const double w = otherLane ? otherLane->width() : 0.0;
-        if (qAbs(w) > 1e-12 && splitAt > w)
-            splitAt -= w;
-    }
-    bool roomInside = true;
-    if (!isNumber && !conflictingCrosswalk && conflictingConnection) {
-        // The vehicle waiting there must leave room for those it waits for:
-        // a lane width before a meeting at a flat angle, or before a lane
-        // wider than the way to it, it would still stand in their way. Before
-        // the nearest conflict it keeps clear of every movement it crosses,
-        // before the farthest of the one it waits for.
-        QVector<const GeoPolyline *> crossed;
-        if (farMode) {
-            crossed << &index.skeletonOf(conflictingConnection);
-        } else {
-            const QList<Connection *> candidates = index.candidatesAt(node);
-            for (Connection *other : candidates) {
-                if (other == connection || other->from() == fromLine)
-                    continue;
-                const GeoPolyline &skeleton = index.skeletonOf(other);
-                if (path.intersecs(skeleton))
-                    crossed << &skeleton;
-            }
-        }
-        auto clear = [&crossed](const QPointF &p) {
-            for (const GeoPolyline *other : qAsConst(crossed)) {
-                if (pointGap(p, *other) < waitingClearance)
-                    return false;
-            }
-            return true;
-        };
-        QPointF p;
-        path.lineAtDistance(splitAt, true, &p);
-        while (splitAt > 1.0 && !clear(p)) {
-            splitAt -= 0.5;
-            path.lineAtDistance(splitAt, true, &p);
-        }
-        // Without room inside, it waits at its stop line.
-        roomInside = clear(p);
-    }
     QPointF splitPoint;
     path.lineAtDistance(splitAt, true, &splitPoint);
 
@@ -901,8 +809,6 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     link->setKeepClear(keepClear);
     if (dir != left || linkDir != left)
         link->setForceCont(true);
-    if (!roomInside)
-        index.waitsAtStopLine.insert(link);
 
     auto *secondEdge =
         new SUMOEdge(QStringLiteral(":%1_%2").arg(nodeId, QString::number(internalEdgeCounter++)));
@@ -988,8 +894,15 @@ void SUMONetPrivate::placeDetectors()
             if (!qIsNaN(d))
                 best = d;
         }
-        if (best > bestLane->length())
-            best = bestLane->length();
+        // On its lane as written: every lane of an edge takes the first
+        // lane's length in the network file.
+        double length = bestLane->length();
+        if (edge && edge->firstLane())
+            length = qMin(length, edge->firstLane()->length());
+        if (best > length)
+            best = length;
+        if (!(best >= 0))
+            best = 0;
         detectors.append(new SUMODetector(QString::number(detector->id()), bestLane, best));
     }
 
@@ -1008,7 +921,6 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
     if (!findNodeById(network, junction->id().toInt()))
         return;
     BuildIndex &index = lookup();
-    const bool priority = junction->type() == QLatin1String("priority");
     junction->sortConnections();
 
     // The links of the junction's internal lanes join the model's lists:
@@ -1026,221 +938,26 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
             connections.append(link);
     }
 
-    // response[i * n + j]: link i yields to link j; foes: they conflict.
-    std::vector<char> response(size_t(n) * size_t(n), 0);
-    std::vector<char> foes(size_t(n) * size_t(n), 0);
-    auto at = [n](int i, int j) { return size_t(i) * size_t(n) + size_t(j); };
-    QVector<SUMOConnection *> links(n, nullptr);
-    for (int i = 0; i < n; ++i)
-        links[i] = junction->connection(i);
-    if (n > 0) {
-        QHash<SUMOLane *, SUMOConnection *> linkThrough;
-        for (int k = 0; k < junction->connectionsCount(); ++k) {
-            SUMOConnection *link = junction->connection(k);
-            if (link && link->via() && !linkThrough.contains(link->via().data()))
-                linkThrough.insert(link->via().data(), link);
-        }
-        static const GeoPolyline noPath;
-        QVector<LanePtr> lanes(n);
-        // Referring to the lanes' own shapes and the build's skeletons.
-        QVector<const GeoPolyline *> paths(n, &noPath);
-        // The ends of each link, read once for the pair tests.
-        struct LinkEnds
-        {
-            SUMOLane *from = nullptr;
-            SUMOLane *to = nullptr;
-            SUMOEdge *fromEdge = nullptr;
-            SUMOEdge *toEdge = nullptr;
-        };
-        QVector<LinkEnds> ends(n);
-        // Pairs of foes decided by their ranks, in the order decided; those
-        // of equal rank decided by their positions.
-        QList<QPair<int, int>> ranked;
-        // byPosition[i * n + j], i < j.
-        std::vector<char> byPosition(size_t(n) * size_t(n), 0);
-        for (int i = 0; i < n; ++i) {
-            lanes[i] = junction->internalLane(i);
-            Connection *movement = lanes[i] ? junction->internalLaneConnection(lanes[i]) : nullptr;
-            if (movement)
-                paths[i] = &index.skeletonOf(movement);
-            else if (lanes[i])
-                paths[i] = &SUMOItemData::shape(lanes[i].data());
-            if (SUMOConnection *link = links.at(i)) {
-                LinkEnds &end = ends[i];
-                end.from = link->from().data();
-                end.to = link->to().data();
-                end.fromEdge = end.from ? end.from->edge() : nullptr;
-                end.toEdge = end.to ? end.to->edge() : nullptr;
-            }
-        }
-        for (int i = 0; i < n; ++i) {
-            for (int j = n - 1; j > i; --j) {
-                const LanePtr &laneI = lanes.at(i);
-                const LanePtr &laneJ = lanes.at(j);
-                if (!laneI || !laneJ)
-                    continue;
-                SUMOEdge *edgeI = laneI->edge();
-                SUMOEdge *edgeJ = laneJ->edge();
-                if (edgeI == edgeJ)
-                    continue;
-                // Links that leave one lane share their start, not a
-                // conflict; links into one lane always meet at its start.
-                SUMOConnection *linkI = links.at(i);
-                SUMOConnection *linkJ = links.at(j);
-                const LinkEnds &endI = ends.at(i);
-                const LinkEnds &endJ = ends.at(j);
-                if (linkI && linkJ && endI.from && endI.from == endJ.from)
-                    continue;
-                // Links from two edges into one edge meet there, whatever
-                // lanes they take; vehicles on paths that pass close by
-                // touch.
-                const bool merging =
-                    linkI && linkJ && endI.to && endI.toEdge
-                    && (endI.to == endJ.to
-                        || (endI.toEdge == endJ.toEdge && endI.fromEdge != endJ.fromEdge));
-                const GeoPolyline &pathI = *paths.at(i);
-                const GeoPolyline &pathJ = *paths.at(j);
-                bool side = false;
-                const bool crossing = pathI.intersecs(pathJ, &side);
-                const bool recorded =
-                    edgeI && edgeJ && (edgeI->hasConflict(edgeJ) || edgeJ->hasConflict(edgeI));
-                const QRectF reach =
-                    pathI.boundingRect().adjusted(-vehicleClearance, -vehicleClearance,
-                                                  vehicleClearance, vehicleClearance);
-                const bool close = !crossing && !recorded && linkI && linkJ
-                                   && !(edgeI && edgeI->isCrossing())
-                                   && !(edgeJ && edgeJ->isCrossing())
-                                   && reach.intersects(pathJ.boundingRect())
-                                   && pathGap(pathI, pathJ) < vehicleClearance;
-                if (!crossing && !recorded && !merging && !close)
-                    continue;
-                if (!crossing && !recorded)
-                    side = yieldsAtMerge(linkI, linkJ, pathI, pathJ);
-                foes[at(i, j)] = foes[at(j, i)] = 1;
-                if (edgeI && edgeI->isCrossing()) {
-                    response[at(j, i)] = 1;
-                    continue;
-                }
-                if (edgeJ && edgeJ->isCrossing()) {
-                    response[at(i, j)] = 1;
-                    continue;
-                }
-                const bool tramI = laneI->allowed() & tramClass;
-                const bool tramJ = laneJ->allowed() & tramClass;
-                if (laneI->giveWay() != laneJ->giveWay()) {
-                    response[at(i, j)] = laneI->giveWay();
-                    response[at(j, i)] = laneJ->giveWay();
-                } else if (tramI != tramJ) {
-                    response[at(tramJ ? i : j, tramJ ? j : i)] = 1;
-                } else {
-                    response[at(side ? i : j, side ? j : i)] = 1;
-                    byPosition[at(i, j)] = 1;
-                }
-                ranked.append(qMakePair(i, j));
-            }
-        }
-
-        // Links of equal rank that yield to each other in a circle, as four
-        // left turns of equal arms do, would wait for ever. Within a circle
-        // the straighter of two links goes first, and of two alike the
-        // earlier one. Only pairs decided by their positions can close a
-        // circle, and each is turned at most once.
-        auto yieldsByOrder = [&links](int i, int j) {
-            const int rankI = links.at(i) ? mergeRank(links.at(i)->dir()) : 0;
-            const int rankJ = links.at(j) ? mergeRank(links.at(j)->dir()) : 0;
-            return rankI != rankJ ? rankI < rankJ : i > j;
-        };
-        for (QVector<int> circle = yieldCircle(response, n); !circle.isEmpty();
-             circle = yieldCircle(response, n)) {
-            bool turned = false;
-            for (int c = 0; c < circle.size(); ++c) {
-                const int i = circle.at(c);
-                const int j = circle.at((c + 1) % circle.size());
-                if (yieldsByOrder(i, j) || !byPosition[at(qMin(i, j), qMax(i, j))])
-                    continue;
-                response[at(i, j)] = 0;
-                response[at(j, i)] = 1;
-                turned = true;
-            }
-            if (!turned)
-                break;
-        }
-
-        if (!priority) {
-            for (const auto &pair : qAsConst(ranked)) {
-                const bool iYields = response[at(pair.first, pair.second)];
-                if (SUMOConnection *link = linkThrough.value(lanes.at(pair.first).data()))
-                    link->setState(iYields ? minor : major);
-                if (SUMOConnection *link = linkThrough.value(lanes.at(pair.second).data()))
-                    link->setState(iYields ? major : minor);
-            }
-        }
-    }
-
-    if (priority) {
-        // A link that yields to any other is a minor one.
-        for (int i = 0; i < n; ++i) {
-            SUMOConnection *link = links.at(i);
-            if (!link || !link->via())
-                continue;
-            bool yields = false;
-            for (int k = 0; k < n && !yields; ++k)
-                yields = response[at(i, k)];
-            link->setState(yields ? minor : major);
-        }
-    }
-
-    // A vehicle waiting inside a split movement watches the vehicles on the
-    // lanes of the links it conflicts with, and the approaches of those it
-    // yields to.
+    // The movement through each internal lane: the skeleton of its lane
+    // connection, or the lane's own shape.
+    RequestInput input;
+    input.paths.resize(n);
     for (int i = 0; i < n; ++i) {
-        SUMOConnection *link = links.at(i);
-        SUMOJunction *waiting =
-            link && link->via() ? index.internalJunctionAfter.value(link->via().data()) : nullptr;
-        if (!waiting)
+        const LanePtr lane = junction->internalLane(i);
+        if (!lane)
             continue;
-        for (int k = 0; k < n; ++k) {
-            SUMOConnection *foe = links.at(k);
-            if (k == i || !foes[at(i, k)] || !foe)
-                continue;
-            // Both parts of a split movement.
-            if (foe->via())
-                waiting->addInternalLane(foe->via(), nullptr);
-            if (const LanePtr lane = junction->internalLane(k))
-                waiting->addInternalLane(lane, nullptr);
-            if (!response[at(i, k)])
-                continue;
-            if (foe->from())
-                waiting->addIncomingLane(foe->from());
-            // A split foe enters freely and waits inside: it comes from its
-            // first part onto its second.
-            if (foe->via() && foe->via()->linkedLane())
-                waiting->addIncomingLane(foe->via());
-        }
+        if (Connection *movement = junction->internalLaneConnection(lane))
+            input.paths[i] = index.skeletonOf(movement).points();
+        else
+            input.paths[i] = SUMOItemData::shape(lane.data()).points();
     }
-
-    // Row j: the last character stands for link 0.
-    for (int j = 0; j < n; ++j) {
-        QString responseText(n, QLatin1Char('0'));
-        QString foesText(n, QLatin1Char('0'));
-        for (int k = 0; k < n; ++k) {
-            if (response[at(j, n - 1 - k)])
-                responseText[k] = QLatin1Char('1');
-            if (foes[at(j, n - 1 - k)])
-                foesText[k] = QLatin1Char('1');
-        }
-        QString cont;
-        if (SUMOConnection *link = junction->connection(j)) {
-            if (NetObject *object = network->findObject(link->netConnectionId()))
-                cont = dynamicProperty(object, "sumo_cont").toString();
-            if (cont.isEmpty())
-                cont = (link->forcedCont() || link->dir() == left)
-                               && !index.waitsAtStopLine.contains(link)
-                           ? QStringLiteral("1")
-                           : QStringLiteral("0");
-        }
-        junction->addRequest(responseText, foesText, cont);
-    }
+    input.internalJunctionAfter = &index.internalJunctionAfter;
+    input.laneShape = [](const SUMOLane *lane) { return SUMOItemData::shape(lane).points(); };
+    input.userCont = [this](SUMOConnection *link) {
+        NetObject *object = network->findObject(link->netConnectionId());
+        return object ? dynamicProperty(object, "sumo_cont").toString() : QString();
+    };
+    SUMORightOfWay::makeRequests(junction, input);
 }
 
 SUMOJunction *SUMONetPrivate::findJunction(const QString &id) const

@@ -95,37 +95,9 @@ bool SUMONet::reprocessSource(const QString &directory, const char *projection)
     SUMOSource::applyConverted(*d, converted, links);
 
     // Detectors on the internal lanes of movements go onto the converter's
-    // internal lanes of the same movements: the first part of a split
-    // movement onto its first lane, the second onto the next one when the
-    // converter split the movement too, else further along the first one.
-    QHash<QString, QPair<QString, double>> placedLanes;
-    for (auto it = links.cbegin(); it != links.cend(); ++it) {
-        const LanePtr via = it.value()->via();
-        const QString first = converted.via.value(it.key());
-        if (!via || first.isEmpty())
-            continue;
-        placedLanes.insert(via->id(), qMakePair(first, 0.0));
-        if (const LanePtr second = via->linkedLane()) {
-            const QString onward = converted.onward.value(first);
-            placedLanes.insert(second->id(), onward.isEmpty()
-                                                 ? qMakePair(first, via->length())
-                                                 : qMakePair(onward, 0.0));
-        }
-    }
-    for (SUMODetector *detector : qAsConst(d->detectors)) {
-        const LanePtr lane = detector->lane();
-        const auto placed =
-            lane ? placedLanes.value(lane->id()) : QPair<QString, double>(QString(), 0.0);
-        if (placed.first.isEmpty())
-            continue;
-        double pos = placed.second + detector->pos();
-        // Positions are written to a tenth of a metre: one rounded up could
-        // lie beyond the lane's end.
-        const double length = converted.length.value(placed.first, -1);
-        if (length >= 0)
-            pos = qMin(pos, std::floor(length * 10) / 10);
-        detector->placeOnLane(placed.first, pos);
-    }
+    // internal lanes of the same movements.
+    SUMOSource::placeDetectors(d->detectors, SUMOSource::internalLanePlacements(converted, links),
+                               converted);
     return saveAsSource(directory, projection);
 }
 

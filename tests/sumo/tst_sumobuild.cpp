@@ -200,10 +200,12 @@ private slots:
             QCOMPARE(model.stoplineLanes.value(edge->lane(0)->startline()),
                      model.edgeMap.value(edge)->firstLane());
 
-        // Straight movements first, then left turns (two internal edges
-        // each), then right turns; numbered across the junction.
+        // Straight movements first, then left turns, then right turns;
+        // numbered across the junction. The junction leaves the left turns
+        // no room to wait inside clear of the movements they meet: one
+        // internal edge each, they wait at their stop lines.
         QStringList internalIds;
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 6; ++i)
             internalIds << QStringLiteral(":%1_%2").arg(c).arg(i);
         QCOMPARE(idsOf(model.internalEdges), internalIds);
         struct Movement
@@ -216,10 +218,10 @@ private slots:
         const QList<Movement> movements = {
             {westIn, eastOut, "s", {":" + c + "_0_0"}},
             {eastIn, westOut, "s", {":" + c + "_1_0"}},
-            {eastIn, southOut, "l", {":" + c + "_3_0", ":" + c + "_2_0"}},
-            {southIn, westOut, "l", {":" + c + "_5_0", ":" + c + "_4_0"}},
-            {westIn, southOut, "r", {":" + c + "_6_0"}},
-            {southIn, eastOut, "r", {":" + c + "_7_0"}},
+            {eastIn, southOut, "l", {":" + c + "_2_0"}},
+            {southIn, westOut, "l", {":" + c + "_3_0"}},
+            {westIn, southOut, "r", {":" + c + "_4_0"}},
+            {southIn, eastOut, "r", {":" + c + "_5_0"}},
         };
         for (const Movement &m : movements) {
             Connection *connection = connectionBetween(m.in, m.out);
@@ -260,7 +262,7 @@ private slots:
             QCOMPARE(stateOf(through.first()), QStringLiteral("m"));
             QCOMPARE(through.first()->dir(), QStringLiteral("l"));
         }
-        QCOMPARE(model.internalJunctions.size(), 2);
+        QVERIFY(model.internalJunctions.isEmpty());
 
         // Link order: incoming edges by end angle (west, east, south), the
         // links of a lane latest first.
@@ -274,13 +276,14 @@ private slots:
             QCOMPARE(link->toEdge(), idOf(order.at(i).second));
             QCOMPARE(link->tlIndex(), i);
         }
-        QCOMPARE(model.internalConnections.size(), 8);
+        QCOMPARE(model.internalConnections.size(), 6);
         for (SUMOConnection *link : qAsConst(model.internalConnections))
             QVERIFY(link->from()->id().startsWith(':'));
 
         // At a priority junction of equal arms every two links that meet are
         // foes and one of them yields, which makes it minor; links from one
-        // lane never meet. Left turns continue.
+        // lane never meet. Without an internal junction no link continues
+        // past its stop line unasked.
         const Element e = junctionElement(junction);
         QCOMPARE(e.value("incLanes"),
                  QStringList({idOf(westIn) + "_0", idOf(eastIn) + "_0", idOf(southIn) + "_0"})
@@ -303,14 +306,7 @@ private slots:
             }
             QCOMPARE(stateOf(model.connections.at(i)),
                      yields ? QStringLiteral("m") : QStringLiteral("M"));
-            // The left turn from the south meets the main road's lane right
-            // after its stop line: with no room to wait inside it waits
-            // there. The one from the east waits inside.
-            SUMOConnection *link = model.connections.at(i);
-            const bool waitsInside = link->dir() == QLatin1String("l")
-                                     && link->fromEdge() == model.edgeMap.value(eastIn);
-            QCOMPARE(request.value("cont"),
-                     waitsInside ? QStringLiteral("1") : QStringLiteral("0"));
+            QCOMPARE(request.value("cont"), QStringLiteral("0"));
         }
         QCOMPARE(model.routeEdges.value(idOf(t.route)),
                  QList<SUMOEdge *>({model.edgeMap.value(westIn), model.edgeMap.value(eastOut)}));

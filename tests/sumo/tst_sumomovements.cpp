@@ -87,8 +87,10 @@ private slots:
         QTest::newRow("empty") << QVariant(QString()) << "s" << 1;
         QTest::newRow("turnaround letter") << QVariant("t") << "s" << 1;
         QTest::newRow("right") << QVariant("r") << "r" << 1;
-        // As a left turn it waits before the first movement it crosses.
-        QTest::newRow("left") << QVariant("l") << "l" << 2;
+        // As a left turn it would wait before the first movement it
+        // crosses, but this junction leaves no room to wait inside clear of
+        // the movements it meets: it waits at its stop line.
+        QTest::newRow("left") << QVariant("l") << "l" << 1;
     }
     void directionProperty()
     {
@@ -120,7 +122,9 @@ private slots:
         QVERIFY(model.internalJunctions.isEmpty());
         QVERIFY(model.splitEdges.isEmpty());
         QCOMPARE(model.internalConnections.size(), 1);
-        QCOMPARE(requestOf(model.junctions.first(), link).value("cont"), QStringLiteral("1"));
+        // Without an internal junction it has nowhere inside to wait: it
+        // does not continue past its stop line unasked.
+        QCOMPARE(requestOf(model.junctions.first(), link).value("cont"), QStringLiteral("0"));
     }
 
     // A left turn along (0, 0)-(20, 0) crosses two movements from the west
@@ -233,9 +237,11 @@ private slots:
         straight->setProperty("sumo_keepClear", property);
         left->setProperty("sumo_keepClear", property);
         SUMONetPrivate model(&net);
+        // The left turn has no room to wait inside this junction: one
+        // internal lane, like the straight movement.
         for (Connection *connection : {straight, left}) {
             const QList<SUMOConnection *> links = linksOf(model, connection);
-            QCOMPARE(links.size(), connection == left ? 3 : 2);
+            QCOMPARE(links.size(), 2);
             for (SUMOConnection *link : links)
                 QCOMPARE(!linkElement(link).has("keepClear"), keepClear);
         }

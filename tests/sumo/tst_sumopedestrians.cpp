@@ -351,12 +351,25 @@ private slots:
         QCOMPARE(placed.value(idOf(f.westTram)).value("pos"), QStringLiteral("50.0"));
         QCOMPARE(placed.value(idOf(f.southLoop)).value("lane"), idOf(f.in.value("south")) + "_0");
         QCOMPARE(placed.value(idOf(f.southLoop)).value("pos"), QStringLiteral("60.0"));
-        // On the first part of the split left turn.
+        // On a part of the split left turn, where it projects nearest the
+        // part's start.
         Connection *left = connectionBetween(westIn, f.out.value("north"));
         const QList<QSharedPointer<SUMOLane>> leftLanes = model.connectionLanes.values(left);
         QCOMPARE(leftLanes.size(), 2);
-        QCOMPARE(placed.value(idOf(f.onLeftTurn)).value("lane"), leftLanes.last()->id());
-        QCOMPARE(placed.value(idOf(f.onLeftTurn)).value("pos"), QStringLiteral("2.0"));
+        double best = 1e9;
+        QSharedPointer<SUMOLane> bestLane;
+        for (const QSharedPointer<SUMOLane> &lane : leftLanes) {
+            double d = 0;
+            bool onSegment = false;
+            lane->shape().pointOn(f.onLeftTurn->pos(), &d, true, nullptr, &onSegment);
+            if (onSegment && d < best) {
+                best = d;
+                bestLane = lane;
+            }
+        }
+        QVERIFY(bestLane);
+        QCOMPARE(placed.value(idOf(f.onLeftTurn)).value("lane"), bestLane->id());
+        QCOMPARE(placed.value(idOf(f.onLeftTurn)).value("pos"), QString::number(best, 'f', 1));
         // Detectors on routes or other objects get no place.
         QVERIFY(!placed.contains(idOf(f.onRoute)));
         QVERIFY(!placed.contains(idOf(onNode)));

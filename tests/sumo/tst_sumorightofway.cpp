@@ -132,6 +132,11 @@ private slots:
     {
         Network net;
         const TJunction t = buildTJunction(&net);
+        // Lanes wide enough that the left turn has room to wait inside.
+        for (Edge *edge : net.findChildren<Edge *>()) {
+            for (Lane *lane : edge->lanes())
+                lane->setWidth(6.5);
+        }
         Edge *west = t.in.value("west");
         Edge *east = t.in.value("east");
         Edge *southOut = t.out.value("south");

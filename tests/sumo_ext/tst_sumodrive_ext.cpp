@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -49,6 +50,7 @@ struct NetFile
     QList<Link> links;
     QHash<QString, QString> laneFunction; // lane id -> its edge's function
     QHash<QString, QString> edgeTo;
+    QHash<QString, QVector<QPointF>> laneShape;
 
     bool read(const QString &path)
     {
@@ -69,6 +71,14 @@ struct NetFile
                 edgeTo.insert(value("id"), value("to"));
             } else if (r.name() == QLatin1String("lane")) {
                 laneFunction.insert(value("id"), function);
+                QVector<QPointF> points;
+                const QStringList pairs = value("shape").split(' ', Qt::SkipEmptyParts);
+                for (const QString &pair : pairs) {
+                    const QStringList xy = pair.split(',');
+                    if (xy.size() == 2)
+                        points << QPointF(xy.at(0).toDouble(), xy.at(1).toDouble());
+                }
+                laneShape.insert(value("id"), points);
             } else if (r.name() == QLatin1String("junction")) {
                 junction = value("id");
                 Junction &j = junctions[junction];
@@ -118,11 +128,74 @@ struct NetFile
         return list;
     }
 
+    // The path of a link through the junction: its internal lane, and the
+    // one after it where the movement is split.
+    QVector<QPointF> path(const Link &link) const
+    {
+        QVector<QPointF> points = laneShape.value(link.via);
+        for (const Link &onward : links) {
+            if (onward.from == link.via && !onward.via.isEmpty()) {
+                points += laneShape.value(onward.via);
+                break;
+            }
+        }
+        return points;
+    }
+
     static bool bit(const QString &row, int k)
     {
         return k < row.size() && row.at(row.size() - 1 - k) == QLatin1Char('1');
     }
 };
+
+// Points every half metre along a path, with the distance of each.
+QVector<QPair<double, QPointF>> samples(const QVector<QPointF> &path)
+{
+    QVector<QPair<double, QPointF>> list;
+    double along = 0;
+    for (int i = 1; i < path.size(); ++i) {
+        const QLineF segment(path.at(i - 1), path.at(i));
+        const int steps = qMax(1, int(segment.length() / 0.5));
+        for (int k = 0; k < steps; ++k)
+            list << qMakePair(along + segment.length() * k / steps, segment.pointAt(double(k) / steps));
+        along += segment.length();
+    }
+    if (!path.isEmpty())
+        list << qMakePair(along, path.constLast());
+    return list;
+}
+
+// Whether two paths pass each other running against each other, both well
+// inside the junction where they come closest: oncoming traffic, as two
+// opposite left turns, which passes as on a two-way road.
+bool oncoming(const QVector<QPointF> &p, const QVector<QPointF> &q)
+{
+    const auto a = samples(p);
+    const auto b = samples(q);
+    if (a.size() < 2 || b.size() < 2)
+        return false;
+    int bestA = 0;
+    int bestB = 0;
+    double best = 1e9;
+    for (int i = 0; i < a.size(); ++i) {
+        for (int k = 0; k < b.size(); ++k) {
+            const QPointF d = a.at(i).second - b.at(k).second;
+            if (std::hypot(d.x(), d.y()) < best) {
+                best = std::hypot(d.x(), d.y());
+                bestA = i;
+                bestB = k;
+            }
+        }
+    }
+    auto inside = [](const QVector<QPair<double, QPointF>> &s, int i) {
+        return s.at(i).first > 1.0 && s.at(i).first < s.constLast().first - 1.0;
+    };
+    if (!inside(a, bestA) || !inside(b, bestB))
+        return false;
+    const QPointF da = a.at(bestA + 1).second - a.at(bestA - 1).second;
+    const QPointF db = b.at(bestB + 1).second - b.at(bestB - 1).second;
+    return QPointF::dotProduct(da, db) < -0.5 * std::hypot(da.x(), da.y()) * std::hypot(db.x(), db.y());
+}
 
 // Collisions SUMO reported, each with the junction on whose internal lane
 // it happened (empty for one on a normal lane).
@@ -279,6 +352,12 @@ private slots:
                     const int k = indexIn(links.at(b));
                     if (i < 0 || k < 0)
                         continue; // a pedestrian link netconvert made itself
+                    // Oncoming traffic passes without yielding here: SUMO
+                    // could not keep vehicles on such paths apart anyway, as
+                    // it watches only lanes whose shapes cross.
+                    if (!NetFile::bit(it->foes.at(i), k)
+                        && oncoming(ours.path(mine.at(i)), ours.path(mine.at(k))))
+                        continue;
                     if (!NetFile::bit(it->foes.at(i), k))
                         missing << QStringLiteral("%1: %2->%3 x %4->%5")
                                        .arg(id, links.at(a).from, links.at(a).to, links.at(b).from,

@@ -195,8 +195,18 @@ private slots:
         QStringList internalLanes;
         for (const QString &link : elementValues(netFile, "connection", {"linkIndex", "via"}))
             internalLanes << link.section(' ', 1);
+        // A movement the converter split at an internal junction of its
+        // own keeps the converter's parts when the model has it as one lane.
+        QStringList splitByConverter;
+        for (const QString &link : elementValues(netFile, "connection", {"from", "fromLane", "via"})) {
+            const QStringList parts = link.split(' ');
+            if (parts.size() == 3 && parts.at(0).startsWith(':') && !parts.at(2).isEmpty())
+                splitByConverter << parts.at(0) + '_' + parts.at(1);
+        }
         const QStringList shapes = elementValues(connectionFile, "customShape", {"id"});
-        QCOMPARE(shapes.size(), internalLanes.size());
+        QVERIFY(shapes.size() <= internalLanes.size());
+        for (const QString &lane : qAsConst(internalLanes))
+            QVERIFY2(shapes.contains(lane) || splitByConverter.contains(lane), qPrintable(lane));
         for (const QString &shape : shapes)
             QVERIFY2(internalLanes.contains(shape), qPrintable(shape));
 

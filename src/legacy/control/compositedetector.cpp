@@ -1,6 +1,7 @@
 // Legacy composite (section) detector.
 #include "compositedetector.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/road/connection.h"
 #include "detector.h"
 #include "detectorgroup.h"
@@ -22,7 +23,7 @@ class CompositeDetectorPrivate
 {
 public:
     explicit CompositeDetectorPrivate(CompositeDetector *composite)
-        : edgeWatch(composite, [this](NetObject *edge) { dropEdge(edge); })
+        : q(composite), edgeWatch(composite, [this](NetObject *edge) { dropEdge(edge); })
     {
     }
 
@@ -39,8 +40,10 @@ public:
                 edges.insert(edges.size(), kept);
         }
         stale = true;
+        markPending(q);
     }
 
+    CompositeDetector *q;
     // Follows the removal of the listed edges.
     RemovalWatch edgeWatch;
     bool stale = true;
@@ -113,6 +116,7 @@ CompositeDetector *CompositeDetector::fromStream(QXmlStreamReader &reader, Kavre
 void CompositeDetector::setDirty()
 {
     d->stale = true;
+    markPending(this);
 }
 
 DetectorGroup *CompositeDetector::start() const

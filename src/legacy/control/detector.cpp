@@ -1,6 +1,7 @@
 // Legacy loop detector.
 #include "detector.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/road/connection.h"
 #include "detectorgroup.h"
 #include "legacy/road/edge.h"
@@ -56,6 +57,7 @@ void Detector::setDirty()
     if (d->stale)
         return;
     d->stale = true;
+    markPending(this);
     if (d->group)
         d->group->setDirty();
     for (PriorityDetector *priority : qAsConst(d->priorityDetectors))

@@ -1,6 +1,7 @@
 // Legacy detector group.
 #include "detectorgroup.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "compositedetector.h"
 #include "legacy/model/customobject.h"
 #include "detector.h"
@@ -69,6 +70,7 @@ Edge *DetectorGroup::edge() const
 void DetectorGroup::setDirty()
 {
     d->stale = true;
+    markPending(this);
 }
 
 void DetectorGroup::addDetector(Detector *detector)

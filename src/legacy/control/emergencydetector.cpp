@@ -1,6 +1,7 @@
 // Legacy emergency-call detector.
 #include "emergencydetector.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/model/elementwriters_p.h"
 #include "legacy/model/kavrel.h"
 #include "legacy/road/node.h"
@@ -55,6 +56,7 @@ void EmergencyDetector::setPos(const QPointF &pos)
         return;
     d->pos = pos;
     d->stale = true;
+    markPending(this);
     emit posChanged(QVariant(pos));
 }
 
@@ -69,6 +71,7 @@ void EmergencyDetector::setRadius(double radius)
         return;
     d->radius = radius;
     d->stale = true;
+    markPending(this);
     emit radiusChanged(radius);
 }
 
@@ -83,6 +86,7 @@ void EmergencyDetector::setDirectionAngle(double angle)
         return;
     d->directionAngle = angle;
     d->stale = true;
+    markPending(this);
     emit directionAngleChanged(angle);
 }
 
@@ -97,6 +101,7 @@ void EmergencyDetector::setSweepAngle(double angle)
         return;
     d->sweepAngle = angle;
     d->stale = true;
+    markPending(this);
     emit sweepAngleChanged(angle);
 }
 

@@ -1,6 +1,7 @@
 // Legacy granule.
 #include "granule.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/road/connection.h"
 #include "legacy/road/crosswalk.h"
 #include "legacy/model/customobject.h"
@@ -74,6 +75,7 @@ Granule *Granule::fromStream(QXmlStreamReader &reader, Kavrel *network)
 void Granule::setDirty()
 {
     d->stale = true;
+    markPending(this);
 }
 
 void Granule::addNode(Node *node)

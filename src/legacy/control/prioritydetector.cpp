@@ -1,6 +1,7 @@
 // Priority detector of a legacy route.
 #include "prioritydetector.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "detector.h"
 #include "legacy/model/elementwriters_p.h"
 #include "legacy/model/kavrel.h"
@@ -57,6 +58,7 @@ PriorityDetector *PriorityDetector::fromStream(QXmlStreamReader &reader, Kavrel 
 void PriorityDetector::setDirty()
 {
     d->stale = true;
+    markPending(this);
 }
 
 Detector *PriorityDetector::start() const

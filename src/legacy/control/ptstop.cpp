@@ -1,6 +1,7 @@
 // Legacy public-transport stop.
 #include "ptstop.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/model/elementwriters_p.h"
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/model/kavrel.h"
@@ -61,6 +62,7 @@ void PtStop::setDistance(double distance)
     if (distance == d->distance)
         return;
     d->stale = true;
+    markPending(this);
     d->distance = distance;
     emit distanceChanged(distance);
 }
@@ -75,6 +77,7 @@ void PtStop::setLength(double length)
     if (length == d->length)
         return;
     d->stale = true;
+    markPending(this);
     d->length = length;
     emit lengthChanged(length);
 }
@@ -89,6 +92,7 @@ void PtStop::setWidth(double width)
     if (width == d->width)
         return;
     d->stale = true;
+    markPending(this);
     d->width = width;
     emit widthChanged(width);
 }
@@ -128,6 +132,7 @@ bool PtStop::isStale() const
 void PtStop::setDirty()
 {
     d->stale = true;
+    markPending(this);
 }
 
 void PtStop::save(QXmlStreamWriter &writer, bool full)

@@ -1,6 +1,7 @@
 // Legacy route: steps, connectivity checks, skeleton, element reader and writer.
 #include "route.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/road/connection.h"
 #include "legacy/model/customobject.h"
 #include "detector.h"
@@ -35,13 +36,14 @@ class RoutePrivate
 {
 public:
     explicit RoutePrivate(Route *route)
-        : edges(route, [this](NetObject *edge) { dropEdge(edge); })
+        : q(route), edges(route, [this](NetObject *edge) { dropEdge(edge); })
     {
     }
 
     // An edge of the route is going: every step on it goes.
     void dropEdge(NetObject *edge);
 
+    Route *q;
     // Follows the removal of the step edges.
     RemovalWatch edges;
     QList<RouteStep> steps;
@@ -64,8 +66,10 @@ void RoutePrivate::dropEdge(NetObject *edge)
         if (steps.at(i).edge == edge)
             steps.removeAt(i);
     }
-    if (steps.size() != count)
+    if (steps.size() != count) {
         stale = true;
+        markPending(q);
+    }
 }
 
 Route::Route(QObject *parent) : NetObject(parent), d(new RoutePrivate(this))
@@ -99,6 +103,7 @@ Route *Route::fromStream(QXmlStreamReader &reader, Kavrel *network)
 void Route::setDirty()
 {
     d->stale = true;
+    markPending(this);
 }
 
 void Route::addEdge(Edge *edge, bool forward)

@@ -1,6 +1,7 @@
 // Legacy signal group and its membership bookkeeping.
 #include "signalgroup.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/road/connection.h"
 #include "legacy/road/crosswalk.h"
 #include "legacy/model/elementwriters_p.h"
@@ -48,6 +49,7 @@ void SignalGroup::setDirty()
     if (d->stale)
         return;
     d->stale = true;
+    markPending(this);
     QMetaObject::invokeMethod(this, "emitDirty", Qt::QueuedConnection);
 }
 

@@ -7,9 +7,16 @@
 
 #include <QtGlobal>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 using KavKernel::Projection;
 
 namespace {
+
+quint64 callCount = 0;
+quint64 generation = 1;
 
 const char kSourceDefinition[] = "+proj=latlong +ellps=WGS84";
 
@@ -32,6 +39,81 @@ bool ensureSource(Projection &p)
     return false;
 }
 
+// Conversions made under the current generation, one table per direction: a
+// point converted again gets what PROJ gave for it, without a second call.
+// Each point has one slot (by its bits), a later point takes the slot over;
+// only successful conversions of finite points are kept.
+class Conversions
+{
+public:
+    bool find(double *x, double *y)
+    {
+        if (m_generation != generation)
+            return false;
+        const Slot &slot = m_slots[slotOf(*x, *y)];
+        if (!slot.used || !same(slot.x, *x) || !same(slot.y, *y))
+            return false;
+        *x = slot.outX;
+        *y = slot.outY;
+        return true;
+    }
+
+    void keep(double x, double y, double outX, double outY)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        if (m_generation != generation) {
+            // Made under another plane: all of it is void.
+            m_slots.assign(std::size_t(1) << kBits, Slot());
+            m_generation = generation;
+        }
+        m_slots[slotOf(x, y)] = Slot{x, y, outX, outY, true};
+    }
+
+private:
+    static constexpr int kBits = 15;
+
+    struct Slot
+    {
+        double x = 0;
+        double y = 0;
+        double outX = 0;
+        double outY = 0;
+        bool used = false;
+    };
+
+    static quint64 bits(double v)
+    {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
+
+    // The same bits: -0 and 0 are different points here.
+    static bool same(double a, double b) { return bits(a) == bits(b); }
+
+    static std::size_t slotOf(double x, double y)
+    {
+        const quint64 h = bits(x) * 0x9E3779B97F4A7C15ull ^ bits(y) * 0xC2B2AE3D27D4EB4Full;
+        return std::size_t((h ^ (h >> 29)) >> (64 - kBits));
+    }
+
+    std::vector<Slot> m_slots;
+    quint64 m_generation = 0;
+};
+
+Conversions &forwardConversions()
+{
+    static Conversions c;
+    return c;
+}
+
+Conversions &inverseConversions()
+{
+    static Conversions c;
+    return c;
+}
+
 // A plane exists, made around (lon, lat) when there was none.
 bool ensurePlane(double lon, double lat)
 {
@@ -47,9 +129,17 @@ void toPlane(double *x, double *y)
 {
     if (!ensurePlane(*x, *y))
         return;
+    Conversions &known = forwardConversions();
+    if (known.find(x, y))
+        return;
+    const double inX = *x;
+    const double inY = *y;
     QString error;
+    ++callCount;
     if (!projection().transform(PJ_FWD, x, y, &error))
         qWarning("%s", qPrintable(KavKernel::projForwardError(error)));
+    else
+        known.keep(inX, inY, *x, *y);
 }
 
 void toGeo(double *x, double *y)
@@ -58,9 +148,17 @@ void toGeo(double *x, double *y)
     // Without a plane nothing can be converted, and metres cannot define one.
     if (!p.target || !ensureSource(p))
         return;
+    Conversions &known = inverseConversions();
+    if (known.find(x, y))
+        return;
+    const double inX = *x;
+    const double inY = *y;
     QString error;
+    ++callCount;
     if (!p.transform(PJ_INV, x, y, &error))
         qWarning("%s", qPrintable(KavKernel::projInverseError(error)));
+    else
+        known.keep(inX, inY, *x, *y);
 }
 
 QPointF pointToPlane(const QPointF &pt)
@@ -94,6 +192,7 @@ Value convertedPoints(const Value &value, QPointF (*convert)(const QPointF &), b
 
 void initProjection(double lon, double lat)
 {
+    ++generation;
     Projection &p = projection();
     if (!ensureSource(p))
         return;
@@ -113,6 +212,7 @@ void initProjection(double lon, double lat)
 
 void clearProjection()
 {
+    ++generation;
     Projection &p = projection();
     p.dropTarget();
     p.targetDef.clear();
@@ -134,6 +234,7 @@ ProjectionPlaneKeeper::~ProjectionPlaneKeeper()
         clearProjection();
         return;
     }
+    ++generation;
     p.dropTarget();
     p.targetDef = m_definition;
     QString reason;
@@ -144,10 +245,21 @@ ProjectionPlaneKeeper::~ProjectionPlaneKeeper()
 
 void setProjectionSourceDefinition(const char *definition)
 {
+    ++generation;
     Projection &p = projection();
     p.dropSource();
     clearProjection();
     p.sourceDef = definition && *definition ? QByteArray(definition) : QByteArray(kSourceDefinition);
+}
+
+quint64 projectionCallCount()
+{
+    return callCount;
+}
+
+quint64 projectionGeneration()
+{
+    return generation;
 }
 
 // --- geographic to plane ----------------------------------------------------

@@ -3,12 +3,19 @@
 
 #include "generation.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 // Replaces the definition of the geographic source system and drops the
 // plane; an empty text restores "+proj=latlong +ellps=WGS84". For tests of
 // the failure paths.
 KAVREL_EXPORT void setProjectionSourceDefinition(const char *definition);
-
-#include <QByteArray>
+// Points handed to PROJ for conversion since the process started (both
+// directions, failures included). For measurements.
+KAVREL_EXPORT quint64 projectionCallCount();
+// Changes whenever the plane (or the source system) is defined or dropped:
+// conversions made under another generation may give other values.
+quint64 projectionGeneration();
 
 // Keeps the plane of the process-wide projection and puts it back when it
 // goes. A network read for the work of an operation on another (a copy to

@@ -20,6 +20,8 @@
 Kavrel::Kavrel(QObject *parent) : QObject(parent), d(new KavrelPrivate(this))
 {
     qRegisterMetaType<NetObject *>("NetObject*");
+    // Child events need the application object.
+    d->tracking = QCoreApplication::instance() != nullptr;
 }
 
 Kavrel::~Kavrel()
@@ -43,7 +45,9 @@ void Kavrel::clear()
     }
     d->registry.clear();
     d->removedIds.clear();
+    d->removedIdSet.clear();
     d->nextNewId = -1;
+    d->resetPassState();
     setObjectName(QString());
     clearProjection();
 }
@@ -76,7 +80,7 @@ void Kavrel::addItem(NetObject *obj, int id)
                 SLOT(beforeObjectRemovedSlot(NetObject*)), Qt::UniqueConnection);
         if (!d->loading) {
             connectDirty(obj);
-            if (d->trackRemovedObjects && !d->removedIds.isEmpty())
+            if (d->trackRemovedObjects && d->removedIdSet.remove(obj->m_id))
                 d->removedIds.removeAll(obj->m_id);
             afterObjectAdded(obj);
             emit objectAdded(obj);
@@ -195,8 +199,10 @@ void Kavrel::beforeObjectRemovedSlot(NetObject *obj)
     }
     emit objectRemoved(obj);
     setChanged(true);
-    if (d->trackRemovedObjects)
+    if (d->trackRemovedObjects) {
         d->removedIds.append(id);
+        d->removedIdSet.insert(id);
+    }
     onRemoveObject(obj);
 }
 

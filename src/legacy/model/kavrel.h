@@ -138,6 +138,9 @@ protected:
     // Connects dirty() of the object and of its descendants that have the
     // signal to updateGeometry().
     void connectDirty(QObject *obj);
+    // Keeps the order of the children and takes new ones in for the next
+    // geometry update.
+    void childEvent(QChildEvent *event) override;
 
 private:
     friend class KavrelPrivate;

@@ -323,11 +323,14 @@ bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join)
 void KavrelPrivate::readRemovedIds(const QStringRef &text)
 {
     removedIds.clear();
+    removedIdSet.clear();
     if (!trackRemovedObjects)
         return;
     const QVector<QStringRef> parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QStringRef &part : parts)
+    for (const QStringRef &part : parts) {
         removedIds.append(part.toInt());
+        removedIdSet.insert(removedIds.constLast());
+    }
 }
 
 void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)

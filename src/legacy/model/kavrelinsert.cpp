@@ -1,5 +1,6 @@
 // Splitting a legacy edge with a new junction node.
 #include "kavrel.h"
+#include "geometrypass_p.h"
 #include "kavrel_p.h"
 
 #include "legacy/road/connection.h"
@@ -121,6 +122,9 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         edge2->d->skeleton = GeoPolyline(QVector<QPointF>{cut, oldEnd->pos()}, s.isFlat());
     }
     edge2->d->dirty = 0;
+    // Written directly: the route skeletons of both are due again.
+    markPending(edge);
+    markPending(edge2);
 
     for (int k = 0; k < edge->lanesCount(); ++k) {
         Lane *lane = edge->lane(k);
@@ -152,6 +156,7 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         }
         l->dirty = 0;
         l2->dirty = 0;
+        markPending(edge);
 
         if (lane->endNode() == oldEnd && lane->hasStopline(nullptr)) {
             Stopline *line = lane->stopline();

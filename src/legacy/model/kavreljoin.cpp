@@ -1,6 +1,7 @@
 // Joining two dead ends: the two edges that end there become one edge between
 // their far junctions.
 #include "kavrel.h"
+#include "geometrypass_p.h"
 #include "kavrel_p.h"
 
 #include "legacy/control/compositedetector.h"
@@ -114,6 +115,7 @@ Edge *Kavrel::joinNodes(Node *d1, Node *d2)
             addItem(joined, 0);
             joined->d->dirty = 1;
             edge->d->dirty = 1;
+            markPending(edge);
             updateGeometry();
 
             joined->setOffset(lane->offset());

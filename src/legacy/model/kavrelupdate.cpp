@@ -1,15 +1,45 @@
 // The whole-network geometry update of the legacy network.
+//
+// A pass visits what can have changed: the objects that set a stale mark
+// since their last visit (markPending) and every object that entered the
+// network's tree (the child events). Each step takes those of its classes in
+// the order of a recursive child search from the network, so the objects
+// with work are visited in the order, and with the results, of a pass over
+// every object; an object marked while a step runs joins the step when its
+// place lies ahead, as it would in a list taken when the step began. Route
+// skeletons are computed for the edges whose inputs may have changed only.
+//
+// Without child events (no application object) every pass visits the whole
+// tree.
 #include "kavrel.h"
 
-#include "legacy/road/connection.h"
-#include "legacy/control/detectorgroup.h"
+#include "geometrypass_p.h"
 #include "kavrel_p.h"
-#include "legacy/road/road_p.h"
+#include "polygonobject.h"
+#include "routematrix_p.h"
+#include "legacy/control/compositedetector.h"
+#include "legacy/control/detector.h"
+#include "legacy/control/detectorgroup.h"
+#include "legacy/control/emergencydetector.h"
+#include "legacy/control/granule.h"
+#include "legacy/control/prioritydetector.h"
+#include "legacy/control/ptstop.h"
 #include "legacy/control/route.h"
+#include "legacy/control/signalgroup.h"
+#include "legacy/geometry/projection_p.h"
+#include "legacy/road/connection.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/road_p.h"
+#include "legacy/road/walkingarea.h"
 
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -32,7 +62,27 @@ bool closed(Split *split)
 }
 
 // The classes that recompute themselves, in the order of the pass.
-const char *const updateOrder[] = {
+enum PassClass {
+    pcPtStop,
+    pcStopline,
+    pcSplit,
+    pcCrossWalk,
+    pcNode,
+    pcConnection,
+    pcRoute,
+    pcDetector,
+    pcDetectorGroup,
+    pcCompositeDetector,
+    pcPriorityDetector,
+    pcPolygonObject,
+    pcWalkingArea,
+    pcGranule,
+    pcEmergencyDetector,
+    pcSignalGroup,
+    passClassCount
+};
+
+const char *const updateOrder[passClassCount] = {
     "PtStop",        "Stopline",         "Split",          "CrossWalk",
     "Node",          "Connection",       "Route",          "Detector",
     "DetectorGroup", "CompositeDetector", "PriorityDetector", "PolygonObject",
@@ -42,13 +92,22 @@ const char *const updateOrder[] = {
 // chain; -1 for none.
 int updateClass(const QObject *obj)
 {
-    for (const QMetaObject *mo = obj->metaObject(); mo; mo = mo->superClass()) {
-        for (int i = 0; i < int(sizeof(updateOrder) / sizeof(updateOrder[0])); ++i) {
-            if (qstrcmp(mo->className(), updateOrder[i]) == 0)
-                return i;
+    static QHash<const QMetaObject *, int> known;
+    const QMetaObject *type = obj->metaObject();
+    const auto found = known.constFind(type);
+    if (found != known.constEnd())
+        return *found;
+    int result = -1;
+    for (const QMetaObject *mo = type; mo && result < 0; mo = mo->superClass()) {
+        for (int i = 0; i < passClassCount; ++i) {
+            if (qstrcmp(mo->className(), updateOrder[i]) == 0) {
+                result = i;
+                break;
+            }
         }
     }
-    return -1;
+    known.insert(type, result);
+    return result;
 }
 
 } // namespace
@@ -125,6 +184,212 @@ private:
     }
 };
 
+// --- bookkeeping ------------------------------------------------------------
+
+KavrelPrivate *KavrelPrivate::networkOf(const QObject *obj)
+{
+    for (const QObject *o = obj; o; o = o->parent()) {
+        if (auto *net = qobject_cast<const NetObject *>(o)) {
+            // An object on its way out takes its subtree with it.
+            if (net->isBeingDestroyed())
+                return nullptr;
+            continue;
+        }
+        if (auto *network = qobject_cast<const Kavrel *>(o))
+            return network->d;
+    }
+    return nullptr;
+}
+
+void markPending(NetObject *obj)
+{
+    KavrelPrivate *d = obj ? KavrelPrivate::networkOf(obj) : nullptr;
+    if (d && d->tracking)
+        d->addPending(obj, true);
+}
+
+void noteChildEvent(NetObject *parent, QChildEvent *event)
+{
+    if (!event->added() && !event->removed())
+        return;
+    if (KavrelPrivate *d = KavrelPrivate::networkOf(parent))
+        d->childEvent(parent, event);
+}
+
+void setWholeGeometryPasses(Kavrel *network, bool on)
+{
+    KavrelPrivate *d = network ? KavrelPrivate::networkOf(network) : nullptr;
+    if (!d)
+        return;
+    d->wholePasses = on;
+    // Back from whole passes, the next pass starts from the whole tree.
+    d->resync = true;
+}
+
+void Kavrel::childEvent(QChildEvent *event)
+{
+    if (d && (event->added() || event->removed()))
+        d->childEvent(this, event);
+    QObject::childEvent(event);
+}
+
+void KavrelPrivate::childEvent(QObject *parent, QChildEvent *event)
+{
+    edgeCount = -1;
+    QObject *child = event->child();
+    if (parent == q) {
+        if (event->added())
+            childOrder.insert(child, ++nextChildOrder);
+        else
+            childOrder.remove(child);
+    }
+    // The child may still be under construction: its subtree is taken in by
+    // the next pass.
+    if (event->added() && tracking)
+        arrivals.append(QPointer<QObject>(child));
+}
+
+void KavrelPrivate::addPending(NetObject *obj, bool marked)
+{
+    if (!obj->m_pending) {
+        obj->m_pending = true;
+        pending.append(QPointer<NetObject>(obj));
+    }
+    if (marked && collecting)
+        markedInPass.append(QPointer<NetObject>(obj));
+}
+
+void KavrelPrivate::sweepPending(const std::function<bool(NetObject *)> &drop)
+{
+    int kept = 0;
+    for (int i = 0; i < pending.size(); ++i) {
+        NetObject *obj = pending.at(i).data();
+        // Gone, or taken off the list without its entry.
+        if (!obj || !obj->m_pending)
+            continue;
+        if (drop(obj)) {
+            obj->m_pending = false;
+            continue;
+        }
+        if (kept != i)
+            pending[kept] = pending.at(i);
+        ++kept;
+    }
+    pending.resize(kept);
+}
+
+void KavrelPrivate::resetPassState()
+{
+    for (const QPointer<NetObject> &obj : qAsConst(pending)) {
+        if (obj)
+            obj->m_pending = false;
+    }
+    pending.clear();
+    arrivals.clear();
+    markedInPass.clear();
+    routeSkeletonEdges.clear();
+    knownRoutes.clear();
+    routeSkeletonsKnown = false;
+    edgeCount = -1;
+}
+
+void KavrelPrivate::renumberChildren()
+{
+    childOrder.clear();
+    const QObjectList kids = q->children();
+    for (QObject *child : kids)
+        childOrder.insert(child, ++nextChildOrder);
+}
+
+bool KavrelPrivate::orderKey(const QObject *obj, OrderKey *key)
+{
+    key->clear();
+    QVarLengthArray<const QObject *, 8> chain;
+    const QObject *top = obj;
+    while (top && top->parent() != q) {
+        chain.append(top);
+        top = top->parent();
+    }
+    if (!top)
+        return false;
+    auto order = childOrder.constFind(top);
+    if (order == childOrder.constEnd()) {
+        renumberChildren();
+        order = childOrder.constFind(top);
+        if (order == childOrder.constEnd())
+            return false;
+    }
+    key->append(*order);
+    for (int i = chain.size() - 1; i >= 0; --i) {
+        QObject *child = const_cast<QObject *>(chain.at(i));
+        key->append(quint64(child->parent()->children().indexOf(child)));
+    }
+    return true;
+}
+
+void KavrelPrivate::takeIn(NetObject *obj)
+{
+    // Listed again even when the mark says it is listed: the mark may stem
+    // from the list of another network the object left.
+    obj->m_pending = true;
+    pending.append(QPointer<NetObject>(obj));
+    if (auto *route = qobject_cast<Route *>(obj))
+        knownRoutes.append(QPointer<Route>(route));
+}
+
+void KavrelPrivate::absorbArrivals()
+{
+    while (!arrivals.isEmpty()) {
+        const QVector<QPointer<QObject>> batch = arrivals;
+        arrivals.clear();
+        for (const QPointer<QObject> &arrived : batch) {
+            QObject *obj = arrived.data();
+            if (!obj || networkOf(obj) != this)
+                continue;
+            if (auto *net = qobject_cast<NetObject *>(obj))
+                takeIn(net);
+            const QList<NetObject *> below = obj->findChildren<NetObject *>();
+            for (NetObject *net : below)
+                takeIn(net);
+        }
+    }
+}
+
+void KavrelPrivate::takeInWholeTree()
+{
+    resetPassState();
+    renumberChildren();
+    const QList<NetObject *> all = q->findChildren<NetObject *>();
+    for (NetObject *obj : all)
+        takeIn(obj);
+}
+
+int KavrelPrivate::edgeTotal()
+{
+    if (edgeCount < 0)
+        edgeCount = q->findChildren<Edge *>().size();
+    return edgeCount;
+}
+
+QList<Route *> KavrelPrivate::routesInTree()
+{
+    QList<Route *> routes;
+    QSet<Route *> seen;
+    QVector<QPointer<Route>> kept;
+    for (const QPointer<Route> &known : qAsConst(knownRoutes)) {
+        Route *route = known.data();
+        if (!route || seen.contains(route) || networkOf(route) != this)
+            continue;
+        seen.insert(route);
+        kept.append(known);
+        routes.append(route);
+    }
+    knownRoutes = kept;
+    return routes;
+}
+
+// --- the pass ---------------------------------------------------------------
+
 void Kavrel::updateGeometry()
 {
     if (d->updating) {
@@ -135,138 +400,410 @@ void Kavrel::updateGeometry()
     struct Running
     {
         KavrelPrivate *d;
-        ~Running() { d->updating = false; }
+        ~Running()
+        {
+            d->updating = false;
+            d->collecting = false;
+            d->markedInPass.clear();
+        }
     } running{d};
 
-    // A break request stops the pass; the objects not reached stay stale
-    // for the next pass, which the request no longer stops.
-    const auto broken = [this]() {
-        if (!d->breakRequested)
-            return false;
-        d->breakRequested = false;
-        return true;
-    };
+    if (!QCoreApplication::instance())
+        d->tracking = false;
+    if (d->wholePasses || !d->tracking) {
+        d->wholePass();
+        // Whatever stays stale is found by a pass over the whole tree.
+        d->resetPassState();
+        d->resync = true;
+    } else {
+        try {
+            d->pendingPass();
+        } catch (...) {
+            // The objects the pass had taken off the list may still be stale.
+            d->resync = true;
+            throw;
+        }
+    }
+}
 
+bool KavrelPrivate::broken()
+{
+    // A break request stops the pass; the objects not reached stay stale for
+    // the next pass, which the request no longer stops.
+    if (!breakRequested)
+        return false;
+    breakRequested = false;
+    return true;
+}
+
+void KavrelPrivate::setLineDistances(Node *node)
+{
+    double w = 0;
+    for (Edge *edge : qAsConst(node->d->edges))
+        w = qMax(w, crossSection(edge->d->lanes));
+    for (Edge *edge : qAsConst(node->d->edges)) {
+        for (Lane *lane : qAsConst(edge->d->lanes)) {
+            Stopline *stop = lane->d->stopline;
+            if (stop && stop->autoDistance() && lane->hasStopline(node))
+                stop->setAutoDistanceValue(w);
+            Stopline *start = lane->d->startline;
+            if (start && start->autoDistance() && lane->hasStartline(node))
+                start->setAutoDistanceValue(w);
+        }
+    }
+}
+
+void KavrelPrivate::updateEdge(Edge *edge, const QList<Route *> &routes,
+                               QList<QPointer<NetObject>> *updated)
+{
+    EdgePrivate *e = edge->d;
+    if (e->dirty & Edge::dfOwnGeometry)
+        routesStale();
+    GeoPolyline &s = e->skeleton;
+    if (e->autoSkeleton) {
+        if (e->start && e->end) {
+            if (s.size() == 2) {
+                s.setPoint(0, e->start->pos());
+                s.setPoint(1, e->end->pos());
+            } else {
+                s = GeoPolyline(QVector<QPointF>{e->start->pos(), e->end->pos()}, s.isFlat());
+            }
+        }
+    } else if (s.size() >= 2) {
+        if (e->start && e->start->d->dirty)
+            s.setPoint(0, e->start->pos() + e->startOffset);
+        if (e->end && e->end->d->dirty)
+            s.setPoint(s.size() - 1, e->end->pos() + e->endOffset);
+    }
+    e->length = s.length();
+    const bool routeSkeletons = e->dirty & Edge::dfRouteSkeletons;
+    e->dirty &= ~int(Edge::dfRouteSkeletons);
+    if (edge->updateGeometry()) {
+        updated->append(edge);
+        for (Route *route : routes) {
+            if (route->contain(edge))
+                route->setDirty();
+        }
+    }
+    if (e->lanes.isEmpty()) {
+        if (removeEmptyEdges)
+            edge->deleteLater();
+        return;
+    }
+    const bool staleLanes = std::any_of(e->lanes.begin(), e->lanes.end(),
+                                        [](Lane *lane) { return lane->d->dirty != 0; });
+    if (!staleLanes)
+        return;
+    LaneGeometry::update(edge, updated);
+    if (routeSkeletons) {
+        e->dirty |= Edge::dfRouteSkeletons;
+        edge->updateGeometry();
+    }
+}
+
+void KavrelPrivate::updateRouteSkeletons(Edge *edge)
+{
+    edge->d->dirty = Edge::dfRouteSkeletons;
+    edge->updateGeometry();
+}
+
+bool KavrelPrivate::updateObject(NetObject *obj, int cls, QList<QPointer<NetObject>> *updated)
+{
+    if (obj->updateGeometry())
+        updated->append(obj);
+    switch (cls) {
+    case pcPtStop:
+        return static_cast<PtStop *>(obj)->isStale();
+    case pcStopline:
+        return static_cast<Stopline *>(obj)->d->dirty != 0;
+    case pcSplit:
+        return static_cast<Split *>(obj)->d->stale;
+    case pcCrossWalk:
+        return static_cast<CrossWalk *>(obj)->isStale();
+    case pcNode:
+        return static_cast<Node *>(obj)->d->dirty != 0;
+    case pcConnection:
+        return static_cast<Connection *>(obj)->d->dirty;
+    case pcRoute:
+        return static_cast<Route *>(obj)->isStale();
+    case pcDetector:
+        return static_cast<Detector *>(obj)->isStale();
+    case pcDetectorGroup: {
+        auto *group = static_cast<DetectorGroup *>(obj);
+        if (group->isEmpty())
+            group->deleteLater();
+        return group->isStale();
+    }
+    case pcCompositeDetector:
+        return static_cast<CompositeDetector *>(obj)->isStale();
+    case pcPriorityDetector:
+        return static_cast<PriorityDetector *>(obj)->isStale();
+    case pcPolygonObject:
+        return static_cast<PolygonObject *>(obj)->isStale();
+    case pcWalkingArea:
+        return static_cast<WalkingArea *>(obj)->isStale();
+    case pcGranule:
+        return static_cast<Granule *>(obj)->isStale();
+    case pcEmergencyDetector:
+        return static_cast<EmergencyDetector *>(obj)->isStale();
+    case pcSignalGroup:
+        return static_cast<SignalGroup *>(obj)->isStale();
+    default:
+        return false;
+    }
+}
+
+void KavrelPrivate::finishPass(const QList<QPointer<NetObject>> &updated)
+{
+    if (!updated.isEmpty())
+        q->setChanged(true);
+    for (int i = updated.size() - 1; i >= 0; --i) {
+        if (updated.at(i))
+            q->objectChanged(updated.at(i));
+    }
+}
+
+// The pass over every object of the tree, each step over the list of a
+// recursive child search taken when the step begins.
+void KavrelPrivate::wholePass()
+{
     QList<QPointer<NetObject>> updated;
-    const QList<Route *> routes = findChildren<Route *>();
+    const QList<Route *> routes = q->findChildren<Route *>();
     if (broken())
         return;
 
-    const QList<Node *> nodes = findChildren<Node *>();
+    const QList<Node *> nodes = q->findChildren<Node *>();
     for (Node *node : nodes) {
         if (broken())
             return;
-        if (!node->d->dirty || node->type() == Node::DeadEnd)
-            continue;
-        double w = 0;
-        for (Edge *edge : qAsConst(node->d->edges))
-            w = qMax(w, crossSection(edge->d->lanes));
-        for (Edge *edge : qAsConst(node->d->edges)) {
-            for (Lane *lane : qAsConst(edge->d->lanes)) {
-                Stopline *stop = lane->d->stopline;
-                if (stop && stop->autoDistance() && lane->hasStopline(node))
-                    stop->setAutoDistanceValue(w);
-                Stopline *start = lane->d->startline;
-                if (start && start->autoDistance() && lane->hasStartline(node))
-                    start->setAutoDistanceValue(w);
-            }
-        }
+        if (node->d->dirty && node->type() != Node::DeadEnd)
+            setLineDistances(node);
     }
     if (broken())
         return;
 
-    const QList<Edge *> edgeList = findChildren<Edge *>();
+    const QList<Edge *> edgeList = q->findChildren<Edge *>();
     QList<QPointer<Edge>> edges;
     for (Edge *edge : edgeList)
         edges.append(edge);
     for (const QPointer<Edge> &edge : qAsConst(edges)) {
         if (broken())
             return;
-        if (!edge || !edge->d->dirty)
-            continue;
-        EdgePrivate *e = edge->d;
-        if (e->dirty & Edge::dfOwnGeometry)
-            d->routesStale();
-        GeoPolyline &s = e->skeleton;
-        if (e->autoSkeleton) {
-            if (e->start && e->end) {
-                if (s.size() == 2) {
-                    s.setPoint(0, e->start->pos());
-                    s.setPoint(1, e->end->pos());
-                } else {
-                    s = GeoPolyline(QVector<QPointF>{e->start->pos(), e->end->pos()}, s.isFlat());
-                }
-            }
-        } else if (s.size() >= 2) {
-            if (e->start && e->start->d->dirty)
-                s.setPoint(0, e->start->pos() + e->startOffset);
-            if (e->end && e->end->d->dirty)
-                s.setPoint(s.size() - 1, e->end->pos() + e->endOffset);
-        }
-        e->length = s.length();
-        const bool routeSkeletons = e->dirty & Edge::dfRouteSkeletons;
-        e->dirty &= ~int(Edge::dfRouteSkeletons);
-        if (edge->updateGeometry()) {
-            updated.append(edge.data());
-            for (Route *route : routes) {
-                if (route->contain(edge))
-                    route->setDirty();
-            }
-        }
-        if (e->lanes.isEmpty()) {
-            if (d->removeEmptyEdges)
-                edge->deleteLater();
-            continue;
-        }
-        const bool staleLanes = std::any_of(e->lanes.begin(), e->lanes.end(),
-                                            [](Lane *lane) { return lane->d->dirty != 0; });
-        if (!staleLanes)
-            continue;
-        LaneGeometry::update(edge, &updated);
-        if (routeSkeletons) {
-            e->dirty |= Edge::dfRouteSkeletons;
-            edge->updateGeometry();
-        }
+        if (edge && edge->d->dirty)
+            updateEdge(edge, routes, &updated);
     }
     for (const QPointer<Edge> &edge : qAsConst(edges)) {
-        if (!edge)
-            continue;
-        edge->d->dirty = Edge::dfRouteSkeletons;
-        edge->updateGeometry();
+        if (edge)
+            updateRouteSkeletons(edge);
     }
-    d->routesCountCheck(edgeList.size());
+    routesCountCheck(edgeList.size());
 
-    const int classCount = int(sizeof(updateOrder) / sizeof(updateOrder[0]));
-    const QList<NetObject *> all = findChildren<NetObject *>();
-    QVector<QList<QPointer<NetObject>>> byClass(classCount);
+    const QList<NetObject *> all = q->findChildren<NetObject *>();
+    QVector<QList<QPointer<NetObject>>> byClass(passClassCount);
     for (NetObject *obj : all) {
         const int c = updateClass(obj);
         if (c >= 0)
             byClass[c].append(obj);
     }
-    for (int c = 0; c < classCount; ++c) {
+    for (int c = 0; c < passClassCount; ++c) {
         if (broken())
             return;
-        const bool groups = qstrcmp(updateOrder[c], "DetectorGroup") == 0;
         for (const QPointer<NetObject> &obj : qAsConst(byClass.at(c))) {
             if (broken())
                 return;
+            if (obj)
+                updateObject(obj, c, &updated);
+        }
+    }
+    finishPass(updated);
+}
+
+// The pass over the pending objects: the same steps, each over the pending
+// objects of its classes in the order of the child search. Objects marked
+// while a step runs join it when their place lies ahead of the current one
+// (and a later class of the last step when they belong to one); the others
+// stay pending for the next pass. An object that keeps its stale mark
+// through its update stays pending too.
+void KavrelPrivate::pendingPass()
+{
+    if (resync) {
+        resync = false;
+        takeInWholeTree();
+    }
+    absorbArrivals();
+    QList<QPointer<NetObject>> updated;
+    if (broken())
+        return;
+    collecting = true;
+
+    // The objects marked since the last call that pass accept, placed after
+    // current, join the queue (taken off the pending list when pull is set).
+    const auto takeMarked = [this](Queue *queue, const OrderKey &current,
+                                   bool (*accept)(NetObject *), bool pull) {
+        const QVector<QPointer<NetObject>> marked = markedInPass;
+        markedInPass.clear();
+        for (const QPointer<NetObject> &m : marked) {
+            NetObject *obj = m.data();
+            OrderKey key;
+            if (!obj || !accept(obj) || !orderKey(obj, &key) || !(current < key))
+                continue;
+            queue->emplace(std::move(key), m);
+            // Off the list: its entry goes at the next sweep.
+            if (pull)
+                obj->m_pending = false;
+        }
+    };
+    // The pending objects that accept takes, in order (taken off the pending
+    // list when pull is set; those outside the tree are dropped).
+    const auto pendingOf = [this](bool (*accept)(NetObject *), bool pull) {
+        Queue queue;
+        sweepPending([&](NetObject *obj) {
+            if (!accept(obj))
+                return false;
+            OrderKey key;
+            if (!orderKey(obj, &key))
+                return true;
+            queue.emplace(std::move(key), QPointer<NetObject>(obj));
+            return pull;
+        });
+        return queue;
+    };
+    const auto isNode = [](NetObject *obj) { return qobject_cast<Node *>(obj) != nullptr; };
+    const auto isEdge = [](NetObject *obj) { return qobject_cast<Edge *>(obj) != nullptr; };
+
+    // Stop and start lines at the stale junctions; the nodes stay pending for
+    // their own update.
+    {
+        Queue queue = pendingOf(isNode, false);
+        while (!queue.empty()) {
+            const OrderKey current = queue.begin()->first;
+            auto *node = static_cast<Node *>(queue.begin()->second.data());
+            queue.erase(queue.begin());
+            if (broken())
+                return;
+            if (!node || !node->d->dirty || node->type() == Node::DeadEnd)
+                continue;
+            setLineDistances(node);
+            takeMarked(&queue, current, isNode, false);
+        }
+        markedInPass.clear();
+    }
+    if (broken())
+        return;
+
+    // Edges: skeleton ends, lengths and the lanes of the stale ones. Every
+    // edge taken here has its route skeletons computed below.
+    absorbArrivals();
+    {
+        Queue queue = pendingOf(isEdge, true);
+        QList<Route *> routes;
+        bool routesTaken = false;
+        while (!queue.empty()) {
+            const OrderKey current = queue.begin()->first;
+            const QPointer<NetObject> obj = queue.begin()->second;
+            queue.erase(queue.begin());
+            if (broken()) {
+                if (obj)
+                    addPending(obj, false);
+                for (const auto &left : queue)
+                    addPending(left.second, false);
+                return;
+            }
+            auto *edge = static_cast<Edge *>(obj.data());
+            if (!edge)
+                continue;
+            routeSkeletonEdges.append(QPointer<Edge>(edge));
+            if (edge->d->dirty) {
+                if (!routesTaken) {
+                    routesTaken = true;
+                    routes = routesInTree();
+                }
+                updateEdge(edge, routes, &updated);
+            }
+            takeMarked(&queue, current, isEdge, true);
+        }
+        markedInPass.clear();
+    }
+
+    // Route skeletons: of the edges above and of those marked meanwhile; of
+    // every edge when the projection changed since they were computed.
+    for (const auto &entry : pendingOf(isEdge, true))
+        routeSkeletonEdges.append(QPointer<Edge>(static_cast<Edge *>(entry.second.data())));
+    if (!routeSkeletonsKnown || routeSkeletonProjection != projectionGeneration()) {
+        const QList<Edge *> all = q->findChildren<Edge *>();
+        for (Edge *edge : all)
+            updateRouteSkeletons(edge);
+    } else {
+        Queue queue;
+        for (const QPointer<Edge> &edge : qAsConst(routeSkeletonEdges)) {
+            OrderKey key;
+            if (edge && orderKey(edge, &key))
+                queue.emplace(std::move(key), edge.data());
+        }
+        for (const auto &entry : queue)
+            updateRouteSkeletons(static_cast<Edge *>(entry.second.data()));
+    }
+    routeSkeletonEdges.clear();
+    routeSkeletonsKnown = true;
+    routeSkeletonProjection = projectionGeneration();
+    markedInPass.clear();
+    if (routeMatrix && !routeMatrix->stale)
+        routesCountCheck(edgeTotal());
+
+    // Every other class, one after the other. Only edges keep a place on the
+    // pending list past this point (marked after their step).
+    absorbArrivals();
+    std::vector<Queue> byClass(passClassCount);
+    sweepPending([&](NetObject *obj) {
+        const int c = updateClass(obj);
+        OrderKey key;
+        if (c >= 0 && orderKey(obj, &key)) {
+            byClass[std::size_t(c)].emplace(std::move(key), QPointer<NetObject>(obj));
+            return true;
+        }
+        return !isEdge(obj) || networkOf(obj) != this;
+    });
+    const auto putBack = [this, &byClass]() {
+        for (const Queue &queue : byClass) {
+            for (const auto &left : queue)
+                addPending(left.second, false);
+        }
+    };
+    for (int c = 0; c < passClassCount; ++c) {
+        Queue &queue = byClass[std::size_t(c)];
+        if (broken()) {
+            putBack();
+            return;
+        }
+        while (!queue.empty()) {
+            const OrderKey current = queue.begin()->first;
+            const QPointer<NetObject> obj = queue.begin()->second;
+            queue.erase(queue.begin());
+            if (broken()) {
+                if (obj)
+                    addPending(obj, false);
+                putBack();
+                return;
+            }
             if (!obj)
                 continue;
-            if (obj->updateGeometry())
-                updated.append(obj);
-            if (groups) {
-                auto *group = static_cast<DetectorGroup *>(obj.data());
-                if (group->isEmpty())
-                    group->deleteLater();
+            if (updateObject(obj, c, &updated))
+                addPending(obj, false);
+            // Marked meanwhile: an object later in this class, or of a later
+            // class, is still visited by this pass.
+            const QVector<QPointer<NetObject>> marked = markedInPass;
+            markedInPass.clear();
+            for (const QPointer<NetObject> &m : marked) {
+                NetObject *o = m.data();
+                const int mc = o ? updateClass(o) : -1;
+                OrderKey key;
+                if (mc < c || !orderKey(o, &key) || (mc == c && !(current < key)))
+                    continue;
+                byClass[std::size_t(mc)].emplace(std::move(key), m);
+                o->m_pending = false;
             }
         }
     }
-
-    if (!updated.isEmpty())
-        setChanged(true);
-    for (int i = updated.size() - 1; i >= 0; --i) {
-        if (updated.at(i))
-            objectChanged(updated.at(i));
-    }
+    collecting = false;
+    finishPass(updated);
 }

@@ -1,6 +1,7 @@
 #include "netobject.h"
 
 #include "customobject.h"
+#include "geometrypass_p.h"
 #include "kavrel.h"
 #include "xmlreaders.h"
 
@@ -184,6 +185,12 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
         throw tr("%1: property '%2' cannot be written, its name is no XML name")
             .arg(printableName(), attribute);
     });
+}
+
+void NetObject::childEvent(QChildEvent *event)
+{
+    noteChildEvent(this, event);
+    QObject::childEvent(event);
 }
 
 void NetObject::callBeforeDestroyed()

@@ -98,14 +98,21 @@ protected:
     void callBeforeDestroyed();
     bool isBeingDestroyed() const { return m_destroying; }
 
+    // Reports children that come and go to the network, whose geometry
+    // update takes new objects in.
+    void childEvent(QChildEvent *event) override;
+
 private:
     friend class Kavrel;
+    friend class KavrelPrivate;
     friend class RemovalWatch;
 
     void relayObjectNameChanged(const QString &name);
 
     int m_id = 0;
     bool m_destroying = false;
+    // On the pending list of the network's geometry pass.
+    bool m_pending = false;
 };
 
 Q_DECLARE_METATYPE(NetObject *)

@@ -1,6 +1,7 @@
 // Legacy free polygon.
 #include "polygonobject.h"
 
+#include "geometrypass_p.h"
 #include "elementwriters_p.h"
 #include "kavrel.h"
 #include "xmlreaders.h"
@@ -80,6 +81,7 @@ bool PolygonObject::setShape(const GeoShape &shape)
         return false;
     m_shape = shape;
     m_stale = true;
+    markPending(this);
     return true;
 }
 
@@ -117,6 +119,7 @@ void PolygonObject::load(QXmlStreamReader &reader, Kavrel *network)
     loadCustomobjects(reader, network);
     loadUnknownAttributes(attributes, known);
     m_stale = true;
+    markPending(this);
 }
 
 bool PolygonObject::updateGeometry()

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "legacy/model/customobject.h"
 #include "legacy/control/detector.h"
 #include "legacy/geometry/geofunctions.h"
@@ -279,6 +280,7 @@ void Connection::setDirty()
     if (d->dirty)
         return;
     d->dirty = true;
+    markPending(this);
     const QList<Detector *> detectors = findChildren<Detector *>();
     for (Detector *detector : detectors)
         detector->setDirty();

@@ -89,6 +89,7 @@ protected:
     bool updateGeometry() override;
 
 private:
+    friend class KavrelPrivate;
     QObject *granuleObject() const;
     ConnectionPrivate *d;
 };

@@ -1,6 +1,7 @@
 // Legacy crosswalk: geometry, element reader and writer.
 #include "crosswalk.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "edge.h"
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/model/kavrel.h"
@@ -113,6 +114,7 @@ void CrossWalk::setDirty()
             area->setDirty();
     }
     d->stale = true;
+    markPending(this);
 }
 
 Node *CrossWalk::junction() const
@@ -341,6 +343,7 @@ void CrossWalk::save(QXmlStreamWriter &writer, bool full)
 void CrossWalk::load(QXmlStreamReader &reader, Kavrel *network)
 {
     d->stale = true;
+    markPending(this);
     const QXmlStreamAttributes attributes = reader.attributes();
     QStringList known;
     const int junctionId = readIntAttribute(attributes, known, QStringLiteral("junc"));
@@ -353,6 +356,7 @@ void CrossWalk::load(QXmlStreamReader &reader, Kavrel *network)
         d->junctionWatch.watch(node);
         d->junction = node;
         d->stale = true;
+        markPending(this);
     }
     for (const QString &name : {QStringLiteral("lane1"), QStringLiteral("lane2")}) {
         const int id = readIntAttribute(attributes, known, name);

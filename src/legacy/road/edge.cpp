@@ -1,5 +1,6 @@
 #include "edge.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "connection.h"
 #include "legacy/model/customobject.h"
 #include "legacy/control/detectorgroup.h"
@@ -386,6 +387,7 @@ void Edge::setDirty(DirtyFlags flags)
         return;
     const int change = old ^ requested;
     d->dirty = old | requested;
+    markPending(this);
     if (change == dfOwnGeometry)
         return;
     if ((change & dfStartNode) && d->start)

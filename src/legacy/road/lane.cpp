@@ -1,5 +1,6 @@
 #include "lane.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "connection.h"
 #include "crosswalk.h"
 #include "legacy/model/customobject.h"
@@ -487,6 +488,9 @@ QList<NetObject *> Lane::linkedObjects() const
 
 void Lane::setDirty(DirtyFlags flags)
 {
+    // The edge's route skeletons read the lane, also when it is stale already.
+    if (d->edge)
+        markPending(d->edge);
     const int old = d->dirty;
     const int requested = int(flags);
     if ((old & requested) == requested)

@@ -1,5 +1,6 @@
 #include "node.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "connection.h"
 #include "legacy/model/customobject.h"
 #include "legacy/control/emergencydetector.h"
@@ -383,6 +384,7 @@ void Node::setDirty(DirtyFlags flags)
         return;
     const int change = old ^ requested;
     d->dirty = old | requested;
+    markPending(this);
     if (!(change & dfEdges))
         return;
     const QList<Edge *> edges = d->edges;

@@ -1,5 +1,6 @@
 #include "split.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "connection.h"
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/geometry/matrix.h"
@@ -125,9 +126,14 @@ void Split::setMaxSpeed(double speed)
 
 void Split::setDirty()
 {
+    // The edge's route skeletons read the lane's first split, also when the
+    // split is stale already.
+    if (d->lane && d->lane->edge())
+        markPending(d->lane->edge());
     if (d->stale)
         return;
     d->stale = true;
+    markPending(this);
     if (d->lane && d->lane->edge())
         d->lane->edge()->setDirty(Edge::dfAll);
 }

@@ -95,6 +95,7 @@ protected:
 private:
     friend class Lane;
     friend class Kavrel;
+    friend class KavrelPrivate;
     void setDirty();
     Lane *lane() const;
     SplitPrivate *d;

@@ -1,5 +1,6 @@
 #include "stopline.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "connection.h"
 #include "legacy/geometry/geofunctions.h"
 #include "road_p.h"
@@ -166,6 +167,7 @@ void Stopline::setDirty(DirtyFlags flags)
     if ((old & requested) == requested)
         return;
     d->dirty = old | requested;
+    markPending(this);
     const int added = requested & ~old;
     if (added & dfLine) {
         const QList<WalkingArea *> areas = d->walkingAreas;

@@ -1,6 +1,7 @@
 // Legacy walking area.
 #include "walkingarea.h"
 
+#include "legacy/model/geometrypass_p.h"
 #include "crosswalk.h"
 #include "legacy/geometry/geofunctions.h"
 #include "geometry/kernel/overlay.h"
@@ -266,6 +267,7 @@ bool WalkingArea::isStale() const
 void WalkingArea::setDirty()
 {
     d->stale = true;
+    markPending(this);
 }
 
 void WalkingArea::save(QXmlStreamWriter &writer, bool full)

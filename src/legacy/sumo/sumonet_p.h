@@ -205,6 +205,8 @@ private:
     // Every link a junction made for the model: a junction's link list does
     // not own its links, and sorting may drop some of them.
     QList<SUMOConnection *> m_junctionConnections;
+    // The internal junction at the end of each split movement's first part.
+    QHash<SUMOLane *, SUMOJunction *> m_internalJunctionAfter;
 
     Q_DISABLE_COPY(SUMONetPrivate)
 };

@@ -16,6 +16,8 @@
 #include <QLineF>
 #include <QVariant>
 
+#include "sumo/common/sumorightofway_impl_p.h"
+
 #include <cmath>
 #include <limits>
 
@@ -37,6 +39,12 @@ QList<double> distancesAlong(const GeoPolyline &polyline, const QVector<QPointF>
         distances << d;
     }
     return distances;
+}
+
+// The points of a shape in the plane, in metres.
+QVector<QPointF> planePoints(const GeoPolyline &shape)
+{
+    return shape.flatted().points();
 }
 
 // The classes of a lane's section at its start (its last split); the lane's
@@ -168,7 +176,6 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
     double cut = std::numeric_limits<double>::infinity();
     Connection *nearestConnection = nullptr;
     CrossWalk *nearestCrosswalk = nullptr;
-    QList<QSharedPointer<SUMOLane>> foeLanes;
     QList<SUMOEdge *> crossed;
     if (dir == QLatin1String("l")) {
         const QList<Edge *> nodeEdges = node->edges();
@@ -186,8 +193,6 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
                     const QVector<QPointF> points = skeleton.intersection(c2->skeleton());
                     if (points.isEmpty())
                         continue;
-                    if (const QSharedPointer<SUMOLane> foe = lineLanes.value(c2->from()))
-                        foeLanes.append(foe);
                     for (double d : distancesAlong(skeleton, points)) {
                         if (d < cut) {
                             cut = d;
@@ -232,10 +237,61 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
     const QVariant keepClearValue = userProperty(c, "sumo_keepClear");
     const bool keepClear = keepClearValue.isValid() ? keepClearValue.toBool() : true;
 
+    bool noRoom = false;
+    if (!std::isinf(cut)) {
+        bool isNumber = false;
+        const double offset = userProperty(c, "sumo_ie_offset").toDouble(&isNumber);
+        if (isNumber)
+            cut += offset;
+        double backOff = 0;
+        if (nearestCrosswalk)
+            backOff = nearestCrosswalk->width() / 2;
+        else if (nearestConnection && nearestConnection->from() && nearestConnection->from()->lane())
+            backOff = nearestConnection->from()->lane()->width();
+        if (cut > backOff)
+            cut -= backOff;
+        if (!isNumber) {
+            // The vehicle waiting there, and on its way there, leaves room
+            // for every movement it meets: those see no vehicle before its
+            // waiting place. Without such room it waits at its stop line.
+            const QVector<QPointF> path = planePoints(skeleton);
+            QVector<QVector<QPointF>> metPaths;
+            const QList<Edge *> nodeEdges = node->edges();
+            for (Edge *edge : nodeEdges) {
+                for (Lane *lane : edge->lanes()) {
+                    if (!lane->hasStopline() || lane->endNode() != node)
+                        continue;
+                    for (Connection *other : lane->stopline()->connections()) {
+                        if (other == c || other->from() == c->from())
+                            continue;
+                        const QVector<QPointF> otherPath = planePoints(other->skeleton());
+                        if (SUMORightOfWay::meet(path, otherPath))
+                            metPaths.append(otherPath);
+                    }
+                }
+            }
+            QVector<const QVector<QPointF> *> met;
+            for (const QVector<QPointF> &other : qAsConst(metPaths))
+                met.append(&other);
+            cut = SUMORightOfWay::roomToWait(path, cut, met);
+            if (cut < SUMORightOfWay::shortestWait) {
+                cut = std::numeric_limits<double>::infinity();
+                noRoom = true;
+            }
+        }
+    }
+
     if (std::isinf(cut)) {
+        // One internal lane along the whole movement: no conflict, or no
+        // room to wait inside.
         SUMOEdge *edge = newInternalEdge(junction->id());
         const QSharedPointer<SUMOLane> lane = edge->addLane(
             c->maxSpeed(), fromLane->width(), skeleton, int(fromLane->allowed()), fromLane->giveWay());
+        // A turn that would have waited before a crossing meets it.
+        if (noRoom) {
+            for (SUMOEdge *crossing : qAsConst(crossed))
+                crossing->setConflict(edge);
+        }
         SUMOConnection *link = addJunctionConnection(junction, from, to, dir, state, c->id(), lane);
         link->setKeepClear(keepClear);
         appendLink(lane, to, QStringLiteral("s"), state, QSharedPointer<SUMOLane>(), keepClear);
@@ -244,17 +300,6 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
         return;
     }
 
-    bool isNumber = false;
-    const double offset = userProperty(c, "sumo_ie_offset").toDouble(&isNumber);
-    if (isNumber)
-        cut += offset;
-    double backOff = 0;
-    if (nearestCrosswalk)
-        backOff = nearestCrosswalk->width() / 2;
-    else if (nearestConnection && nearestConnection->from() && nearestConnection->from()->lane())
-        backOff = nearestConnection->from()->lane()->width();
-    if (cut > backOff)
-        cut -= backOff;
     QPointF cutPoint;
     skeleton.lineAtDistance(cut, true, &cutPoint);
 
@@ -291,7 +336,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
                keepClear);
     connectionLanes.insert(c, first);
     connectionLanes.insert(c, second);
-    junction->addInternalLane(second);
+    junction->addInternalLane(second, c);
     first->setLinkedLane(second);
 
     auto *internal = new SUMOJunction(first->id() + (dir == QLatin1String("l") ? QString() : dir),
@@ -303,10 +348,10 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
         if (lane && lane->shape().intersecs(skeleton))
             internal->addInternalLane(lane);
     }
-    for (const QSharedPointer<SUMOLane> &lane : firstEdge->lanes())
-        internal->addIncomingLane(lane);
-    for (const QSharedPointer<SUMOLane> &lane : qAsConst(foeLanes))
-        internal->addIncomingLane(lane);
+    // SUMO lets the link of the first incoming lane do the waiting; the
+    // approaches it waits for follow with the junction's requests.
+    internal->addIncomingLane(first);
+    m_internalJunctionAfter.insert(first.data(), internal);
 }
 
 // ---------------------------------------------------------------- requests
@@ -321,7 +366,6 @@ void SUMONetPrivate::makeRequests()
 
 void SUMONetPrivate::makeRequests(SUMOJunction *junction)
 {
-    const bool priority = junction->type() == QLatin1String("priority");
     junction->sortConnections();
     const int n = junction->internalLanesCount();
     for (int k = 0; k < n; ++k) {
@@ -334,65 +378,24 @@ void SUMONetPrivate::makeRequests(SUMOJunction *junction)
             laneConnections.append(connection);
     }
 
-    QVector<QVector<bool>> response(n, QVector<bool>(n, false));
-    QVector<QVector<bool>> foes(n, QVector<bool>(n, false));
-    if (!priority) {
-        for (int a = 0; a < n; ++a) {
-            for (int b = n - 1; b > a; --b) {
-                const QSharedPointer<SUMOLane> la = junction->internalLane(a);
-                const QSharedPointer<SUMOLane> lb = junction->internalLane(b);
-                SUMOEdge *ea = la ? la->edge() : nullptr;
-                SUMOEdge *eb = lb ? lb->edge() : nullptr;
-                if (!ea || !eb || ea == eb)
-                    continue;
-                bool side = false;
-                const bool crossingShapes = la->shape().intersecs(lb->shape(), &side);
-                if (!ea->hasConflict(eb) && !eb->hasConflict(ea) && !crossingShapes)
-                    continue;
-                foes[a][b] = foes[b][a] = true;
-                const bool aTram = la->allowed() & Split::vcTram;
-                const bool bTram = lb->allowed() & Split::vcTram;
-                bool aYields;
-                if (ea->isCrossing())
-                    aYields = false;
-                else if (eb->isCrossing())
-                    aYields = true;
-                else if (la->giveWay() != lb->giveWay())
-                    aYields = la->giveWay();
-                else if (aTram != bTram)
-                    aYields = bTram;
-                else
-                    aYields = side;
-                if (aYields)
-                    response[a][b] = true;
-                else
-                    response[b][a] = true;
-                if (SUMOConnection *c = junction->findConnectionByViaLane(la))
-                    c->setState(aYields ? QStringLiteral("m") : QStringLiteral("M"));
-                if (SUMOConnection *c = junction->findConnectionByViaLane(lb))
-                    c->setState(aYields ? QStringLiteral("M") : QStringLiteral("m"));
-            }
-        }
-    }
-
+    // The movement through each internal lane, in the plane: the skeleton
+    // of its lane connection, or the lane's own shape.
+    SUMORightOfWay::RequestInput input;
+    input.paths.resize(n);
     for (int k = 0; k < n; ++k) {
-        SUMOConnection *connection = junction->connection(k);
-        if (!connection)
+        const QSharedPointer<SUMOLane> lane = junction->internalLane(k);
+        if (!lane)
             continue;
-        QString responseText;
-        QString foesText;
-        for (int t = 0; t < n; ++t) {
-            responseText += response[k][n - 1 - t] ? QLatin1Char('1') : QLatin1Char('0');
-            foesText += foes[k][n - 1 - t] ? QLatin1Char('1') : QLatin1Char('0');
-        }
-        QString cont;
-        if (QObject *object = net->findObject(connection->netConnectionId()))
-            cont = userProperty(object, "sumo_cont").toString();
-        if (cont.isEmpty()) {
-            cont = connection->forcedCont() || connection->dir() == QLatin1String("l")
-                       ? QStringLiteral("1")
-                       : QStringLiteral("0");
-        }
-        junction->addRequest(responseText, foesText, cont);
+        if (Connection *movement = junction->internalLaneConnection(lane))
+            input.paths[k] = planePoints(movement->skeleton());
+        else
+            input.paths[k] = planePoints(lane->shape());
     }
+    input.internalJunctionAfter = &m_internalJunctionAfter;
+    input.laneShape = [](const SUMOLane *lane) { return planePoints(lane->shape()); };
+    input.userCont = [this](SUMOConnection *link) {
+        QObject *object = net->findObject(link->netConnectionId());
+        return object ? userProperty(object, "sumo_cont").toString() : QString();
+    };
+    SUMORightOfWay::makeRequests(junction, input);
 }

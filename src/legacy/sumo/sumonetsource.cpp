@@ -4,6 +4,7 @@
 #include "sumonet.h"
 #include "sumonet_p.h"
 
+#include "legacy/geometry/geofunctions.h"
 #include "legacy/road/split.h"
 #include "sumoitems.h"
 
@@ -12,10 +13,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QPointF>
 #include <QVector>
 #include <QXmlStreamWriter>
-
-#include <algorithm>
 
 #include "sumo/common/sumosource_impl_p.h"
 
@@ -35,15 +35,13 @@ bool SUMONet::saveAsSource(const QString &directory)
                 return Split::VehicleClasses2String(Split::VehicleClasses(QFlag(allowed)));
             },
             [](QXmlStreamWriter &, SUMOEdge *, const QList<LanePtr> &) {},
-            [](QXmlStreamWriter &writer, SUMOEdge *edge, const LanePtr &lane) {
-                // The lanes of a backward edge keep the points of the model
-                // lanes, which run the other way.
-                QVector<QPointF> points = lane->shape().points();
-                if (points.isEmpty())
-                    return;
-                if (!edge->forward())
-                    std::reverse(points.begin(), points.end());
-                SUMOSource::writeShape(writer, points);
+            [](QXmlStreamWriter &writer, SUMOEdge *, const LanePtr &lane) {
+                // Lane shapes run in driving direction already, on backward
+                // edges too (the model lanes' skeletons follow their
+                // direction): the converter takes them as they are.
+                const GeoPolyline shape = lane->shape();
+                if (!shape.isEmpty())
+                    SUMOSource::writeShape(writer, shape);
             })
         // The connection file reports its failures with the edge file's
         // text; the file name tells them apart.
@@ -74,9 +72,29 @@ bool SUMONet::reprocessSource(const QString &directory)
         return false;
 
     // The links as findConnection() finds them, looked up once.
-    SUMOSource::applyConverted(
-        *d, converted,
-        SUMOSource::connectionsByLanes(d->edges, d->internalEdges, d->laneConnections));
+    const QHash<QString, SUMOConnection *> links =
+        SUMOSource::connectionsByLanes(d->edges, d->internalEdges, d->laneConnections);
+    SUMOSource::applyConverted(*d, converted, links);
+
+    // Detectors go onto the converter's lanes: those on internal lanes onto
+    // its internal lanes of the same movements, those on normal lanes as
+    // far from where the converter's lane begins as the model has them from
+    // the spot where the converter cut the lane's start off at its junction.
+    QHash<QString, SUMOSource::Placement> placements =
+        SUMOSource::internalLanePlacements(converted, links);
+    for (const SUMODetector *detector : qAsConst(d->detectors)) {
+        const LanePtr lane = detector->lane();
+        if (!lane || placements.contains(lane->id()) || !lane->edge()
+            || !lane->edge()->function().isEmpty())
+            continue;
+        const QVector<QPointF> shape = SUMOSource::convertedShape(converted, lane->id());
+        if (shape.isEmpty())
+            continue;
+        double start = 0;
+        lane->shape().pointOn(xyToGeo(shape.constFirst()), &start, true, nullptr, nullptr);
+        placements.insert(lane->id(), qMakePair(lane->id(), -start));
+    }
+    SUMOSource::placeDetectors(d->detectors, placements, converted);
     return saveAsSource(directory);
 }
 

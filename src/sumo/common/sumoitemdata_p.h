@@ -145,8 +145,10 @@ public:
     double pos = 0;
     double endPos = 0;
     SUMOLaneVector lanes;
-    // The lane of another network the loop was placed on, by its id.
+    // The lane of another network the loop was placed on, by its id, and
+    // the position there.
     QString placedLaneId;
+    double placedPos = 0;
 };
 
 class SUMOCustomShapePrivate

@@ -347,7 +347,8 @@ public:
     double endPos() const;
     // Writes an induction loop on the lane of that id at pos instead: the
     // lane of another network built from the same input, which numbers its
-    // internal lanes in its own way.
+    // internal lanes in its own way and cuts lanes at its own junctions.
+    // lane() and pos() stay the model's.
     void placeOnLane(const QString &laneId, double pos);
 
     // The element "inductionLoop" or "laneAreaDetector".

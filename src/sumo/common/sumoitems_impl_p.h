@@ -587,7 +587,7 @@ double SUMODetector::pos() const
 void SUMODetector::placeOnLane(const QString &laneId, double pos)
 {
     d->placedLaneId = laneId;
-    d->pos = pos;
+    d->placedPos = pos;
 }
 
 QList<QSharedPointer<SUMOLane>> SUMODetector::lanes() const
@@ -676,9 +676,10 @@ void SUMODetector::save(QXmlStreamWriter &writer)
     if (d->lanes.isEmpty()) {
         writer.writeStartElement(QStringLiteral("inductionLoop"));
         writer.writeAttribute(QStringLiteral("id"), d->id);
+        const bool placed = !d->placedLaneId.isEmpty();
         writer.writeAttribute(QStringLiteral("lane"),
-                              d->placedLaneId.isEmpty() ? detectorLaneId(d->lane) : d->placedLaneId);
-        writer.writeAttribute(QStringLiteral("pos"), sumoNumber(d->pos));
+                              placed ? d->placedLaneId : detectorLaneId(d->lane));
+        writer.writeAttribute(QStringLiteral("pos"), sumoNumber(placed ? d->placedPos : d->pos));
     } else {
         QStringList ids;
         for (const QSharedPointer<SUMOLane> &lane : qAsConst(d->lanes))
@@ -796,7 +797,15 @@ void SUMOJunction::saveTlLogic(QXmlStreamWriter &writer)
     writer.writeAttribute(QStringLiteral("offset"), QStringLiteral("0"));
     writer.writeStartElement(QStringLiteral("phase"));
     writer.writeAttribute(QStringLiteral("duration"), QStringLiteral("1"));
-    writer.writeAttribute(QStringLiteral("state"), QString(d->requests.size(), QLatin1Char('O')));
+    // The signals are off until the companion simulator drives them: a link
+    // that yields to another at the junction blinks ("o") and gives way as
+    // its request row says; the others may pass ("O").
+    QString state(d->requests.size(), QLatin1Char('O'));
+    for (int i = 0; i < d->requests.size(); ++i) {
+        if (d->requests.at(i).response.contains(QLatin1Char('1')))
+            state[i] = QLatin1Char('o');
+    }
+    writer.writeAttribute(QStringLiteral("state"), state);
     writer.writeEndElement();
     writer.writeEndElement();
 }

@@ -17,9 +17,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QPointF>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 KAV_GENERATION_BEGIN
 
@@ -313,6 +319,10 @@ struct ConvertedNetwork
     QHash<QString, QString> via;
     QHash<QString, QString> onward;
     QHash<QString, double> length;
+    // Where the converter moved our coordinates to, and the shape text of
+    // each of its normal lanes by lane id, in its coordinates.
+    QPointF netOffset;
+    QHash<QString, QString> normalShape;
 };
 
 // Reads the whole network the converter wrote to path into converted, so
@@ -334,6 +344,8 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
     bool rootSeen = false;
     // The crossing whose edge element is open, waiting for its first lane.
     int openCrossing = -1;
+    // Whether the open edge element is a normal edge.
+    bool openNormal = false;
     while (!reader.atEnd()) {
         reader.readNext();
         // The converter declares no document type; one that came from
@@ -341,8 +353,10 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
         if (KavKernel::refuseDocumentType(
                 reader, SUMONet::tr("a SUMO network has no document type declaration (DTD)")))
             break;
-        if (reader.isEndElement() && reader.name() == QLatin1String("edge"))
+        if (reader.isEndElement() && reader.name() == QLatin1String("edge")) {
             openCrossing = -1;
+            openNormal = false;
+        }
         if (!reader.isStartElement())
             continue;
         if (!rootSeen) {
@@ -354,7 +368,15 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
             continue;
         }
         const QXmlStreamAttributes attributes = reader.attributes();
-        if (reader.name() == QLatin1String("edge")) {
+        if (reader.name() == QLatin1String("location")) {
+            const QStringList offset = attributes.value(QLatin1String("netOffset"))
+                                           .toString()
+                                           .split(QLatin1Char(','));
+            if (offset.size() == 2)
+                converted.netOffset = QPointF(offset.at(0).toDouble(), offset.at(1).toDouble());
+        } else if (reader.name() == QLatin1String("edge")) {
+            openNormal = !attributes.hasAttribute(QLatin1String("function"))
+                         || attributes.value(QLatin1String("function")) == QLatin1String("normal");
             const QString crossingEdges =
                 attributes.value(QLatin1String("crossingEdges")).toString();
             if (attributes.value(QLatin1String("function")) == QLatin1String("crossing") &&
@@ -368,6 +390,9 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
         } else if (reader.name() == QLatin1String("lane")) {
             converted.length.insert(attributes.value(QLatin1String("id")).toString(),
                                     attributes.value(QLatin1String("length")).toDouble());
+            if (openNormal)
+                converted.normalShape.insert(attributes.value(QLatin1String("id")).toString(),
+                                             attributes.value(QLatin1String("shape")).toString());
             if (openCrossing >= 0 && converted.items.at(openCrossing).laneId.isEmpty())
                 converted.items[openCrossing].laneId =
                     attributes.value(QLatin1String("id")).toString();
@@ -453,9 +478,91 @@ inline void applyConverted(SUMONetPrivate &d, ConvertedNetwork &converted,
         link->setTlIndex(item.linkIndex);
         if (const LanePtr via = link->via()) {
             const QString id = item.laneId.isEmpty() ? via->id() : item.laneId;
+            // A movement of one lane here that the converter split keeps
+            // the converter's own parts: the whole path given for its first
+            // part would be cut where the converter splits it.
+            if (!via->linkedLane() && converted.onward.contains(id))
+                continue;
             d.customShapes.append(new SUMOCustomShape(id, via->shape()));
             converted.length.insert(id, via->shape().length());
         }
+    }
+}
+
+// A lane of the converted network and the distance along it at which a lane
+// of the model begins (negative where the converter cut the model lane's
+// start off).
+using Placement = QPair<QString, double>;
+
+// Where the internal lanes of the links that the converted network knows
+// begin on the converter's internal lanes of the same movements: the first
+// part of a split movement on its first lane, the second on the next one
+// when the converter split the movement too, else further along the first.
+inline QHash<QString, Placement> internalLanePlacements(const ConvertedNetwork &converted,
+                                                       const QHash<QString, SUMOConnection *> &links)
+{
+    QHash<QString, Placement> placed;
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const LanePtr via = it.value()->via();
+        const QString first = converted.via.value(it.key());
+        if (!via || first.isEmpty())
+            continue;
+        placed.insert(via->id(), qMakePair(first, 0.0));
+        if (const LanePtr second = via->linkedLane()) {
+            const QString onward = converted.onward.value(first);
+            placed.insert(second->id(), onward.isEmpty() ? qMakePair(first, via->length())
+                                                         : qMakePair(onward, 0.0));
+        }
+    }
+    return placed;
+}
+
+// The shape of a normal lane of the converted network in our coordinates;
+// empty when the network has no such lane.
+inline QVector<QPointF> convertedShape(const ConvertedNetwork &converted, const QString &laneId)
+{
+    QVector<QPointF> points;
+    const QStringList pairs =
+        converted.normalShape.value(laneId).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &pair : pairs) {
+        const int comma = pair.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            continue;
+        points << QPointF(pair.leftRef(comma).toDouble(), pair.midRef(comma + 1).toDouble())
+                      - converted.netOffset;
+    }
+    return points;
+}
+
+// Moves every induction loop whose lane has a placement onto the lane the
+// placement names, at the same distance from where the model lane begins
+// (where the converter split a movement that is one lane here, a position
+// beyond its first lane lies on the next one), kept on that lane: positions
+// are written to a tenth of a metre, so one rounded up could lie beyond the
+// lane's end.
+inline void placeDetectors(const QList<SUMODetector *> &detectors,
+                           const QHash<QString, Placement> &placements,
+                           const ConvertedNetwork &converted)
+{
+    for (SUMODetector *detector : detectors) {
+        const LanePtr lane = detector->lane();
+        const auto placed = lane ? placements.value(lane->id()) : Placement(QString(), 0.0);
+        if (placed.first.isEmpty())
+            continue;
+        QString laneId = placed.first;
+        double pos = qMax(0.0, placed.second + detector->pos());
+        for (int step = 0; step < 2; ++step) {
+            const double first = converted.length.value(laneId, -1);
+            const QString onward = converted.onward.value(laneId);
+            if (first < 0 || pos <= first || onward.isEmpty())
+                break;
+            pos -= first;
+            laneId = onward;
+        }
+        const double length = converted.length.value(laneId, -1);
+        if (length >= 0)
+            pos = qMin(pos, std::floor(length * 10) / 10);
+        detector->placeOnLane(laneId, pos);
     }
 }
 

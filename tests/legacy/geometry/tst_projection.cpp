@@ -69,6 +69,44 @@ private slots:
         QVERIFY(near(geoToXY(kBase), QPointF(0, 0), 1e-4));
     }
 
+    // A point converted again costs no second PROJ call while the plane
+    // stays and gives exactly the first result; another plane converts it
+    // afresh, both ways.
+    void repeatedConversionsFollowThePlane()
+    {
+        const QPointF east(30.6, 50.4);
+        initProjection(kBase.x(), kBase.y());
+        const quint64 calls = projectionCallCount();
+        const QPointF first = geoToXY(east);
+        const QPointF again = geoToXY(east);
+        QVERIFY(again.x() == first.x() && again.y() == first.y());
+        const QPointF back = xyToGeo(first);
+        const QPointF backAgain = xyToGeo(first);
+        QVERIFY(backAgain.x() == back.x() && backAgain.y() == back.y());
+        QCOMPARE(projectionCallCount(), calls + 2);
+
+        initProjection(east.x(), east.y());
+        QVERIFY(near(geoToXY(east), QPointF(0, 0), 1e-4));
+        QVERIFY(near(xyToGeo(first), translatePoint(east, first.x(), first.y()), 1e-6));
+        clearProjection();
+        QVERIFY(near(geoToXY(east), QPointF(0, 0), 1e-4));
+        QVERIFY(near(geoToXY(kBase), QPointF(-first.x(), -first.y()), 50));
+        QVERIFY(!near(geoToXY(kBase), QPointF(0, 0), 1000));
+    }
+
+    // A conversion PROJ refuses is reported every time it is asked for.
+    void refusedConversionsAreNotKept()
+    {
+        initProjection(kBase.x(), kBase.y());
+        MessageLog log;
+        const QPointF beyond(30.5, 95.0);
+        geoToXY(beyond);
+        const int first = log.texts(QtWarningMsg).size();
+        QVERIFY(first > 0);
+        geoToXY(beyond);
+        QCOMPARE(log.texts(QtWarningMsg).size(), 2 * first);
+    }
+
     // Which point of a value defines the plane on a fresh library.
     void basePointOfEachOverload_data()
     {

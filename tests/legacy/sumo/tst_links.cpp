@@ -180,7 +180,10 @@ private slots:
         QCOMPARE(m.findJunction(QStringLiteral("s0"))->internalLanesCount(), 0);
     }
 
-    // A priority junction: rows of zeros, state letters as made.
+    // A priority junction of equal arms: every two links that meet are
+    // foes and exactly one of them yields, which makes it minor; links from
+    // one lane never meet; a link continues past its stop line only into an
+    // internal junction of its own.
     void priorityRequests()
     {
         SumoFixture f;
@@ -190,16 +193,33 @@ private slots:
         const int n = junction->internalLanesCount();
         QVERIFY(n > 0);
         QCOMPARE(junction->requestCount(), n);
+        auto bit = [junction](int k, int row, int i) {
+            const QString text = junction->request(k).at(row);
+            return text.at(text.size() - 1 - i) == QLatin1Char('1');
+        };
+        int foes = 0;
         for (int k = 0; k < n; ++k) {
-            QCOMPARE(junction->request(k).at(0), QString(n, QLatin1Char('0')));
-            QCOMPARE(junction->request(k).at(1), QString(n, QLatin1Char('0')));
-            QCOMPARE(junction->connection(k)->state(), QStringLiteral("M"));
-            // cont: "1" for the left turn (and forced-continue links), else "0".
             const SUMOConnection *c = junction->connection(k);
+            bool yields = false;
+            for (int i = 0; i < n; ++i) {
+                QCOMPARE(bit(k, 1, i), bit(i, 1, k));
+                if (bit(k, 1, i))
+                    QVERIFY(bit(k, 0, i) != bit(i, 0, k));
+                else
+                    QVERIFY(!bit(k, 0, i));
+                if (c->from() == junction->connection(i)->from())
+                    QVERIFY(!bit(k, 1, i));
+                foes += bit(k, 1, i);
+                yields = yields || bit(k, 0, i);
+            }
+            QCOMPARE(c->state(), yields ? QStringLiteral("m") : QStringLiteral("M"));
+            const bool split = c->via() && c->via()->linkedLane();
             QCOMPARE(junction->request(k).at(2),
-                     c->dir() == QLatin1String("l") || c->forcedCont() ? QStringLiteral("1")
-                                                                       : QStringLiteral("0"));
+                     split && (c->dir() == QLatin1String("l") || c->forcedCont())
+                         ? QStringLiteral("1")
+                         : QStringLiteral("0"));
         }
+        QVERIFY(foes > 0);
         // Links through the junction's internal lanes are sorted into the lists.
         QCOMPARE(m.laneConnections.size(), n);
     }
@@ -283,6 +303,9 @@ private slots:
         QVERIFY(right);
         if (!sumoCont.isEmpty())
             right->setProperty("sumo_cont", sumoCont);
+        // An offset of its own, even 0, lets the turn wait where the user
+        // says, whatever room the movements it meets leave it.
+        right->setProperty("sumo_ie_offset", 0.0);
         const GeoPolyline skeleton = right->skeleton();
         QVector<QPointF> points =
             skeleton.intersection(GeoPolyline(f.cwNorth->shape().points(), false));

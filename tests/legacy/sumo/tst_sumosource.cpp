@@ -6,6 +6,7 @@
 #include "testregistry.h"
 
 #include "legacy/control/detector.h"
+#include "legacy/road/stopline.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -157,22 +159,33 @@ private slots:
         QCOMPARE(childNames(path).count(QStringLiteral("node")), nodes.size());
     }
 
-    // Every lane's shape runs in the direction of its SUMO edge: the lanes
-    // of a backward edge are written reversed.
+    // Every lane's shape is written as stored and runs in the direction of
+    // its SUMO edge, from the from-junction towards the to-junction, on
+    // backward edges and on the pieces of cut runs too: a lane written
+    // against its edge makes the converter build lanes a few centimetres
+    // long.
     void laneShapes_data()
     {
+        QTest::addColumn<int>("network");
         QTest::addColumn<QString>("edge");
-        QTest::addColumn<bool>("reversed");
-        QTest::newRow("forward") << "2-1" << false;
-        QTest::newRow("backward") << "1-2" << true;
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("forward") << int(TJunction) << "2-1" << true;
+        QTest::newRow("backward") << int(TJunction) << "1-2" << false;
+        QTest::newRow("forward piece") << int(StraightRoad) << "2s0" << true;
+        QTest::newRow("backward piece") << int(StraightRoad) << "3s1" << false;
+        QTest::newRow("last backward piece") << int(StraightRoad) << "s12" << false;
     }
 
     void laneShapes()
     {
+        QFETCH(int, network);
         QFETCH(QString, edge);
-        QFETCH(bool, reversed);
+        QFETCH(bool, forward);
         SumoFixture f;
-        f.buildTJunction();
+        build(f, network);
+        // The backward lane of the straight road is cut too.
+        if (network == StraightRoad)
+            f.split(f.westEdge->lane(1), 60);
         QSharedPointer<SUMONet> exporter = f.net.toSUMO();
         QVERIFY(exporter);
         SUMONetPrivate *m = SUMONetPrivate::of(exporter.data());
@@ -181,19 +194,20 @@ private slots:
             if (e->id() == edge)
                 sumoEdge = e;
         }
-        QVERIFY(sumoEdge);
-        QCOMPARE(sumoEdge->forward(), !reversed);
+        QVERIFY2(sumoEdge, qPrintable(edgeIds(m->edges).join(QLatin1Char(' '))));
+        QCOMPARE(sumoEdge->forward(), forward);
         QTemporaryDir dir;
         QVERIFY(exporter->saveAsSource(dir.path()));
         const QString path = dir.filePath(exporter->edgeFileName());
-        QVector<QPointF> points = sumoEdge->firstLane()->shape().points();
+        const QVector<QPointF> points = sumoEdge->firstLane()->shape().points();
         QVERIFY(points.size() >= 2);
-        const QString asStored = shapeText(points);
-        std::reverse(points.begin(), points.end());
-        const QString reversedText = shapeText(points);
-        QVERIFY(asStored != reversedText);
         const QXmlStreamAttributes lane = laneElement(path, edge, 0);
-        QCOMPARE(lane.value("shape").toString(), reversed ? reversedText : asStored);
+        QCOMPARE(lane.value("shape").toString(), shapeText(points));
+        // The lane leads from its edge's from-junction to its to-junction.
+        const QPointF from = geoToXY(m->findJunction(sumoEdge->from())->pos());
+        const QPointF to = geoToXY(m->findJunction(sumoEdge->to())->pos());
+        const QPointF along = geoToXY(points.constLast()) - geoToXY(points.constFirst());
+        QVERIFY(QPointF::dotProduct(along, to - from) > 0);
         // The edge's own shape is written as stored.
         for (const QXmlStreamAttributes &a : elements(path, QStringLiteral("edge"))) {
             if (a.value("id") == edge) {
@@ -482,6 +496,122 @@ private slots:
         // The source files are there again.
         QVERIFY(QFileInfo(dir.filePath(exporter->nodeFileName())).size() > 0);
         QVERIFY(QFileInfo(dir.filePath(exporter->edgeFileName())).size() > 0);
+    }
+
+    // The rereading moves the detectors onto the converter's lanes: a loop
+    // on a normal lane keeps its distance from the spot where the converter
+    // cut the lane's start off and stays on the lane where the converter cut
+    // its end off; a loop on a connection goes onto the converter's internal
+    // lane of that movement. Reading the network again places them the same.
+    void reprocessPlacesDetectors()
+    {
+        SumoFixture f;
+        f.buildTJunction();
+        // Two loops on the west arm's inbound lane, one on a connection.
+        Lane *inbound = f.westEdge->lane(0);
+        QList<Detector *> loops;
+        for (double distance : {20.0, 50.0}) {
+            auto *detector = new Detector(inbound);
+            detector->setDistance(distance);
+            f.net.addItem(detector, 0);
+            loops << detector;
+        }
+        Connection *movement = inbound->stopline()->connections().constFirst();
+        auto *onMovement = new Detector(movement);
+        onMovement->setDistance(2);
+        f.net.addItem(onMovement, 0);
+        loops << onMovement;
+        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
+        QVERIFY(exporter);
+        SUMONetPrivate *m = SUMONetPrivate::of(exporter.data());
+        QHash<QString, SUMODetector *> byId;
+        for (SUMODetector *detector : m->detectors)
+            byId.insert(detector->id(), detector);
+        QCOMPARE(byId.size(), 3);
+        SUMODetector *near = byId.value(QString::number(loops.at(0)->id()));
+        SUMODetector *far = byId.value(QString::number(loops.at(1)->id()));
+        SUMODetector *inside = byId.value(QString::number(loops.at(2)->id()));
+        QVERIFY(near && far && inside);
+        QCOMPARE(near->lane(), far->lane());
+        const QSharedPointer<SUMOLane> lane = near->lane();
+        QCOMPARE(lane->edge()->function(), QString());
+        QVERIFY(inside->lane() && inside->lane()->edge()->function() == "internal");
+        if (near->pos() > far->pos())
+            std::swap(near, far);
+        const double nearPos = near->pos();
+        const double farPos = far->pos();
+        QVERIFY2(farPos - nearPos > 10 && nearPos > 10, qPrintable(QString::number(nearPos)));
+
+        // The converter moved everything by (100, 50) and cut the lane 4 m
+        // after its start and 2 m before the farther loop.
+        const QPointF offset(100, 50);
+        const GeoPolyline laneShape = lane->shape();
+        const double cutStart = 4;
+        const double cutEnd = farPos - 2;
+        QPointF start;
+        QPointF end;
+        laneShape.lineAtDistance(cutStart, true, &start);
+        laneShape.lineAtDistance(cutEnd, true, &end);
+        const GeoPolyline kept = laneShape.part(start, end, true);
+        QStringList points;
+        for (const QPointF &geo : kept.points()) {
+            const QPointF p = geoToXY(geo) + offset;
+            points << QStringLiteral("%1,%2").arg(p.x(), 0, 'f', 2).arg(p.y(), 0, 'f', 2);
+        }
+        const double convertedLength = cutEnd - cutStart;
+        SUMOConnection *link = nullptr;
+        for (SUMOConnection *candidate : m->laneConnections) {
+            if (candidate->via() == inside->lane())
+                link = candidate;
+        }
+        QVERIFY(link);
+        QString net = QStringLiteral("<net version=\"1.9\">\n<location netOffset=\"100.00,50.00\"/>\n");
+        net += QStringLiteral("<edge id=\"%1\" from=\"a\" to=\"b\"><lane id=\"%2\" length=\"%3\" "
+                              "shape=\"%4\"/></edge>\n")
+                   .arg(lane->edge()->id(), lane->id())
+                   .arg(convertedLength, 0, 'f', 2)
+                   .arg(points.join(QLatin1Char(' ')));
+        net += QStringLiteral("<edge id=\":x_7\" function=\"internal\"><lane id=\":x_7_0\" "
+                              "length=\"0.5\" shape=\"0,0 0.5,0\"/></edge>\n");
+        net += QStringLiteral("<connection from=\"%1\" to=\"%2\" fromLane=\"%3\" toLane=\"%4\" "
+                              "via=\":x_7_0\" tl=\"1\" linkIndex=\"0\"/>\n</net>\n")
+                   .arg(link->fromEdge()->id(), link->to()->edge()->id())
+                   .arg(link->fromEdge()->laneIndex(link->from()))
+                   .arg(link->to()->edge()->laneIndex(link->to()));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(exporter->netFileName()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(net.toUtf8());
+        file.close();
+
+        QHash<QString, QPair<QString, double>> expected;
+        expected.insert(near->id(), qMakePair(lane->id(), nearPos - cutStart));
+        // Kept on the lane: a tenth of a metre below its length at most.
+        expected.insert(far->id(), qMakePair(lane->id(), std::floor(convertedLength * 10) / 10));
+        // The converter's internal lane gets the model's shape as custom
+        // shape with the next conversion.
+        expected.insert(inside->id(),
+                        qMakePair(QStringLiteral(":x_7_0"),
+                                  qMin(inside->pos(),
+                                       std::floor(inside->lane()->shape().length() * 10) / 10)));
+        for (int pass = 0; pass < 2; ++pass) {
+            QVERIFY2(exporter->reprocessSource(dir.path()), qPrintable(exporter->errorString()));
+            const QList<QXmlStreamAttributes> written =
+                elements(dir.filePath(exporter->detectorFileName()), "inductionLoop");
+            QCOMPARE(written.size(), 3);
+            for (const QXmlStreamAttributes &a : written) {
+                const auto place = expected.value(a.value("id").toString());
+                QCOMPARE(a.value("lane").toString(), place.first);
+                QVERIFY2(qAbs(a.value("pos").toDouble() - place.second) < 0.06,
+                         qPrintable(QStringLiteral("%1 at %2, expected %3")
+                                        .arg(a.value("id").toString(), a.value("pos").toString())
+                                        .arg(place.second)));
+            }
+        }
+        // The model keeps its own positions.
+        QCOMPARE(near->lane(), lane);
+        QCOMPARE(near->pos(), nearPos);
     }
 
     // Without a converted network nothing is read and nothing reported; a

@@ -2,13 +2,16 @@
 // converted by the installed netconvert, read back, written and converted
 // again, and the converted network run by SUMO.
 #include "legacysumorun.h"
+#include "legacy/control/detector.h"
 #include "sumofixture.h"
 #include "legacy/sumo/sumonet.h"
+#include "legacy/sumo/sumonet_p.h"
 #include "testregistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -64,6 +67,23 @@ QStringList attributeValues(const QString &path, const QString &element, const Q
     return values;
 }
 
+// The length of every lane of a SUMO network file, by lane id.
+QHash<QString, double> laneLengths(const QString &path)
+{
+    QHash<QString, double> lengths;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lengths;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("lane"))
+            lengths.insert(reader.attributes().value(QLatin1String("id")).toString(),
+                           reader.attributes().value(QLatin1String("length")).toDouble());
+    }
+    return lengths;
+}
+
 QStringList unexpectedLines(const QString &output)
 {
     QStringList unexpected;
@@ -88,15 +108,20 @@ private slots:
     void convertReadBackAndRun_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("straight road") << "straight-road";
-        QTest::newRow("T junction") << "t-junction";
-        QTest::newRow("four arms") << "four-arms";
-        QTest::newRow("dead end") << "dead-end";
+        // A lane given a loop 1 m before its stop line, where the converter
+        // cuts the lane short at its junction; 0 for none.
+        QTest::addColumn<int>("loopLane");
+        QTest::newRow("straight road") << "straight-road" << 0;
+        QTest::newRow("T junction") << "t-junction" << 0;
+        QTest::newRow("four arms") << "four-arms" << 0;
+        QTest::newRow("dead end") << "dead-end" << 0;
+        QTest::newRow("T junction, loop at a stop line") << "t-junction" << 2111;
     }
 
     void convertReadBackAndRun()
     {
         QFETCH(QString, name);
+        QFETCH(int, loopLane);
         const QString netconvert = sumoProgram(QStringLiteral("netconvert"));
         REQUIRE_PROGRAM(netconvert);
         const QString sumo = sumoProgram(QStringLiteral("sumo"));
@@ -105,6 +130,13 @@ private slots:
         SumoFixture f;
         QVERIFY2(f.net.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/%1.kvl").arg(name)),
                  qPrintable(f.net.errorString()));
+        if (loopLane) {
+            auto *lane = qobject_cast<Lane *>(f.net.findObject(loopLane));
+            QVERIFY(lane);
+            auto *loop = new Detector(lane);
+            loop->setDistance(-1);
+            f.net.addItem(loop, 0);
+        }
         QSharedPointer<SUMONet> exporter = f.net.toSUMO();
         QVERIFY(exporter);
         QTemporaryDir dir;
@@ -124,6 +156,23 @@ private slots:
         QCOMPARE(unexpectedLines(first.output), QStringList());
         QVERIFY(QFileInfo(netFile).size() > 0);
 
+        // The converter keeps the normal lanes about as long as the model
+        // has them: a lane shape written against its edge gives lanes a few
+        // centimetres long.
+        const QHash<QString, double> converted = laneLengths(netFile);
+        const SUMONetPrivate &m = *SUMONetPrivate::of(exporter.data());
+        for (const SUMOEdge *edge : m.edges) {
+            for (const QSharedPointer<SUMOLane> &lane : edge->lanes()) {
+                const double modelLength = lane->shape().length();
+                QVERIFY2(converted.contains(lane->id()), qPrintable(lane->id()));
+                QVERIFY2(converted.value(lane->id()) > modelLength / 2,
+                         qPrintable(QStringLiteral("%1: %2 m of %3 m")
+                                        .arg(lane->id())
+                                        .arg(converted.value(lane->id()))
+                                        .arg(modelLength)));
+            }
+        }
+
         QVERIFY2(exporter->reprocessSource(dir.path()), qPrintable(exporter->errorString()));
         QCOMPARE(exporter->errorString(), QString());
         // The custom shapes name lanes of the converted network.
@@ -141,13 +190,13 @@ private slots:
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(unexpectedLines(second.output), QStringList());
 
-        // The bus-stop file written beside the input names lanes of the
-        // converted network.
+        // The detector and bus-stop files written beside the input name
+        // lanes of the converted network, at positions on them.
         QStringList arguments = {
             QStringLiteral("-n"), exporter->netFileName(),         QStringLiteral("--end"),
             QStringLiteral("30"), QStringLiteral("--no-step-log"), QStringLiteral("true")};
         QStringList additional;
-        for (const QString &file : {exporter->busStopsFileName()}) {
+        for (const QString &file : {exporter->detectorFileName(), exporter->busStopsFileName()}) {
             if (QFileInfo::exists(QDir(dir.path()).filePath(file)))
                 additional << file;
         }

@@ -1,0 +1,267 @@
+// The networks of the drive table: kinds of junction a traffic engineer
+// meets, built through the API, each arm ending at a dead end with a zone
+// that feeds it and takes traffic out of it.
+#pragma once
+
+#include "drivenets.h"
+
+#include "road/walkingarea.h"
+
+namespace TableNet {
+
+using namespace Kavrela;
+using namespace SumoFixture;
+using DriveNet::addJunction;
+using DriveNet::addTwoWay;
+using DriveNet::Arm;
+using DriveNet::connectNode;
+using DriveNet::polar;
+
+enum Kind {
+    OnRamp,
+    FiveArmPriority,
+    TwoJunctionsClose,
+    Corridor,
+    SignalisedCrosswalks,
+    BusAndTram,
+    GridWithPedestrians,
+    Roundabout,
+};
+
+// Cars per hour from each zone to each other zone a row drives with.
+inline int flowOf(Kind kind)
+{
+    switch (kind) {
+    case OnRamp:
+        return 600;
+    case FiveArmPriority:
+    case BusAndTram:
+        return 80;
+    case TwoJunctionsClose:
+        return 150;
+    case Corridor:
+        return 20;
+    case GridWithPedestrians:
+        return 10;
+    default:
+        return 150;
+    }
+}
+
+inline void setGiveWay(Edge *edge)
+{
+    for (Lane *lane : edge->lanes())
+        lane->setGiveWay(true);
+}
+
+// A one-way edge with a sidewalk as lane 0 on its right, then the lanes of
+// the vehicles.
+inline Edge *addStreet(Network *net, Node *from, Node *to, int lanes)
+{
+    Edge *edge = addRoad(net, from, to, lanes + 1, 3.25);
+    edge->lane(0)->setWidth(2.5);
+    edge->lane(0)->setAllowed(Lane::VehicleClasses(Lane::vcPedestrian));
+    edge->setLanesOffset((lanes * 3.25 + 2.5) * 0.5);
+    return edge;
+}
+
+// Crosswalks over every arm of a junction whose edges have sidewalks
+// (lane 0), walking areas at the corners joining them and the sidewalks.
+// in and out hold the arms' edges counter-clockwise; null where an arm has
+// none.
+inline void addCrosswalks(Network *net, Node *centre, const QList<Edge *> &in,
+                          const QList<Edge *> &out)
+{
+    const int n = in.size();
+    QList<CrossWalk *> crosswalks;
+    for (int k = 0; k < n; ++k) {
+        crosswalks << (in.at(k) && out.at(k) ? addCrossWalk(net, centre, in.at(k)->lane(0), 8,
+                                                            out.at(k)->lane(0), 8)
+                                              : nullptr);
+    }
+    for (int k = 0; k < n; ++k) {
+        const int next = (k + 1) % n;
+        if (!crosswalks.at(k) || !crosswalks.at(next))
+            continue;
+        auto *corner = new WalkingArea(net);
+        net->addItem(corner, 0);
+        corner->addCrossWalk(crosswalks.at(k), in.at(k)->lane(0), true);
+        corner->addCrossWalk(crosswalks.at(next), out.at(next)->lane(0), false);
+        corner->addStopline(in.at(k)->lane(0)->stopline());
+        corner->addStopline(out.at(next)->lane(0)->startline());
+    }
+}
+
+inline void build(Network *net, Kind kind)
+{
+    switch (kind) {
+    case OnRamp: {
+        // Two main lanes and a one-lane ramp that gives way run into a
+        // three-lane section, the ramp into its own lane on the right.
+        Node *merge = addNode(net, QPointF(0, 0));
+        Node *west = addNode(net, QPointF(-300, 0), Node::DeadEnd);
+        Node *ramp = addNode(net, QPointF(-250, -45), Node::DeadEnd);
+        Node *east = addNode(net, QPointF(300, 0), Node::DeadEnd);
+        Edge *main = addRoad(net, west, merge, 2, 3.5);
+        Edge *onRamp = addRoad(net, ramp, merge, 1, 3.5);
+        onRamp->setLanesOffset(8.75);
+        setGiveWay(onRamp);
+        Edge *section = addRoad(net, merge, east, 3, 3.5);
+        addConnection(net, onRamp->lane(0), section->lane(0));
+        addConnection(net, main->lane(0), section->lane(1));
+        addConnection(net, main->lane(1), section->lane(2));
+        break;
+    }
+    case FiveArmPriority:
+        DriveNet::build(net, DriveNet::FiveArmPriority);
+        break;
+    case TwoJunctionsClose:
+        DriveNet::build(net, DriveNet::TwoJunctionsClose);
+        break;
+    case Corridor: {
+        // A main road with two lanes each way through a signalised junction,
+        // a priority junction and another signalised junction 150 m apart;
+        // side roads of one lane each way, those of the priority junction
+        // give way.
+        const Node::Type types[3] = {Node::Controlled, Node::Junction, Node::Controlled};
+        QList<Node *> row;
+        for (int i = 0; i < 3; ++i)
+            row << addNode(net, QPointF(i * 150, 0), types[i]);
+        Node *west = addNode(net, QPointF(-150, 0), Node::DeadEnd);
+        Node *east = addNode(net, QPointF(450, 0), Node::DeadEnd);
+        addTwoWay(net, west, row.at(0), 2, 2);
+        addTwoWay(net, row.at(0), row.at(1), 2, 2);
+        addTwoWay(net, row.at(1), row.at(2), 2, 2);
+        addTwoWay(net, row.at(2), east, 2, 2);
+        for (int i = 0; i < 3; ++i) {
+            for (double angle : {90.0, 270.0}) {
+                Node *end = addNode(net, polar(row.at(i)->pos(), angle, 100), Node::DeadEnd);
+                const auto road = addTwoWay(net, end, row.at(i), 1, 1);
+                if (types[i] == Node::Junction)
+                    setGiveWay(road.first);
+            }
+        }
+        for (Node *node : row)
+            connectNode(net, node);
+        break;
+    }
+    case SignalisedCrosswalks: {
+        // Four arms of two lanes and a sidewalk each way, crosswalks over
+        // every arm, walking areas at the corners.
+        Node *centre = addNode(net, QPointF(0, 0), Node::Controlled);
+        QList<Edge *> in;
+        QList<Edge *> out;
+        for (double angle : {0.0, 90.0, 180.0, 270.0}) {
+            Node *end = addNode(net, polar(centre->pos(), angle, 120), Node::DeadEnd);
+            in << addStreet(net, end, centre, 2);
+            out << addStreet(net, centre, end, 2);
+        }
+        connectNode(net, centre);
+        addCrosswalks(net, centre, in, out);
+        break;
+    }
+    case BusAndTram: {
+        // A four-arm priority junction: the main road has a bus lane on the
+        // right, a car lane and a tram lane in the middle each way; the side
+        // road gives way. Buses and trams go straight on, cars everywhere.
+        Node *centre = addNode(net, QPointF(0, 0));
+        QList<Edge *> in;
+        QList<Edge *> out;
+        for (double angle : {0.0, 90.0, 180.0, 270.0}) {
+            const bool main = angle == 0.0 || angle == 180.0;
+            Node *end = addNode(net, polar(centre->pos(), angle, 120), Node::DeadEnd);
+            const auto road = addTwoWay(net, end, centre, main ? 3 : 1, main ? 3 : 1);
+            if (main) {
+                for (Edge *edge : {road.first, road.second}) {
+                    edge->lane(0)->setAllowed(Lane::VehicleClasses(Lane::vcBus));
+                    edge->lane(2)->setAllowed(Lane::VehicleClasses(Lane::vcTram));
+                }
+            } else {
+                setGiveWay(road.first);
+            }
+            in << road.first;
+            out << road.second;
+        }
+        connectNode(net, centre);
+        for (int k : {0, 2}) {
+            Edge *from = in.at(k);
+            Edge *to = out.at((k + 2) % 4);
+            addConnection(net, from->lane(0), to->lane(0));
+            addConnection(net, from->lane(2), to->lane(2));
+        }
+        break;
+    }
+    case GridWithPedestrians: {
+        // Five by five signalised junctions 100 m apart, one lane and a
+        // sidewalk each way, crosswalks over every arm and walking areas at
+        // every corner; the junctions on the border have an arm out to a
+        // dead end.
+        const int size = 5;
+        QVector<Node *> nodes;
+        for (int row = 0; row < size; ++row) {
+            for (int column = 0; column < size; ++column)
+                nodes << addNode(net, QPointF(column * 100, row * 100), Node::Controlled);
+        }
+        auto at = [&](int column, int row) { return nodes.at(row * size + column); };
+        // Edges of each node towards arm k (east, north, west, south).
+        QHash<Node *, QVector<Edge *>> in;
+        QHash<Node *, QVector<Edge *>> out;
+        for (Node *node : qAsConst(nodes)) {
+            in[node] = QVector<Edge *>(4, nullptr);
+            out[node] = QVector<Edge *>(4, nullptr);
+        }
+        const int dx[4] = {1, 0, -1, 0};
+        const int dy[4] = {0, 1, 0, -1};
+        for (int row = 0; row < size; ++row) {
+            for (int column = 0; column < size; ++column) {
+                Node *node = at(column, row);
+                for (int k = 0; k < 4; ++k) {
+                    const int c = column + dx[k];
+                    const int r = row + dy[k];
+                    const bool inside = c >= 0 && c < size && r >= 0 && r < size;
+                    if (inside && k >= 2)
+                        continue; // made from the other end
+                    const bool border = !inside;
+                    if (border && (k % 2 == 0 ? (row % 2) : (column % 2)))
+                        continue; // every other border node has an arm out
+                    Node *other = inside ? at(c, r)
+                                         : addNode(net, node->pos() + QPointF(dx[k], dy[k]) * 80,
+                                                   Node::DeadEnd);
+                    Edge *there = addStreet(net, node, other, 1);
+                    Edge *back = addStreet(net, other, node, 1);
+                    out[node][k] = there;
+                    in[node][k] = back;
+                    if (inside) {
+                        in[other][(k + 2) % 4] = there;
+                        out[other][(k + 2) % 4] = back;
+                    }
+                }
+            }
+        }
+        for (Node *node : qAsConst(nodes)) {
+            connectNode(net, node);
+            addCrosswalks(net, node, in.value(node).toList(), out.value(node).toList());
+        }
+        break;
+    }
+    case Roundabout: {
+        // Four priority junctions on a one-way ring of one wide lane, each with
+        // an arm of one lane each way whose entry gives way.
+        QList<Node *> ring;
+        for (int k = 0; k < 4; ++k)
+            ring << addNode(net, polar(QPointF(0, 0), k * 90.0, 30));
+        for (int k = 0; k < 4; ++k)
+            addRoad(net, ring.at(k), ring.at((k + 1) % 4), 1, 4.0);
+        for (int k = 0; k < 4; ++k) {
+            Node *end = addNode(net, polar(QPointF(0, 0), k * 90.0, 130), Node::DeadEnd);
+            const auto road = addTwoWay(net, end, ring.at(k), 1, 1);
+            setGiveWay(road.first);
+        }
+        for (Node *node : qAsConst(ring))
+            connectNode(net, node);
+        break;
+    }
+    }
+}
+
+} // namespace TableNet
