@@ -963,7 +963,7 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: kavrela-bench [--size N] [--queries Q] [--only PARTS]\n"
-                 "                     [--legacy | --legacy-only]\n"
+                 "                     [--legacy | --legacy-only | --legacy-scene-only]\n"
                  "  --size N       grid of N x N junctions (default 100)\n"
                  "  --queries Q    rectangle queries (default 10000)\n"
                  "  --only PARTS   after the build, save, load and derived geometry, only\n"
@@ -973,8 +973,11 @@ void usage()
                  "                 are then not printed\n"
                  "  --legacy       also the legacy network's geometry pass (grids of 15 x 15,\n"
                  "                 30 x 30 and 60 x 60 junctions), all-pairs routes and SUMO\n"
-                 "                 model (15 x 15 and 30 x 30), at the end\n"
-                 "  --legacy-only  only those\n");
+                 "                 model (15 x 15 and 30 x 30), and its scene network (50 x 50\n"
+                 "                 and 100 x 100), at the end\n"
+                 "  --legacy-only  only those\n"
+                 "  --legacy-scene-only  only the legacy scene network, on the grid of\n"
+                 "                 --size (50 x 50 and 100 x 100 without it)\n");
 }
 
 } // namespace
@@ -992,6 +995,8 @@ int main(int argc, char **argv)
     int queries = 10000;
     bool legacy = false;
     bool legacyOnly = false;
+    bool legacySceneOnly = false;
+    bool sizeGiven = false;
     QStringList only;
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--editor-run")) {
@@ -1010,9 +1015,12 @@ int main(int argc, char **argv)
             legacyOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--legacy")) {
             legacy = ok = true;
+        } else if (args.at(i) == QLatin1String("--legacy-scene-only")) {
+            legacySceneOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
             size = args.at(++i).toInt(&ok);
             ok = ok && size >= 2;
+            sizeGiven = true;
         } else if (args.at(i) == QLatin1String("--queries") && i + 1 < args.size()) {
             queries = args.at(++i).toInt(&ok);
             ok = ok && queries >= 1;
@@ -1050,8 +1058,18 @@ int main(int argc, char **argv)
         }
         return true;
     };
+    const QList<int> sceneSizes = sizeGiven ? QList<int>{size} : QList<int>{50, 100};
+    const auto legacyScene = [&legacyOut, &sceneSizes] {
+        if (!legacySceneFigures(legacyOut, sceneSizes)) {
+            std::fprintf(stderr, "legacy scene network: a grid did not load\n");
+            return false;
+        }
+        return true;
+    };
+    if (legacySceneOnly)
+        return legacyScene() ? 0 : 1;
     if (legacyOnly)
-        return legacyRoutes() ? 0 : 1;
+        return legacyRoutes() && legacyScene() ? 0 : 1;
     auto wanted = [&only](const char *part) {
         return only.isEmpty() || only.contains(QLatin1String(part));
     };
@@ -1583,7 +1601,7 @@ int main(int argc, char **argv)
     flushDeferredDeletes();
     figure("destroy_loaded_s", seconds(timer));
     figure("total_s", seconds(total), 1);
-    if (legacy && !legacyRoutes())
+    if (legacy && !(legacyRoutes() && legacyScene()))
         return 1;
     return exportFailed ? 1 : 0;
 }

@@ -47,8 +47,9 @@ void addEdge(Kavrel *net, Node *a, Node *b)
     edge->setBackwardLanes(2);
 }
 
-// The junctions in rows.
-QVector<Node *> buildGrid(Kavrel *net, int n)
+// The junctions in rows; the automatic connections of every junction unless
+// connections is false.
+QVector<Node *> buildGrid(Kavrel *net, int n, bool connections = true)
 {
     const double step = 150.0;
     QVector<Node *> grid(n * n, nullptr);
@@ -71,6 +72,8 @@ QVector<Node *> buildGrid(Kavrel *net, int n)
             addEdge(net, here, addNode(net, c * step + dx, r * step + dy, Node::DeadEnd));
         }
     }
+    if (!connections)
+        return grid;
     for (Node *node : qAsConst(grid))
         node->makeConnections();
     return grid;
@@ -128,6 +131,11 @@ Run runGrid(int n, const LegacyBenchOutput &out)
 }
 
 } // namespace
+
+void buildLegacyGrid(Kavrel *net, int n, bool connections)
+{
+    buildGrid(net, n, connections);
+}
 
 bool legacyRoutingFigures(const LegacyBenchOutput &out)
 {

@@ -3,6 +3,7 @@
 // the legacy classes live in the global namespace).
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,13 @@ struct LegacyBenchOutput
     // Resets the peak; false when the system cannot.
     std::function<bool()> resetPeak;
 };
+
+class Kavrel;
+
+// The legacy grid: n x n junctions 150 m apart, two-way edges with two lanes
+// each way, a dead-end stub at every border junction, and (with connections)
+// the automatic connections of every junction.
+void buildLegacyGrid(Kavrel *net, int n, bool connections = true);
 
 // Builds legacy grids of 15 x 15 and 30 x 30 junctions and times the routes
 // between the dead ends; returns false when a run failed.
@@ -31,3 +39,8 @@ bool legacyToSumoFigures(const LegacyBenchOutput &out);
 // through PROJ per drag step; prints the growth of each figure with the size
 // against its target. False when a grid came out without geometry.
 bool legacyGeometryPassFigures(const LegacyBenchOutput &out);
+
+// Loads the document of each n x n grid into the legacy scene network and
+// times it against a plain legacy load; times a node item's drag step against
+// a whole-network pass. False when a load failed.
+bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes);

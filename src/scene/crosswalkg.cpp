@@ -23,12 +23,6 @@ namespace Kavrelga {
 
 QColor CrossWalkg::color = QColor::fromRgba(0x8F808080);
 
-namespace {
-
-const double stripeWidth = 0.4;
-
-} // namespace
-
 CrossWalkg::CrossWalkg(Kavrela::CrossWalk *crosswalk, Kavrela::GeoUtil *geo,
                        QGraphicsItem *parent)
     : GenericGraphicsItem(parent, geo), m_crosswalk(crosswalk)
@@ -101,45 +95,11 @@ void CrossWalkg::objectChanged(int)
     const Kavrela::GeoPolyline skeleton = m_crosswalk->skeleton();
 
     if (s.size() > 3 && !skeleton.isEmpty()) {
-        const QLineF a(s.at(0), s.at(1));
-        const QLineF e1(s.at(0), s.at(3));
-        const QLineF e2(s.at(1), s.at(2));
         QLineF k(skeleton.constFirst(), skeleton.constLast());
         if (lane1 && lane2 && lane1->edge() && lane1->edge() == lane2->edge() &&
             lane1->edge()->laneIndex(lane1) > lane1->edge()->laneIndex(lane2))
             k = QLineF(k.p2(), k.p1());
-        const double delta = a.angle() - k.angle();
-        double h = e1.length() * qSin(delta * M_PI / 180);
-        const bool neg = h < 0;
-        h = qAbs(h);
-        double angle = qAbs(delta);
-        if (angle > 270)
-            angle -= 270;
-        bool flip = angle > 90;
-        QLineF n = a.normalVector();
-        if (flip)
-            n.setAngle(n.angle() + 180);
-        if (neg)
-            flip = !flip;
-        n.setLength(stripeWidth);
-        for (double t = 0.3; t < h; t += 1.0) {
-            const QLineF nearLine = Kavrela::flatParallel(a, neg ? t : -t, true);
-            const QLineF farLine =
-                Kavrela::flatParallel(a, neg ? t + stripeWidth : -(t + stripeWidth), true);
-            QPointF x1;
-            if (e1.intersects(flip ? nearLine : farLine, &x1) == QLineF::NoIntersection)
-                break;
-            QLineF v = n.translated(x1 - n.p1());
-            m_stripes.moveTo(x1);
-            m_stripes.lineTo(v.p2());
-            QPointF x2;
-            if (e2.intersects(flip ? farLine : nearLine, &x2) == QLineF::NoIntersection)
-                break;
-            v = n.translated(x2 - n.p1());
-            m_stripes.lineTo(x2);
-            m_stripes.lineTo(x2 - (v.p2() - v.p1()));
-            m_stripes.closeSubpath();
-        }
+        m_stripes = crosswalkStripes(QPolygonF(s), k);
     }
 
     if (skeleton.isEmpty() || !lane1 || !lane2) {
@@ -186,11 +146,9 @@ void CrossWalkg::objectChanged(int)
     m_rect = m_polygon.boundingRect();
 
     if (m_markers.size() == 2) {
-        m_markers.at(0)->map.insert(QStringLiteral("lane1"),
-                                    QVariant::fromValue<QObject *>(lane1));
+        m_markers.at(0)->map.insert(QStringLiteral("lane1"), QVariant::fromValue<QObject *>(lane1));
         m_markers.at(0)->setPos(m_handle1Point);
-        m_markers.at(1)->map.insert(QStringLiteral("lane2"),
-                                    QVariant::fromValue<QObject *>(lane2));
+        m_markers.at(1)->map.insert(QStringLiteral("lane2"), QVariant::fromValue<QObject *>(lane2));
         m_markers.at(1)->setPos(m_handle2Point);
     }
 }

@@ -54,6 +54,12 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+// The plane functions of the model library that shared code calls by their
+// plain names (the legacy model declares them in the global namespace).
+namespace Kavrelga {
+using Kavrela::flatParallel;
+} // namespace Kavrelga
+
 // Scene and plane. Items hold the network's projection service (geo below):
 // model geometry is in plane metres, the scene geographic while a projection
 // is set up. KAV_EDITOR_PROJECTS(geo) tells whether geo converts at all;

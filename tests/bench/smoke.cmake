@@ -106,3 +106,20 @@ foreach(line "netconvert_s: not found" "export_ratio_to_netconvert: n/a (netconv
   endif()
 endforeach()
 message(STATUS "${out}")
+
+# The legacy scene network on a tiny legacy grid: its load and drag figures.
+execute_process(COMMAND ${BENCH} --legacy-scene-only --size 3
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out3 ERROR_VARIABLE err3)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "kavrela-bench --legacy-scene-only exited with ${rc}\n${out3}\n${err3}")
+endif()
+foreach(name legacy_scene_grid legacy_scene_items legacy_scene_load_ms legacy_plain_load_ms
+             legacy_scene_load_ratio legacy_drag_step_ms legacy_whole_pass_ms
+             legacy_drag_step_ratio)
+  if(NOT out3 MATCHES "(^|\n)${name}: [^\n]+\n")
+    message(FATAL_ERROR "no line \"${name}: ...\" in the legacy scene output:\n${out3}")
+  endif()
+endforeach()
+if(NOT out3 MATCHES "\nlegacy_scene_items: [1-9][0-9]*\n")
+  message(FATAL_ERROR "the legacy scene built no items:\n${out3}")
+endif()

@@ -92,3 +92,26 @@ if(step_output MATCHES "libqt5qkavrela")
   message(FATAL_ERROR "${consumer} pulls in the model library:\n${step_output}")
 endif()
 message(STATUS "${linked}")
+
+# The legacy editor consumer links qt5qkavrelg from the prefix, with the
+# legacy model and the property editor, and opens a legacy document.
+if(LEGACY_CONSUMER_DIR)
+  step("configuring the legacy editor consumer against ${prefix}"
+    ${configure} -S ${LEGACY_CONSUMER_DIR} -B ${WORK}/legacy-consumer)
+  step("building the legacy editor consumer" ${CMAKE_COMMAND} --build ${WORK}/legacy-consumer)
+  set(consumer ${WORK}/legacy-consumer/legacy-consumer)
+  step("listing the libraries of the legacy consumer" ldd ${consumer})
+  foreach(library qt5qkavrelg qt5qkavrel qt5qpropview)
+    string(REGEX MATCH "lib${library}\\.[^\n]*" linked "${step_output}")
+    if(NOT linked MATCHES "=> ${prefix}/")
+      message(FATAL_ERROR "${consumer} does not use lib${library} under ${prefix}: ${linked}")
+    endif()
+  endforeach()
+  step("running the legacy editor consumer"
+       ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+       ${consumer} ${LEGACY_DOCUMENT})
+  if(NOT step_output MATCHES "Nodes [1-9]")
+    message(FATAL_ERROR "the legacy consumer made no node items:\n${step_output}")
+  endif()
+  message(STATUS "${step_output}")
+endif()

@@ -1,11 +1,18 @@
 // Item of a legacy lane connection: the skeleton with an arrow head (simple
-// view) or a band drawn like the lane's split (full view).
+// view) or a band drawn like the lane's split (full view), direction marks
+// while selected, vertex editing of the skeleton and drag markers that
+// re-assign its lanes.
 #pragma once
 
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/geometryeditor.h"
 
+#include <QList>
+#include <QPainterPath>
+#include <QPolygonF>
+
 class Connection;
+class DragDropMarker;
 
 class KAVRELG_EXPORT Connectiong : public GenericGraphicsItem, public GeometryEditor
 {
@@ -16,12 +23,49 @@ public:
     ~Connectiong() override;
 
     int type() const override;
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
     void objectChanged() override;
     NetObject *networkObject() override;
+    void setEdit(bool on) override;
+    bool isChanged() override;
+    void setColor(QColor color) override;
+    void resetColor() override;
+    void addEditPoint(const QPointF &scenePoint) override;
+    void addNewPoint(const QPointF &scenePoint) override;
+
+    void polylineChanged(const GeoPolyline &polyline) override;
 
     // Shows or removes the drag markers that re-assign the connection's
     // lanes.
     void setLanesEdit(bool on);
     // The simple form when true, the full form when false.
     void setSimpleView(bool simple);
+    bool isSimpleView() const { return m_simpleView; }
+
+    // The direction marks (drawn in the full view while selected or
+    // coloured; built when first needed after a change).
+    QPainterPath chevrons() const;
+    QList<DragDropMarker *> markers() const;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    Connection *m_connection;
+    QRectF m_rect;
+    QPainterPath m_shape;
+    QPainterPath m_line;
+    mutable QPainterPath m_chevrons;
+    mutable bool m_chevronsOutdated = true;
+    QPolygonF m_arrow;
+    bool m_editing = false;
+    bool m_simpleView = true;
+    bool m_changed = false;
+    QColor m_color;
+    DragDropMarker *m_fromMarker = nullptr;
+    DragDropMarker *m_toMarker = nullptr;
+    QList<DragDropMarker *> m_markers;
 };

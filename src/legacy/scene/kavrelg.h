@@ -73,6 +73,12 @@ private:
     void objectChanged(NetObject *obj) override;
     void onRemoveObject(NetObject *obj) override;
 
+    // The item of obj, made on the named layer unless it has one.
+    GenericGraphicsItem *createItem(NetObject *obj, const QString &layerName,
+                                    GenericGraphicsItem *(*make)(NetObject *, QGraphicsItem *));
+    // Deletes every item, one table entry at a time.
+    void deleteItems();
+
     friend class Layer;
     friend class KavrelgPrivate;
     // A layer that goes takes its items along: the tables forget them.

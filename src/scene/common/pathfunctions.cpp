@@ -3,10 +3,54 @@
 
 #include <QLineF>
 #include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 
 KAV_EDITOR_BEGIN
+
+QPainterPath crosswalkStripes(const QPolygonF &s, const QLineF &k)
+{
+    const double stripeWidth = 0.4;
+    QPainterPath stripes;
+    if (s.size() <= 3)
+        return stripes;
+    const QLineF a(s.at(0), s.at(1));
+    const QLineF e1(s.at(0), s.at(3));
+    const QLineF e2(s.at(1), s.at(2));
+    const double delta = a.angle() - k.angle();
+    double h = e1.length() * qSin(delta * M_PI / 180);
+    const bool neg = h < 0;
+    h = qAbs(h);
+    double angle = qAbs(delta);
+    if (angle > 270)
+        angle -= 270;
+    bool flip = angle > 90;
+    QLineF n = a.normalVector();
+    if (flip)
+        n.setAngle(n.angle() + 180);
+    if (neg)
+        flip = !flip;
+    n.setLength(stripeWidth);
+    for (double t = 0.3; t < h; t += 1.0) {
+        const QLineF nearLine = flatParallel(a, neg ? t : -t, true);
+        const QLineF farLine = flatParallel(a, neg ? t + stripeWidth : -(t + stripeWidth), true);
+        QPointF x1;
+        if (e1.intersects(flip ? nearLine : farLine, &x1) == QLineF::NoIntersection)
+            break;
+        QLineF v = n.translated(x1 - n.p1());
+        stripes.moveTo(x1);
+        stripes.lineTo(v.p2());
+        QPointF x2;
+        if (e2.intersects(flip ? farLine : nearLine, &x2) == QLineF::NoIntersection)
+            break;
+        v = n.translated(x2 - n.p1());
+        stripes.lineTo(x2);
+        stripes.lineTo(x2 - (v.p2() - v.p1()));
+        stripes.closeSubpath();
+    }
+    return stripes;
+}
 
 #if KAV_EDITOR_LEGACY
 void xyPathToGeo(QPainterPath &path)

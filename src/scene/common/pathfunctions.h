@@ -6,10 +6,18 @@
 #include "editorgeneration.h"
 #endif
 
+#include <QLineF>
 #include <QPainterPath>
 #include <QPolygonF>
 
 KAV_EDITOR_BEGIN
+
+// The zebra stripes of a crosswalk, all in plane metres: shape is the
+// crosswalk's outline (side A from its point 0 to 1, the sides from point 0
+// to 3 and from 1 to 2 along the walk) and axis the line the walk follows.
+// Stripes 0.4 m wide every metre from 0.3 m, each a closed subpath; none for
+// an outline of at most three points; a missing intersection ends them.
+KAV_EDITOR_EXPORT QPainterPath crosswalkStripes(const QPolygonF &shape, const QLineF &axis);
 
 #if KAV_EDITOR_LEGACY
 // In place, with the one projection of the legacy model (xyToGeo).

@@ -1,0 +1,385 @@
+#include "legacy/scene/layer.h"
+
+#include "legacy/scene/connectiong.h"
+#include "legacy/scene/crosswalkg.h"
+#include "legacy/scene/detectorsg.h"
+#include "legacy/scene/edgeg.h"
+#include "legacy/scene/itemcursors.h"
+#include "legacy/scene/kavrelg.h"
+#include "legacy/scene/kavrelg_p.h"
+#include "legacy/scene/laneg.h"
+#include "legacy/scene/layer.h"
+#include "legacy/scene/nodeg.h"
+#include "legacy/scene/polygonobjectg.h"
+#include "legacy/scene/ptstopg.h"
+#include "legacy/scene/routeg.h"
+#include "legacy/scene/splitg.h"
+#include "legacy/scene/stoplineg.h"
+#include "legacy/scene/walkingareag.h"
+
+#include "legacy/control/compositedetector.h"
+#include "legacy/control/detector.h"
+#include "legacy/control/detectorgroup.h"
+#include "legacy/control/emergencydetector.h"
+#include "legacy/control/granule.h"
+#include "legacy/control/ptstop.h"
+#include "legacy/control/route.h"
+#include "legacy/control/signalgroup.h"
+#include "legacy/model/customobject.h"
+#include "legacy/model/polygonobject.h"
+#include "legacy/road/connection.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/edge.h"
+#include "legacy/road/lane.h"
+#include "legacy/road/node.h"
+#include "legacy/road/split.h"
+#include "legacy/road/stopline.h"
+#include "legacy/road/walkingarea.h"
+
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QTimerEvent>
+
+const QString Kavrelg::layerGeometries = QStringLiteral("Geometries");
+const QString Kavrelg::layerEdges = QStringLiteral("Edges");
+const QString Kavrelg::layerLanes = QStringLiteral("Lanes");
+const QString Kavrelg::layerPtStops = QStringLiteral("PtStops");
+const QString Kavrelg::layerMarking = QStringLiteral("Marking");
+const QString Kavrelg::layerNodes = QStringLiteral("Nodes");
+const QString Kavrelg::layerConnections = QStringLiteral("Connections");
+const QString Kavrelg::layerCrosswalks = QStringLiteral("Crosswalks");
+const QString Kavrelg::layerStoplines = QStringLiteral("Stoplines");
+const QString Kavrelg::layerSplits = QStringLiteral("Splits");
+const QString Kavrelg::layerRoutes = QStringLiteral("Routes");
+const QString Kavrelg::layerEmergencyDetectors = QStringLiteral("EmergencyDetectors");
+const QString Kavrelg::layerDetectors = QStringLiteral("Detectors");
+const QString Kavrelg::layerDetectorGroups = QStringLiteral("DetectorGroups");
+const QString Kavrelg::layerCompostiteDetectors = QStringLiteral("CompositeDetectors");
+const QString Kavrelg::layerMarkers = QStringLiteral("Markers");
+
+namespace {
+
+// The geometry of the whole network is recomputed this long after the last
+// addition or removal.
+const int geometryDelay = 100;
+// Items per layer group on the layers that hold several items per junction
+// (see Layer::setGroupSize).
+const int layerGroupSize = 256;
+
+using MakeItem = GenericGraphicsItem *(*)(NetObject *, QGraphicsItem *);
+
+template <class Item, class Model>
+GenericGraphicsItem *makeItem(NetObject *obj, QGraphicsItem *parent)
+{
+    return new Item(static_cast<Model *>(obj), parent);
+}
+
+// One model class: the layer of its items and how an item is made (null: the
+// class has no item).
+struct ItemClass
+{
+    const QMetaObject *meta;
+    const QString *layer;
+    MakeItem make;
+};
+
+// The classes an added object is looked up in, in this order; the first
+// whose class name is the object's decides.
+const QVector<ItemClass> &addTable()
+{
+    static const QVector<ItemClass> table = {
+        {&Node::staticMetaObject, &Kavrelg::layerNodes, makeItem<Nodeg, Node>},
+        {&Edge::staticMetaObject, &Kavrelg::layerEdges, makeItem<Edgeg, Edge>},
+        {&PtStop::staticMetaObject, &Kavrelg::layerPtStops, makeItem<PtStopg, PtStop>},
+        {&Lane::staticMetaObject, &Kavrelg::layerLanes, makeItem<Laneg, Lane>},
+        {&Stopline::staticMetaObject, &Kavrelg::layerStoplines, makeItem<Stoplineg, Stopline>},
+        {&CrossWalk::staticMetaObject, &Kavrelg::layerCrosswalks, makeItem<CrossWalkg, CrossWalk>},
+        {&Connection::staticMetaObject, &Kavrelg::layerConnections,
+         makeItem<Connectiong, Connection>},
+        {&Detector::staticMetaObject, &Kavrelg::layerDetectors, makeItem<Detectorg, Detector>},
+        {&EmergencyDetector::staticMetaObject, &Kavrelg::layerEmergencyDetectors,
+         makeItem<EmergencyDetectorg, EmergencyDetector>},
+        {&DetectorGroup::staticMetaObject, &Kavrelg::layerDetectorGroups,
+         makeItem<DetectorGroupg, DetectorGroup>},
+        {&CompositeDetector::staticMetaObject, &Kavrelg::layerCompostiteDetectors,
+         makeItem<CompositeDetectorg, CompositeDetector>},
+        {&Split::staticMetaObject, &Kavrelg::layerSplits, makeItem<Splitg, Split>},
+        {&PolygonObject::staticMetaObject, &Kavrelg::layerGeometries,
+         makeItem<PolygonObjectg, PolygonObject>},
+        {&WalkingArea::staticMetaObject, &Kavrelg::layerCrosswalks,
+         makeItem<WalkingAreag, WalkingArea>},
+        {&SignalGroup::staticMetaObject, nullptr, nullptr},
+        {&Kavrel::staticMetaObject, nullptr, nullptr},
+        {&Granule::staticMetaObject, nullptr, nullptr},
+        {&CustomObject::staticMetaObject, nullptr, nullptr},
+        {&Route::staticMetaObject, &Kavrelg::layerRoutes, makeItem<Routeg, Route>},
+    };
+    return table;
+}
+
+// The classes whose items a document load makes, in this order.
+const QVector<ItemClass> &loadTable()
+{
+    static const QVector<ItemClass> table = {
+        {&Node::staticMetaObject, &Kavrelg::layerNodes, makeItem<Nodeg, Node>},
+        {&Edge::staticMetaObject, &Kavrelg::layerEdges, makeItem<Edgeg, Edge>},
+        {&PtStop::staticMetaObject, &Kavrelg::layerPtStops, makeItem<PtStopg, PtStop>},
+        {&Lane::staticMetaObject, &Kavrelg::layerLanes, makeItem<Laneg, Lane>},
+        {&Split::staticMetaObject, &Kavrelg::layerSplits, makeItem<Splitg, Split>},
+        {&Detector::staticMetaObject, &Kavrelg::layerDetectors, makeItem<Detectorg, Detector>},
+        {&EmergencyDetector::staticMetaObject, &Kavrelg::layerEmergencyDetectors,
+         makeItem<EmergencyDetectorg, EmergencyDetector>},
+        {&DetectorGroup::staticMetaObject, &Kavrelg::layerDetectorGroups,
+         makeItem<DetectorGroupg, DetectorGroup>},
+        {&CompositeDetector::staticMetaObject, &Kavrelg::layerCompostiteDetectors,
+         makeItem<CompositeDetectorg, CompositeDetector>},
+        {&Stopline::staticMetaObject, &Kavrelg::layerStoplines, makeItem<Stoplineg, Stopline>},
+        {&CrossWalk::staticMetaObject, &Kavrelg::layerCrosswalks, makeItem<CrossWalkg, CrossWalk>},
+        {&Connection::staticMetaObject, &Kavrelg::layerConnections,
+         makeItem<Connectiong, Connection>},
+        {&Route::staticMetaObject, &Kavrelg::layerRoutes, makeItem<Routeg, Route>},
+        {&PolygonObject::staticMetaObject, &Kavrelg::layerGeometries,
+         makeItem<PolygonObjectg, PolygonObject>},
+        {&WalkingArea::staticMetaObject, &Kavrelg::layerCrosswalks,
+         makeItem<WalkingAreag, WalkingArea>},
+    };
+    return table;
+}
+
+// Every descendant of root, depth first in child order.
+void collectDescendants(QObject *root, QVector<QObject *> *out)
+{
+    for (QObject *child : root->children()) {
+        out->append(child);
+        collectDescendants(child, out);
+    }
+}
+
+} // namespace
+
+Kavrelg::Kavrelg(QGraphicsScene *scene) : Kavrel(nullptr), p(new KavrelgPrivate(scene))
+{
+    // Cursor pixmaps need a GUI application; under a plain core application
+    // the cursors keep their shape.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        loadItemCursors();
+    const QString *names[] = {&layerGeometries,  &layerEdges,          &layerLanes,
+                              &layerPtStops,     &layerMarking,        &layerNodes,
+                              &layerConnections, &layerCrosswalks,     &layerStoplines,
+                              &layerSplits,      &layerRoutes,         &layerEmergencyDetectors,
+                              &layerDetectors,   &layerDetectorGroups, &layerCompostiteDetectors,
+                              &layerMarkers};
+    for (const QString *name : names)
+        insertLayer(*name, QString());
+    // The kinds of which a network holds several per junction; the other
+    // layers stay flat.
+    const QString *grouped[] = {&layerEdges,     &layerLanes,       &layerMarking,
+                                &layerNodes,     &layerConnections, &layerCrosswalks,
+                                &layerStoplines, &layerSplits,      &layerDetectors};
+    for (const QString *name : grouped)
+        layer(*name)->setGroupSize(layerGroupSize);
+}
+
+Kavrelg::~Kavrelg()
+{
+    p->geometryTimer.stop();
+    deleteItems();
+    const QList<Layer *> layers = p->layers;
+    p->layers.clear();
+    for (Layer *layer : layers) {
+        layer->m_network = nullptr;
+        delete layer;
+    }
+    delete p;
+}
+
+void Kavrelg::deleteItems()
+{
+    // One entry at a time, out of the tables before the item goes: an item's
+    // destructor may reach the network.
+    auto it = p->objectToItem.begin();
+    while (it != p->objectToItem.end()) {
+        GenericGraphicsItem *item = it.value();
+        it = p->objectToItem.erase(it);
+        p->itemToObject.remove(item);
+        delete item;
+    }
+    p->itemToObject.clear();
+}
+
+void Kavrelg::setReadOnly(bool readOnly)
+{
+    if (p->readOnly == readOnly)
+        return;
+    p->readOnly = readOnly;
+    const QList<NetObject *> objects = p->itemToObject.values();
+    for (auto it = p->itemToObject.constBegin(); it != p->itemToObject.constEnd(); ++it)
+        static_cast<GenericGraphicsItem *>(it.key())->setReadOnly(readOnly);
+    for (NetObject *obj : objects)
+        objectChanged(obj);
+}
+
+bool Kavrelg::isReadOnly() const
+{
+    return p->readOnly;
+}
+
+void Kavrelg::setWireframe(bool wireframe)
+{
+    if (p->wireframe == wireframe)
+        return;
+    p->wireframe = wireframe;
+    const QList<GenericGraphicsItem *> items = p->objectToItem.values();
+    for (GenericGraphicsItem *item : items)
+        item->setWireframe(wireframe);
+    p->boundDirty = true;
+}
+
+QRectF Kavrelg::boundingRect()
+{
+    if (p->boundDirty) {
+        p->bound = QRectF();
+        for (auto it = p->objectToItem.constBegin(); it != p->objectToItem.constEnd(); ++it) {
+            if (it.value()->isVisible())
+                p->bound |= it.value()->sceneBoundingRect();
+        }
+        p->boundDirty = false;
+    }
+    return p->bound;
+}
+
+void Kavrelg::forceUpdateGeometry()
+{
+    Kavrel::updateGeometry();
+}
+
+void Kavrelg::clear()
+{
+    p->geometryTimer.stop();
+    deleteItems();
+    p->bound = QRectF();
+    p->boundDirty = true;
+    Kavrel::clear();
+}
+
+void Kavrelg::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == p->geometryTimer.timerId()) {
+        p->geometryTimer.stop();
+        Kavrel::updateGeometry();
+        if (p->scene)
+            p->scene->setBspTreeDepth(0);
+    }
+    QObject::timerEvent(event);
+}
+
+GenericGraphicsItem *Kavrelg::createItem(NetObject *obj, const QString &layerName,
+                                         GenericGraphicsItem *(*make)(NetObject *, QGraphicsItem *))
+{
+    if (GenericGraphicsItem *existing = p->objectToItem.value(obj, nullptr))
+        return existing;
+    Layer *target = layer(layerName);
+    GenericGraphicsItem *item = make(obj, target ? target->itemParent() : nullptr);
+    item->setWireframe(p->wireframe);
+    item->setReadOnly(p->readOnly);
+    p->itemToObject.insert(item, obj);
+    p->objectToItem.insert(obj, item);
+    p->bound |= item->sceneBoundingRect();
+    return item;
+}
+
+void Kavrelg::afterObjectAdded(NetObject *obj)
+{
+    if (!obj)
+        return;
+    const char *className = obj->metaObject()->className();
+    bool matched = false;
+    for (const ItemClass &row : addTable()) {
+        if (row.meta->className() != className)
+            continue;
+        matched = true;
+        if (row.make)
+            createItem(obj, *row.layer, row.make);
+        break;
+    }
+    if (!matched)
+        qWarning("Kavrelg::afterObjectAdded: invalid object type %s", className);
+    p->geometryTimer.start(geometryDelay, this);
+}
+
+void Kavrelg::afterLoad()
+{
+    p->bound = QRectF();
+    // The network's descendants by class (child order within a class), then
+    // the items class by class in the order of the table.
+    const QVector<ItemClass> &table = loadTable();
+    QHash<const char *, int> rows;
+    for (int i = 0; i < table.size(); ++i)
+        rows.insert(table.at(i).meta->className(), i);
+    QVector<QObject *> descendants;
+    collectDescendants(this, &descendants);
+    QVector<QVector<NetObject *>> byClass(table.size());
+    for (QObject *o : qAsConst(descendants)) {
+        int row = rows.value(o->metaObject()->className(), -1);
+        // A class derived from one of the table's.
+        for (int i = 0; row < 0 && i < table.size(); ++i) {
+            if (table.at(i).meta->cast(o))
+                row = i;
+        }
+        if (row >= 0)
+            byClass[row].append(static_cast<NetObject *>(o));
+    }
+    for (int i = 0; i < table.size(); ++i) {
+        const ItemClass &row = table.at(i);
+        if (!row.make)
+            continue;
+        Layer *target = layer(*row.layer);
+        for (NetObject *obj : qAsConst(byClass.at(i))) {
+            GenericGraphicsItem *item = row.make(obj, target ? target->itemParent() : nullptr);
+            item->setReadOnly(p->readOnly);
+            item->setWireframe(p->wireframe);
+            p->itemToObject.insert(item, obj);
+            p->objectToItem.insert(obj, item);
+        }
+    }
+    Kavrel::updateGeometry();
+    p->boundDirty = true;
+    boundingRect();
+}
+
+void Kavrelg::objectChanged(NetObject *obj)
+{
+    GenericGraphicsItem *item = p->objectToItem.value(obj, nullptr);
+    if (!item)
+        return;
+    item->objectChanged();
+    p->boundDirty = true;
+}
+
+void Kavrelg::onRemoveObject(NetObject *obj)
+{
+    if (auto *network = qobject_cast<Kavrel *>(obj))
+        network->clear();
+    GenericGraphicsItem *item = p->objectToItem.value(obj, nullptr);
+    if (!item)
+        return;
+    p->itemToObject.remove(item);
+    p->objectToItem.remove(obj);
+    delete item;
+    p->boundDirty = true;
+    p->geometryTimer.start(geometryDelay, this);
+}
+
+void Kavrelg::layerDestroyed(Layer *layer)
+{
+    p->layers.removeAll(layer);
+    const QList<QGraphicsItem *> children = layer->items();
+    for (QGraphicsItem *child : children) {
+        auto it = p->itemToObject.find(child);
+        if (it == p->itemToObject.end())
+            continue;
+        p->objectToItem.remove(it.value());
+        p->itemToObject.erase(it);
+    }
+}

@@ -1,0 +1,427 @@
+// The legacy road items: lane markings, splits, stop lines, nodes, the drags
+// that write the model, the chevrons of a lane without width, and drawing.
+#include "legacyscenefixture.h"
+#include "testregistry.h"
+
+#include "testhostview.h"
+
+#include "legacy/geometry/geoshape.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/scene/crosswalkg.h"
+
+#include <QtTest>
+
+using namespace LegacySceneTest;
+
+namespace {
+
+// Dashes the marking rule lays back from the end of a line of that length:
+// one every 5 m from `first` metres before the end.
+int dashCount(double length, double first)
+{
+    int n = 0;
+    for (double p = first; length > p; p += 5.0)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class TestLegacyRoadItems : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void markings_data()
+    {
+        QTest::addColumn<int>("endType");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<int>("backward");
+        QTest::addColumn<int>("tramLane");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("same direction: dashes")
+            << int(Node::DeadEnd) << 100.0 << 0 << -1 << "dashes";
+        QTest::newRow("controlled with stop lines: solid end")
+            << int(Node::Controlled) << 100.0 << 0 << -1 << "dashes+10";
+        QTest::newRow("controlled, shorter than 15 m: solid")
+            << int(Node::Controlled) << 14.0 << 0 << -1 << "solid";
+        QTest::newRow("opposite directions: solid")
+            << int(Node::DeadEnd) << 100.0 << 1 << -1 << "solid";
+        QTest::newRow("tram split on the left lane: none")
+            << int(Node::DeadEnd) << 100.0 << 0 << 0 << "none";
+        QTest::newRow("tram split on the right lane: none")
+            << int(Node::DeadEnd) << 100.0 << 0 << 1 << "none";
+    }
+
+    void markings()
+    {
+        QFETCH(int, endType);
+        QFETCH(double, length);
+        QFETCH(int, backward);
+        QFETCH(int, tramLane);
+        QFETCH(QString, expect);
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, length, 0, Node::Type(endType));
+        Edge *edge = addEdge(*s.net, a, b, 2 - backward, backward);
+        if (tramLane >= 0)
+            edge->lane(tramLane)->split(0)->setAllowed(Split::vcTram);
+        s.net->forceUpdateGeometry();
+        Edgeg *item = s.item<Edgeg>(edge);
+        QVERIFY(item);
+        QCOMPARE(item->markingPaths().size(), 1);
+        const QPainterPath path = *item->markingPaths().first();
+        const QList<QPolygonF> pieces = path.toSubpathPolygons();
+        Lane *left = edge->lane(0);
+        const GeoPolyline line = left->skeleton().parallel(left->width() * 0.5, true);
+        const double l = metres(line);
+        if (expect == QLatin1String("none")) {
+            QVERIFY(path.isEmpty());
+        } else if (expect == QLatin1String("solid")) {
+            QCOMPARE(pieces.size(), 1);
+            // The whole line, 0.2 m wide.
+            const QRectF r = geoToXY(GeoPolyline(pieces.first())).boundingRect();
+            QVERIFY2(qAbs(qMax(r.width(), r.height()) - l) < 0.5, qPrintable(QString::number(l)));
+        } else if (expect == QLatin1String("dashes")) {
+            QCOMPARE(pieces.size(), dashCount(l, 3.0));
+            for (const QPolygonF &piece : pieces) {
+                const QRectF r = geoToXY(GeoPolyline(piece)).boundingRect();
+                QVERIFY2(qAbs(r.width() - 2.0) < 0.3, qPrintable(QString::number(r.width())));
+            }
+            // The last dash ends 3 m before the end of the line.
+            const QRectF last = geoToXY(GeoPolyline(pieces.first())).boundingRect();
+            const QPointF end = geoToXY(line.constLast());
+            QVERIFY(qAbs(end.x() - last.right() - 3.0) < 0.3);
+        } else {
+            // The last 10 m solid, then dashes from 13 m before the end.
+            QCOMPARE(pieces.size(), 1 + dashCount(l, 13.0));
+            const QRectF solid = geoToXY(GeoPolyline(pieces.first())).boundingRect();
+            QVERIFY2(qAbs(solid.width() - 10.0) < 0.3, qPrintable(QString::number(solid.width())));
+        }
+        QVERIFY(item->marking()->boundingRect().contains(path.boundingRect()) || path.isEmpty());
+    }
+
+    void tramAndPedestrianSplits()
+    {
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 20.5, 0, Node::DeadEnd);
+        Edge *edge = addEdge(*s.net, a, b, 2, 0);
+        Split *tram = edge->lane(0)->split(0);
+        Split *walk = edge->lane(1)->split(0);
+        tram->setAllowed(Split::vcTram);
+        walk->setAllowed(Split::vcPedestrian);
+        s.net->forceUpdateGeometry();
+        // Two rails and a sleeper every metre from 0.75 m.
+        const QPainterPath track = Laneg::splitShape(tram, GeoPolyline());
+        const double l = metres(tram->skeleton());
+        int sleepers = 0;
+        for (double d = 0.75; d < l; d += 1.0)
+            ++sleepers;
+        QCOMPARE(track.toSubpathPolygons().size(), sleepers + 2);
+        QCOMPARE(s.item<Laneg>(edge->lane(0))->splitPaths().first()->toSubpathPolygons().size(),
+                 sleepers + 2);
+        QCOMPARE(Laneg::splitColor(walk), Laneg::sidewalkColor);
+        QCOMPARE(Laneg::splitColor(tram), Laneg::roadColor);
+        walk->setAllowed(Split::vcPedestrian | Split::vcBicycle);
+        QCOMPARE(Laneg::splitColor(walk), Laneg::roadColor);
+        // A split that allows nothing draws nothing.
+        walk->setAllowed(Split::vcIgnoring);
+        walk->setDisallowed(Split::vcAll);
+        QVERIFY(Laneg::splitShape(walk, GeoPolyline()).isEmpty());
+    }
+
+    void firstSplitStaysHidden()
+    {
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 50, 0, Node::DeadEnd);
+        Edge *edge = addEdge(*s.net, a, b, 1, 0);
+        Lane *lane = edge->lane(0);
+        auto *second = new Split(lane);
+        second->setDistance(20);
+        lane->addSplit(second);
+        s.net->addItem(second, 0);
+        s.net->forceUpdateGeometry();
+        Splitg *first = s.item<Splitg>(lane->split(0));
+        QVERIFY(first);
+        QVERIFY(!first->isVisible());
+        first->setVisible(true);
+        QVERIFY(!first->isVisible());
+        Splitg *other = s.item<Splitg>(second);
+        QVERIFY(other && other->isVisible());
+        QVERIFY(other->flags() & QGraphicsItem::ItemIsSelectable);
+        QVERIFY(!(first->flags() & QGraphicsItem::ItemIsSelectable));
+        // 20 m before the lane's end.
+        QVERIFY(qAbs(RoadFixture::metres(other->pos(), lane->fullSkeleton().constLast()) - 20) <
+                0.5);
+        // Dragging it moves the split, measured from the lane's end.
+        other->setPos(at(10, 0));
+        QVERIFY2(qAbs(second->distance() - (lane->fullLength() - 10)) < 0.5,
+                 qPrintable(QString::number(second->distance())));
+    }
+
+    void stopLines()
+    {
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 60, 0, Node::Controlled);
+        Node *c = addNode(*s.net, 120, 0, Node::DeadEnd);
+        Edge *in = addEdge(*s.net, a, b, 1, 0);
+        addEdge(*s.net, b, c, 1, 0);
+        s.net->forceUpdateGeometry();
+        Lane *lane = in->lane(0);
+        Stoplineg *stop = s.item<Stoplineg>(lane->stopline());
+        Stoplineg *start = s.item<Stoplineg>(lane->startline());
+        QVERIFY(stop && start);
+        QVERIFY(stop->isVisible());
+        // The lane starts at a dead end: no start line, its item stays hidden.
+        QVERIFY(!start->isVisible());
+        start->setVisible(true);
+        QVERIFY(!start->isVisible());
+
+        // A drag stores the distance from the lane's end.
+        stop->setPos(at(30, 2));
+        QVERIFY2(qAbs(lane->stopline()->distance() - (lane->fullLength() - 30)) < 0.5,
+                 qPrintable(QString::number(lane->stopline()->distance())));
+        // The item follows the model (one pass ran).
+        QVERIFY(RoadFixture::metres(stop->pos(), at(30, 0)) < 0.5);
+
+        // The node becomes a dead end: no stop line, the item hides.
+        b->setType(Node::DeadEnd);
+        s.net->forceUpdateGeometry();
+        QVERIFY(!stop->isVisible());
+        stop->setVisible(true);
+        QVERIFY(!stop->isVisible());
+    }
+
+    void nodeMarkers()
+    {
+        SceneNet s;
+        Node *dead = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *junction = addNode(*s.net, 60, 0, Node::Junction);
+        for (double y : {-60.0, 60.0})
+            addEdge(*s.net, junction, addNode(*s.net, 60, y, Node::DeadEnd), 1, 1);
+        addEdge(*s.net, dead, junction, 1, 1);
+        s.net->forceUpdateGeometry();
+        Nodeg *marker = s.item<Nodeg>(dead);
+        Nodeg *outline = s.item<Nodeg>(junction);
+        QVERIFY(!junction->shape().isEmpty());
+        QVERIFY(marker->isSimple());
+        QVERIFY(marker->flags() & QGraphicsItem::ItemIgnoresTransformations);
+        QCOMPARE(marker->boundingRect(), QRectF(-5, -5, 10, 10));
+        QCOMPARE(marker->sceneBoundingRect(), GeoShape::unitRect(dead->pos()));
+        QVERIFY(!outline->isSimple());
+        QVERIFY(!(outline->flags() & QGraphicsItem::ItemIgnoresTransformations));
+
+        // 10 x 10 pixels at any zoom.
+        TestHostView view(&s.scene);
+        view.resize(400, 400);
+        for (int zoom : {14, 18}) {
+            view.setZoom(zoom);
+            const QRectF r =
+                marker->deviceTransform(view.viewportTransform()).mapRect(marker->boundingRect());
+            QVERIFY(qAbs(r.width() - 10) < 1e-6 && qAbs(r.height() - 10) < 1e-6);
+        }
+
+        // Wireframe: every node is a marker; back again afterwards.
+        s.net->setWireframe(true);
+        QVERIFY(outline->isSimple());
+        QVERIFY(outline->flags() & QGraphicsItem::ItemIgnoresTransformations);
+        QCOMPARE(outline->sceneBoundingRect(), GeoShape::unitRect(junction->pos()));
+        s.net->setWireframe(false);
+        QVERIFY(!outline->isSimple());
+
+        // A drag moves the node and runs one pass.
+        marker->setPos(at(-5, 0));
+        QVERIFY(RoadFixture::metres(dead->pos(), at(-5, 0)) < 1e-3);
+        QVERIFY(RoadFixture::metres(marker->pos(), at(-5, 0)) < 1e-3);
+    }
+
+    void nodeShapeEdit()
+    {
+        SceneNet s;
+        Node *junction = addNode(*s.net, 0, 0, Node::Junction);
+        for (double x : {-50.0, 50.0})
+            addEdge(*s.net, junction, addNode(*s.net, x, 0, Node::DeadEnd), 1, 1);
+        addEdge(*s.net, junction, addNode(*s.net, 0, 50, Node::DeadEnd), 1, 1);
+        s.net->forceUpdateGeometry();
+        Nodeg *item = s.item<Nodeg>(junction);
+        const GeoShape before = junction->shape();
+        item->setEdit(true);
+        const int markers = item->markers().size();
+        QVERIFY(markers >= 3);
+        // Starting again while editing changes nothing.
+        item->startEdit(GeoShape());
+        QCOMPARE(item->markers().size(), markers);
+        QCOMPARE(Layer::fromParent(item->markers().first()->parentItem()),
+                 s.net->layer(Kavrelg::layerMarkers));
+        // Dragging vertex 0 moves the closing point with it.
+        const QPointF moved = before.at(0) + QPointF(1e-5, 1e-5);
+        item->markers().first()->setPos(moved);
+        const GeoShape after = junction->shape();
+        QVERIFY(item->isChanged());
+        QCOMPARE(after.at(0), moved);
+        QCOMPARE(after.constLast(), moved);
+        item->setEdit(false);
+        QVERIFY(item->markers().isEmpty());
+        QVERIFY(!item->isChanged());
+    }
+
+    void zeroWidthLaneAndConnection_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::newRow("zero") << "0.000";
+        QTest::newRow("negative") << "-2.000";
+    }
+
+    void zeroWidthLaneAndConnection()
+    {
+        QFETCH(QString, width);
+        // A document that gives a lane no width: the lane and the connections
+        // from it get their items (no endless mark loop).
+        QString text;
+        {
+            Kavrel source;
+            Node *a = addNode(source, 0, 0, Node::DeadEnd);
+            Node *b = addNode(source, 50, 0, Node::Junction);
+            Node *c = addNode(source, 100, 0, Node::DeadEnd);
+            addEdge(source, a, b, 1, 1);
+            addEdge(source, b, c, 1, 1);
+            b->makeConnections();
+            QXmlStreamWriter writer(&text);
+            QVERIFY(source.save(writer, false, true));
+        }
+        QVERIFY(text.contains(QLatin1String("width=\"3.750\"")));
+        text.replace(QLatin1String("width=\"3.750\""), QStringLiteral("width=\"%1\"").arg(width));
+        SceneNet s;
+        QXmlStreamReader reader(text);
+        QVERIFY2(s.net->load(reader, false), qPrintable(s.net->errorString()));
+        int lanes = 0;
+        int connections = 0;
+        for (Lane *lane : s.net->findChildren<Lane *>()) {
+            Laneg *item = s.item<Laneg>(lane);
+            QVERIFY(item);
+            // Marks only for a lane that has a width.
+            QCOMPARE(item->chevrons().isEmpty(), !(lane->width() > 0));
+            ++lanes;
+        }
+        for (Connection *connection : s.net->findChildren<Connection *>()) {
+            Connectiong *item = s.item<Connectiong>(connection);
+            QVERIFY(item);
+            item->setSimpleView(false);
+            ++connections;
+        }
+        QVERIFY(lanes == 4 && connections > 0);
+    }
+
+    void crosswalkDragMovesBothEnds()
+    {
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *j = addNode(*s.net, 60, 0, Node::Junction);
+        Node *c = addNode(*s.net, 60, 60, Node::DeadEnd);
+        Edge *edge = addEdge(*s.net, a, j, 1, 1);
+        addEdge(*s.net, j, c, 1, 1);
+        auto *crosswalk = new CrossWalk();
+        s.net->addItem(crosswalk, 0);
+        crosswalk->setJunction(j);
+        crosswalk->setLane1(edge->lane(0));
+        crosswalk->setLane2(edge->lane(1));
+        crosswalk->setOffset1(10);
+        crosswalk->setOffset2(10);
+        s.net->forceUpdateGeometry();
+        CrossWalkg *item = s.item<CrossWalkg>(crosswalk);
+        QVERIFY(item);
+        QVERIFY(!item->stripes().isEmpty());
+        QVERIFY(!item->handle1().isEmpty() && !item->handle2().isEmpty());
+        const double o1 = crosswalk->offset1();
+        const double o2 = crosswalk->offset2();
+        // Five metres further from the junction.
+        item->setPos(RoadFixture::at(45, 0));
+        const double moved = crosswalk->offset1() - o1;
+        QVERIFY2(qAbs(qAbs(moved) - 5) < 0.5, qPrintable(QString::number(moved)));
+        QVERIFY(qAbs(crosswalk->offset2() - o2 - moved) < 1e-9);
+        item->setLanesEdit(true);
+        QCOMPARE(item->markers().size(), 2);
+        QCOMPARE(item->markers().at(0)->map.value("lane1").value<QObject *>(), edge->lane(0));
+        QCOMPARE(item->markers().at(1)->map.value("lane2").value<QObject *>(), edge->lane(1));
+        renderItem(item);
+        item->setLanesEdit(false);
+        QVERIFY(item->markers().isEmpty());
+    }
+
+    void connectionViewsAndMarkers()
+    {
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 50, 0, Node::Junction);
+        Node *c = addNode(*s.net, 50, 50, Node::DeadEnd);
+        addEdge(*s.net, a, b, 1, 1);
+        addEdge(*s.net, b, c, 1, 1);
+        b->makeConnections();
+        s.net->forceUpdateGeometry();
+        QVERIFY(!b->connections().isEmpty());
+        Connection *connection = b->connections().first();
+        Connectiong *item = s.item<Connectiong>(connection);
+        QVERIFY(item->isSimpleView());
+        const QRectF simple = item->boundingRect();
+        item->setSimpleView(false);
+        QVERIFY(!item->isSimpleView());
+        QVERIFY(item->boundingRect() != simple);
+        item->setLanesEdit(true);
+        QCOMPARE(item->markers().size(), 2);
+        DragDropMarker *from = item->markers().at(0);
+        DragDropMarker *to = item->markers().at(1);
+        QCOMPARE(from->map.value("connection").value<QObject *>(), connection);
+        QCOMPARE(from->map.value("from").value<QObject *>(), connection->startLane());
+        QCOMPARE(to->map.value("to").value<QObject *>(), connection->endLane());
+        QCOMPARE(Layer::fromParent(from->parentItem()), s.net->layer(Kavrelg::layerMarkers));
+        QCOMPARE(from->pos(), connection->skeleton().constFirst());
+        item->setLanesEdit(false);
+        QVERIFY(item->markers().isEmpty());
+        // Selection raises the item above its layer.
+        item->setSelected(true);
+        QVERIFY(qAbs(item->zValue() - (s.net->layer(Kavrelg::layerConnections)->zValue() + 0.1)) <
+                1e-9);
+        item->setSelected(false);
+        QVERIFY(qAbs(item->zValue() - s.net->layer(Kavrelg::layerConnections)->zValue()) < 1e-9);
+    }
+
+    void everyItemRendersQuietly()
+    {
+        SceneNet s;
+        QVERIFY(s.net->load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
+        for (Node *node : s.net->findChildren<Node *>())
+            node->makeConnections();
+        s.net->forceUpdateGeometry();
+        MessageLog log;
+        int rendered = 0;
+        for (NetObject *obj : s.net->findChildren<NetObject *>()) {
+            GenericGraphicsItem *item = s.net->object2item(obj);
+            if (!item)
+                continue;
+            renderItem(item);
+            item->setSelected(true);
+            renderItem(item);
+            item->setEdit(true);
+            renderItem(item);
+            item->setEdit(false);
+            if (item->type() == Edgeg::Type)
+                renderItem(static_cast<Edgeg *>(item)->marking());
+            if (item->type() == Connectiong::Type) {
+                static_cast<Connectiong *>(item)->setSimpleView(false);
+                renderItem(item);
+            }
+            ++rendered;
+        }
+        s.net->setWireframe(true);
+        for (QGraphicsItem *item : s.scene.items())
+            renderItem(item);
+        QVERIFY(rendered > 20);
+        QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
+    }
+};
+
+KAV_TEST(TestLegacyRoadItems)
+#include "tst_legacyroaditems.moc"
