@@ -406,7 +406,7 @@ void NetEditPrivate::addVehicleClassMenus(Split *split, QMenu *menu)
     const char *names[] = {QT_TRANSLATE_NOOP("NetEditPrivate", "Allow"),
                            QT_TRANSLATE_NOOP("NetEditPrivate", "Allow only"),
                            QT_TRANSLATE_NOOP("NetEditPrivate", "Disallow only")};
-    const char *slots[] = {SLOT(allow(QAction*)), SLOT(allowOnly(QAction*)),
+    const char *receivers[] = {SLOT(allow(QAction*)), SLOT(allowOnly(QAction*)),
                            SLOT(disallowOnly(QAction*))};
     const QStringList keys = Split::VehicleClassesStringList();
     for (int i = 0; i < 3; ++i) {
@@ -421,7 +421,7 @@ void NetEditPrivate::addVehicleClassMenus(Split *split, QMenu *menu)
             action->setCheckable(i == 0);
             group->addAction(action);
         }
-        QObject::connect(group, SIGNAL(triggered(QAction*)), q, slots[i]);
+        QObject::connect(group, SIGNAL(triggered(QAction*)), q, receivers[i]);
     }
     QAction *none = menu->addAction(QCoreApplication::translate("NetEditPrivate", "Disallow all"),
                                     q, SLOT(disallowAll()));

@@ -7,12 +7,14 @@
 #include "legacy/editor/undocommands.h"
 
 #include "legacy/control/route.h"
+#include "legacy/road/lane.h"
 #include "legacy/road/split.h"
 #include "legacy/road/stopline.h"
 #include "legacy/road/walkingarea.h"
 #include "legacy/scene/dragdropmarker.h"
 #include "legacy/scene/geometryeditor.h"
 #include "legacy/scene/kavrelg.h"
+#include "legacy/scene/walkingareag.h"
 
 #include <QAction>
 #include <QApplication>

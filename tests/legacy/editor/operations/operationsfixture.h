@@ -22,6 +22,7 @@ namespace OperationsTest {
 using RoadFixture::addEdge;
 using RoadFixture::addNode;
 using RoadFixture::at;
+using RoadFixture::metres;
 
 // W (dead end) -> C (junction) -> E (dead end) and C -> N (junction) -> F
 // (dead end), 100 m each:
@@ -43,7 +44,14 @@ struct Net
     DetectorGroup *g1 = nullptr, *g2 = nullptr;
     CompositeDetector *composite = nullptr;
 
-    Net()
+    explicit Net(bool buildNow = true)
+    {
+        if (buildNow)
+            build();
+    }
+    virtual ~Net() = default;
+
+    void build()
     {
         Kavrel &k = *net;
         w = addNode(k, -100, 0, Node::DeadEnd);
@@ -102,9 +110,9 @@ struct Net
 
 using Check = UndoExactness::BasicCheck<Kavrel>;
 
-inline std::unique_ptr<Check> makeCheck(Net &net)
+inline std::unique_ptr<Check> makeCheck(Net &net, QUndoStack *stack = nullptr)
 {
-    std::unique_ptr<Check> check(new Check(net.net.get(), &net.stack));
+    std::unique_ptr<Check> check(new Check(net.net.get(), stack ? stack : &net.stack));
     Net *n = &net;
     check->settleWith([n] { n->settle(); });
     return check;
