@@ -7,6 +7,7 @@
 
 #include "legacy/editor/topologycommands.h"
 #include "legacy/editor/undocommands.h"
+#include "editor/common/neteditcommon_p.h"
 
 #include "legacy/control/detector.h"
 #include "legacy/control/detectorgroup.h"
@@ -374,10 +375,9 @@ void NetEdit::createDtGroup()
     QList<NetObject *> made;
     const QList<QGraphicsItem *> items = d->scene->selectedItems();
     for (QGraphicsItem *item : items) {
-        NetObject *obj = d->net->item2object(item);
-        if (!obj || obj->metaObject() != &Detector::staticMetaObject)
+        auto *detector = exactly<Detector>(d->net->item2object(item));
+        if (!detector)
             continue;
-        auto *detector = static_cast<Detector *>(obj);
         auto *lane = qobject_cast<Lane *>(detector->parent());
         auto *edge = lane ? qobject_cast<Edge *>(lane->parent()) : nullptr;
         if (!edge)
@@ -410,7 +410,7 @@ void NetEditPrivate::addVehicleClassMenus(Split *split, QMenu *menu)
                            SLOT(disallowOnly(QAction*))};
     const QStringList keys = Split::VehicleClassesStringList();
     for (int i = 0; i < 3; ++i) {
-        QMenu *sub = menu->addMenu(QCoreApplication::translate("NetEditPrivate", names[i]));
+        QMenu *sub = menu->addMenu(tg(names[i]));
         auto *group = new QActionGroup(sub);
         group->setExclusive(true);
         for (const QString &key : keys) {
@@ -423,10 +423,10 @@ void NetEditPrivate::addVehicleClassMenus(Split *split, QMenu *menu)
         }
         QObject::connect(group, SIGNAL(triggered(QAction*)), q, receivers[i]);
     }
-    QAction *none = menu->addAction(QCoreApplication::translate("NetEditPrivate", "Disallow all"),
-                                    q, SLOT(disallowAll()));
-    QAction *standard = menu->addAction(QCoreApplication::translate("NetEditPrivate", "Default"),
-                                        q, SLOT(allowDefault()));
+    QAction *none = menu->addAction(tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Disallow all")), q,
+                                    SLOT(disallowAll()));
+    QAction *standard = menu->addAction(tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Default")), q,
+                                        SLOT(allowDefault()));
     if (split) {
         none->setProperty("split", QVariant::fromValue(split));
         standard->setProperty("split", QVariant::fromValue(split));
@@ -520,10 +520,8 @@ void NetEdit::editEdgeSkeleton()
     const QList<QGraphicsItem *> items = d->scene->selectedItems();
     if (items.size() != 1)
         return;
-    if (items.first()->type() == Edgeg::Type) {
-        d->scene->clearSelection();
-        d->startGeometryEdit(static_cast<GenericGraphicsItem *>(items.first()));
-    }
+    if (items.first()->type() == Edgeg::Type)
+        geometryEdit(d, items.first());
     if (d->pendingGeometryCommand)
         d->pendingGeometryCommand->saveBefore();
 }

@@ -5,6 +5,7 @@
 
 #include "legacy/editor/contentcommands.h"
 #include "legacy/editor/undocommands.h"
+#include "editor/common/neteditcommon_p.h"
 
 #include "legacy/control/route.h"
 #include "legacy/road/lane.h"
@@ -70,14 +71,8 @@ void NetEdit::removeSelectedItems()
                 WalkingArea::Item *waItem = nullptr;
                 if (markedWalkingAreaItem(static_cast<DragDropMarker *>(item)->map, &area,
                                           &waItem)) {
-                    auto *command =
-                        new ChangeWaItemCommand(d->net, area, waItem, nullptr, QPointF(0, 0));
-                    if (d->undoStack) {
-                        d->undoStack->push(command);
-                    } else {
-                        command->redo();
-                        delete command;
-                    }
+                    pushOrRun(d->undoStack, new ChangeWaItemCommand(d->net, area, waItem,
+                                                                    nullptr, QPointF(0, 0)));
                     rebuilt = true;
                 }
             } else {
