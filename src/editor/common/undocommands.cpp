@@ -212,6 +212,15 @@ bool Snapshot::restore(ModelNetwork *network) const
     return true;
 }
 
+void Snapshot::placeAll(ModelNetwork *network) const
+{
+    QList<int> ids;
+    ids.reserve(m_places.size());
+    for (const auto &place : m_places)
+        ids.append(place.first);
+    placeTopLevelObjects(network, m_places, ids);
+}
+
 void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> &places,
                           const QList<int> &createdIds)
 {

@@ -73,7 +73,9 @@ void InsertNondeCommand::undo()
 {
     if (!m_before->isEmpty()) {
         deleteByIds(m_network, m_idsAfter);
-        if (!m_before->restore(m_network))
+        if (m_before->restore(m_network))
+            m_before->placeAll(m_network);
+        else
             failStep(m_network, this, StepAction::Undo);
     }
     m_undone = true;
@@ -85,7 +87,9 @@ void InsertNondeCommand::redo()
         return;
     if (!m_after->isEmpty()) {
         deleteByIds(m_network, m_idsBefore);
-        if (!m_after->restore(m_network))
+        if (m_after->restore(m_network))
+            m_after->placeAll(m_network);
+        else
             failStep(m_network, this, StepAction::Redo);
     }
     m_undone = false;
@@ -94,14 +98,17 @@ void InsertNondeCommand::redo()
 // --- UniteNodesCommand ------------------------------------------------------
 
 UniteNodesCommand::UniteNodesCommand(Kavrel *network, QList<Node *> nodes)
-    : m_network(network)
+    : m_network(network), m_edges(new Snapshot)
 {
     for (Node *node : qAsConst(nodes))
         m_nodeIds.append(node ? node->id() : 0);
     setText(QObject::tr("Unite %1 nodes").arg(nodes.size()));
 }
 
-UniteNodesCommand::~UniteNodesCommand() = default;
+UniteNodesCommand::~UniteNodesCommand()
+{
+    delete m_edges;
+}
 
 void UniteNodesCommand::redo()
 {
@@ -109,6 +116,17 @@ void UniteNodesCommand::redo()
     Node *kept = m_nodeIds.size() < 2 ? nullptr : findAs<Node>(m_network, m_nodeIds.first());
     if (!kept)
         return;
+    // The edges that move as they are: an edge that shrinks to nothing
+    // between united nodes clamps what lies on it.
+    LinkedObjects moving;
+    for (int id : qAsConst(m_nodeIds)) {
+        Node *node = findAs<Node>(m_network, id);
+        if (node && node != kept) {
+            for (Edge *edge : node->edges())
+                moving.add(edge);
+        }
+    }
+    m_edges->write(m_network, moving.list());
     for (int id : qAsConst(m_nodeIds)) {
         Node *node = findAs<Node>(m_network, id);
         if (!node || node == kept)
@@ -145,4 +163,7 @@ void UniteNodesCommand::undo()
             edge->setEnd(node);
     }
     updateNetwork(m_network);
+    // What lies on the edges comes back as it was.
+    if (!m_edges->restore(m_network))
+        failStep(m_network, this, StepAction::Undo);
 }

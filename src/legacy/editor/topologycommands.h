@@ -70,4 +70,6 @@ private:
     QList<int> m_nodeIds;
     // By edge id, in ascending order.
     QMap<int, MovedEnds> m_movedEdgeEnds;
+    // The edges that moved, with what they hold, as they were before.
+    Snapshot *m_edges;
 };

@@ -49,15 +49,30 @@ struct EditorNet : Net
 
     GenericGraphicsItem *item(NetObject *obj) const { return net->object2item(obj); }
 
-    // Selects the scene items of the objects, and nothing else.
+    // Selects the objects, and nothing else: their scene items, or the tree
+    // entries of those whose items cannot be selected (edges, granules).
     void select(const QList<NetObject *> &objects)
     {
         scene.clearSelection();
+        edit->objectsTree()->clearSelection();
+        QList<NetObject *> inTree;
         for (NetObject *obj : objects) {
             GenericGraphicsItem *it = item(obj);
-            QVERIFY2(it, qPrintable(QStringLiteral("no item for %1").arg(obj->printableName())));
-            it->setSelected(true);
+            if (it && (it->flags() & QGraphicsItem::ItemIsSelectable))
+                it->setSelected(true);
+            else
+                inTree.append(obj);
         }
+        for (NetObject *obj : qAsConst(inTree)) {
+            const QList<QTreeWidgetItem *> entries = d()->objectItems.values(obj);
+            QVERIFY2(!entries.isEmpty(),
+                     qPrintable(QStringLiteral("no tree entry for %1").arg(obj->printableName())));
+            entries.last()->setSelected(true);
+        }
+        const QList<NetObject *> selected = d()->selectedObjects();
+        for (NetObject *obj : objects)
+            QVERIFY2(selected.contains(obj),
+                     qPrintable(QStringLiteral("%1 not selected").arg(obj->printableName())));
     }
 
     // Selects the first tree entry of each object, and nothing else.

@@ -187,9 +187,14 @@ private slots:
         const QList<Detector *> made = f.g2->detectors();
         QCOMPARE(made.size(), 3);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(made.at(i)->parent(), f.e4->lane(i));
-            QVERIFY2(qAbs(made.at(i)->distance() - 50.0) < 0.5,
+            Lane *lane = f.e4->lane(i);
+            QCOMPARE(made.at(i)->parent(), lane);
+            // At the point of the lane nearest the drop.
+            double distance = 0.0;
+            lane->skeleton().pointOn(at(0, 150), &distance);
+            QVERIFY2(qAbs(made.at(i)->distance() - distance) < 0.01,
                      qPrintable(QString::number(made.at(i)->distance())));
+            QVERIFY(distance > 30.0 && distance < 50.0);
         }
         QCOMPARE(f.g2->parent(), f.e4);
         QCOMPARE(command->removedDetectorIds(), QList<int>{old.first()->id()});
@@ -265,12 +270,14 @@ private slots:
         QVERIFY(node);
         command->setInsertedNode(node);
         QCOMPARE(command->idsAfter(), QList<int>{node->id()});
+        QVERIFY(!command->xmlAfter().isEmpty());
         f.stack.push(command);
         f.settle();
         const QByteArray after = f.document();
+        const int nodeId = node->id();
         f.stack.undo();
         f.settle();
-        QVERIFY(!f.net->findObject(node->id()));
+        QVERIFY(!f.net->findObject(nodeId));
         Edge *back = f.find<Edge>(edgeId);
         QVERIFY(back);
         QCOMPARE(back->start(), f.w);

@@ -85,6 +85,7 @@ private slots:
         });
         QTest::newRow("insert junction") << EditScenario([](EditorNet &f, Check &c) {
             c.step([&] {
+                f.net->setWireframe(true);
                 f.select({f.e1});
                 f.trigger(SLOT(insertJunction()), at(-40, 0));
             });
@@ -449,7 +450,7 @@ private slots:
         QObject::connect(f.edit.get(), &NetEdit::logMessage,
                          [&log](QString text, QtMsgType type) { log.append({text, type}); });
         const QByteArray before = f.document();
-        f.select({f.e1});
+        f.select({f.e1->lane(0)});
         // Beyond the edge's end: the distance is its whole length.
         f.trigger(SLOT(insertJunction()), at(200, 0));
         QCOMPARE(log.size(), 1);
@@ -464,10 +465,12 @@ private slots:
     void editEdgeSkeleton()
     {
         EditorNet f;
+        // Edge items are selectable in the wire-frame view.
+        f.net->setWireframe(true);
         f.select({f.e1});
         f.call("editEdgeSkeleton");
         QCOMPARE(f.d()->geometryEditItems.size(), 1);
-        QVERIFY(f.scene.selectedItems().isEmpty() || !f.item(f.e1)->isSelected());
+        QVERIFY(f.scene.selectedItems().isEmpty());
         // A lane is no edge item.
         EditorNet g;
         g.select({g.e1->lane(0)});

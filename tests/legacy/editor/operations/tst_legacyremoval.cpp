@@ -3,6 +3,8 @@
 #include "editorfixture.h"
 #include "testregistry.h"
 
+#include "legacy/editor/undocommands.h"
+
 #include "legacy/control/granule.h"
 #include "legacy/control/signalgroup.h"
 #include "legacy/road/split.h"
@@ -213,6 +215,7 @@ private slots:
         EditorNet f;
         emit f.view.keyPressed(Qt::Key_Control, 0);
         QVERIFY(!QApplication::overrideCursor());
+        f.net->setWireframe(true);
         f.select({f.e1});
         f.call("editEdgeSkeleton");
         QVERIFY(!f.d()->geometryEditItems.isEmpty());
