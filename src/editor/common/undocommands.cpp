@@ -24,6 +24,9 @@ void collect(QList<NetObject *> &list, QSet<NetObject *> &seen, NetObject *obj)
     const QList<NetObject *> linked = obj->linkedObjects();
     for (NetObject *other : linked)
         collect(list, seen, other);
+    const QList<NetObject *> referrers = snapshotReferrers(obj);
+    for (NetObject *other : referrers)
+        collect(list, seen, other);
     const QObjectList kids = obj->children();
     for (QObject *child : kids) {
         if (auto *netChild = qobject_cast<NetObject *>(child))

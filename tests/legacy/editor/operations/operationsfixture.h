@@ -28,7 +28,8 @@ using RoadFixture::metres;
 // (dead end), 100 m each:
 //   e1 W->C one lane each way, e2 C->E three forward lanes,
 //   e3 C->N one lane each way, e4 N->F three forward lanes;
-// connections e1/0 -> e2/0 and e1/0 -> e3/0, a crosswalk at C over e3,
+// connections e1/0 -> e2/0, e1/0 -> e3/0 and e3/0 -> e4/0, a crosswalk at C
+// over e3,
 // detector groups g1 on e1/0 and g2 on e3/0 (50 m) and a composite detector
 // from g1 to g2.
 struct Net
@@ -39,7 +40,7 @@ struct Net
 
     Node *w = nullptr, *c = nullptr, *e = nullptr, *n = nullptr, *f = nullptr;
     Edge *e1 = nullptr, *e2 = nullptr, *e3 = nullptr, *e4 = nullptr;
-    Connection *straight = nullptr, *left = nullptr;
+    Connection *straight = nullptr, *left = nullptr, *onward = nullptr;
     CrossWalk *crosswalk = nullptr;
     DetectorGroup *g1 = nullptr, *g2 = nullptr;
     CompositeDetector *composite = nullptr;
@@ -65,6 +66,7 @@ struct Net
         e4 = addEdge(k, n, f, 3, 0);
         straight = connect(e1->lane(0), e2->lane(0));
         left = connect(e1->lane(0), e3->lane(0));
+        onward = connect(e3->lane(0), e4->lane(0));
         crosswalk = new CrossWalk(net.get());
         crosswalk->setJunction(c);
         crosswalk->setLane1(e3->lane(0));

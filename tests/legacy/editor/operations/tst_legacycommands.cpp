@@ -283,10 +283,12 @@ private slots:
         QCOMPARE(back->start(), f.w);
         QCOMPARE(back->end(), f.c);
         QCOMPARE(back->lanes().size(), 2);
-        QCOMPARE(f.document(), before);
+        UndoExactness::compareDocument(static_cast<Kavrel *>(f.net.get()), before,
+                                       QStringLiteral("undo"));
         f.stack.redo();
         f.settle();
-        QCOMPARE(f.document(), after);
+        UndoExactness::compareDocument(static_cast<Kavrel *>(f.net.get()), after,
+                                       QStringLiteral("redo"));
     }
 
     void failedSnapshotIsNeverReadBack()

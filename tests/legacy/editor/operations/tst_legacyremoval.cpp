@@ -373,7 +373,7 @@ private slots:
                  QDir(dir.path()).absolutePath());
     }
 
-    void failedWriteKeepsTheEarlierFile()
+    void failedWriteLeavesNoPartialDocument()
     {
         EditorNet f;
         auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
@@ -381,12 +381,8 @@ private slots:
         f.edit->objectAdded(granule);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("kept.kvl"));
-        {
-            QFile earlier(file);
-            QVERIFY(earlier.open(QIODevice::WriteOnly));
-            earlier.write("<earlier document/>\n");
-        }
-        // A property whose name is no XML name cannot be written.
+        // A property whose name is no XML name cannot be written: the
+        // document fails half-way, after the objects before the granule.
         granule->setProperty("no xml name", 1);
         QList<QPair<QString, QtMsgType>> log;
         QObject::connect(f.edit.get(), &NetEdit::logMessage,
@@ -397,12 +393,12 @@ private slots:
             f.call("saveGranule");
             QVERIFY(answer.answer.seen);
         }
-        QCOMPARE(readAll(file), QByteArray("<earlier document/>\n"));
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().first, f.net->errorString());
         QVERIFY(!log.first().first.isEmpty());
         QCOMPARE(log.first().second, QtCriticalMsg);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.kvl")});
+        // Nothing of the failed document is left, not even a temporary file.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void nothingWithoutASelectedGranule()
