@@ -963,7 +963,8 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: kavrela-bench [--size N] [--queries Q] [--only PARTS]\n"
-                 "                     [--legacy | --legacy-only | --legacy-scene-only]\n"
+                 "                     [--legacy | --legacy-only | --legacy-scene-only |\n"
+                 "                      --legacy-tree-only]\n"
                  "  --size N       grid of N x N junctions (default 100)\n"
                  "  --queries Q    rectangle queries (default 10000)\n"
                  "  --only PARTS   after the build, save, load and derived geometry, only\n"
@@ -976,8 +977,10 @@ void usage()
                  "                 model (15 x 15 and 30 x 30), and its scene network (50 x 50\n"
                  "                 and 100 x 100), at the end\n"
                  "  --legacy-only  only those\n"
-                 "  --legacy-scene-only  only the legacy scene network, on the grid of\n"
-                 "                 --size (50 x 50 and 100 x 100 without it)\n");
+                 "  --legacy-scene-only  only the legacy scene network and the legacy\n"
+                 "                 editor's object tree, on the grid of --size (50 x 50\n"
+                 "                 and 100 x 100 without it)\n"
+                 "  --legacy-tree-only  only the legacy editor's object tree, likewise\n");
 }
 
 } // namespace
@@ -996,6 +999,7 @@ int main(int argc, char **argv)
     bool legacy = false;
     bool legacyOnly = false;
     bool legacySceneOnly = false;
+    bool legacyTreeOnly = false;
     bool sizeGiven = false;
     QStringList only;
     const QStringList args = app.arguments();
@@ -1017,6 +1021,8 @@ int main(int argc, char **argv)
             legacy = ok = true;
         } else if (args.at(i) == QLatin1String("--legacy-scene-only")) {
             legacySceneOnly = ok = true;
+        } else if (args.at(i) == QLatin1String("--legacy-tree-only")) {
+            legacyTreeOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
             size = args.at(++i).toInt(&ok);
             ok = ok && size >= 2;
@@ -1064,16 +1070,21 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "legacy scene network: a grid did not load\n");
             return false;
         }
+        return true;
+    };
+    const auto legacyTree = [&legacyOut, &sceneSizes] {
         if (!legacyTreeFigures(legacyOut, sceneSizes)) {
             std::fprintf(stderr, "legacy object tree: a grid did not load\n");
             return false;
         }
         return true;
     };
+    if (legacyTreeOnly)
+        return legacyTree() ? 0 : 1;
     if (legacySceneOnly)
-        return legacyScene() ? 0 : 1;
+        return legacyScene() && legacyTree() ? 0 : 1;
     if (legacyOnly)
-        return legacyRoutes() && legacyScene() ? 0 : 1;
+        return legacyRoutes() && legacyScene() && legacyTree() ? 0 : 1;
     auto wanted = [&only](const char *part) {
         return only.isEmpty() || only.contains(QLatin1String(part));
     };
@@ -1605,7 +1616,7 @@ int main(int argc, char **argv)
     flushDeferredDeletes();
     figure("destroy_loaded_s", seconds(timer));
     figure("total_s", seconds(total), 1);
-    if (legacy && !(legacyRoutes() && legacyScene()))
+    if (legacy && !(legacyRoutes() && legacyScene() && legacyTree()))
         return 1;
     return exportFailed ? 1 : 0;
 }

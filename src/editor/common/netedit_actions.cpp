@@ -89,6 +89,11 @@ QList<QAction *> NetEdit::dbActions() const
     return d->dbActions;
 }
 
+void NetEdit::setCustomMainWindow(QWidget *window)
+{
+    d->customMainWindow = window;
+}
+
 QWidget *NetEdit::findMainWindow() const
 {
     if (d->customMainWindow)

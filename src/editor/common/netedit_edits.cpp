@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QTimerEvent>
 #include <QTreeWidget>
 #include <QUndoStack>
 
@@ -85,6 +86,28 @@ QUndoStack *NetEdit::createUndoStack()
         connect(d->undoStack, SIGNAL(indexChanged(int)), this, SLOT(undoIndexChanged(int)));
     }
     return d->undoStack;
+}
+
+void NetEdit::undoCleanChanged(bool clean)
+{
+    if (d->net)
+        d->net->setChanged(!clean);
+}
+
+void NetEditPrivate::pushAddItem(NetObject *obj)
+{
+    if (undoStack && obj)
+        undoStack->push(new AddItemCommand(q, obj));
+}
+
+// The end of a run of property edits: the timer of the run fired.
+void NetEdit::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != d->propertyTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    d->closePropertyBurst();
 }
 
 void NetEdit::beforePropertyChanged(QObject *obj, QByteArray prop_name)

@@ -224,6 +224,29 @@ QList<NetObject *> NetEditPrivate::sceneSelectedObjects() const
     return list;
 }
 
+NetObject *NetEditPrivate::objectAt(const QPointF &scenePoint, int type) const
+{
+    if (!scene || !net)
+        return nullptr;
+    const QList<QGraphicsItem *> list =
+        scene->items(scenePoint, Qt::IntersectsItemShape, Qt::DescendingOrder,
+                     view ? view->viewportTransform() : QTransform());
+    for (QGraphicsItem *gi : list) {
+        if (type == -1 || gi->type() == type)
+            return net->item2object(gi);
+    }
+    return nullptr;
+}
+
+void NetEdit::selectObjectInTree(QObject *obj)
+{
+    auto *no = qobject_cast<NetObject *>(obj);
+    if (!no)
+        return;
+    for (QTreeWidgetItem *item : d->objectItems.values(no))
+        item->setSelected(true);
+}
+
 void NetEdit::netObjectRemoved(NetObject *obj)
 {
     if (!obj)

@@ -83,4 +83,15 @@ void startRelationEdit(NetEditPrivate *d, int type, QList<Item *> &edited,
     }
 }
 
+// Takes the listed items out of their relation edit (over a copy: an item may
+// leave the list while it ends its edit).
+template <class Item>
+void endRelationEdit(QList<Item *> &edited, void (Item::*stop)(bool))
+{
+    const QList<Item *> items = edited;
+    edited.clear();
+    for (Item *item : items)
+        (item->*stop)(false);
+}
+
 KAV_EDITOR_END

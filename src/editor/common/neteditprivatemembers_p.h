@@ -22,6 +22,9 @@
     void flushTreeRemovals();
     void forgetTreeItem(QTreeWidgetItem *item);
     QList<NetObject *> selectedObjects() const;
+    // The object of the topmost item under a scene point whose type is type
+    // (-1: of the topmost item, whatever its type); null when none.
+    NetObject *objectAt(const QPointF &scenePoint, int type) const;
     QList<NetObject *> sceneSelectedObjects() const;
     // Drops every reference the editor keeps to obj and to its item.
     void forgetObject(NetObject *obj);

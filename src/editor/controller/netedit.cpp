@@ -510,12 +510,6 @@ void NetEditPrivate::setMode(int m)
     }
 }
 
-void NetEditPrivate::pushAddItem(Kavrela::NetObject *obj)
-{
-    if (undoStack && obj)
-        undoStack->push(new AddItemCommand(q, obj));
-}
-
 static void uncheck(QAction *a)
 {
     if (!a)
@@ -838,17 +832,6 @@ void NetEditPrivate::removeConnectionLine()
     connectionLine = nullptr;
 }
 
-// Takes the listed items out of their relation edit (over a copy: an item
-// may leave the list while it ends its edit).
-template <class Item>
-static void endRelationEdit(QList<Item *> &edited, void (Item::*stop)(bool))
-{
-    const QList<Item *> items = edited;
-    for (Item *item : items)
-        (item->*stop)(false);
-    edited.clear();
-}
-
 void NetEditPrivate::endConnectionsLanesEdit()
 {
     endRelationEdit(connectionsEdit, &Connectiong::setLanesEdit);
@@ -910,24 +893,6 @@ QList<QGraphicsItem *> NetEditPrivate::itemsNear(const QPointF &scenePoint,
             result << list.at(i);
     }
     return result;
-}
-
-Kavrela::NetObject *NetEditPrivate::objectAt(const QPointF &scenePoint, int type) const
-{
-    if (!scene || !net)
-        return nullptr;
-    const QList<QGraphicsItem *> list =
-        scene->items(scenePoint, Qt::IntersectsItemShape, Qt::DescendingOrder,
-                     view ? view->viewportTransform() : QTransform());
-    for (QGraphicsItem *gi : list) {
-        if (!gi)
-            continue;
-        if (type == -1)
-            return net->item2object(gi);
-        if (gi->type() == type)
-            return net->item2object(gi);
-    }
-    return nullptr;
 }
 
 void NetEditPrivate::setHighlightedItem(GenericGraphicsItem *item)
@@ -1215,29 +1180,6 @@ void NetEdit::clear()
 
 
 
-void NetEdit::selectObjectInTree(QObject *obj)
-{
-    auto *no = qobject_cast<Kavrela::NetObject *>(obj);
-    if (!no)
-        return;
-    for (QTreeWidgetItem *item : d->objectItems.values(no))
-        item->setSelected(true);
-}
-
-
-void NetEdit::setCustomMainWindow(QWidget *window)
-{
-    d->customMainWindow = window;
-}
-
-void NetEdit::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != d->propertyTimer.timerId()) {
-        QObject::timerEvent(event);
-        return;
-    }
-    d->closePropertyBurst();
-}
 
 void NetEditPrivate::closePropertyBurst()
 {
@@ -1495,12 +1437,6 @@ void NetEdit::propertySelected(QObject *obj, QByteArray prop_name)
     QObject *ref = obj->property(prop_name.constData()).value<QObject *>();
     if (ref)
         selectObjectInTree(ref);
-}
-
-void NetEdit::undoCleanChanged(bool clean)
-{
-    if (d->net)
-        d->net->setChanged(!clean);
 }
 
 void NetEdit::undoIndexChanged(int index)

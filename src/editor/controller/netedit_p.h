@@ -101,7 +101,6 @@ public:
     QGraphicsItem *itemNear(const QPointF &scenePoint, int type, double size) const;
     QList<QGraphicsItem *> itemsNear(const QPointF &scenePoint, const QList<int> &types,
                                      double size) const;
-    Kavrela::NetObject *objectAt(const QPointF &scenePoint, int type) const;
     void setHighlightedItem(GenericGraphicsItem *item);
     void hideMarkers();
     void removeObject(Kavrela::NetObject *obj);

@@ -198,20 +198,6 @@ void NetEdit::clear()
     d->objectEditor->clear();
 }
 
-void NetEdit::selectObjectInTree(QObject *obj)
-{
-    auto *no = qobject_cast<NetObject *>(obj);
-    if (!no)
-        return;
-    for (QTreeWidgetItem *item : d->objectItems.values(no))
-        item->setSelected(true);
-}
-
-void NetEdit::setCustomMainWindow(QWidget *window)
-{
-    d->customMainWindow = window;
-}
-
 // --- property edits ----------------------------------------------------------
 
 void NetEdit::propertyChanged(QObject *obj, QByteArray prop_name)
@@ -229,15 +215,6 @@ void NetEdit::propertyChanged(QObject *obj, QByteArray prop_name)
         d->net->forceUpdateGeometry();
 }
 
-void NetEdit::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != d->propertyTimer.timerId()) {
-        QObject::timerEvent(event);
-        return;
-    }
-    d->closePropertyBurst();
-}
-
 void NetEditPrivate::closePropertyBurst()
 {
     propertyTimer.stop();
@@ -252,18 +229,6 @@ void NetEditPrivate::closePropertyBurst()
         undoStack->push(cmd);
     else
         delete cmd;
-}
-
-void NetEditPrivate::pushAddItem(NetObject *obj)
-{
-    if (undoStack && obj)
-        undoStack->push(new AddItemCommand(q, obj));
-}
-
-void NetEdit::undoCleanChanged(bool clean)
-{
-    if (d->net)
-        d->net->setChanged(!clean);
 }
 
 void NetEdit::undoIndexChanged(int index)

@@ -4,6 +4,8 @@
 
 #include "legacy/editor/netedit.h"
 #include "legacy/editor/netedit_p.h"
+
+#include "editor/common/neteditcommon_p.h"
 #include "legacy/editor/undocommands.h"
 
 #include "legacy/control/detector.h"
@@ -263,30 +265,19 @@ void NetEditPrivate::finishMode()
 
 // --- edit aids ------------------------------------------------------------------
 
-// Takes the listed items out of their edit (over a copy: an item may leave
-// the list while it ends its edit).
-template <class Item>
-static void endEdit(QList<Item *> &edited, void (Item::*stop)(bool))
-{
-    const QList<Item *> items = edited;
-    edited.clear();
-    for (Item *item : items)
-        (item->*stop)(false);
-}
-
 void NetEditPrivate::endConnectionsLanesEdit()
 {
-    endEdit(connectionsEdit, &Connectiong::setLanesEdit);
+    endRelationEdit(connectionsEdit, &Connectiong::setLanesEdit);
 }
 
 void NetEditPrivate::endCrossWalksLanesEdit()
 {
-    endEdit(crosswalksEdit, &CrossWalkg::setLanesEdit);
+    endRelationEdit(crosswalksEdit, &CrossWalkg::setLanesEdit);
 }
 
 void NetEditPrivate::endWalkingAreasEdit()
 {
-    endEdit(walkingAreasEdit, &WalkingAreag::setConnectionsEdit);
+    endRelationEdit(walkingAreasEdit, &WalkingAreag::setConnectionsEdit);
 }
 
 void NetEditPrivate::clearHoverMarks()
@@ -348,22 +339,6 @@ QList<QGraphicsItem *> NetEditPrivate::itemsAt(const QPointF &geoPoint, const QL
             result << list.at(i);
     }
     return result;
-}
-
-NetObject *NetEditPrivate::objectAt(const QPointF &scenePoint, int type) const
-{
-    if (!scene || !net)
-        return nullptr;
-    const QList<QGraphicsItem *> list =
-        scene->items(scenePoint, Qt::IntersectsItemShape, Qt::DescendingOrder,
-                     view ? view->viewportTransform() : QTransform());
-    for (QGraphicsItem *gi : list) {
-        if (type == -1)
-            return net->item2object(gi);
-        if (gi->type() == type)
-            return net->item2object(gi);
-    }
-    return nullptr;
 }
 
 // --- objects that go --------------------------------------------------------

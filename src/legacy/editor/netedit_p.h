@@ -101,12 +101,10 @@ public:
     void clearHoverMarks();
 
     // Picking. itemAt and itemsAt look in a square of side metres around a
-    // geographic point, bottom-most item first; objectAt looks under a scene
-    // point, topmost first (type -1: any item with an object).
+    // geographic point, bottom-most item first (objectAt: the fragment).
     QGraphicsItem *itemAt(const QPointF &geoPoint, int type, double side) const;
     QList<QGraphicsItem *> itemsAt(const QPointF &geoPoint, const QList<int> &types,
                                    double side) const;
-    NetObject *objectAt(const QPointF &scenePoint, int type) const;
     void startPreviewLine(const QPointF &point);
 
     // The objects under an object's tree item, with their items.
