@@ -203,6 +203,13 @@ inline void refreshBeforeWrite(NetObject *obj)
     obj->pos();
 }
 
+// Undo snapshots: the objects that refer to obj beyond its linked objects
+// (the current model links every referrer).
+inline QList<NetObject *> snapshotReferrers(NetObject *)
+{
+    return {};
+}
+
 // Reads a snapshot of this network back into it, without the trial on a copy
 // of the whole network.
 inline bool readOwnDocument(ModelNetwork *network, QXmlStreamReader &reader)

@@ -22,6 +22,22 @@
         <source>Show on tree</source>
         <translation>Показать в дереве</translation>
     </message>
+    <message>
+        <source>Save granule</source>
+        <translation>Сохранить гранулу</translation>
+    </message>
+    <message>
+        <source>kavrel files (*.kvl);;Full geometry network files (*.kvlf);;All files (*.*)</source>
+        <translation>Файлы kavrel (*.kvl);;Файлы сети с полной геометрией (*.kvlf);;Все файлы (*.*)</translation>
+    </message>
+    <message>
+        <source>Error saving granule to %1: %2</source>
+        <translation>Ошибка сохранения гранулы в %1: %2</translation>
+    </message>
+    <message>
+        <source>Invalid lane %1 for edge %2</source>
+        <translation>Неверная полоса %1 для ребра %2</translation>
+    </message>
 </context>
 <context>
     <name>NetEditPrivate</name>
@@ -664,6 +680,49 @@
     <message>
         <source>Select signal group to edit:</source>
         <translation>Выберите сигнальную группу для редактирования:</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>Разрешить</translation>
+    </message>
+    <message>
+        <source>Allow only</source>
+        <translation>Разрешить только</translation>
+    </message>
+    <message>
+        <source>Disallow only</source>
+        <translation>Запретить только</translation>
+    </message>
+    <message>
+        <source>Disallow all</source>
+        <translation>Запретить все</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Insert node</source>
+        <translation>Вставить узел</translation>
+    </message>
+    <message>
+        <source>Unite %1 nodes</source>
+        <translation>Объединить узлы (%1)</translation>
+    </message>
+    <message>
+        <source>Move detector group %1</source>
+        <translation>Переместить группу детекторов %1</translation>
+    </message>
+    <message>
+        <source>Change connection %1</source>
+        <translation>Изменить соединение %1</translation>
+    </message>
+    <message>
+        <source>Change crosswalk %1</source>
+        <translation>Изменить пешеходный переход %1</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,9 @@ void collect(QList<NetObject *> &list, QSet<NetObject *> &seen, NetObject *obj)
     const QList<NetObject *> linked = obj->linkedObjects();
     for (NetObject *other : linked)
         collect(list, seen, other);
+    const QList<NetObject *> referrers = snapshotReferrers(obj);
+    for (NetObject *other : referrers)
+        collect(list, seen, other);
     const QObjectList kids = obj->children();
     for (QObject *child : kids) {
         if (auto *netChild = qobject_cast<NetObject *>(child))
@@ -210,6 +213,15 @@ bool Snapshot::restore(ModelNetwork *network) const
     if (!missing.isEmpty())
         placeTopLevelObjects(network, m_places, missing);
     return true;
+}
+
+void Snapshot::placeAll(ModelNetwork *network) const
+{
+    QList<int> ids;
+    ids.reserve(m_places.size());
+    for (const auto &place : m_places)
+        ids.append(place.first);
+    placeTopLevelObjects(network, m_places, ids);
 }
 
 void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> &places,

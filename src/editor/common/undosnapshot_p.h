@@ -42,6 +42,10 @@ public:
     // network's error text as a warning and returns false. An empty snapshot
     // is not read (true).
     bool restore(ModelNetwork *network) const;
+    // Puts every top-level object of the snapshot back in its place among
+    // the network's children, also those that a step re-created elsewhere
+    // under their own ids.
+    void placeAll(ModelNetwork *network) const;
 
 private:
     QByteArray m_data;

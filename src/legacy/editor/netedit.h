@@ -154,6 +154,39 @@ public slots:
     void panoramaPosChanged(double lat, double lng);
     void panoramaPovChanged(double heading);
 
+    // --- Removal of the selection, keys, granule files, editing operations
+    // and text copies (netedit_removal, netedit_granule, netedit_operations,
+    // netedit_clipboard .cpp).
+public slots:
+    void removeSelectedItems();
+    void sceneKeyPressed(int key, int modifiers);
+    void saveGranule();
+
+private slots:
+    void addSplit();
+    void insertJunction();
+    void insertLane();
+    void duplicateJunction();
+    void createDtGroup();
+    void editEdgeSkeleton();
+    void allow(QAction *action);
+    void allowOnly(QAction *action);
+    void disallowOnly(QAction *action);
+    void disallowAll();
+    void allowDefault();
+
+    void copyPosAsKML();
+    void copyPosAsWKT();
+    void copyShapeAsKML();
+    void copyShapeAsWKT();
+    void copySkeletonAsKML();
+    void copySkeletonAsWKT();
+    void copySelection();
+
+private:
+    void processAllowCommand(QAction *action, int command);
+    // --- end of removal, keys, granule files, operations and text copies
+
 private:
     // The window set with setCustomMainWindow, else the application's first
     // top-level main window, else null.

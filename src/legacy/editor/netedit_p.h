@@ -28,12 +28,14 @@ class Connectiong;
 class CrossWalkg;
 class GenericGraphicsItem;
 class NetEdit;
+class Split;
 class ObjectEditorTree;
 class QAction;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
 class QGraphicsRectItem;
 class QGraphicsScene;
+class QMenu;
 class QProgressDialog;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -48,6 +50,17 @@ public:
 
     // The members that the slots shared with the current editor reach.
 #include "editor/common/neteditprivatemembers_p.h"
+
+    // --- Editing operations (netedit_operations.cpp).
+    // One step of the add-edge tool: an edge from chainStartNode to node
+    // (from the dead end when only one of them is one), with the lanes of
+    // templateEdge when there is one.
+    void addEdge(Node *node);
+    // The "Allow", "Allow only" and "Disallow only" submenus and the
+    // "Disallow all" and "Default" entries for a section (null: the first
+    // sections of the selected lanes).
+    void addVehicleClassMenus(Split *split, QMenu *menu);
+    // --- end of editing operations
 
     NetEdit *const q;
     int mode = 0;

@@ -181,6 +181,22 @@ inline void refreshBeforeWrite(NetObject *)
 {
 }
 
+// Undo snapshots: the objects that refer to obj without being among its
+// linked objects and that go with it. A stop or start line's connections
+// and walking areas are deleted with the line: a snapshot of the line's lane
+// holds them, so that undo brings them back.
+inline QList<NetObject *> snapshotReferrers(NetObject *obj)
+{
+    QList<NetObject *> referrers;
+    if (auto *line = qobject_cast<Stopline *>(obj)) {
+        for (Connection *connection : line->connections())
+            referrers.append(connection);
+        for (WalkingArea *area : line->walkingAreas())
+            referrers.append(area);
+    }
+    return referrers;
+}
+
 // Reads a snapshot of this network back into it: a joining load, in which
 // an element whose id names an object reads into that object.
 inline bool readOwnDocument(ModelNetwork *network, QXmlStreamReader &reader)

@@ -8,6 +8,7 @@
 
 #include "genericgraphicsitem.h"
 #include "networkg.h"
+#include "dialoganswer.h"
 #include "testhostview.h"
 
 #include "control/detector.h"
@@ -193,33 +194,7 @@ inline QAction *entry(QMenu *m, const QString &path)
     return found;
 }
 
-// Answers the next visible dialog of kind T while this object lives: the
-// function gets the dialog and closes it; seen tells whether one came.
-template <class T>
-class Answer
-{
-public:
-    explicit Answer(std::function<void(T *)> answer) : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dlg = qobject_cast<T *>(w);
-                if (dlg && dlg->isVisible()) {
-                    m_timer.stop();
-                    seen = true;
-                    m_answer(dlg);
-                    return;
-                }
-            }
-        });
-        m_timer.start();
-    }
-    bool seen = false;
-
-private:
-    std::function<void(T *)> m_answer;
-    QTimer m_timer;
-};
+// Answers the next visible dialog of kind T (see dialoganswer.h).
+template <class T> using Answer = DialogAnswer<T>;
 
 } // namespace MenuTest

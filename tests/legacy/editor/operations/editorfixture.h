@@ -1,0 +1,108 @@
+// The legacy fixture with an editor on it: the network is built once the
+// editor watches it, so that every object has its tree entry; the editor's
+// undo stack records the steps.
+#pragma once
+
+#include "operationsfixture.h"
+
+#include "dialoganswer.h"
+#include "testhostview.h"
+
+#include "legacy/editor/netedit.h"
+#include "legacy/editor/netedit_p.h"
+#include "legacy/scene/genericgraphicsitem.h"
+
+#include <QAction>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+struct LegacyNetEditTestAccess
+{
+    static NetEditPrivate *d(NetEdit *edit) { return edit->d; }
+};
+
+namespace OperationsTest {
+
+struct EditorNet : Net
+{
+    TestHostView view{&scene};
+    std::unique_ptr<NetEdit> edit;
+    QUndoStack *undo = nullptr;
+
+    explicit EditorNet(bool withUndo = true) : Net(false)
+    {
+        edit.reset(new NetEdit(net.get(), &view));
+        if (withUndo)
+            undo = edit->createUndoStack();
+        build();
+        flush();
+    }
+    ~EditorNet() override
+    {
+        edit.reset();
+        flush();
+    }
+
+    NetEditPrivate *d() const { return LegacyNetEditTestAccess::d(edit.get()); }
+
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    GenericGraphicsItem *item(NetObject *obj) const { return net->object2item(obj); }
+
+    // Selects the objects, and nothing else: their scene items, or the tree
+    // entries of those whose items cannot be selected (edges, granules).
+    void select(const QList<NetObject *> &objects)
+    {
+        scene.clearSelection();
+        edit->objectsTree()->clearSelection();
+        QList<NetObject *> inTree;
+        for (NetObject *obj : objects) {
+            GenericGraphicsItem *it = item(obj);
+            if (it && (it->flags() & QGraphicsItem::ItemIsSelectable))
+                it->setSelected(true);
+            else
+                inTree.append(obj);
+        }
+        for (NetObject *obj : qAsConst(inTree)) {
+            const QList<QTreeWidgetItem *> entries = d()->objectItems.values(obj);
+            QVERIFY2(!entries.isEmpty(),
+                     qPrintable(QStringLiteral("no tree entry for %1").arg(obj->printableName())));
+            entries.last()->setSelected(true);
+        }
+        const QList<NetObject *> selected = d()->selectedObjects();
+        for (NetObject *obj : objects)
+            QVERIFY2(selected.contains(obj),
+                     qPrintable(QStringLiteral("%1 not selected").arg(obj->printableName())));
+    }
+
+    // Selects the first tree entry of each object, and nothing else.
+    void selectInTree(const QList<NetObject *> &objects)
+    {
+        scene.clearSelection();
+        edit->objectsTree()->clearSelection();
+        for (NetObject *obj : objects) {
+            const QList<QTreeWidgetItem *> entries = d()->objectItems.values(obj);
+            QVERIFY2(!entries.isEmpty(),
+                     qPrintable(QStringLiteral("no tree entry for %1").arg(obj->printableName())));
+            entries.last()->setSelected(true);
+        }
+    }
+
+    // Runs a slot of the editor as a triggered action with the data would.
+    void trigger(const char *slot, const QVariant &data = QVariant())
+    {
+        QAction action;
+        action.setData(data);
+        QObject::connect(&action, SIGNAL(triggered()), edit.get(), slot);
+        action.trigger();
+        flush();
+    }
+
+    void call(const char *slot)
+    {
+        QMetaObject::invokeMethod(edit.get(), slot, Qt::DirectConnection);
+        flush();
+    }
+};
+
+} // namespace OperationsTest

@@ -1,0 +1,483 @@
+// The legacy editor's editing operations: the add-edge step, sections,
+// junction insertion and duplication, lane insertion, detector groups and
+// the vehicle-class commands, each undone exactly.
+#include "editorfixture.h"
+#include "testregistry.h"
+
+#include "legacy/road/split.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include <functional>
+
+using namespace OperationsTest;
+
+namespace {
+
+using EditScenario = std::function<void(EditorNet &, Check &)>;
+
+Detector *detectorOn(EditorNet &f, Lane *lane, double distance)
+{
+    auto *detector = new Detector(lane);
+    detector->setDistance(distance);
+    f.net->addItem(detector, 0);
+    return detector;
+}
+
+// Runs a vehicle-class slot with an action that carries the class key.
+void classCommand(EditorNet &f, const char *slot, const QString &key, bool checked = true)
+{
+    QAction action;
+    action.setData(key);
+    action.setCheckable(true);
+    action.setChecked(checked);
+    if (qstrcmp(slot, "disallowAll") == 0 || qstrcmp(slot, "allowDefault") == 0) {
+        QObject::connect(&action, SIGNAL(triggered()), f.edit.get(),
+                         qstrcmp(slot, "disallowAll") == 0 ? SLOT(disallowAll())
+                                                            : SLOT(allowDefault()));
+        action.trigger();
+        // trigger() toggles a checkable action; the state does not matter
+        // for these two.
+    } else {
+        QMetaObject::invokeMethod(f.edit.get(), slot, Qt::DirectConnection,
+                                  Q_ARG(QAction *, &action));
+    }
+}
+
+QList<Split *> splitsOf(Lane *lane)
+{
+    return lane->splits();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(EditScenario)
+
+class TestLegacyOperations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exactness_data()
+    {
+        QTest::addColumn<EditScenario>("scenario");
+        QTest::newRow("add edge, junction to dead end") << EditScenario([](EditorNet &f, Check &c) {
+            Node *x = addNode(*f.net, 100, 100, Node::DeadEnd);
+            c.step([&] {
+                f.d()->chainStartNode = f.c;
+                f.d()->addEdge(x);
+            });
+        });
+        QTest::newRow("add edge with a template") << EditScenario([](EditorNet &f, Check &c) {
+            Node *y = addNode(*f.net, 300, 0, Node::DeadEnd);
+            c.step([&] {
+                f.d()->templateEdge = f.e3;
+                f.d()->chainStartNode = f.e;
+                f.d()->addEdge(y);
+            });
+        });
+        QTest::newRow("add split") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] {
+                f.select({f.e2->lane(0)});
+                f.trigger(SLOT(addSplit()), at(40, 0));
+            });
+        });
+        QTest::newRow("insert junction") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] {
+                f.net->setWireframe(true);
+                f.select({f.e1});
+                f.trigger(SLOT(insertJunction()), at(-40, 0));
+            });
+        });
+        QTest::newRow("insert junction into a lane's edge") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] {
+                f.select({f.e4->lane(1)});
+                f.trigger(SLOT(insertJunction()), at(0, 130));
+            });
+        });
+        QTest::newRow("insert lanes right") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] {
+                f.select({f.e2->lane(1), f.e3->lane(1)});
+                f.trigger(SLOT(insertLane()), true);
+            });
+        });
+        QTest::newRow("insert lane left") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] {
+                f.select({f.e1->lane(0)});
+                f.trigger(SLOT(insertLane()), false);
+            });
+        });
+        QTest::newRow("create detector groups") << EditScenario([](EditorNet &f, Check &c) {
+            Detector *a = detectorOn(f, f.e2->lane(0), 30);
+            Detector *b = detectorOn(f, f.e2->lane(1), 30);
+            Detector *e = detectorOn(f, f.e4->lane(2), 30);
+            c.step([&] {
+                f.select({a, b, e});
+                f.call("createDtGroup");
+            });
+        });
+        QTest::newRow("allow, then disallow all, then default") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] {
+                f.select({f.e2->lane(0), f.e2->lane(1)});
+                classCommand(f, "allow", QStringLiteral("vcTram"));
+            });
+            c.step([&] { classCommand(f, "disallowAll", QString()); });
+            c.step([&] { classCommand(f, "allowDefault", QString()); });
+        });
+        QTest::newRow("allow only, disallow only") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] {
+                f.select({f.e1->lane(0), f.e3->lane(1)});
+                classCommand(f, "allowOnly", QStringLiteral("vcBus"));
+            });
+            c.step([&] { classCommand(f, "disallowOnly", QStringLiteral("vcBicycle")); });
+        });
+    }
+
+    void exactness()
+    {
+        QFETCH(EditScenario, scenario);
+        EditorNet f;
+        auto check = makeCheck(f, f.undo);
+        scenario(f, *check);
+        if (QTest::currentTestFailed())
+            return;
+        check->verify();
+    }
+
+    void addEdgeDirections_data()
+    {
+        QTest::addColumn<bool>("startDeadEnd");
+        QTest::addColumn<bool>("nodeDeadEnd");
+        QTest::addColumn<bool>("fromStart");
+        QTest::newRow("junction to dead end") << false << true << false;
+        QTest::newRow("dead end to junction") << true << false << true;
+        QTest::newRow("junction to junction") << false << false << true;
+        QTest::newRow("dead end to dead end") << true << true << true;
+    }
+
+    void addEdgeDirections()
+    {
+        QFETCH(bool, startDeadEnd);
+        QFETCH(bool, nodeDeadEnd);
+        QFETCH(bool, fromStart);
+        EditorNet f;
+        Node *start = addNode(*f.net, 200, 200, startDeadEnd ? Node::DeadEnd : Node::Junction);
+        Node *node = addNode(*f.net, 300, 200, nodeDeadEnd ? Node::DeadEnd : Node::Junction);
+        f.d()->chainStartNode = start;
+        f.d()->addEdge(node);
+        QCOMPARE(node->edgesCount(), 1);
+        Edge *edge = node->edge(0);
+        QCOMPARE(edge->start(), fromStart ? start : node);
+        QCOMPARE(edge->end(), fromStart ? node : start);
+        // Without a template: one lane each way.
+        QCOMPARE(edge->lanesCount(), 2);
+        QVERIFY(edge->lane(0)->forward());
+        QVERIFY(!edge->lane(1)->forward());
+        // The chain goes on from the clicked node.
+        QCOMPARE(f.d()->chainStartNode.data(), node);
+        QVERIFY(f.d()->previewLine);
+        QCOMPARE(f.undo->count(), 1);
+        // Without a chain start nothing happens.
+        f.d()->chainStartNode = nullptr;
+        f.d()->addEdge(start);
+        QCOMPARE(start->edgesCount(), 1);
+    }
+
+    void templateSectionsWithinTheNewLength()
+    {
+        EditorNet f;
+        Lane *model = f.e2->lane(0);
+        for (double distance : {10.0, 500.0}) {
+            auto *split = new Split(model);
+            split->setDistance(distance);
+            split->setAllowed(Split::vcBus);
+            model->addSplit(split);
+            f.net->addItem(split, 0);
+        }
+        f.settle();
+        QCOMPARE(model->splitCount(), 3);
+        Node *far = addNode(*f.net, 300, 0, Node::DeadEnd);
+        f.d()->templateEdge = f.e2;
+        f.d()->chainStartNode = f.e;
+        f.d()->addEdge(far);
+        Edge *edge = far->edge(0);
+        QCOMPARE(edge->lanesCount(), 3);
+        f.settle();
+        QVERIFY(qAbs(edge->lane(0)->fullLength() - 200.0) < 1.0);
+        QList<double> distances;
+        for (Split *split : splitsOf(edge->lane(0)))
+            distances.append(split->distance());
+        QCOMPARE(distances, (QList<double>{0.0, 10.0}));
+        QCOMPARE(int(edge->lane(0)->split(1)->allowed()), int(Split::vcBus));
+    }
+
+    void addSplitTakesTheSectionItDivides()
+    {
+        EditorNet f;
+        Lane *lane = f.e2->lane(0);
+        lane->split(0)->setAllowed(Split::vcBus);
+        lane->split(0)->setMaxSpeed(40.0);
+        f.settle();
+        f.select({lane});
+        f.trigger(SLOT(addSplit()), at(50, 0));
+        QCOMPARE(lane->splitCount(), 2);
+        Split *split = lane->split(1);
+        QVERIFY2(qAbs(split->distance() - 50.0) < 2.0, qPrintable(QString::number(split->distance())));
+        QCOMPARE(int(split->allowed()), int(Split::vcBus));
+        QCOMPARE(split->maxSpeed(), 40.0);
+        QCOMPARE(f.undo->count(), 1);
+        // Without a clicked point, or with two items, nothing happens.
+        f.trigger(SLOT(addSplit()));
+        f.select({lane, f.e2->lane(1)});
+        f.trigger(SLOT(addSplit()), at(60, 0));
+        QCOMPARE(lane->splitCount(), 2);
+        QCOMPARE(f.undo->count(), 1);
+    }
+
+    void insertLaneIndex_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("right of a forward lane") << true << true << 1;
+        QTest::newRow("right of a backward lane") << false << true << 2;
+        QTest::newRow("left of a forward lane") << true << false << 2;
+        QTest::newRow("left of a backward lane") << false << false << 1;
+    }
+
+    void insertLaneIndex()
+    {
+        QFETCH(bool, forward);
+        QFETCH(bool, right);
+        QFETCH(int, expected);
+        EditorNet f;
+        // Index 1 is forward on e2 (three forward lanes), backward on an
+        // edge with one forward and two backward lanes.
+        Node *far = addNode(*f.net, 100, -100, Node::DeadEnd);
+        Edge *edge = forward ? f.e2 : addEdge(*f.net, f.e, far, 1, 2);
+        f.settle();
+        Lane *lane = edge->lane(1);
+        QCOMPARE(lane->forward(), forward);
+        lane->split(0)->setMaxSpeed(30.0);
+        const QList<Lane *> before = edge->lanes();
+        f.select({lane});
+        f.trigger(SLOT(insertLane()), right);
+        QCOMPARE(edge->lanesCount(), before.size() + 1);
+        Lane *added = edge->lane(expected);
+        QVERIFY(!before.contains(added));
+        QCOMPARE(added->forward(), forward);
+        QCOMPARE(added->split(0)->maxSpeed(), 30.0);
+        QCOMPARE(f.undo->count(), 1);
+    }
+
+    void duplicateJunction()
+    {
+        EditorNet f;
+        const int nodes = f.net->findChildren<Node *>().size();
+        f.select({f.c});
+        f.call("duplicateJunction");
+        f.settle();
+        // The copy and a far node per edge.
+        QCOMPARE(f.net->findChildren<Node *>().size(), nodes + 4);
+        Node *copy = nullptr;
+        for (Node *node : f.net->findChildren<Node *>()) {
+            if (metres(node->pos(), at(10, 10)) < 0.01)
+                copy = node;
+        }
+        QVERIFY(copy);
+        QCOMPARE(copy->type(), f.c->type());
+        QCOMPARE(copy->edgesCount(), 3);
+        Edge *copies[3] = {};
+        for (Edge *edge : copy->edges()) {
+            QCOMPARE(edge->end(), copy);
+            QCOMPARE(edge->start()->type(), Node::DeadEnd);
+            const QPointF far = edge->start()->pos();
+            if (metres(far, at(-90, 10)) < 0.01)
+                copies[0] = edge;
+            else if (metres(far, at(110, 10)) < 0.01)
+                copies[1] = edge;
+            else if (metres(far, at(10, 110)) < 0.01)
+                copies[2] = edge;
+        }
+        QVERIFY(copies[0] && copies[1] && copies[2]);
+        // e1 ends at C: kept as it is; e2 and e3 start at C: lanes in
+        // reverse order with their directions flipped.
+        QCOMPARE(copies[0]->lanesCount(), 2);
+        QVERIFY(copies[0]->lane(0)->forward());
+        QVERIFY(!copies[0]->lane(1)->forward());
+        QCOMPARE(copies[1]->lanesCount(), 3);
+        for (Lane *lane : copies[1]->lanes())
+            QVERIFY(!lane->forward());
+        QVERIFY(copies[2]->lane(0)->forward());
+        QVERIFY(!copies[2]->lane(1)->forward());
+        // The crosswalk over e3 joins the corresponding lanes of its copy.
+        CrossWalk *crosswalk = nullptr;
+        for (CrossWalk *cw : f.net->findChildren<CrossWalk *>()) {
+            if (cw->junction() == copy)
+                crosswalk = cw;
+        }
+        QVERIFY(crosswalk);
+        QCOMPARE(crosswalk->lane1(), copies[2]->lane(1));
+        QCOMPARE(crosswalk->lane2(), copies[2]->lane(0));
+        // The connections from e1's lane 0: to lane 0 of e2 (mirrored: 2)
+        // and lane 0 of e3 (mirrored: 1).
+        const QList<Connection *> made = copies[0]->lane(0)->stopline()->connections();
+        QCOMPARE(made.size(), 2);
+        QCOMPARE(made.at(0)->endLane(), copies[1]->lane(2));
+        QCOMPARE(made.at(1)->endLane(), copies[2]->lane(1));
+        // The copies are selected; no undo entry.
+        QVERIFY(f.item(copy)->isSelected());
+        QCOMPARE(f.undo->count(), 0);
+    }
+
+    void duplicateDeadEndDoesNothing()
+    {
+        EditorNet f;
+        const QByteArray before = f.document();
+        f.select({f.w});
+        f.call("duplicateJunction");
+        f.settle();
+        QCOMPARE(f.document(), before);
+    }
+
+    void createDtGroup()
+    {
+        EditorNet f;
+        Detector *a = detectorOn(f, f.e2->lane(0), 30);
+        Detector *b = detectorOn(f, f.e2->lane(2), 30);
+        f.select({a, b});
+        f.call("createDtGroup");
+        QVERIFY(a->group());
+        QCOMPARE(a->group(), b->group());
+        QCOMPARE(a->group()->parent(), f.e2);
+        QCOMPARE(a->group()->detectors(), (QList<Detector *>{a, b}));
+        QCOMPARE(f.undo->count(), 1);
+
+        Detector *c = detectorOn(f, f.e2->lane(1), 60);
+        Detector *d = detectorOn(f, f.e4->lane(0), 60);
+        f.select({c, d});
+        f.call("createDtGroup");
+        QVERIFY(c->group() && d->group());
+        QVERIFY(c->group() != d->group());
+        QVERIFY(c->group() != a->group());
+        QCOMPARE(f.undo->count(), 2);
+        f.undo->undo();
+        f.flush();
+        QVERIFY(!c->group());
+        QVERIFY(!d->group());
+        QVERIFY(a->group());
+    }
+
+    void classCommands_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("allow") << "allow" << "vcTram" << true << (9046307 | 8192);
+        QTest::newRow("allow, action off") << "allow" << "vcBus" << false << (9046307 & ~256);
+        QTest::newRow("allow only") << "allowOnly" << "vcBus" << true << 256;
+        QTest::newRow("disallow only") << "disallowOnly" << "vcBus" << true << (10103075 & ~256);
+        QTest::newRow("disallow all") << "disallowAll" << "" << true << 0;
+        QTest::newRow("default") << "allowDefault" << "" << true << 9046307;
+    }
+
+    void classCommands()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QString, key);
+        QFETCH(bool, checked);
+        QFETCH(int, expected);
+        EditorNet f;
+        Lane *lane = f.e2->lane(0);
+        if (slot == QLatin1String("allowDefault"))
+            lane->split(0)->setAllowed(Split::vcBus);
+        f.settle();
+        f.select({lane});
+        classCommand(f, slot.toLatin1().constData(), key, checked);
+        QCOMPARE(int(lane->split(0)->allowed()), expected);
+        QCOMPARE(f.undo->count(), 1);
+    }
+
+    void classCommandOnASplitOfTheMenu()
+    {
+        EditorNet f;
+        Split *split = f.e3->lane(0)->split(0);
+        QMenu menu;
+        f.d()->addVehicleClassMenus(split, &menu);
+        const QList<QAction *> entries = menu.actions();
+        QCOMPARE(entries.size(), 5);
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("Allow"));
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("Allow only"));
+        QCOMPARE(entries.at(2)->text(), QStringLiteral("Disallow only"));
+        QCOMPARE(entries.at(3)->text(), QStringLiteral("Disallow all"));
+        QCOMPARE(entries.at(4)->text(), QStringLiteral("Default"));
+        const QList<QAction *> allow = entries.at(0)->menu()->actions();
+        QCOMPARE(allow.size(), Split::VehicleClassesStringList().size());
+        QAction *bus = nullptr;
+        for (QAction *action : entries.at(1)->menu()->actions()) {
+            if (action->data().toString() == QLatin1String("vcBus"))
+                bus = action;
+        }
+        QVERIFY(bus);
+        QVERIFY(allow.first()->isCheckable());
+        // Nothing selected: the split of the action is the target.
+        f.scene.clearSelection();
+        bus->trigger();
+        QCOMPARE(int(split->allowed()), int(Split::vcBus));
+        entries.at(3)->trigger();
+        QCOMPARE(int(split->allowed()), 0);
+        QCOMPARE(f.undo->count(), 2);
+        f.d()->addVehicleClassMenus(split, nullptr);
+    }
+
+    void classCommandWithoutTargetPushesAnEntry()
+    {
+        EditorNet f;
+        f.scene.clearSelection();
+        const QByteArray before = f.document();
+        classCommand(f, "allowOnly", QStringLiteral("vcBus"));
+        QCOMPARE(f.undo->count(), 1);
+        f.settle();
+        QCOMPARE(f.document(), before);
+    }
+
+    void refusedJunctionInsertion()
+    {
+        EditorNet f;
+        QList<QPair<QString, QtMsgType>> log;
+        QObject::connect(f.edit.get(), &NetEdit::logMessage,
+                         [&log](QString text, QtMsgType type) { log.append({text, type}); });
+        const QByteArray before = f.document();
+        f.select({f.e1->lane(0)});
+        // Beyond the edge's end: the distance is its whole length.
+        f.trigger(SLOT(insertJunction()), at(200, 0));
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().first.startsWith(QStringLiteral("Distance for insertion must be in [0;")),
+                 qPrintable(log.first().first));
+        QCOMPARE(log.first().second, QtCriticalMsg);
+        QCOMPARE(f.undo->count(), 0);
+        f.settle();
+        QCOMPARE(f.document(), before);
+    }
+
+    void editEdgeSkeleton()
+    {
+        EditorNet f;
+        // Edge items are selectable in the wire-frame view.
+        f.net->setWireframe(true);
+        f.select({f.e1});
+        f.call("editEdgeSkeleton");
+        QCOMPARE(f.d()->geometryEditItems.size(), 1);
+        QVERIFY(f.scene.selectedItems().isEmpty());
+        // A lane is no edge item.
+        EditorNet g;
+        g.select({g.e1->lane(0)});
+        g.call("editEdgeSkeleton");
+        QVERIFY(g.d()->geometryEditItems.isEmpty());
+    }
+};
+
+KAV_TEST(TestLegacyOperations)
+#include "tst_legacyoperations.moc"
