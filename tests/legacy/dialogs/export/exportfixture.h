@@ -144,11 +144,11 @@ private:
 };
 
 // West dead end, junction, east dead end; two lanes each way on both arms.
-// The outer lanes are sidewalks: the west arm's forward one, both of the
+// With sidewalks, the outer lanes are sidewalks: the west arm's forward one, both of the
 // east arm; each gets a pedestrian zone of the export.
 struct LegacyNet
 {
-    LegacyNet()
+    explicit LegacyNet(bool sidewalks = true)
     {
         clearProjection();
         initProjection(RoadFixture::kBase.x(), RoadFixture::kBase.y());
@@ -157,8 +157,10 @@ struct LegacyNet
         east = RoadFixture::addNode(*net, 120, 0, Node::DeadEnd);
         westEdge = RoadFixture::addEdge(*net, west, centre, 2, 2);
         eastEdge = RoadFixture::addEdge(*net, centre, east, 2, 2);
-        for (Lane *lane : {westEdge->lane(0), eastEdge->lane(0), eastEdge->lane(3)})
-            lane->setAllowed(Split::VehicleClasses(Split::vcPedestrian));
+        if (sidewalks) {
+            for (Lane *lane : {westEdge->lane(0), eastEdge->lane(0), eastEdge->lane(3)})
+                lane->setAllowed(Split::VehicleClasses(Split::vcPedestrian));
+        }
         centre->makeConnections();
         RoadFixture::update(*net);
     }

@@ -15,7 +15,10 @@ namespace LegacyExportTest {
 
 struct ExportRun
 {
-    explicit ExportRun(const QMap<QString, QByteArray> &scripts = {}) : root(scripts) {}
+    explicit ExportRun(const QMap<QString, QByteArray> &scripts = {}, bool sidewalks = true)
+        : root(scripts), net(sidewalks)
+    {
+    }
 
     SUMOExportDlg &open(const QString &confDir = QString(), int tlId = -1)
     {

@@ -3,6 +3,7 @@
 #include "testregistry.h"
 
 #include "exportrun.h"
+#include "readonlydirectory.h"
 
 #include <QXmlStreamReader>
 
@@ -46,7 +47,7 @@ private slots:
     // 0.0005 nothing; the experiment lasts an hour.
     void demandFlows()
     {
-        ExportRun run;
+        ExportRun run({}, false);
         run.net.addMatrix("ODMatrix", QStringLiteral("cars"),
                           run.net.ids({run.net.westEdge, run.net.eastEdge}),
                           QStringLiteral("0 5.7 0.0005 3"));
@@ -137,6 +138,22 @@ private slots:
         QVERIFY(!run.accepted());
         // Nothing was started.
         QVERIFY(!QFile::exists(run.root.guiRecord()));
+    }
+
+    // The exporter cannot write its files: its reason, and the dialog stays
+    // open.
+    void exporterFails()
+    {
+        ExportRun run;
+        run.open();
+        KavTest::ReadOnlyDirectory readOnly(run.out.path());
+        if (readOnly.writable())
+            QSKIP("the directory cannot be made read-only here");
+        run.dialog->accept();
+        QCOMPARE(run.messages.texts.size(), 1);
+        QVERIFY(run.messages.texts.first().startsWith(QStringLiteral("critical: ")));
+        QVERIFY(run.messages.texts.first().size() > 10);
+        QVERIFY(!run.accepted());
     }
 
     // A pedestrian matrix of three sidewalks: od2trips' O-format, with the
