@@ -80,6 +80,8 @@ private slots:
         QVERIFY(!widget<QCheckBox>(dialog, "useODPedMatrix")->isEnabled());
         QVERIFY(!widget<QLineEdit>(dialog, "cmdLine")->isEnabled());
         QVERIFY(!widget<QLineEdit>(dialog, "tlList")->isEnabled());
+        // Cancel saves nothing.
+        dialog.reject();
         QVERIFY(storedEntries().isEmpty());
     }
 
