@@ -1064,6 +1064,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "legacy scene network: a grid did not load\n");
             return false;
         }
+        if (!legacyTreeFigures(legacyOut, sceneSizes)) {
+            std::fprintf(stderr, "legacy object tree: a grid did not load\n");
+            return false;
+        }
         return true;
     };
     if (legacySceneOnly)

@@ -44,3 +44,7 @@ bool legacyGeometryPassFigures(const LegacyBenchOutput &out);
 // times it against a plain legacy load; times a node item's drag step against
 // a whole-network pass. False when a load failed.
 bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes);
+
+// Loads each n x n grid into the legacy editor and times putting every
+// top-level object into its object tree. False when a load failed.
+bool legacyTreeFigures(const LegacyBenchOutput &out, const QList<int> &sizes);
