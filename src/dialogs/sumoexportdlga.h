@@ -16,7 +16,6 @@
 #include <functional>
 
 class QLineEdit;
-class QProcess;
 class QSettings;
 class QTimer;
 class SUMOExportDlgaForm;
@@ -95,10 +94,6 @@ private:
     void updateMemory();
     void writeLaunchers(const QString &directory, const QString &program,
                         const QStringList &arguments);
-    bool runConverter(QProcess &process, const QString &program, const QStringList &arguments,
-                      const QString &workingDirectory, const QString &title,
-                      const QString &commandLine);
-    void showConverterErrors(const QString &title, const QStringList &paragraphs);
     // The settings files beside the export: change edits the file at path,
     // which is replaced only when all of it was written; a failure is
     // reported through logMessage with the message type failure.

@@ -1,6 +1,7 @@
 // The export run of the SUMO export dialog.
 #include "sumoexportdlga.h"
 
+#include "converterrun_p.h"
 #include "networkg.h"
 #include "sumoexportform_p.h"
 
@@ -24,20 +25,15 @@
 #include <QRadioButton>
 #include <QSharedPointer>
 #include <QSpinBox>
-#include <QTextEdit>
 #include <QTextStream>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 namespace Platform = Kavrela::Platform;
 
 namespace {
-
-// How long a converter may run.
-const int converterTimeout = 10000;
 
 // The header of a pedestrian matrix in O-format.
 QByteArray pedestrianHeader(int matrixId)
@@ -57,78 +53,7 @@ bool isDemand(double value)
     return !std::isnan(value) && value > 0;
 }
 
-// od2trips names the schema of its output; SUMO need not fetch it.
-void dropSchemaLocation(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QList<QByteArray> lines;
-    while (!file.atEnd())
-        lines << file.readLine();
-    file.close();
-    static const QByteArray attribute("xsi:noNamespaceSchemaLocation=\"");
-    for (QByteArray &line : lines) {
-        int start = line.indexOf(attribute);
-        if (start < 0)
-            continue;
-        const int end = line.indexOf('"', start + attribute.size());
-        if (end < 0)
-            continue;
-        if (start > 0 && line.at(start - 1) == ' ')
-            --start;
-        line.remove(start, end + 1 - start);
-    }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    for (const QByteArray &line : qAsConst(lines))
-        file.write(line);
-}
-
 } // namespace
-
-void SUMOExportDlga::showConverterErrors(const QString &title, const QStringList &paragraphs)
-{
-    QDialog window(this);
-    window.setObjectName(QStringLiteral("converterErrors"));
-    window.setWindowTitle(title);
-    auto *layout = new QVBoxLayout(&window);
-    auto *text = new QTextEdit(&window);
-    layout->addWidget(text);
-    for (const QString &paragraph : paragraphs)
-        text->append(paragraph);
-    window.exec();
-}
-
-// Runs a converter to its end. A converter that does not start, does not
-// end in time (it is then killed), crashes or ends with another exit code
-// than 0 has failed: its window shows the command, the reason and what it
-// wrote to its error output.
-bool SUMOExportDlga::runConverter(QProcess &process, const QString &program,
-                                  const QStringList &arguments, const QString &workingDirectory,
-                                  const QString &title, const QString &commandLine)
-{
-    process.setWorkingDirectory(workingDirectory);
-    QString reason;
-    if (!Platform::startProgram(process, program, arguments, QIODevice::ReadWrite)
-        || !process.waitForStarted(converterTimeout)) {
-        reason = tr("The program could not be started: %1").arg(process.errorString());
-    } else if (!process.waitForFinished(converterTimeout)) {
-        process.kill();
-        process.waitForFinished(converterTimeout);
-        reason = tr("The program did not end within %1 ms and was stopped")
-                     .arg(converterTimeout);
-    } else if (process.exitStatus() != QProcess::NormalExit) {
-        reason = tr("The program crashed");
-    } else if (process.exitCode() != 0) {
-        reason = tr("The program ended with exit code %1").arg(process.exitCode());
-    }
-    if (reason.isEmpty())
-        return true;
-    showConverterErrors(title, {commandLine, reason,
-                                QString::fromUtf8(process.readAllStandardError())});
-    return false;
-}
 
 void SUMOExportDlga::accept()
 {
@@ -213,10 +138,11 @@ void SUMOExportDlga::accept()
                                         QStringLiteral("-d"), matrixFile,
                                         QStringLiteral("-o"), trips};
             QProcess process(this);
-            if (runConverter(process, od2trips, arguments, exportPath, tr("od2trips errors"),
-                             od2trips + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
-                                 + QLatin1Char('\r'))) {
-                dropSchemaLocation(exportDir.absoluteFilePath(trips));
+            if (Kavrelga::runConverter(this, process, od2trips, arguments, exportPath,
+                                       tr("od2trips errors"),
+                                       od2trips + QLatin1Char(' ')
+                                           + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r'))) {
+                Kavrelga::dropSchemaLocation(exportDir.absoluteFilePath(trips));
                 sumo->addUserAdditionalFile(trips);
                 sumo->saveProjectFile(exportPath);
             }
@@ -272,15 +198,16 @@ void SUMOExportDlga::accept()
         const QString commandLine = QStringLiteral("netconvert ")
                                     + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r');
         QProcess process(this);
-        converted = runConverter(process, netconvert, arguments, exportPath,
-                                 tr("netconvert errors"), commandLine);
+        converted = Kavrelga::runConverter(this, process, netconvert, arguments, exportPath,
+                                           tr("netconvert errors"), commandLine);
         if (converted) {
             sumo->saveProjectFile(exportPath);
             if (ui->doubleProcessing->isChecked()) {
                 sumo->reprocessSource(exportPath, projection.constData());
                 QProcess second(this);
-                converted = runConverter(second, netconvert, arguments, exportPath,
-                                         tr("netconvert errors"), commandLine);
+                converted = Kavrelga::runConverter(this, second, netconvert, arguments,
+                                                   exportPath, tr("netconvert errors"),
+                                                   commandLine);
             }
         }
     }

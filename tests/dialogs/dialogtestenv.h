@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../sumo/sumotestenv.h"
+#include "modalanswerer.h"
 
 #include "networkg.h"
 #include "sumoexportdlga.h"
@@ -27,85 +28,17 @@
 
 namespace DialogTest {
 
-// The application's settings live in a temporary directory while it lives,
-// which is also the current directory (relative export directories end up
-// there).
-class SettingsSandbox
-{
-public:
-    SettingsSandbox() : m_current(QDir::currentPath())
-    {
-        QDir::setCurrent(m_dir.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("KavrelaTests"));
-        QCoreApplication::setApplicationName(QStringLiteral("dialogs"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
-        QSettings().clear();
-    }
-    ~SettingsSandbox()
-    {
-        QSettings().clear();
-        QDir::setCurrent(m_current);
-    }
-    SettingsSandbox(const SettingsSandbox &) = delete;
-    SettingsSandbox &operator=(const SettingsSandbox &) = delete;
+using ModalTest::SeenWindow;
+using ModalTest::SettingsSandbox;
 
-private:
-    QTemporaryDir m_dir;
-    QString m_current;
-};
-
-// A modal window the answerer closed: its class or object name, title and
-// text.
-struct SeenWindow
-{
-    QString kind;
-    QString title;
-    QString text;
-};
-
-// Answers every modal window but the export dialog: message boxes with the
-// chosen button (else Ok), other dialogs by rejecting them after reading
-// their text.
-class ModalAnswerer : public QObject
+// Answers every modal window but the export dialog (see ModalTest).
+class ModalAnswerer : public ModalTest::ModalAnswerer
 {
 public:
     explicit ModalAnswerer(QMessageBox::StandardButton answer = QMessageBox::No)
-        : m_answer(answer)
+        : ModalTest::ModalAnswerer("SUMOExportDlga", answer)
     {
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start(20);
     }
-
-    QList<SeenWindow> seen;
-
-private:
-    void poll()
-    {
-        QWidget *window = QApplication::activeModalWidget();
-        if (!window || window->inherits("SUMOExportDlga"))
-            return;
-        if (auto *box = qobject_cast<QMessageBox *>(window)) {
-            seen.append({QStringLiteral("QMessageBox"), box->windowTitle(), box->text()});
-            QAbstractButton *button = box->button(m_answer);
-            if (!button)
-                button = box->button(QMessageBox::Ok);
-            if (button)
-                button->click();
-            else
-                box->reject();
-            return;
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(window)) {
-            auto *text = dialog->findChild<QTextEdit *>();
-            seen.append({dialog->objectName(), dialog->windowTitle(),
-                         text ? text->toPlainText() : QString()});
-            dialog->reject();
-        }
-    }
-
-    QMessageBox::StandardButton m_answer;
-    QTimer m_timer;
 };
 
 inline QString samplePath()

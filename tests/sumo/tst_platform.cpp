@@ -302,6 +302,36 @@ private slots:
                  QByteArray("\"C:\\100%%\\sim.exe\"\n"));
     }
 
+    // The one-line launcher: the program in double quotes unless they would
+    // leave a character of it to the interpreter, the arguments as in the
+    // scripts; no shebang line.
+    void launcherLines_data()
+    {
+        QTest::addColumn<bool>("cmd");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray args = " -conf-dir \"my conf\" \"a\"\"b\"\n";
+        QTest::newRow("cmd") << true << "C:\\sim dir\\sim.exe"
+                             << "\"C:\\sim dir\\sim.exe\"" + args;
+        QTest::newRow("cmd percent") << true << "C:\\100%\\sim.exe"
+                                     << "\"C:\\100%%\\sim.exe\"" + args;
+        QTest::newRow("sh") << false << "/opt/it's dir/sim"
+                            << QByteArray("\"/opt/it's dir/sim\" -conf-dir \"my conf\" 'a\"b'\n");
+        QTest::newRow("sh dollar") << false << "/opt/$x/sim"
+                                   << QByteArray("'/opt/$x/sim' -conf-dir \"my conf\" 'a\"b'\n");
+    }
+    void launcherLines()
+    {
+        QFETCH(bool, cmd);
+        QFETCH(QString, program);
+        QFETCH(QByteArray, line);
+        const auto shell = cmd ? Platform::LauncherShell::Cmd : Platform::LauncherShell::Sh;
+        const QStringList arguments{QStringLiteral("-conf-dir"), QStringLiteral("my conf"),
+                                    QStringLiteral("a\"b")};
+        QCOMPARE(Platform::launcherLine(shell, program, arguments), line);
+        QVERIFY(Platform::launcherLine(shell, program, {QStringLiteral("a\nb")}).isEmpty());
+    }
+
     // A Windows program started by the batch launcher gets exactly the
     // arguments given: a directory ending in a backslash does not swallow
     // the argument after it.

@@ -360,22 +360,50 @@ bool fitsScriptLine(const QString &text)
     return true;
 }
 
+// The quoted program, then the arguments quoted for the shell, on one line;
+// a null string when one of them does not fit a line.
+static QString commandLine(LauncherShell shell, const QString &quotedProgram,
+                           const QString &program, const QStringList &arguments)
+{
+    if (!fitsScriptLine(program))
+        return QString();
+    QStringList words(quotedProgram);
+    for (const QString &argument : arguments) {
+        if (!fitsScriptLine(argument))
+            return QString();
+        words << launcherQuote(shell, argument);
+    }
+    return words.join(QLatin1Char(' ')) + QLatin1Char('\n');
+}
+
 QByteArray launcherScript(LauncherShell shell, const QString &program,
                           const QStringList &arguments)
 {
-    if (!fitsScriptLine(program))
+    QString script = commandLine(
+        shell, shell == LauncherShell::Cmd ? cmdFullQuote(program) : shFullQuote(program),
+        program, arguments);
+    if (script.isNull())
         return QByteArray();
-    QStringList words;
-    words << (shell == LauncherShell::Cmd ? cmdFullQuote(program) : shFullQuote(program));
-    for (const QString &argument : arguments) {
-        if (!fitsScriptLine(argument))
-            return QByteArray();
-        words << launcherQuote(shell, argument);
-    }
-    QString script = words.join(QLatin1Char(' ')) + QLatin1Char('\n');
     if (shell == LauncherShell::Sh)
         script.prepend(QLatin1String("#!/bin/sh\n"));
     return script.toUtf8();
+}
+
+QByteArray launcherLine(LauncherShell shell, const QString &program,
+                        const QStringList &arguments)
+{
+    // Inside double quotes cmd still expands '%', sh '$', '`' and '\\'.
+    const QString special =
+        shell == LauncherShell::Cmd ? QStringLiteral("\"%") : QStringLiteral("\"$`\\");
+    bool plain = true;
+    for (const QChar c : program)
+        plain = plain && !special.contains(c);
+    QString quoted;
+    if (plain)
+        quoted = QLatin1Char('"') + program + QLatin1Char('"');
+    else
+        quoted = shell == LauncherShell::Cmd ? cmdFullQuote(program) : shFullQuote(program);
+    return commandLine(shell, quoted, program, arguments).toUtf8();
 }
 
 } // namespace Platform

@@ -105,5 +105,14 @@ KAV_GENERATION_EXPORT bool fitsScriptLine(const QString &text);
 KAV_GENERATION_EXPORT QByteArray launcherScript(LauncherShell shell, const QString &program,
                                          const QStringList &arguments);
 
+// One line that runs program with the arguments, for a launcher that keeps
+// to a single line whatever interpreter reads it: the program in double
+// quotes (fully quoted when double quotes would leave a character of it to
+// the interpreter), the arguments quoted as in launcherScript(), separated
+// by single blanks and ended by "\n"; UTF-8. Empty when the program or an
+// argument does not fit a script line.
+KAV_GENERATION_EXPORT QByteArray launcherLine(LauncherShell shell, const QString &program,
+                                       const QStringList &arguments);
+
 } // namespace Platform
 KAV_GENERATION_END

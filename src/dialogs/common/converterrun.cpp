@@ -1,0 +1,89 @@
+#include KAV_EDITOR_GENERATION_HEADER
+#include "converterrun_p.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+KAV_EDITOR_BEGIN
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate(exportDialogContext, text);
+}
+
+} // namespace
+
+void showConverterErrors(QWidget *dialog, const QString &title, const QStringList &paragraphs)
+{
+    QDialog window(dialog);
+    window.setObjectName(QStringLiteral("converterErrors"));
+    window.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&window);
+    auto *text = new QTextEdit(&window);
+    layout->addWidget(text);
+    for (const QString &paragraph : paragraphs)
+        text->append(paragraph);
+    window.exec();
+}
+
+bool runConverter(QWidget *dialog, QProcess &process, const QString &program,
+                  const QStringList &arguments, const QString &workingDirectory,
+                  const QString &title, const QString &commandLine)
+{
+    process.setWorkingDirectory(workingDirectory);
+    QString reason;
+    if (!Platform::startProgram(process, program, arguments, QIODevice::ReadWrite) ||
+        !process.waitForStarted(converterTimeout)) {
+        reason = tr("The program could not be started: %1").arg(process.errorString());
+    } else if (!process.waitForFinished(converterTimeout)) {
+        process.kill();
+        process.waitForFinished(converterTimeout);
+        reason = tr("The program did not end within %1 ms and was stopped").arg(converterTimeout);
+    } else if (process.exitStatus() != QProcess::NormalExit) {
+        reason = tr("The program crashed");
+    } else if (process.exitCode() != 0) {
+        reason = tr("The program ended with exit code %1").arg(process.exitCode());
+    }
+    if (reason.isEmpty())
+        return true;
+    showConverterErrors(dialog, title,
+                        {commandLine, reason, QString::fromUtf8(process.readAllStandardError())});
+    return false;
+}
+
+void dropSchemaLocation(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QList<QByteArray> lines;
+    while (!file.atEnd())
+        lines << file.readLine();
+    file.close();
+    static const QByteArray attribute("xsi:noNamespaceSchemaLocation=\"");
+    for (QByteArray &line : lines) {
+        int start = line.indexOf(attribute);
+        if (start < 0)
+            continue;
+        const int end = line.indexOf('"', start + attribute.size());
+        if (end < 0)
+            continue;
+        if (start > 0 && line.at(start - 1) == ' ')
+            --start;
+        line.remove(start, end + 1 - start);
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (const QByteArray &line : qAsConst(lines))
+        file.write(line);
+}
+
+KAV_EDITOR_END

@@ -1,0 +1,42 @@
+// SUMO's converters as the export dialogs of both editor generations run
+// them: a child process awaited with a time-out, whose failure shows a
+// window with the command, the reason and the converter's error output.
+// Texts are translated in the export dialog's context.
+#pragma once
+
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
+
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+class QWidget;
+
+KAV_EDITOR_BEGIN
+
+// How long a converter may run, in milliseconds.
+constexpr int converterTimeout = 10000;
+
+// Runs program (a path, started with its arguments as a list, never joined
+// into a command string) in workingDirectory, as a child of the dialog's
+// process object, to its end. A converter that does not start, does not end
+// in time (it is then killed), crashes or ends with another exit code than 0
+// has failed: a modal window titled title and parented to dialog shows
+// commandLine, the reason and what the converter wrote to its error output,
+// and the answer is false.
+bool runConverter(QWidget *dialog, QProcess &process, const QString &program,
+                  const QStringList &arguments, const QString &workingDirectory,
+                  const QString &title, const QString &commandLine);
+
+// The window of a failed converter: one text edit with the paragraphs.
+void showConverterErrors(QWidget *dialog, const QString &title, const QStringList &paragraphs);
+
+// od2trips names the schema of its output file at path, which SUMO need not
+// fetch: the first xsi:noNamespaceSchemaLocation attribute of each line is
+// removed with the blank before it. A file that cannot be read stays as it
+// is.
+void dropSchemaLocation(const QString &path);
+
+KAV_EDITOR_END

@@ -1,0 +1,359 @@
+// The export run of the legacy SUMO export dialog: the SUMO file set of the
+// legacy exporter, flows of a demand matrix, pedestrian trips of a
+// pedestrian matrix through od2trips, netconvert for the source format, and
+// the start of the SUMO GUI or of the companion simulator build with its
+// launcher script.
+#include "legacy/dialogs/sumoexportdlg.h"
+
+#include "legacy/scene/editorgeneration.h"
+
+#include "dialogs/common/converterrun_p.h"
+#include "legacy/model/customobject.h"
+#include "legacy/road/edge.h"
+#include "legacy/road/lane.h"
+#include "legacy/scene/kavrelg.h"
+#include "legacy/sumo/sumonet.h"
+#include "sumo/common/platform.h"
+#include "ui_sumoexportdlg.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSharedPointer>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The first custom object called name below parent, at any depth.
+CustomObject *childMatrixPart(QObject *parent, const char *name)
+{
+    return parent->findChild<CustomObject *>(QLatin1String(name));
+}
+
+// The parts of a matrix list: its text split at every single blank.
+QStringList listParts(CustomObject *part)
+{
+    const QString text = part->property("#text").toString();
+    if (text.isEmpty())
+        return {};
+    return text.split(QLatin1Char(' '));
+}
+
+// A matrix number: a finite decimal whose flow fits an int; anything else
+// (not a number, infinite, out of range) is refused.
+bool readNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok && std::isfinite(*value) && std::fabs(*value) < std::numeric_limits<int>::max();
+}
+
+template <class T> T *objectOfId(Kavrelg *network, const QString &text)
+{
+    bool ok = false;
+    const int id = text.toInt(&ok, 10);
+    return ok ? qobject_cast<T *>(network->findObject(id)) : nullptr;
+}
+
+// od2trips' O-format: the header, then one line per ordered pair of zones.
+QByteArray pedestrianMatrixText(const QStringList &zones, const QList<double> &numbers)
+{
+    QByteArray text("$OR;D2\n* From-Time  To-Time\n0.00 1.00\n* Factor\n1.00\n"
+                    "* some\n* additional\n* comments\n");
+    const int n = zones.size();
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j)
+            text += zones.at(i).toUtf8() + '\t' + zones.at(j).toUtf8() + '\t'
+                    + QByteArray::number(numbers.at(i * n + j), 'f', 1) + '\n';
+    }
+    return text;
+}
+
+// The words of a command-line field.
+QStringList words(const QString &text)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QPair<QList<Edge *>, QList<double>> SUMOExportDlg::readDemandMatrix(CustomObject *matrix)
+{
+    if (!matrix)
+        return {};
+    CustomObject *edgeList = childMatrixPart(matrix, "EdgeList");
+    const QStringList names = edgeList ? listParts(edgeList) : QStringList();
+    if (names.isEmpty()) {
+        emit logMessage(tr("Selected matrix has no edges"), QtCriticalMsg);
+        return {};
+    }
+    QList<Edge *> edges;
+    for (const QString &name : names) {
+        Edge *edge = objectOfId<Edge>(network, name);
+        if (!edge) {
+            emit logMessage(tr("Selected matrix has invalid edge names"), QtCriticalMsg);
+            return {};
+        }
+        edges << edge;
+    }
+    CustomObject *content = childMatrixPart(matrix, "Content");
+    if (!content) {
+        emit logMessage(tr("Selected matrix has no content"), QtCriticalMsg);
+        return {};
+    }
+    const QStringList parts = listParts(content);
+    if (parts.size() != edges.size() * edges.size()) {
+        emit logMessage(tr("In selected matrix content has invalid size"), QtCriticalMsg);
+        return {};
+    }
+    QList<double> numbers;
+    for (const QString &part : parts) {
+        double value = 0;
+        if (!readNumber(part, &value)) {
+            emit logMessage(tr("In selected matrix content has invalid values"), QtCriticalMsg);
+            return {};
+        }
+        numbers << value;
+    }
+    return {edges, numbers};
+}
+
+void SUMOExportDlg::accept()
+{
+    saveOptions();
+    if (runExport())
+        QDialog::accept();
+}
+
+// False when the run stopped with a message and the dialog stays open.
+bool SUMOExportDlg::runExport()
+{
+    const QDir sumoRoot(ui->sumoRoot->text());
+    if (!network)
+        return true;
+    QSharedPointer<SUMONet> sumo = network->toSUMO();
+    if (!sumo) {
+        emit logMessage(network->errorString(), QtCriticalMsg);
+        return false;
+    }
+    const QString exportPath = ui->exportDir->text();
+    const QDir exportDir(exportPath);
+    if (!exportDir.exists() && !exportDir.mkpath(QStringLiteral("."))) {
+        emit logMessage(tr("Error create export directory"), QtCriticalMsg);
+        return false;
+    }
+    const bool versionV1 = SUMONet::isSumoVersionV1();
+
+    if (ui->useODMatrix->isChecked()) {
+        auto *matrix =
+            qobject_cast<CustomObject *>(ui->matrices->currentData().value<QObject *>());
+        if (matrix) {
+            const QPair<QList<Edge *>, QList<double>> demand = readDemandMatrix(matrix);
+            if (demand.first.isEmpty())
+                return false;
+            const int n = demand.first.size();
+            for (int i = 0; i < n; ++i) {
+                Edge *from = demand.first.at(i);
+                for (int j = 0; j < n && from; ++j) {
+                    const double value = demand.second.at(i * n + j);
+                    Edge *to = demand.first.at(j);
+                    if (value >= 0.001 && to)
+                        sumo->addFlow(from, to, 0, int(value));
+                }
+            }
+            sumo->setExperimentTime(3600);
+        }
+    }
+    if (ui->useMeasData->isChecked())
+        sumo->allowSaveMesDataToRoute(true);
+    sumo->setUserRouteFiles(ui->routeFiles->text());
+    sumo->setUserAdditionalFiles(ui->additionalFiles->text());
+    sumo->setViewport(viewRect);
+
+    const bool source = ui->srcFormat->isChecked();
+    if (!(source ? sumo->saveAsSource(exportPath) : sumo->saveAsProject(exportPath))) {
+        emit logMessage(sumo->errorString(), QtCriticalMsg);
+        return false;
+    }
+
+    auto *pedMatrix = ui->useODPedMatrix->isChecked()
+                          ? qobject_cast<CustomObject *>(
+                              ui->ped_matrices->currentData().value<QObject *>())
+                          : nullptr;
+    if (pedMatrix) {
+        CustomObject *laneList = childMatrixPart(pedMatrix, "LaneList");
+        const QStringList names = laneList ? listParts(laneList) : QStringList();
+        if (names.isEmpty()) {
+            emit logMessage(tr("Selected matrix has no lanes"), QtCriticalMsg);
+            return false;
+        }
+        QList<Lane *> lanes;
+        for (const QString &name : names) {
+            Lane *lane = objectOfId<Lane>(network, name);
+            if (!lane) {
+                emit logMessage(tr("Selected matrix has invalid lane names"), QtCriticalMsg);
+                return false;
+            }
+            lanes << lane;
+        }
+        CustomObject *content = childMatrixPart(pedMatrix, "Content");
+        if (!content) {
+            emit logMessage(tr("Selected matrix has no content"), QtCriticalMsg);
+            return false;
+        }
+        const QStringList parts = listParts(content);
+        if (parts.size() != lanes.size() * lanes.size()) {
+            emit logMessage(tr("In selected matrix content has invalid size"), QtCriticalMsg);
+            return false;
+        }
+        QList<double> numbers;
+        for (const QString &part : parts) {
+            double value = 0;
+            if (!readNumber(part, &value)) {
+                emit logMessage(tr("In selected matrix content has invalid values"),
+                                QtCriticalMsg);
+                return false;
+            }
+            numbers << value;
+        }
+        QStringList zones;
+        for (Lane *lane : qAsConst(lanes)) {
+            const QString zone = sumo->lane2tazName(lane);
+            if (zone.isEmpty()) {
+                emit logMessage(tr("Lane %1 not have TAZ").arg(lane->id()), QtCriticalMsg);
+                return false;
+            }
+            zones << zone;
+        }
+        const QString matrixFile = exportDir.absoluteFilePath(QStringLiteral("od_ped.txt"));
+        const QString od2trips =
+            sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("od2trips")));
+        bool written = false;
+        {
+            const QByteArray text = pedestrianMatrixText(zones, numbers);
+            QFile file(matrixFile);
+            written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                      && file.write(text) == text.size() && file.flush();
+        }
+        if (!written) {
+            emit logMessage(tr("The pedestrian matrix could not be written to %1: no pedestrian "
+                               "trips are made")
+                                .arg(QDir::toNativeSeparators(matrixFile)),
+                            QtWarningMsg);
+        } else if (!QFileInfo::exists(od2trips)) {
+            emit logMessage(tr("%1 was not found: no pedestrian trips are made")
+                                .arg(QDir::toNativeSeparators(od2trips)),
+                            QtWarningMsg);
+        } else {
+            const QStringList arguments{QStringLiteral("--pedestrians"), QStringLiteral("true"),
+                                        QStringLiteral("--taz-files"), sumo->tazFileName(),
+                                        QStringLiteral("-d"), matrixFile,
+                                        QStringLiteral("-o"), QStringLiteral("ped.trips.xml")};
+            QProcess process(this);
+            if (runConverter(this, process, od2trips, arguments, exportPath,
+                             tr("od2trips errors"),
+                             od2trips + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
+                                 + QLatin1Char('\r'))) {
+                dropSchemaLocation(exportDir.absoluteFilePath(QStringLiteral("ped.trips.xml")));
+                QString additional = sumo->userAdditionalFiles();
+                if (!additional.isEmpty())
+                    additional += versionV1 ? QLatin1Char(',') : QLatin1Char(' ');
+                sumo->setUserAdditionalFiles(additional + QStringLiteral("ped.trips.xml"));
+                sumo->saveProjectFile(exportPath);
+            }
+        }
+    }
+
+    if (!ui->sumoRoot->toolTip().isEmpty()) {
+        emit logMessage(tr("The SUMO root directory is not valid (%1): neither netconvert nor "
+                           "a simulation was run")
+                            .arg(ui->sumoRoot->toolTip()),
+                        QtWarningMsg);
+        return true;
+    }
+    bool start = ui->startAfterExport->isChecked();
+
+    if (source) {
+        const QString netconvert =
+            sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("netconvert")));
+        const QStringList arguments{QStringLiteral("-o"), sumo->netFileName(),
+                                    QStringLiteral("-n"), sumo->nodeFileName(),
+                                    QStringLiteral("-e"), sumo->edgeFileName(),
+                                    QStringLiteral("-x"), sumo->connectionFileName(),
+                                    QStringLiteral("--no-turnarounds"), QStringLiteral("true")};
+        const QString commandLine = QStringLiteral("netconvert ")
+                                    + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r');
+        QProcess process(this);
+        if (runConverter(this, process, netconvert, arguments, exportPath,
+                         tr("netconvert errors"), commandLine)) {
+            sumo->saveProjectFile(exportPath);
+            if (ui->doubleProcessing->isChecked()) {
+                sumo->reprocessSource(exportPath);
+                QProcess second(this);
+                if (!runConverter(this, second, netconvert, arguments, exportPath,
+                                  tr("netconvert errors"), commandLine))
+                    start = false;
+            }
+        } else {
+            start = false;
+        }
+    }
+
+    if (!ui->use_dorudedave->isChecked()) {
+        if (start)
+            Platform::startDetached(SUMONet::sumo_exe(true),
+                                    QStringList{QStringLiteral("-c"), sumo->projectFileName()}
+                                        + words(ui->cmdLine->text()),
+                                    exportPath);
+        return true;
+    }
+
+    QStringList arguments{QStringLiteral("-sumoconf"),
+                          exportDir.relativeFilePath(sumo->projectFileName()),
+                          QStringLiteral("-tldef"),
+                          exportDir.relativeFilePath(sumo->tlDefFileName())};
+    if (!confDir.isEmpty())
+        arguments << QStringLiteral("-conf-dir") << confDir;
+    else if (!ui->tlConfigDir->text().isEmpty())
+        arguments << QStringLiteral("-conf-dir") << ui->tlConfigDir->text();
+    if (tlId >= 0)
+        arguments << QStringLiteral("-tl-list") << QString::number(tlId);
+    else if (!ui->tlList->text().isEmpty())
+        arguments << QStringLiteral("-tl-list") << ui->tlList->text();
+    if (ui->changeStartTime->isChecked())
+        arguments << QStringLiteral("-time")
+                  << ui->experimentStartTime->time().toString(QStringLiteral("hh:mm:ss"));
+    arguments << words(ui->cmdLine_dorudedave->text());
+    if (!ui->cmdLine->text().isEmpty())
+        arguments << QStringLiteral("-") << words(ui->cmdLine->text());
+
+    const QString program = SUMONet::dorudedave_exe();
+    if (start) {
+        qDebug() << "SUMOExportDlg: start" << program << arguments << "in" << exportPath;
+        Platform::startDetached(program, arguments, exportPath);
+    }
+    // The launcher keeps its one line and its name everywhere; its
+    // arguments are quoted for the interpreter that runs it here.
+    const QByteArray line = Platform::launcherLine(
+        Platform::launchers(QStringLiteral("run_experiment")).constFirst().shell, program,
+        arguments);
+    if (line.isEmpty()) {
+        emit logMessage(tr("The command line holds a line break or another control "
+                           "character; no launcher script written"),
+                        QtCriticalMsg);
+        return true;
+    }
+    QFile launcher(exportDir.absoluteFilePath(QStringLiteral("run_experiment.bat")));
+    if (launcher.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        launcher.write(line);
+        launcher.close();
+        launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner
+                                | QFileDevice::ExeUser | QFileDevice::ExeGroup
+                                | QFileDevice::ExeOther);
+    }
+    return true;
+}

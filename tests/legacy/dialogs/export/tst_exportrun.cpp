@@ -1,0 +1,399 @@
+// The export run of the legacy dialog against stand-ins of SUMO's GUI, of
+// its converters and of the companion simulator build.
+#include "testregistry.h"
+
+#include "exportrun.h"
+#include "readonlydirectory.h"
+
+#include <QXmlStreamReader>
+
+using namespace LegacyExportTest;
+
+namespace {
+
+// The flows of a route file as "fromTaz>toTaz:vehsPerHour".
+QStringList flows(const QString &path)
+{
+    QStringList list;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no file>")};
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("flow")) {
+            const QXmlStreamAttributes a = reader.attributes();
+            list << a.value("fromTaz").toString() + ">" + a.value("toTaz").toString() + ":"
+                        + a.value("vehsPerHour").toString();
+        }
+    }
+    list.sort();
+    return list;
+}
+
+// A converter stand-in that writes its process id, then behaves as body.
+QByteArray converter(const QByteArray &body)
+{
+    return "echo $$ > \"$KAV_CONVERTER_PID\"\n" + body;
+}
+
+} // namespace
+
+class TestLegacyExportRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Demand matrix of the two arms: 5.7 becomes 5 vehicles per hour,
+    // 0.0005 nothing; the experiment lasts an hour.
+    void demandFlows()
+    {
+        ExportRun run({}, false);
+        run.net.addMatrix("ODMatrix", QStringLiteral("cars"),
+                          run.net.ids({run.net.westEdge, run.net.eastEdge}),
+                          QStringLiteral("0 5.7 0.0005 3"));
+        run.open();
+        run.check("useODMatrix");
+        run.dialog->accept();
+        QCOMPARE(run.messages.texts, QStringList());
+        QVERIFY(run.accepted());
+        // The zones of the dead ends: T1 west, T2 east.
+        QCOMPARE(flows(run.fileEnding(QStringLiteral(".rou.xml"))),
+                 (QStringList{"T1>T2:5", "T2>T2:3"}));
+        QVERIFY(readAll(run.fileEnding(QStringLiteral(".sumocfg"))).contains("3600"));
+    }
+
+    // Every failure of the matrices and of the export directory: a
+    // critical message, and the dialog stays open.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message");
+        const QString edges = QStringLiteral("E1 E2");
+        const QString lanes = QStringLiteral("L1 L2");
+        QTest::newRow("no edge list") << "ODMatrix" << QString() << "0" << "Selected matrix has no edges";
+        QTest::newRow("empty edge list") << "ODMatrix" << "" << "0" << "Selected matrix has no edges";
+        QTest::newRow("edge not known") << "ODMatrix" << "E1 999" << "0 0 0 0"
+                                        << "Selected matrix has invalid edge names";
+        QTest::newRow("two blanks") << "ODMatrix" << "E1  E2" << "0 0 0 0 0 0 0 0 0"
+                                    << "Selected matrix has invalid edge names";
+        QTest::newRow("lane as edge") << "ODMatrix" << "L1" << "0"
+                                      << "Selected matrix has invalid edge names";
+        QTest::newRow("no content") << "ODMatrix" << edges << QString()
+                                    << "Selected matrix has no content";
+        QTest::newRow("size") << "ODMatrix" << edges << "1 2 3"
+                              << "In selected matrix content has invalid size";
+        for (const char *bad : {"x", "inf", "-inf", "nan", "1e300", "3000000000"})
+            QTest::addRow("value %s", bad) << "ODMatrix" << edges << QStringLiteral("1 2 3 ") + bad
+                                           << "In selected matrix content has invalid values";
+        QTest::newRow("no lane list") << "PedestrianMatrix" << QString() << "0"
+                                      << "Selected matrix has no lanes";
+        QTest::newRow("lane not known") << "PedestrianMatrix" << "L1 E1" << "0 0 0 0"
+                                        << "Selected matrix has invalid lane names";
+        QTest::newRow("pedestrian no content") << "PedestrianMatrix" << lanes << QString()
+                                               << "Selected matrix has no content";
+        QTest::newRow("pedestrian size") << "PedestrianMatrix" << lanes << "1"
+                                         << "In selected matrix content has invalid size";
+        QTest::newRow("pedestrian value") << "PedestrianMatrix" << lanes << "1 2 3 inf"
+                                          << "In selected matrix content has invalid values";
+        QTest::newRow("lane without zone") << "PedestrianMatrix" << "L1 CAR" << "1 2 3 4"
+                                           << "Lane %CAR not have TAZ";
+        QTest::newRow("export directory") << "" << "" << "" << "Error create export directory";
+    }
+    void failures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, list);
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        ExportRun run;
+        Lane *car = run.net.westEdge->lane(1);
+        const auto names = [&run, car](QString text) {
+            if (text.isNull())
+                return text;
+            text.replace(QStringLiteral("E1"), QString::number(run.net.westEdge->id()));
+            text.replace(QStringLiteral("E2"), QString::number(run.net.eastEdge->id()));
+            text.replace(QStringLiteral("L1"), QString::number(run.net.westEdge->lane(0)->id()));
+            text.replace(QStringLiteral("L2"), QString::number(run.net.eastEdge->lane(0)->id()));
+            text.replace(QStringLiteral("CAR"), QString::number(car->id()));
+            return text;
+        };
+        if (!kind.isEmpty())
+            run.net.addMatrix(kind.toLatin1().constData(), QStringLiteral("m"), names(list),
+                              content);
+        run.open();
+        if (kind == QLatin1String("ODMatrix"))
+            run.check("useODMatrix");
+        else if (!kind.isEmpty())
+            run.check("useODPedMatrix");
+        else
+            run.field<QLineEdit>("exportDir")->setText(run.file(QStringLiteral("f/sub")));
+        QFile blocker(run.file(QStringLiteral("f")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        run.dialog->accept();
+        message.replace(QStringLiteral("%CAR"), QString::number(car->id()));
+        QCOMPARE(run.messages.texts, QStringList(QStringLiteral("critical: ") + message));
+        QVERIFY(!run.accepted());
+        // Nothing was started.
+        QVERIFY(!QFile::exists(run.root.guiRecord()));
+    }
+
+    // The exporter cannot write its files: its reason, and the dialog stays
+    // open.
+    void exporterFails()
+    {
+        ExportRun run;
+        run.open();
+        KavTest::ReadOnlyDirectory readOnly(run.out.path());
+        if (readOnly.writable())
+            QSKIP("the directory cannot be made read-only here");
+        run.dialog->accept();
+        QCOMPARE(run.messages.texts.size(), 1);
+        QVERIFY(run.messages.texts.first().startsWith(QStringLiteral("critical: ")));
+        QVERIFY(run.messages.texts.first().size() > 10);
+        QVERIFY(!run.accepted());
+    }
+
+    // A pedestrian matrix of three sidewalks: od2trips' O-format, with the
+    // pairs of a lane with itself. Without od2trips the trips are skipped
+    // with a warning, and so they are when the matrix cannot be written.
+    void pedestrianMatrix_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("no od2trips") << false;
+        QTest::newRow("matrix not writable") << true;
+    }
+    void pedestrianMatrix()
+    {
+        QFETCH(bool, blocked);
+        ExportRun run({{QStringLiteral("od2trips"), QByteArray()}});
+        const QList<NetObject *> lanes{run.net.westEdge->lane(0), run.net.eastEdge->lane(0),
+                                       run.net.eastEdge->lane(3)};
+        run.net.addMatrix("PedestrianMatrix", QStringLiteral("walkers"), run.net.ids(lanes),
+                          QStringLiteral("0 12 3.5 1 0 0 7.3 0.04 100"));
+        run.open();
+        run.check("useODPedMatrix");
+        if (blocked)
+            QVERIFY(QDir(run.out.path()).mkdir(QStringLiteral("od_ped.txt")));
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        QCOMPARE(run.messages.texts.size(), 1);
+        if (blocked) {
+            QVERIFY(run.messages.texts.first().startsWith(
+                QStringLiteral("warning: The pedestrian matrix could not be written")));
+            return;
+        }
+        QVERIFY2(run.messages.texts.first().startsWith(QStringLiteral("warning: "))
+                     && run.messages.texts.first().endsWith(
+                         QStringLiteral("was not found: no pedestrian trips are made")),
+                 qPrintable(run.messages.texts.first()));
+        QStringList zones;
+        for (NetObject *lane : lanes)
+            zones << run.zoneOf(static_cast<Lane *>(lane));
+        QCOMPARE(zones.size(), 3);
+        QVERIFY(!zones.contains(QString()));
+        const QStringList values{"0.0", "12.0", "3.5", "1.0", "0.0", "0.0", "7.3", "0.0", "100.0"};
+        QString expected = QStringLiteral("$OR;D2\n* From-Time  To-Time\n0.00 1.00\n* Factor\n"
+                                          "1.00\n* some\n* additional\n* comments\n");
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                expected += zones.at(i) + '\t' + zones.at(j) + '\t' + values.at(i * 3 + j) + '\n';
+        }
+        QCOMPARE(QString::fromUtf8(readAll(run.file(QStringLiteral("od_ped.txt")))), expected);
+    }
+
+    // A converter that fails in any way is reported with its command line,
+    // starts nothing and leaves no process; the launcher is still written
+    // and the dialog closes.
+    void netconvertFails_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("exit 1") << converter("echo 'Error: no nodes' >&2\nexit 1")
+                                << "The program ended with exit code 1";
+        QTest::newRow("crash") << converter("kill -SEGV $$") << "The program crashed";
+        QTest::newRow("missing") << QByteArray() << "The program could not be started";
+        QTest::newRow("too slow") << converter("exec sleep 30")
+                                  << "The program did not end within 10000 ms and was stopped";
+    }
+    void netconvertFails()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        ExportRun run({{QStringLiteral("netconvert"), script}});
+        QTemporaryDir pidDir;
+        const QString pidFile = pidDir.filePath(QStringLiteral("pid"));
+        qputenv("KAV_CONVERTER_PID", QFile::encodeName(pidFile));
+        run.open();
+        run.field<QRadioButton>("srcFormat")->setChecked(true);
+        run.check("startAfterExport");
+        run.check("use_dorudedave");
+        run.dialog->accept();
+        qunsetenv("KAV_CONVERTER_PID");
+        QVERIFY(run.accepted());
+        QCOMPARE(run.messages.texts, QStringList());
+        QCOMPARE(run.answerer.seen.size(), 1);
+        const SeenWindow window = run.answerer.seen.first();
+        QCOMPARE(window.title, QStringLiteral("netconvert errors"));
+        QVERIFY2(window.text.startsWith(QStringLiteral("netconvert -o ")), qPrintable(window.text));
+        QVERIFY2(window.text.contains(QStringLiteral(" --no-turnarounds true")),
+                 qPrintable(window.text));
+        QVERIFY2(window.text.contains(reason), qPrintable(window.text));
+        if (script.contains("no nodes"))
+            QVERIFY(window.text.contains(QStringLiteral("Error: no nodes")));
+        if (!script.isEmpty())
+            QVERIFY(processGone(readAll(pidFile)));
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(run.root.guiRecord()));
+        QVERIFY(!QFile::exists(run.root.simulatorRecord()));
+        QVERIFY(QFile::exists(run.file(QStringLiteral("run_experiment.bat"))));
+    }
+
+    // A failing od2trips is reported and adds nothing; the run goes on.
+    void od2tripsFails()
+    {
+        ExportRun run({{QStringLiteral("od2trips"), "echo 'Error: no zones' >&2\nexit 1"}});
+        run.net.addMatrix("PedestrianMatrix", QStringLiteral("walkers"),
+                          run.net.ids({run.net.westEdge->lane(0), run.net.eastEdge->lane(0)}),
+                          QStringLiteral("0 1 1 0"));
+        run.open();
+        run.check("useODPedMatrix");
+        run.field<QLineEdit>("additionalFiles")->setText(QStringLiteral("extra.add.xml"));
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        QCOMPARE(run.answerer.seen.size(), 1);
+        QCOMPARE(run.answerer.seen.first().title, QStringLiteral("od2trips errors"));
+        QVERIFY(run.answerer.seen.first().text.startsWith(
+            QDir(run.root.path()).filePath(QStringLiteral("od2trips")) + " --pedestrians true"));
+        QVERIFY(run.answerer.seen.first().text.contains(QStringLiteral("Error: no zones")));
+        const QByteArray project = readAll(run.fileEnding(QStringLiteral(".sumocfg")));
+        QVERIFY(project.contains("extra.add.xml"));
+        QVERIFY(!project.contains("ped.trips.xml"));
+    }
+
+    // An invalid SUMO root: the files are written and od2trips runs, but
+    // netconvert does not, nothing is started, no launcher is written, and
+    // a warning says so.
+    void invalidRoot()
+    {
+        ExportRun run;
+        QTemporaryDir badRoot;
+        QVERIFY(writeScript(badRoot.filePath(QStringLiteral("netconvert")),
+                            "touch \"$KAV_MARKS/netconvert\""));
+        QVERIFY(writeScript(badRoot.filePath(QStringLiteral("od2trips")),
+                            "touch \"$KAV_MARKS/od2trips\""));
+        QTemporaryDir marks;
+        qputenv("KAV_MARKS", QFile::encodeName(marks.path()));
+        run.net.addMatrix("PedestrianMatrix", QStringLiteral("walkers"),
+                          run.net.ids({run.net.westEdge->lane(0), run.net.eastEdge->lane(0)}),
+                          QStringLiteral("0 1 1 0"));
+        run.open();
+        run.field<QLineEdit>("sumoRoot")->setText(badRoot.path());
+        QVERIFY(!run.field<QLineEdit>("sumoRoot")->toolTip().isEmpty());
+        run.field<QRadioButton>("srcFormat")->setChecked(true);
+        run.check("useODPedMatrix");
+        run.check("startAfterExport");
+        run.check("use_dorudedave");
+        run.dialog->accept();
+        qunsetenv("KAV_MARKS");
+        QVERIFY(run.accepted());
+        QCOMPARE(run.messages.texts.size(), 1);
+        QVERIFY2(run.messages.texts.first().startsWith(
+                     QStringLiteral("warning: The SUMO root directory is not valid")),
+                 qPrintable(run.messages.texts.first()));
+        QVERIFY(!run.fileEnding(QStringLiteral(".nod.xml")).isEmpty());
+        QVERIFY(QFile::exists(marks.filePath(QStringLiteral("od2trips"))));
+        QVERIFY(!QFile::exists(marks.filePath(QStringLiteral("netconvert"))));
+        QVERIFY(!QFile::exists(run.file(QStringLiteral("run_experiment.bat"))));
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(run.root.guiRecord()));
+        QVERIFY(!QFile::exists(run.root.simulatorRecord()));
+    }
+
+    // The simulator's arguments, as it is started and as the launcher
+    // hands them to it through sh.
+    void simulatorArguments_data()
+    {
+        QTest::addColumn<QString>("confDir");
+        QTest::addColumn<int>("tlId");
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("tl 7") << QString() << 7 << QVariantMap() << QStringList{"-tl-list", "7"};
+        QTest::newRow("tl 0") << QString() << 0 << QVariantMap{{"tlList", "3,4"}}
+                              << QStringList{"-tl-list", "0"};
+        QTest::newRow("no tl") << QString() << -1 << QVariantMap() << QStringList();
+        QTest::newRow("tl list") << QString() << -1 << QVariantMap{{"tlList", "3, 4"}}
+                                 << QStringList{"-tl-list", "3, 4"};
+        QTest::newRow("start time")
+            << QString() << -1 << QVariantMap{{"time", QTime(7, 30)}}
+            << QStringList{"-time", "07:30:00"};
+        QTest::newRow("conf dir with a space")
+            << QStringLiteral("/tmp/my conf") << -1 << QVariantMap{{"tlConfigDir", "/ignored"}}
+            << QStringList{"-conf-dir", "/tmp/my conf"};
+        QTest::newRow("shell text")
+            << QString() << -1
+            << QVariantMap{{"tlConfigDir", "`touch bq`;&|"},
+                           {"cmdLine_dorudedave", "$(touch dollar) \"q\" it's"},
+                           {"cmdLine", "--a  b"}}
+            << QStringList{"-conf-dir", "`touch bq`;&|", "$(touch", "dollar)", "\"q\"", "it's",
+                           "-", "--a", "b"};
+    }
+    void simulatorArguments()
+    {
+        QFETCH(QString, confDir);
+        QFETCH(int, tlId);
+        QFETCH(QVariantMap, fields);
+        QFETCH(QStringList, expected);
+        ExportRun run;
+        run.open(confDir, tlId);
+        run.check("startAfterExport");
+        run.check("use_dorudedave");
+        for (const char *name : {"tlList", "tlConfigDir", "cmdLine_dorudedave", "cmdLine"}) {
+            if (fields.contains(QLatin1String(name)))
+                run.field<QLineEdit>(name)->setText(fields.value(QLatin1String(name)).toString());
+        }
+        if (fields.contains(QStringLiteral("time"))) {
+            run.check("changeStartTime");
+            run.field<QTimeEdit>("experimentStartTime")->setTime(fields.value("time").toTime());
+        }
+        run.dialog->accept();
+        QCOMPARE(run.messages.texts, QStringList());
+        QVERIFY(run.accepted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run.root.simulatorRecord()), 10000);
+        const QStringList started = recorded(run.root.simulatorRecord());
+        QVERIFY(started.size() >= 5);
+        QCOMPARE(QFileInfo(started.at(0)).canonicalFilePath(),
+                 QFileInfo(run.out.path()).canonicalFilePath());
+        QCOMPARE(started.at(1), QStringLiteral("-sumoconf"));
+        QVERIFY(started.at(2).endsWith(QStringLiteral(".sumocfg")));
+        QVERIFY(QFile::exists(run.file(started.at(2))));
+        QCOMPARE(started.at(3), QStringLiteral("-tldef"));
+        QCOMPARE(started.mid(5), expected);
+
+        // The launcher: one line, executable, and the same arguments.
+        const QString launcher = run.file(QStringLiteral("run_experiment.bat"));
+        const QByteArray line = readAll(launcher);
+        QCOMPARE(line.count('\n'), 1);
+        QVERIFY(line.endsWith('\n'));
+        QVERIFY(line.startsWith('"' + QFile::encodeName(SUMONet::dorudedave_exe()) + "\" "));
+        QVERIFY(QFileInfo(launcher).permissions() & QFileDevice::ExeOther);
+        if (!confDir.isEmpty())
+            QVERIFY(line.contains("\"" + confDir.toUtf8() + "\""));
+        QFile::remove(run.root.simulatorRecord());
+        QProcess sh;
+        sh.setWorkingDirectory(run.out.path());
+        sh.start(QStringLiteral("sh"), {QStringLiteral("run_experiment.bat")});
+        QVERIFY(sh.waitForFinished(10000));
+        QCOMPARE(sh.exitCode(), 0);
+        QCOMPARE(recorded(run.root.simulatorRecord()), started);
+        for (const char *name : {"bq", "dollar"}) {
+            QVERIFY(!QFile::exists(run.file(QLatin1String(name))));
+            QVERIFY(!QFile::exists(QLatin1String(name)));
+        }
+    }
+};
+
+KAV_TEST(TestLegacyExportRun)
+#include "tst_exportrun.moc"
