@@ -1064,6 +1064,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "legacy scene network: a grid did not load\n");
             return false;
         }
+        if (!legacyMatrixDialogFigures(legacyOut)) {
+            std::fprintf(stderr, "legacy demand matrix: a grid's matrix missed edges\n");
+            return false;
+        }
         return true;
     };
     if (legacySceneOnly)
