@@ -974,10 +974,11 @@ void usage()
                  "  --legacy       also the legacy network's geometry pass (grids of 15 x 15,\n"
                  "                 30 x 30 and 60 x 60 junctions), all-pairs routes and SUMO\n"
                  "                 model (15 x 15 and 30 x 30), and its scene network (50 x 50\n"
-                 "                 and 100 x 100), at the end\n"
+                 "                 and 100 x 100) with its demand-matrix dialog, at the end\n"
                  "  --legacy-only  only those\n"
                  "  --legacy-scene-only  only the legacy scene network, on the grid of\n"
-                 "                 --size (50 x 50 and 100 x 100 without it)\n");
+                 "                 --size (50 x 50 and 100 x 100 without it), and the\n"
+                 "                 demand-matrix dialog (25 x 25 and 50 x 50)\n");
 }
 
 } // namespace

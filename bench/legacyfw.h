@@ -46,7 +46,7 @@ bool legacyGeometryPassFigures(const LegacyBenchOutput &out);
 bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes);
 
 // Opens and accepts a demand matrix in the legacy editor's dialog on the
-// grids of 25 x 25 and 50 x 50 junctions (4n matrix edges each), new and
-// then reopened; prints the time of each and the growth. False when a
-// matrix did not come out with every stub.
+// grids of 25 x 25 and 50 x 50 junctions (their dead-end stubs are the
+// matrix edges), new and then reopened; prints the time of each and the
+// growth. False when a matrix did not come out with every stub.
 bool legacyMatrixDialogFigures(const LegacyBenchOutput &out);
