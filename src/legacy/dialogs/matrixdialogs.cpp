@@ -121,6 +121,22 @@ void setUpHeaders(QDialog *dialog, ParametersTable *table, const char *horizonta
     }
 }
 
+void markObjects(Kavrelg *network, const QList<NetObject *> &objects, const QColor &color)
+{
+    if (!network)
+        return;
+    for (NetObject *obj : objects) {
+        GenericGraphicsItem *item = obj ? network->object2item(obj) : nullptr;
+        if (!item)
+            continue;
+        if (color.isValid())
+            item->setColor(color);
+        else
+            item->resetColor();
+        item->setSelected(color.isValid());
+    }
+}
+
 void paintHeader(ParametersTable *table, int index, bool vertical, const QColor &color)
 {
     QTableWidgetItem *item =

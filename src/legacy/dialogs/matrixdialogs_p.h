@@ -10,6 +10,7 @@
 
 class CustomObject;
 class Kavrel;
+class Kavrelg;
 class NetObject;
 struct QMetaObject;
 class ParametersTable;
@@ -53,6 +54,11 @@ void store(CustomObject *matrix, const QString &name, const QString &listName,
 void setUpHeaders(QDialog *dialog, ParametersTable *table, const char *horizontalSlot,
                   const char *horizontalCurrentSlot, const char *verticalSlot,
                   const char *verticalCurrentSlot, const QString &showText);
+
+// Gives the scene items of the objects the colour and selects them, or,
+// for an invalid colour, their own colours back and deselects them. Objects
+// that are gone (null) or have no item are passed over.
+void markObjects(Kavrelg *network, const QList<NetObject *> &objects, const QColor &color);
 
 // Paints header item index solid in colour, or, for an invalid colour, in
 // the other header's window colour.

@@ -243,12 +243,10 @@ void ODMatrixDlg::done(int r)
             store(matrix_, name, QStringLiteral("EdgeList"), matrixEdgeIds, ui->odTable);
     }
     for (const auto *items : {&rowItems, &columnItems}) {
-        for (const QPointer<NetObject> &obj : *items) {
-            if (GenericGraphicsItem *item = network && obj ? network->object2item(obj) : nullptr) {
-                item->resetColor();
-                item->setSelected(false);
-            }
-        }
+        QList<NetObject *> objects;
+        for (const QPointer<NetObject> &obj : *items)
+            objects.append(obj.data());
+        markObjects(network, objects, QColor());
     }
     QDialog::done(r);
 }
@@ -334,16 +332,20 @@ void ODMatrixDlg::on_odTable_currentCellChanged(int currentRow, int currentColum
     ignoreSelection = saved;
 }
 
+QList<NetObject *> ODMatrixDlg::objectsAt(const QMultiMap<int, QPointer<NetObject>> &items,
+                                          int index)
+{
+    QList<NetObject *> objects;
+    for (auto it = items.constFind(index); it != items.cend() && it.key() == index; ++it)
+        objects.append(it->data());
+    return objects;
+}
+
 void ODMatrixDlg::selectRow(int row)
 {
     if (row < 0)
         return;
-    for (auto it = rowItems.constFind(row); it != rowItems.cend() && it.key() == row; ++it) {
-        if (GenericGraphicsItem *item = network && *it ? network->object2item(*it) : nullptr) {
-            item->setColor(Qt::green);
-            item->setSelected(true);
-        }
-    }
+    markObjects(network, objectsAt(rowItems, row), Qt::green);
     paintHeader(ui->odTable, row, true, Qt::green);
 }
 
@@ -351,13 +353,7 @@ void ODMatrixDlg::selectColumn(int col)
 {
     if (col < 0)
         return;
-    for (auto it = columnItems.constFind(col); it != columnItems.cend() && it.key() == col;
-         ++it) {
-        if (GenericGraphicsItem *item = network && *it ? network->object2item(*it) : nullptr) {
-            item->setColor(Qt::red);
-            item->setSelected(true);
-        }
-    }
+    markObjects(network, objectsAt(columnItems, col), Qt::red);
     paintHeader(ui->odTable, col, false, Qt::red);
 }
 
@@ -365,12 +361,7 @@ void ODMatrixDlg::unhighlightRow(int index)
 {
     if (index < 0)
         return;
-    for (auto it = rowItems.constFind(index); it != rowItems.cend() && it.key() == index; ++it) {
-        if (GenericGraphicsItem *item = network && *it ? network->object2item(*it) : nullptr) {
-            item->resetColor();
-            item->setSelected(false);
-        }
-    }
+    markObjects(network, objectsAt(rowItems, index), QColor());
     paintHeader(ui->odTable, index, true, QColor());
 }
 
@@ -378,13 +369,7 @@ void ODMatrixDlg::unhighlightColumn(int index)
 {
     if (index < 0)
         return;
-    for (auto it = columnItems.constFind(index); it != columnItems.cend() && it.key() == index;
-         ++it) {
-        if (GenericGraphicsItem *item = network && *it ? network->object2item(*it) : nullptr) {
-            item->resetColor();
-            item->setSelected(false);
-        }
-    }
+    markObjects(network, objectsAt(columnItems, index), QColor());
     paintHeader(ui->odTable, index, false, QColor());
 }
 

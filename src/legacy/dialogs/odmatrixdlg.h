@@ -72,6 +72,8 @@ private:
     void unhighlightRow(int index);
     void unhighlightColumn(int index);
     Edge *edgeAt(int index) const;
+    static QList<NetObject *> objectsAt(const QMultiMap<int, QPointer<NetObject>> &items,
+                                        int index);
     int edgeIndex(Edge *edge) const;
 
     Ui::ODMatrixDlg *ui;

@@ -182,29 +182,17 @@ void PedestrianMatrixDlg::done(int r)
         if (matrix_)
             store(matrix_, name, QStringLiteral("LaneList"), matrixLaneIds, ui->matrix);
     }
-    for (int i = 0; i < matrixLanes.size(); ++i) {
-        if (GenericGraphicsItem *item = network && matrixLanes.at(i)
-                                            ? network->object2item(matrixLanes.at(i))
-                                            : nullptr) {
-            item->resetColor();
-            item->setSelected(false);
-        }
-    }
+    // Each lane is row i and column i.
+    QList<NetObject *> lanes;
+    for (const QPointer<Lane> &lane : qAsConst(matrixLanes))
+        lanes.append(lane.data());
+    markObjects(network, lanes, QColor());
     QDialog::done(r);
 }
 
 void PedestrianMatrixDlg::markLane(int index, bool row, const QColor &color)
 {
-    Lane *lane = laneAt(index);
-    if (GenericGraphicsItem *item = network && lane ? network->object2item(lane) : nullptr) {
-        if (color.isValid()) {
-            item->setColor(color);
-            item->setSelected(true);
-        } else {
-            item->resetColor();
-            item->setSelected(false);
-        }
-    }
+    markObjects(network, {laneAt(index)}, color);
     paintHeader(ui->matrix, index, row, color);
 }
 
