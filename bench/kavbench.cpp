@@ -1065,6 +1065,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "legacy scene network: a grid did not load\n");
             return false;
         }
+        if (!legacyTreeFigures(legacyOut, sceneSizes)) {
+            std::fprintf(stderr, "legacy object tree: a grid did not load\n");
+            return false;
+        }
         if (!legacyMatrixDialogFigures(legacyOut)) {
             std::fprintf(stderr, "legacy demand matrix: a grid's matrix missed edges\n");
             return false;

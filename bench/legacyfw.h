@@ -50,3 +50,7 @@ bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes);
 // matrix edges), new and then reopened; prints the time of each and the
 // growth. False when a matrix did not come out with every stub.
 bool legacyMatrixDialogFigures(const LegacyBenchOutput &out);
+
+// Loads each n x n grid into the legacy editor and times putting every
+// top-level object into its object tree. False when a load failed.
+bool legacyTreeFigures(const LegacyBenchOutput &out, const QList<int> &sizes);

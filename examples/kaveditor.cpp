@@ -2,12 +2,17 @@
 // map view, the editor's tools, object tree and property editor, undo and
 // redo, saving and the SUMO file set.
 //
+// With --legacy it opens a version 0.9 document (default: the legacy sample)
+// in the legacy editor instead.
+//
 // The options let a script run it unattended: each given task runs once
 // the window is up, in the order of the table in main(); --quit ends the
 // program after them. A failed task ends the program with a message and a
 // non-zero exit code.
 #include "editorwindow.h"
+#include "legacyeditorwindow.h"
 
+#include "legacy/scene/kavrelg.h"
 #include "networkg.h"
 
 #include <QApplication>
@@ -27,6 +32,7 @@ namespace {
 
 const char programName[] = "kavrela-editor";
 const char sampleName[] = "four-arm-junction.xml";
+const char legacySampleName[] = "legacy-junction.kvl";
 
 // Exit codes.
 enum { Success = 0, Failure = 1, UsageError = 2 };
@@ -44,13 +50,12 @@ void print(const QString &text)
 
 // The sample document shipped with the examples: beside the program in the
 // build tree, under the data directory of an installation.
-QString defaultDocument()
+QString defaultDocument(const char *name)
 {
     const QDir appDir(QCoreApplication::applicationDirPath());
     const QStringList candidates = {
-        appDir.filePath(QLatin1String(sampleName)),
-        appDir.filePath(QStringLiteral(KAV_EDITOR_DATADIR_FROM_BINDIR "/") +
-                        QLatin1String(sampleName)),
+        appDir.filePath(QLatin1String(name)),
+        appDir.filePath(QStringLiteral(KAV_EDITOR_DATADIR_FROM_BINDIR "/") + QLatin1String(name)),
     };
     for (const QString &candidate : candidates) {
         if (QFileInfo(candidate).isFile())
@@ -78,6 +83,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QLatin1String(programName));
     QApplication::setApplicationVersion(QStringLiteral("0.11"));
     Kavrelga::Networkg::loadTranslations(QString());
+    Kavrelg::loadTranslations(QString());
 
     // The tasks in the order they run; a new task is one more row.
     const QList<Task> tasks = {
@@ -113,6 +119,12 @@ int main(int argc, char **argv)
     const QCommandLineOption quit(QStringLiteral("quit"),
                                   QStringLiteral("Quit after the other options' tasks."));
     parser.addOption(quit);
+    const QCommandLineOption legacy(
+        QStringLiteral("legacy"),
+        QStringLiteral("Open a version 0.9 document (default: the sample %1) in the legacy "
+                       "editor.")
+            .arg(QLatin1String(legacySampleName)));
+    parser.addOption(legacy);
     if (!parser.parse(app.arguments())) {
         error(parser.errorText());
         return UsageError;
@@ -138,7 +150,30 @@ int main(int argc, char **argv)
             return UsageError;
         }
     }
-    const QString document = positional.isEmpty() ? defaultDocument() : positional.constFirst();
+    if (parser.isSet(legacy)) {
+        for (const Task &task : tasks) {
+            if (parser.isSet(task.option)) {
+                error(QStringLiteral("--%1 is not available with --legacy")
+                          .arg(task.option.names().constFirst()));
+                return UsageError;
+            }
+        }
+        const QString document =
+            positional.isEmpty() ? defaultDocument(legacySampleName) : positional.constFirst();
+        LegacyEditorWindow window;
+        if (!window.openDocument(document)) {
+            error(window.errorString());
+            return Failure;
+        }
+        print(QStringLiteral("opened %1").arg(window.documentFile()));
+        window.show();
+        if (parser.isSet(quit))
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+
+    const QString document =
+        positional.isEmpty() ? defaultDocument(sampleName) : positional.constFirst();
     const bool unattended = parser.isSet(quit) || parser.isSet(QStringLiteral("export"));
 
     EditorWindow window;

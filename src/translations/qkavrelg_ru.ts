@@ -9,6 +9,664 @@
     </message>
 </context>
 <context>
+    <name>NetEdit</name>
+    <message>
+        <source>Loading project</source>
+        <translation>Загрузка проекта</translation>
+    </message>
+    <message>
+        <source>Show on map</source>
+        <translation>Показать на карте</translation>
+    </message>
+    <message>
+        <source>Show on tree</source>
+        <translation>Показать в дереве</translation>
+    </message>
+</context>
+<context>
+    <name>NetEditPrivate</name>
+    <message>
+        <source>Node</source>
+        <translation>Узел</translation>
+    </message>
+    <message>
+        <source>Nodes</source>
+        <translation>Узлы</translation>
+    </message>
+    <message>
+        <source>nodes</source>
+        <translation>узлы</translation>
+    </message>
+    <message>
+        <source>edges</source>
+        <translation>дуги</translation>
+    </message>
+    <message>
+        <source>lanes</source>
+        <translation>полосы</translation>
+    </message>
+    <message>
+        <source>Edge</source>
+        <translation>Дуга</translation>
+    </message>
+    <message>
+        <source>Edges</source>
+        <translation>Дуги</translation>
+    </message>
+    <message>
+        <source>Lane</source>
+        <translation>Полоса</translation>
+    </message>
+    <message>
+        <source>Lanes</source>
+        <translation>Полосы</translation>
+    </message>
+    <message>
+        <source>Stoplines</source>
+        <translation>Стоп-линии</translation>
+    </message>
+    <message>
+        <source>Stopline</source>
+        <translation>Стоп-линия</translation>
+    </message>
+    <message>
+        <source>stoplines</source>
+        <translation>стоп-линии</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Соединение</translation>
+    </message>
+    <message>
+        <source>Connections</source>
+        <translation>Соединения</translation>
+    </message>
+    <message>
+        <source>connections</source>
+        <translation>соединения</translation>
+    </message>
+    <message>
+        <source>CrossWalk</source>
+        <translation>Пешеходный переход</translation>
+    </message>
+    <message>
+        <source>crosswalks</source>
+        <translation>пешеходные переходы</translation>
+    </message>
+    <message>
+        <source>Phase</source>
+        <translation>Фаза</translation>
+    </message>
+    <message>
+        <source>Phases</source>
+        <translation>Фазы</translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation>Разделитель</translation>
+    </message>
+    <message>
+        <source>Splits</source>
+        <translation>Разделители</translation>
+    </message>
+    <message>
+        <source>splits</source>
+        <translation>разделители</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>имя</translation>
+    </message>
+    <message>
+        <source>forward</source>
+        <translation>прямое</translation>
+    </message>
+    <message>
+        <source>forwardLanes</source>
+        <translation>полосы в прямом направлении</translation>
+    </message>
+    <message>
+        <source>backwardLanes</source>
+        <translation>полосы в обратном направлении</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>ширина</translation>
+    </message>
+    <message>
+        <source>length</source>
+        <translation>длина</translation>
+    </message>
+    <message>
+        <source>offset</source>
+        <translation>смещение</translation>
+    </message>
+    <message>
+        <source>distance</source>
+        <translation>расстояние</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>тип</translation>
+    </message>
+    <message>
+        <source>allowed</source>
+        <translation>разрешено</translation>
+    </message>
+    <message>
+        <source>disallowed</source>
+        <translation>запрещено</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Маршрут</translation>
+    </message>
+    <message>
+        <source>Routes</source>
+        <translation>Маршруты</translation>
+    </message>
+    <message>
+        <source>routes</source>
+        <translation>маршруты</translation>
+    </message>
+    <message>
+        <source>Detector</source>
+        <translation>Детектор</translation>
+    </message>
+    <message>
+        <source>Detectors</source>
+        <translation>Детекторы</translation>
+    </message>
+    <message>
+        <source>detectors</source>
+        <translation>детекторы</translation>
+    </message>
+    <message>
+        <source>Marking</source>
+        <translation>Разметка</translation>
+    </message>
+    <message>
+        <source>Markers</source>
+        <translation>Маркеры</translation>
+    </message>
+    <message>
+        <source>markers</source>
+        <translation>маркеры</translation>
+    </message>
+    <message>
+        <source>Granule</source>
+        <translation>Гранула</translation>
+    </message>
+    <message>
+        <source>granule</source>
+        <translation>гранула</translation>
+    </message>
+    <message>
+        <source>Granules</source>
+        <translation>Гранулы</translation>
+    </message>
+    <message>
+        <source>items</source>
+        <translation>элементы</translation>
+    </message>
+    <message>
+        <source>phase</source>
+        <translation>фаза</translation>
+    </message>
+    <message>
+        <source>radius</source>
+        <translation>радиус</translation>
+    </message>
+    <message>
+        <source>Crosswalks</source>
+        <translation>Пешеходные переходы</translation>
+    </message>
+    <message>
+        <source>Walking areas</source>
+        <translation>Пешеходные зоны</translation>
+    </message>
+    <message>
+        <source>walking areas</source>
+        <translation>пешеходные зоны</translation>
+    </message>
+    <message>
+        <source>Walking area</source>
+        <translation>Пешеходная зона</translation>
+    </message>
+    <message>
+        <source>Signal group</source>
+        <translation>Сигнальная группа</translation>
+    </message>
+    <message>
+        <source>Signal groups</source>
+        <translation>Сигнальные группы</translation>
+    </message>
+    <message>
+        <source>full length</source>
+        <translation>полная длина</translation>
+    </message>
+    <message>
+        <source>auto skeleton</source>
+        <translation>автоматический скелет</translation>
+    </message>
+    <message>
+        <source>position</source>
+        <translation>положение</translation>
+    </message>
+    <message>
+        <source>auto distance</source>
+        <translation>автоматическое расстояние</translation>
+    </message>
+    <message>
+        <source>signal group name</source>
+        <translation>имя сигнальной группы</translation>
+    </message>
+    <message>
+        <source>string</source>
+        <translation>строка</translation>
+    </message>
+    <message>
+        <source>list of strings</source>
+        <translation>список строк</translation>
+    </message>
+    <message>
+        <source>floating</source>
+        <translation>вещественное</translation>
+    </message>
+    <message>
+        <source>boolean</source>
+        <translation>логическое</translation>
+    </message>
+    <message>
+        <source>integer</source>
+        <translation>целое</translation>
+    </message>
+    <message>
+        <source>point</source>
+        <translation>точка</translation>
+    </message>
+    <message>
+        <source>no one</source>
+        <translation>никто</translation>
+    </message>
+    <message>
+        <source>private</source>
+        <translation>частный</translation>
+    </message>
+    <message>
+        <source>emergency</source>
+        <translation>экстренные службы</translation>
+    </message>
+    <message>
+        <source>passenger</source>
+        <translation>легковой</translation>
+    </message>
+    <message>
+        <source>bus</source>
+        <translation>автобус</translation>
+    </message>
+    <message>
+        <source>truck</source>
+        <translation>грузовик</translation>
+    </message>
+    <message>
+        <source>tram</source>
+        <translation>трамвай</translation>
+    </message>
+    <message>
+        <source>trolleybus</source>
+        <translation>троллейбус</translation>
+    </message>
+    <message>
+        <source>motorcycle</source>
+        <translation>мотоцикл</translation>
+    </message>
+    <message>
+        <source>bicycle</source>
+        <translation>велосипед</translation>
+    </message>
+    <message>
+        <source>pedestrian</source>
+        <translation>пешеход</translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>все</translation>
+    </message>
+    <message>
+        <source>allowed vehicles</source>
+        <translation>разрешённые транспортные средства</translation>
+    </message>
+    <message>
+        <source>vehicle classes</source>
+        <translation>классы транспортных средств</translation>
+    </message>
+    <message>
+        <source>middle vehicle length</source>
+        <translation>средняя длина транспортного средства</translation>
+    </message>
+    <message>
+        <source>max deceleration</source>
+        <translation>максимальное замедление</translation>
+    </message>
+    <message>
+        <source>Emergency call detector</source>
+        <translation>Детектор экстренного вызова</translation>
+    </message>
+    <message>
+        <source>Emergency call detectors</source>
+        <translation>Детекторы экстренного вызова</translation>
+    </message>
+    <message>
+        <source>Group of detector</source>
+        <translation>Группа детекторов</translation>
+    </message>
+    <message>
+        <source>Groups of detector</source>
+        <translation>Группы детекторов</translation>
+    </message>
+    <message>
+        <source>groups of detector</source>
+        <translation>группы детекторов</translation>
+    </message>
+    <message>
+        <source>Composite detector</source>
+        <translation>Составной детектор</translation>
+    </message>
+    <message>
+        <source>Composite detectors</source>
+        <translation>Составные детекторы</translation>
+    </message>
+    <message>
+        <source>composite detectors</source>
+        <translation>составные детекторы</translation>
+    </message>
+    <message>
+        <source>emergency detectors</source>
+        <translation>детекторы экстренного вызова</translation>
+    </message>
+    <message>
+        <source>marking lines</source>
+        <translation>линии разметки</translation>
+    </message>
+    <message>
+        <source>auto shape</source>
+        <translation>автоматическая форма</translation>
+    </message>
+    <message>
+        <source>user data</source>
+        <translation>данные пользователя</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Список</translation>
+    </message>
+    <message>
+        <source>Custom object</source>
+        <translation>Пользовательский объект</translation>
+    </message>
+    <message>
+        <source>Custom objects</source>
+        <translation>Пользовательские объекты</translation>
+    </message>
+    <message>
+        <source>Geometry objects</source>
+        <translation>Геометрические объекты</translation>
+    </message>
+    <message>
+        <source>geometry objects</source>
+        <translation>геометрические объекты</translation>
+    </message>
+    <message>
+        <source>Polygon</source>
+        <translation>Многоугольник</translation>
+    </message>
+    <message>
+        <source>Polygons</source>
+        <translation>Многоугольники</translation>
+    </message>
+    <message>
+        <source>color</source>
+        <translation>цвет</translation>
+    </message>
+    <message>
+        <source>lanes offset</source>
+        <translation>смещение полос</translation>
+    </message>
+    <message>
+        <source>Number in RC</source>
+        <translation>Номер в ДК</translation>
+    </message>
+    <message>
+        <source>give way</source>
+        <translation>уступить дорогу</translation>
+    </message>
+    <message>
+        <source>Stop of PT</source>
+        <translation>Остановка ОТ</translation>
+    </message>
+    <message>
+        <source>Stops of PT</source>
+        <translation>Остановки ОТ</translation>
+    </message>
+    <message>
+        <source>Signal group number in RC</source>
+        <translation>Номер сигнальной группы в ДК</translation>
+    </message>
+    <message>
+        <source>Signal group numbers in RC</source>
+        <translation>Номера сигнальных групп в ДК</translation>
+    </message>
+    <message>
+        <source>Angle between lanes</source>
+        <translation>Угол между полосами</translation>
+    </message>
+    <message>
+        <source>Signal group name</source>
+        <translation>Имя сигнальной группы</translation>
+    </message>
+    <message>
+        <source>Signal group names</source>
+        <translation>Имена сигнальных групп</translation>
+    </message>
+    <message>
+        <source>Starting offset</source>
+        <translation>Начальное смещение</translation>
+    </message>
+    <message>
+        <source>Ending offset</source>
+        <translation>Конечное смещение</translation>
+    </message>
+    <message>
+        <source>number of rc</source>
+        <translation>номер дк</translation>
+    </message>
+    <message>
+        <source>program</source>
+        <translation>программа</translation>
+    </message>
+    <message>
+        <source>max. present time</source>
+        <translation>макс. время присутствия</translation>
+    </message>
+    <message>
+        <source>max. unconnected time</source>
+        <translation>макс. время без связи</translation>
+    </message>
+    <message>
+        <source>input direction for VORLEX</source>
+        <translation>входное направление для VORLEX</translation>
+    </message>
+    <message>
+        <source>output direction for VORLEX</source>
+        <translation>выходное направление для VORLEX</translation>
+    </message>
+    <message>
+        <source>direction angle</source>
+        <translation>угол направления</translation>
+    </message>
+    <message>
+        <source>sweep angle</source>
+        <translation>угол обзора</translation>
+    </message>
+    <message>
+        <source>button 1</source>
+        <translation>кнопка 1</translation>
+    </message>
+    <message>
+        <source>button 2</source>
+        <translation>кнопка 2</translation>
+    </message>
+    <message>
+        <source>exclude from node shape</source>
+        <translation>исключить из формы узла</translation>
+    </message>
+    <message>
+        <source>Create demand matrix ...</source>
+        <translation>Создать матрицу корреспонденций ...</translation>
+    </message>
+    <message>
+        <source>Create pedestrian matrix ...</source>
+        <translation>Создать пешеходную матрицу ...</translation>
+    </message>
+    <message>
+        <source>Add nodes mode</source>
+        <translation>Режим добавления узлов</translation>
+    </message>
+    <message>
+        <source>Add edges mode</source>
+        <translation>Режим добавления дуг</translation>
+    </message>
+    <message>
+        <source>Wireframe</source>
+        <translation>Каркас</translation>
+    </message>
+    <message>
+        <source>Add junctions mode</source>
+        <translation>Режим добавления перекрёстков</translation>
+    </message>
+    <message>
+        <source>Lanes connection mode</source>
+        <translation>Режим соединения полос</translation>
+    </message>
+    <message>
+        <source>Add detectors mode</source>
+        <translation>Режим добавления детекторов</translation>
+    </message>
+    <message>
+        <source>Add emergency detectors mode</source>
+        <translation>Режим добавления детекторов экстренного вызова</translation>
+    </message>
+    <message>
+        <source>Add composite detectors mode</source>
+        <translation>Режим добавления составных детекторов</translation>
+    </message>
+    <message>
+        <source>Join nodes mode</source>
+        <translation>Режим соединения узлов</translation>
+    </message>
+    <message>
+        <source>Add crosswalk mode</source>
+        <translation>Режим добавления пешеходных переходов</translation>
+    </message>
+    <message>
+        <source>Add walking area mode</source>
+        <translation>Режим добавления пешеходных зон</translation>
+    </message>
+    <message>
+        <source>Add route mode</source>
+        <translation>Режим добавления маршрутов</translation>
+    </message>
+    <message>
+        <source>Add polygon mode</source>
+        <translation>Режим добавления многоугольников</translation>
+    </message>
+    <message>
+        <source>Add PT stop mode</source>
+        <translation>Режим добавления остановок ОТ</translation>
+    </message>
+    <message>
+        <source>Full connections view</source>
+        <translation>Полный вид соединений</translation>
+    </message>
+    <message>
+        <source>Select edge</source>
+        <translation>Выбрать дугу</translation>
+    </message>
+    <message>
+        <source>Edit connection</source>
+        <translation>Редактировать соединение</translation>
+    </message>
+    <message>
+        <source>Edit crosswalk</source>
+        <translation>Редактировать пешеходный переход</translation>
+    </message>
+    <message>
+        <source>Edit walking area</source>
+        <translation>Редактировать пешеходную зону</translation>
+    </message>
+    <message>
+        <source>Show/Hide %1</source>
+        <translation>Показать/скрыть %1</translation>
+    </message>
+    <message>
+        <source>Object</source>
+        <translation>Объект</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Toggle full/simple connections view</source>
+        <translation>Переключить полный/простой вид соединений</translation>
+    </message>
+    <message>
+        <source>Network items</source>
+        <translation>Элементы сети</translation>
+    </message>
+    <message>
+        <source>Network actions</source>
+        <translation>Действия с сетью</translation>
+    </message>
+    <message>
+        <source>Database actions</source>
+        <translation>Действия с базой данных</translation>
+    </message>
+    <message>
+        <source>Update panorama</source>
+        <translation>Обновить панораму</translation>
+    </message>
+    <message>
+        <source>Show panorama</source>
+        <translation>Показать панораму</translation>
+    </message>
+    <message>
+        <source>Signal group to select:</source>
+        <translation>Сигнальная группа для выбора:</translation>
+    </message>
+    <message>
+        <source>Node %1 already in another granule %2</source>
+        <translation>Узел %1 уже входит в другую гранулу %2</translation>
+    </message>
+    <message>
+        <source>TL number:</source>
+        <translation>Номер СО:</translation>
+    </message>
+    <message>
+        <source>You cannot create signal group for different granules</source>
+        <translation>Нельзя создать сигнальную группу для разных гранул</translation>
+    </message>
+    <message>
+        <source>Number in TL:</source>
+        <translation>Номер в СО:</translation>
+    </message>
+    <message>
+        <source>Select signal group to edit:</source>
+        <translation>Выберите сигнальную группу для редактирования:</translation>
+    </message>
+</context>
+<context>
     <name>ODMatrixDlg</name>
     <message>
         <source>Demand matrix</source>

@@ -18,8 +18,10 @@ class NetEditPrivate;
 class NetObject;
 class ObjectEditorTree;
 class QAction;
+class QEvent;
 class QGraphicsView;
 class QMenu;
+class QTimerEvent;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -61,6 +63,39 @@ public:
     void showPanorama();
     void showPanoramaSetupDlg(QWidget *parent);
     void panoramaClosed();
+
+    // --- State, editing modes, set-up and object tree --------------------
+    // Wrap every document load; the tree is not filled during the load: the
+    // caller adds the loaded objects (objectAdded) after it.
+    void beforeLoad();
+    void afterLoad();
+    // Forgets the undo history, ends the current mode and empties the
+    // selection, the object tree and the property editor.
+    void clear();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private slots:
+    void on_addNode_triggered(bool checked);
+    void on_addJunction_triggered(bool checked);
+    void on_addEdge_triggered(bool checked);
+    void on_addLanesConnection_triggered(bool checked);
+    void on_addDetector_triggered(bool checked);
+    void on_addEmergencyDetector_triggered(bool checked);
+    void on_addCompositeDetector_triggered(bool checked);
+    void on_addCrosswalk_triggered(bool checked);
+    void on_addWalkingArea_triggered(bool checked);
+    void on_actionJoin_nodes_mode_triggered(bool checked);
+    void on_addRoute_triggered(bool checked);
+    void on_addPolygon_triggered(bool checked);
+    void on_addPtStop_triggered(bool checked);
+
+    void objectTreeSelectionChanged();
+    void objectTreeItemDoubleClicked(QTreeWidgetItem *item, int column);
+    void beforeProperyContextMenu(QMenu &menu, QObject *obj, QByteArray prop_name);
+    void propertyChanged(QObject *obj, QByteArray prop_name);
+    // --- end of state, editing modes, set-up and object tree -------------
 
 signals:
     void logMessage(QString msg, QtMsgType type);
@@ -126,5 +161,7 @@ private:
 
     Q_DISABLE_COPY(NetEdit)
     friend class NetEditPrivate;
+    // The tests reach the private state through it.
+    friend struct LegacyNetEditTestAccess;
     NetEditPrivate *const d;
 };

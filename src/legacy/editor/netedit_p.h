@@ -23,14 +23,18 @@
 #include <QString>
 
 class ChangePropertyCommand;
+class ConnectionLine;
 class Connectiong;
 class CrossWalkg;
 class GenericGraphicsItem;
 class NetEdit;
 class ObjectEditorTree;
 class QAction;
+class QGraphicsEllipseItem;
 class QGraphicsItem;
+class QGraphicsRectItem;
 class QGraphicsScene;
+class QProgressDialog;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QUndoStack;
@@ -47,4 +51,96 @@ public:
 
     NetEdit *const q;
     int mode = 0;
+
+    // --- State, editing modes, set-up and object tree --------------------
+    // (netedit.cpp, netedit_modes.cpp, netedit_setup.cpp, netedit_tree.cpp)
+
+    // Mode numbers; 12 and 13 belong to no tool.
+    enum Mode {
+        NoMode = 0,
+        AddNodeMode = 1,
+        AddJunctionMode = 2,
+        AddEdgeMode = 3,
+        LanesConnectionMode = 4,
+        AddDetectorMode = 5,
+        AddEmergencyDetectorMode = 6,
+        AddCompositeDetectorMode = 7,
+        AddCrosswalkMode = 8,
+        AddWalkingAreaMode = 9,
+        JoinNodesMode = 10,
+        AddRouteMode = 11,
+        AddPolygonMode = 14,
+        AddPtStopMode = 15
+    };
+
+    // Builds the property-editor vocabulary, the actions and the object
+    // tree; once, from the constructor.
+    void setup();
+    // The mode slots: ends the current mode and, when on, starts mode m.
+    void enterMode(int m, bool on);
+    // The tool of a mode, or null.
+    QAction *modeAction(int m) const;
+
+    // Edit-aid resets.
+    void endConnectionsLanesEdit();
+    void endCrossWalksLanesEdit();
+    void endWalkingAreasEdit();
+    void clearHoverMarks();
+
+    // Picking. itemAt and itemsAt look in a square of side metres around a
+    // geographic point, bottom-most item first; objectAt looks under a scene
+    // point, topmost first (type -1: any item with an object).
+    QGraphicsItem *itemAt(const QPointF &geoPoint, int type, double side) const;
+    QList<QGraphicsItem *> itemsAt(const QPointF &geoPoint, const QList<int> &types,
+                                   double side) const;
+    NetObject *objectAt(const QPointF &scenePoint, int type) const;
+    void startPreviewLine(const QPointF &point);
+
+    // The objects under an object's tree item, with their items.
+    QMap<NetObject *, QTreeWidgetItem *> treeChildObjects(QTreeWidgetItem *item) const;
+
+    QGraphicsView::DragMode savedDragMode = QGraphicsView::NoDrag;
+
+    // Objects of the current mode. Guarded, and forgotten by forgetObject
+    // when their object goes, so that no tool step reaches a freed object.
+    QPointer<Node> chainStartNode;
+    QPointer<Lane> connectionStartLane;
+    QPointer<Detector> lastDetector;
+    QPointer<DetectorGroup> compositeStartGroup;
+    QList<QPointer<DetectorGroup>> compositeGroups;
+    QPointer<Route> route;
+    QPointer<WalkingArea> walkingArea;
+    // The polygon being drawn (newPolygonItem is its item).
+    QPointer<NetObject> polygonObject;
+    ConnectionLine *previewLine = nullptr;
+    GenericGraphicsItem *hoverItem = nullptr;
+    GenericGraphicsItem *highlightedItem = nullptr;
+    QGraphicsRectItem *rectItem = nullptr;
+    QGraphicsItem *downloadRectItem = nullptr;
+    QGraphicsEllipseItem *markerCircle = nullptr;
+    QProgressDialog *loadingDialog = nullptr;
+
+    QAction *createOdMatrix = nullptr;
+    QAction *createPedestrianMatrix = nullptr;
+    QAction *addNode = nullptr;
+    // The add-edges tool (addEdge names the operation that makes an edge).
+    QAction *addEdgeAction = nullptr;
+    QAction *wireframe = nullptr;
+    QAction *addJunction = nullptr;
+    QAction *addLanesConnection = nullptr;
+    QAction *addDetector = nullptr;
+    QAction *addEmergencyDetector = nullptr;
+    QAction *addCompositeDetector = nullptr;
+    QAction *actionJoin_nodes_mode = nullptr;
+    QAction *addCrosswalk = nullptr;
+    QAction *addWalkingArea = nullptr;
+    QAction *addRoute = nullptr;
+    QAction *addPolygon = nullptr;
+    QAction *addPtStop = nullptr;
+    QAction *actionFull_connections_view = nullptr;
+    QAction *actionSelectLanesEdge = nullptr;
+    QAction *actionSetConnectionEdit = nullptr;
+    QAction *actionSetCrosswalkEdit = nullptr;
+    QAction *actionSetWAEdit = nullptr;
+    // --- end of state, editing modes, set-up and object tree -------------
 };

@@ -553,9 +553,10 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     };
     setStart(nodeOf(QStringLiteral("from")));
     setEnd(nodeOf(QStringLiteral("to")));
+    // The writer leaves out an offset of 0: a missing one is 0 also when an
+    // edge that has another offset reads its element again (an undo).
     const double lanesOffset = readDoubleAttribute(attributes, known, QStringLiteral("lanes_offset"));
-    if (!qIsNaN(lanesOffset))
-        setLanesOffset(lanesOffset);
+    setLanesOffset(qIsNaN(lanesOffset) ? 0 : lanesOffset);
     const QString skeleton = readStringAttribute(attributes, known, QStringLiteral("skeleton"));
     if (!skeleton.isEmpty()) {
         // A skeleton of the document is the edge's own also where it runs
