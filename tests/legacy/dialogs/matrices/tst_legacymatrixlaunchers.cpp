@@ -1,13 +1,16 @@
 // The launchers of the matrix dialogs in the legacy controller: a new
 // matrix joins the network with an id of its own and marks it changed
 // without an undo entry; an open dialog keeps a second one from opening.
+// And the controller's measurement-data launcher.
 #include "matrixfixture.h"
 #include "testregistry.h"
 
+#include "legacy/dialogs/intensitydlg.h"
 #include "legacy/editor/netedit.h"
 #include "legacy/road/split.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
 #include <QUndoStack>
@@ -142,6 +145,38 @@ private slots:
         QVERIFY(net->isChanged());
         QCOMPARE(e.stack->count(), 0);
         QCOMPARE(net->findChildren<CustomObject *>(kind).size(), 1);
+    }
+
+    // The measurement-data launcher of the legacy controller opens the
+    // dialog on the junction selected in the scene; Ok marks the network
+    // changed and stores the counts where the demand matrix reads them.
+    void measurementData()
+    {
+        Editor e;
+        Kavrelg *net = e.star.net.get();
+        net->setChanged(false);
+        net->object2item(e.star.junction)->setSelected(true);
+        bool ran = false;
+        auto *timer = new QTimer(&e.window);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, &e.window, [&] {
+            auto *dialog = qobject_cast<IntensityDlg *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            auto *counts = dialog->findChild<ParametersTable *>();
+            counts->setCellValue(0, 1, 30);
+            dialog->accept();
+            ran = true;
+        });
+        timer->start();
+        QMetaObject::invokeMethod(&e.edit, "editMeasurementData", Qt::DirectConnection);
+        QVERIFY(ran);
+        QVERIFY(net->isChanged());
+        auto *to = net->findChild<CustomObject *>(QStringLiteral("ToEdge"));
+        QVERIFY(to);
+        QCOMPARE(to->extended(), QStringLiteral("30"));
+        QCOMPARE(e.stack->count(), 0);
     }
 };
 
