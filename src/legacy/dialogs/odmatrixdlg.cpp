@@ -6,7 +6,6 @@
 
 #include "dialogs/common/modelessexec_p.h"
 #include "legacy/dialogs/parameterstable.h"
-#include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
 
 #include "legacy/model/customobject.h"
