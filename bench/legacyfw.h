@@ -45,6 +45,12 @@ bool legacyGeometryPassFigures(const LegacyBenchOutput &out);
 // a whole-network pass. False when a load failed.
 bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes);
 
+// Opens and accepts a demand matrix in the legacy editor's dialog on the
+// grids of 25 x 25 and 50 x 50 junctions (their dead-end stubs are the
+// matrix edges), new and then reopened; prints the time of each and the
+// growth. False when a matrix did not come out with every stub.
+bool legacyMatrixDialogFigures(const LegacyBenchOutput &out);
+
 // Loads each n x n grid into the legacy editor and times putting every
 // top-level object into its object tree. False when a load failed.
 bool legacyTreeFigures(const LegacyBenchOutput &out, const QList<int> &sizes);

@@ -97,6 +97,15 @@ private slots:
     void propertyChanged(QObject *obj, QByteArray prop_name);
     // --- end of state, editing modes, set-up and object tree -------------
 
+    // --- Matrix dialogs (netedit_matrices.cpp) ---------------------------
+    // A new demand or pedestrian matrix, or the one the sending action
+    // carries, in its dialog; no undo entry, the network is marked changed.
+    void on_createOdMatrix_triggered();
+    void changeODMatrix();
+    void on_createPedestrianMatrix_triggered();
+    void changePedestrianMatrix();
+    // --- end of matrix dialogs -------------------------------------------
+
 signals:
     void logMessage(QString msg, QtMsgType type);
     void beforeContextMenu(QObjectList sel_objects, QMenu *m);

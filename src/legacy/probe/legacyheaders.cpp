@@ -3,7 +3,9 @@
 
 #include "legacy/dialogs/comboboxdelegate.h"
 #include "legacy/dialogs/intensitydlg.h"
+#include "legacy/dialogs/odmatrixdlg.h"
 #include "legacy/dialogs/parameterstable.h"
+#include "legacy/dialogs/pedestrianmatrixdlg.h"
 #include "legacy/dialogs/signalgroupcontent.h"
 #include "legacy/dialogs/sumoexportdlg.h"
 #include "legacy/editor/contentcommands.h"

@@ -1,0 +1,204 @@
+#include "matrixdialogs_p.h"
+#include "odmatrixdlg.h"
+
+#include "legacy/dialogs/parameterstable.h"
+#include "legacy/scene/genericgraphicsitem.h"
+#include "legacy/scene/kavrelg.h"
+
+#include "legacy/model/customobject.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHeaderView>
+#include <QSet>
+
+namespace MatrixDialogs {
+
+CustomObject *child(CustomObject *matrix, const QString &name, bool create)
+{
+    if (!matrix)
+        return nullptr;
+    CustomObject *found = matrix->findChild<CustomObject *>(name);
+    if (!found && create) {
+        found = new CustomObject(matrix);
+        found->setObjectName(name);
+    }
+    return found;
+}
+
+QStringList parts(const QString &text)
+{
+    return text.split(QLatin1Char(' '));
+}
+
+QList<NetObject *> storedList(Kavrel *network, CustomObject *list, const QMetaObject &type,
+                              bool *invalid)
+{
+    QList<NetObject *> objects;
+    if (!list)
+        return objects;
+    const QStringList entries = parts(list->extended());
+    objects.reserve(entries.size());
+    for (const QString &entry : entries) {
+        NetObject *obj = network ? network->findObject(entry.toInt(nullptr, 10)) : nullptr;
+        if (obj && !type.cast(obj))
+            obj = nullptr;
+        if (!obj)
+            *invalid = true;
+        objects.append(obj);
+    }
+    return objects;
+}
+
+bool placeContent(ParametersTable *table, CustomObject *content,
+                  const QList<NetObject *> &stored, const QList<NetObject *> &current,
+                  int required)
+{
+    const QStringList values = parts(content->extended());
+    if (values.size() != required * required)
+        return false;
+    const int m = stored.size();
+    // The position of each stored object in the current list, once.
+    QVector<int> position(m, -1);
+    for (int i = 0; i < m; ++i)
+        position[i] = stored.at(i) ? current.indexOf(stored.at(i)) : -1;
+    for (int k = 0; k < values.size() && m > 0; ++k) {
+        const int row = position.at(k / m);
+        const int column = position.at(k % m);
+        if (row < 0 || column < 0)
+            continue;
+        table->setCellValue(row, column, values.at(k).toDouble(), true);
+    }
+    return true;
+}
+
+void store(CustomObject *matrix, const QString &name, const QString &listName,
+           const QList<int> &ids, ParametersTable *table)
+{
+    matrix->setProperty("matrix_name", name);
+    QStringList idTexts;
+    idTexts.reserve(ids.size());
+    for (int id : ids)
+        idTexts.append(QString::number(id));
+    child(matrix, listName, true)->setExtended(idTexts.join(QLatin1Char(' ')));
+
+    const int n = ids.size();
+    QStringList cells;
+    cells.reserve(n * n);
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const QString text = table->cellValue(row, column).toString();
+            cells.append(text.isEmpty() ? QStringLiteral("0") : text);
+        }
+    }
+    child(matrix, QStringLiteral("Content"), true)->setExtended(cells.join(QLatin1Char(' ')));
+}
+
+void setUpHeaders(QDialog *dialog, ParametersTable *table, const char *horizontalSlot,
+                  const char *horizontalCurrentSlot, const char *verticalSlot,
+                  const char *verticalCurrentSlot, const QString &showText)
+{
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    table->horizontalHeader()->setSectionsClickable(false);
+    table->verticalHeader()->setSectionsClickable(false);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const struct
+    {
+        QHeaderView *header;
+        const char *slot;
+        const char *currentSlot;
+    } headers[] = {{table->horizontalHeader(), horizontalSlot, horizontalCurrentSlot},
+                   {table->verticalHeader(), verticalSlot, verticalCurrentSlot}};
+    for (const auto &h : headers) {
+        h.header->setContextMenuPolicy(Qt::ActionsContextMenu);
+        QObject::connect(h.header, SIGNAL(sectionDoubleClicked(int)), dialog, h.slot);
+        auto *show = new QAction(showText, h.header);
+        QObject::connect(show, SIGNAL(triggered()), dialog, h.currentSlot);
+        h.header->addAction(show);
+    }
+}
+
+void markObjects(Kavrelg *network, const QList<NetObject *> &objects, const QColor &color)
+{
+    if (!network)
+        return;
+    for (NetObject *obj : objects) {
+        GenericGraphicsItem *item = obj ? network->object2item(obj) : nullptr;
+        if (!item)
+            continue;
+        if (color.isValid())
+            item->setColor(color);
+        else
+            item->resetColor();
+        item->setSelected(color.isValid());
+    }
+}
+
+void paintHeader(ParametersTable *table, int index, bool vertical, const QColor &color)
+{
+    QTableWidgetItem *item =
+        vertical ? table->verticalHeaderItem(index) : table->horizontalHeaderItem(index);
+    if (!item)
+        return;
+    if (color.isValid()) {
+        item->setBackground(QBrush(color));
+        return;
+    }
+    QHeaderView *other = vertical ? table->horizontalHeader() : table->verticalHeader();
+    item->setBackground(QBrush(other->palette().color(QPalette::Window)));
+}
+
+void SelectionOrder::watch(QGraphicsScene *scene, QObject *context)
+{
+    if (!scene)
+        return;
+    update(scene);
+    QObject::connect(scene, &QGraphicsScene::selectionChanged, context,
+                     [this, scene] { update(scene); });
+}
+
+QList<QGraphicsItem *> SelectionOrder::update(QGraphicsScene *scene)
+{
+    const QList<QGraphicsItem *> selected = scene->selectedItems();
+    const QSet<QGraphicsItem *> selectedSet(selected.begin(), selected.end());
+    QList<QGraphicsItem *> result;
+    QSet<QGraphicsItem *> kept;
+    for (QGraphicsItem *item : qAsConst(m_order)) {
+        if (selectedSet.contains(item) && !kept.contains(item)) {
+            result.append(item);
+            kept.insert(item);
+        }
+    }
+    if (kept.size() + 1 == selected.size()) {
+        for (QGraphicsItem *item : selected) {
+            if (!kept.contains(item))
+                result.append(item);
+        }
+    } else if (kept.size() < selected.size()) {
+        const QList<QGraphicsItem *> all = scene->items(Qt::AscendingOrder);
+        for (QGraphicsItem *item : all) {
+            if (selectedSet.contains(item) && !kept.contains(item))
+                result.append(item);
+        }
+    }
+    m_order = result;
+    return result;
+}
+
+} // namespace MatrixDialogs
+
+void showObjectOnScreen(Kavrelg *network, NetObject *object)
+{
+    GenericGraphicsItem *item = network && object ? network->object2item(object) : nullptr;
+    if (!item || !item->scene())
+        return;
+    const QRectF rect = item->sceneBoundingRect();
+    const QList<QGraphicsView *> views = item->scene()->views();
+    for (QGraphicsView *view : views) {
+        if (view->metaObject()->indexOfMethod("fitInView(QRectF)") >= 0)
+            QMetaObject::invokeMethod(view, "fitInView", Q_ARG(QRectF, rect));
+    }
+}
