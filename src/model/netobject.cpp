@@ -202,6 +202,7 @@ NetObject::NetObject(QObject *parent) : QObject(parent)
 NetObject::~NetObject()
 {
     callBeforeDestroyed();
+    NetworkPrivate::prepareLeaving(this);
 }
 
 void NetObject::save(QXmlStreamWriter &writer, bool fullData)

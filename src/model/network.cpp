@@ -109,6 +109,16 @@ void NetworkPrivate::enrolNewEdge(Network *network, Edge *edge)
     network->d_func()->enrolEdge(edge);
 }
 
+void NetworkPrivate::prepareLeaving(NetObject *obj)
+{
+    // A network being destroyed takes its children off from the front
+    // before it deletes them.
+    auto *network = qobject_cast<Network *>(obj->parent());
+    if (!network || network->d_func()->destroying)
+        return;
+    network->d_func()->childOrder.moveFirst(network, obj);
+}
+
 void NetworkPrivate::withdrawChild(const QObject *child)
 {
     const auto place = edgePlaces.find(child);
@@ -396,10 +406,13 @@ void Network::childEvent(QChildEvent *event)
     // A child just made is not whole yet: an edge enrols itself at the end
     // of its construction.
     if (event->type() == QEvent::ChildAdded) {
+        d->childOrder.added(event->child());
         if (auto *edge = qobject_cast<Edge *>(event->child()))
             d->enrolEdge(edge);
-    } else if (event->type() == QEvent::ChildRemoved && !d->destroying) {
-        d->withdrawChild(event->child());
+    } else if (event->type() == QEvent::ChildRemoved) {
+        d->childOrder.removed(event->child());
+        if (!d->destroying)
+            d->withdrawChild(event->child());
     }
     QObject::childEvent(event);
 }

@@ -11,6 +11,8 @@
 #include <QVector>
 
 #include "kavrela_export.h"
+#include "geometry/generation.h"
+#include "model/common/childorder_p.h"
 
 class QXmlStreamReader;
 
@@ -74,6 +76,10 @@ public:
     // An edge made with the network as its parent, whole by now.
     static void enrolNewEdge(Network *network, Edge *edge);
     void withdrawChild(const QObject *child);
+    // Called by an object on its way out: when its parent is a network, its
+    // entry goes first on the network's child list, so that QObject's
+    // removal does not search the whole network for it.
+    static void prepareLeaving(NetObject *obj);
     // The enrolled edges in child order.
     const QVector<Edge *> &edges();
 
@@ -102,6 +108,9 @@ public:
     // edge, and the number of gaps.
     QVector<Edge *> edgeRoster;
     QHash<const QObject *, int> edgePlaces;
+    // Order numbers of the network's children, ascending along its child
+    // list.
+    ChildOrder childOrder;
     int edgeGaps = 0;
     // jsonTag() -> ids of destroyed objects in order of destruction; a list
     // exists only while it is not empty.

@@ -301,7 +301,8 @@ void ObjectEditorTreePrivate::updateGroupTitle(QTreeWidgetItem *group, const QSt
     const QSharedPointer<ObjectLevel> level = levels.value(levelKeyOfGroup(group));
     const int n = level ? level->objectsByClass.count(className) : 0;
     if (n > 1)
-        group->setText(0, QStringLiteral("%1 (%2)").arg(dn(className)).arg(n));
+        group->setText(0, dn(className) + QStringLiteral(" (") + QString::number(n)
+                              + QLatin1Char(')'));
     else
         group->setText(0, dn(className));
 }

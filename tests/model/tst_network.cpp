@@ -437,6 +437,72 @@ private slots:
         QVERIFY(log.isEmpty());
         QVERIFY(external.isEmpty());
     }
+
+    // An object of the network's top level that goes (at the front, in the
+    // middle, at the end, one that another takes along, one that came back
+    // after leaving) is first on the child list by the time QObject takes it
+    // off, so that no search over the whole network finds it; the other
+    // children keep their order and each removal comes as one child event.
+    void childLeavesFromTheFront()
+    {
+        QStringList log;
+        RecordingNetwork net(&log);
+        QObjectList expected;
+        QVector<TObj *> objects;
+        for (int i = 0; i < 40; ++i) {
+            auto *obj = new TObj(nullptr, QStringLiteral("o%1").arg(i));
+            net.addItem(obj, 0);
+            objects << obj;
+            expected << obj;
+            if (i == 20) {
+                // A plain child among the network objects.
+                expected << new QObject(&net);
+            }
+        }
+        QCOMPARE(net.children(), expected);
+        // Away and back again: at the end of the list.
+        objects.at(5)->setParent(nullptr);
+        net.addItem(objects.at(5), 0);
+        expected.removeOne(objects.at(5));
+        expected << objects.at(5);
+        QCOMPARE(net.children(), expected);
+        objects.at(30)->refer(objects.at(12));
+        objects.at(30)->deleteWithTarget = true;
+
+        int removedEvents = 0;
+        QObject watcher;
+        struct Filter : QObject
+        {
+            int *count;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::ChildRemoved)
+                    ++*count;
+                return false;
+            }
+        } filter;
+        filter.count = &removedEvents;
+        net.installEventFilter(&filter);
+        QStringList notFirst;
+        for (TObj *obj : qAsConst(objects)) {
+            connect(obj, &QObject::destroyed, &watcher, [&net, &notFirst](QObject *gone) {
+                if (net.children().value(0) != gone)
+                    notFirst << gone->objectName();
+            });
+        }
+        for (int i : {0, 17, 39, 5, 12, 25}) {
+            const int before = removedEvents;
+            const int gone = i == 12 ? 2 : 1;
+            delete objects.at(i);
+            expected.removeOne(objects.at(i));
+            if (i == 12)
+                expected.removeOne(objects.at(30));
+            QCOMPARE(net.children(), expected);
+            QCOMPARE(removedEvents, before + gone);
+        }
+        QVERIFY2(notFirst.isEmpty(), qPrintable(notFirst.join(QLatin1String(", "))));
+        net.removeEventFilter(&filter);
+    }
 };
 
 KAV_TEST(TestNetworkRegistry)

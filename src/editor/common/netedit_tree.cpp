@@ -275,13 +275,16 @@ void NetEdit::selectionChanged()
     d->restoreReparentedItems();
 #endif
     QList<QTreeWidgetItem *> entries;
+    entries.reserve(selected.size());
     for (QGraphicsItem *gi : selected) {
         if (!gi)
             continue;
         NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
         if (!obj)
             continue;
-        entries.append(d->objectItems.values(obj));
+        for (auto it = d->objectItems.constFind(obj);
+             it != d->objectItems.constEnd() && it.key() == obj; ++it)
+            entries.append(it.value());
         d->objectEditor->addObject(obj);
     }
     d->objectsTree->selectItems(entries, true);

@@ -47,6 +47,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
@@ -730,6 +731,12 @@ void NetEdit::removeSelectedItems()
             }
         }
     }
+    // The tree's selection is given up before its entries go (it ends empty
+    // below in any case, with the scene's): every entry taken out of a list
+    // makes the tree's model go over each persistent index, and a selection
+    // holds two for each of its runs of rows.
+    if (d->objectsTree && !removal.isEmpty() && d->objectsTree->selectionModel()->hasSelection())
+        d->objectsTree->selectionModel()->clearSelection();
     if (d->undoStack && !removal.isEmpty())
         d->undoStack->push(new RemoveCommand(d->net, removal));
     for (Kavrela::NetObject *obj : qAsConst(removal))

@@ -1,7 +1,9 @@
 // State of a legacy network. Private to the library.
 #pragma once
 
+#include KAV_GENERATION_HEADER
 #include "geometry/kernel/documentfile.h"
+#include "model/common/childorder_p.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -92,9 +94,6 @@ public:
     static KavrelPrivate *networkOf(const QObject *obj);
     // A child of parent (the network or one of its objects) came or went.
     void childEvent(QObject *parent, QChildEvent *event);
-    // The index of a child of the network on its child list, found by its
-    // order number; -1 when the order numbers do not tell it.
-    int childIndex(const QObject *child) const;
     static void prepareLeaving(NetObject *obj);
     // Puts the object on the pending list once; marked: by a stale mark
     // (taken up by a running step).
@@ -121,8 +120,7 @@ public:
     // Routes taken into the tree (some may have left it or be listed twice).
     QVector<QPointer<Route>> knownRoutes;
     // Order numbers of the network's children, ascending in child order.
-    QHash<const QObject *, quint64> childOrder;
-    quint64 nextChildOrder = 0;
+    ChildOrder childOrder;
     // Edges in the tree; -1 when the tree changed since they were counted.
     int edgeCount = -1;
     // Child events reach the network (false without an application object:

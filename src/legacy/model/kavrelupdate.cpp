@@ -245,37 +245,7 @@ void KavrelPrivate::prepareLeaving(NetObject *obj)
     auto *network = qobject_cast<Kavrel *>(parent);
     if (!network || !network->d)
         return;
-    const int index = network->d->childIndex(obj);
-    if (index > 0) {
-        kids.removeAt(index);
-        kids.prepend(obj);
-    }
-}
-
-int KavrelPrivate::childIndex(const QObject *child) const
-{
-    const auto wanted = childOrder.constFind(child);
-    if (wanted == childOrder.constEnd())
-        return -1;
-    // The order numbers ascend along the child list; a child without one
-    // (its event did not come) ends the search.
-    const QObjectList &kids = q->children();
-    int low = 0;
-    int high = kids.size() - 1;
-    while (low <= high) {
-        const int middle = low + (high - low) / 2;
-        const QObject *at = kids.at(middle);
-        if (at == child)
-            return middle;
-        const auto order = childOrder.constFind(at);
-        if (order == childOrder.constEnd())
-            return -1;
-        if (*order < *wanted)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    return -1;
+    network->d->childOrder.moveFirst(parent, obj);
 }
 
 void setWholeGeometryPasses(Kavrel *network, bool on)
@@ -301,9 +271,9 @@ void KavrelPrivate::childEvent(QObject *parent, QChildEvent *event)
     QObject *child = event->child();
     if (parent == q) {
         if (event->added())
-            childOrder.insert(child, ++nextChildOrder);
+            childOrder.added(child);
         else
-            childOrder.remove(child);
+            childOrder.removed(child);
     }
     // The child may still be under construction: its subtree is taken in by
     // the next pass.
@@ -357,10 +327,7 @@ void KavrelPrivate::resetPassState()
 
 void KavrelPrivate::renumberChildren()
 {
-    childOrder.clear();
-    const QObjectList kids = q->children();
-    for (QObject *child : kids)
-        childOrder.insert(child, ++nextChildOrder);
+    childOrder.renumber(q->children());
 }
 
 bool KavrelPrivate::orderKey(const QObject *obj, OrderKey *key)
@@ -374,14 +341,13 @@ bool KavrelPrivate::orderKey(const QObject *obj, OrderKey *key)
     }
     if (!top)
         return false;
-    auto order = childOrder.constFind(top);
-    if (order == childOrder.constEnd()) {
+    quint64 order = 0;
+    if (!childOrder.number(top, &order)) {
         renumberChildren();
-        order = childOrder.constFind(top);
-        if (order == childOrder.constEnd())
+        if (!childOrder.number(top, &order))
             return false;
     }
-    key->append(*order);
+    key->append(order);
     for (int i = chain.size() - 1; i >= 0; --i) {
         QObject *child = const_cast<QObject *>(chain.at(i));
         key->append(quint64(child->parent()->children().indexOf(child)));
