@@ -27,11 +27,12 @@ const double sideBySide = 0.05;
 const double shortestLane = 1.0;
 
 // A lane at a junction: its centre line, running from the junction outward,
-// and half its width.
+// half its width and the bounds of its area (made by strip()).
 struct Strip
 {
     Path path;
     double halfWidth = 0;
+    QRectF bounds;
 };
 
 inline double pathLength(const Path &path)
@@ -72,23 +73,28 @@ inline double ringArea(const Path &ring)
     return std::abs(twice) * 0.5;
 }
 
-// The bounds of a strip's area.
-inline QRectF reachOf(const Strip &strip)
+// The strip of a lane: its centre line from the junction outward and half
+// its width.
+inline Strip strip(const Path &path, double halfWidth)
 {
-    if (strip.path.isEmpty())
-        return QRectF();
-    double x0 = strip.path.constFirst().x();
+    Strip lane;
+    lane.path = path;
+    lane.halfWidth = halfWidth;
+    if (path.isEmpty())
+        return lane;
+    double x0 = path.constFirst().x();
     double x1 = x0;
-    double y0 = strip.path.constFirst().y();
+    double y0 = path.constFirst().y();
     double y1 = y0;
-    for (const QPointF &p : strip.path) {
+    for (const QPointF &p : path) {
         x0 = std::min(x0, p.x());
         x1 = std::max(x1, p.x());
         y0 = std::min(y0, p.y());
         y1 = std::max(y1, p.y());
     }
-    const double r = strip.halfWidth;
-    return QRectF(QPointF(x0 - r, y0 - r), QPointF(x1 + r, y1 + r));
+    lane.bounds = QRectF(QPointF(x0 - halfWidth, y0 - halfWidth),
+                         QPointF(x1 + halfWidth, y1 + halfWidth));
+    return lane;
 }
 
 // How far along a, from its junction end, a cross-section of a still meets
@@ -100,8 +106,8 @@ inline double reach(const Strip &a, const Strip &b)
     const double hb = b.halfWidth - sideBySide;
     if (a.path.size() < 2 || b.path.size() < 2 || !(ha > 0) || !(hb > 0))
         return -1;
-    const QRectF boxA = reachOf(a);
-    const QRectF boxB = reachOf(b);
+    const QRectF &boxA = a.bounds;
+    const QRectF &boxB = b.bounds;
     if (boxA.right() < boxB.left() || boxB.right() < boxA.left() || boxA.bottom() < boxB.top()
         || boxB.bottom() < boxA.top())
         return -1;

@@ -445,12 +445,10 @@ void SUMONetPrivate::makeJunctionAreas()
             end.edge = edge;
             end.atStart = atStart;
             for (const LanePtr &lane : sumoEdgeLanes(edge)) {
-                Strip strip;
-                strip.path = SUMOItemData::shape(lane.data()).points();
+                QVector<QPointF> path = SUMOItemData::shape(lane.data()).points();
                 if (!atStart)
-                    std::reverse(strip.path.begin(), strip.path.end());
-                strip.halfWidth = lane->width() * 0.5;
-                end.lanes.append(strip);
+                    std::reverse(path.begin(), path.end());
+                end.lanes.append(SUMOJunctionArea::strip(path, lane->width() * 0.5));
             }
             endsAt[id].append(ends.size());
             ends.append(end);

@@ -63,12 +63,10 @@ ThreeArms buildThreeArms(Network *net, double sideAngle)
 // A lane of the model at the junction, running away from it.
 Strip stripAt(const GeoPolyline &shape, double width, bool endsThere)
 {
-    Strip strip;
-    strip.path = shape.points();
+    QVector<QPointF> path = shape.points();
     if (endsThere)
-        std::reverse(strip.path.begin(), strip.path.end());
-    strip.halfWidth = width / 2;
-    return strip;
+        std::reverse(path.begin(), path.end());
+    return SUMOJunctionArea::strip(path, width / 2);
 }
 
 // Every two normal lanes of different edges at the junction whose areas
@@ -152,12 +150,8 @@ private slots:
         QFETCH(QVector<QPointF>, b);
         QFETCH(double, reach);
         QFETCH(double, cut);
-        Strip stripA;
-        stripA.path = a;
-        stripA.halfWidth = 1;
-        Strip stripB;
-        stripB.path = b;
-        stripB.halfWidth = 1;
+        const Strip stripA = SUMOJunctionArea::strip(a, 1);
+        const Strip stripB = SUMOJunctionArea::strip(b, 1);
         const double found = SUMOJunctionArea::reach(stripA, stripB);
         QVERIFY2(qAbs(found - reach) < 1e-6, qPrintable(QString::number(found)));
         const double cutBack = SUMOJunctionArea::cutBack(stripA, {&stripB});
