@@ -29,6 +29,17 @@ if(NOT count EQUAL 1)
 endif()
 get_filename_component(package_dir ${config} DIRECTORY)
 
+# Every library's translation catalogue is installed with it.
+foreach(pair qt5qkavrela:qt5qkavrela qt5qpropview:qpropview qt5qkavrel:qt5qkavrel)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 library)
+  list(GET pair 1 base)
+  file(GLOB_RECURSE qm ${prefix}/*/${library}/translations/${base}_ru.qm)
+  if(NOT qm)
+    message(FATAL_ERROR "${library}: no ${base}_ru.qm installed under ${prefix}")
+  endif()
+endforeach()
+
 set(configure ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR}
   -DKavrela_DIR=${package_dir} -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON)
 foreach(setting BUILD_TYPE:CMAKE_BUILD_TYPE CXX:CMAKE_CXX_COMPILER

@@ -80,6 +80,102 @@ void removeTranslators()
     }
 }
 
+// A version 0.9 document with an object of every legacy class.
+QString everyClassDocument()
+{
+    QString text;
+    Kavrel source;
+    Node *j = addNode(source, 0, 0, Node::Controlled);
+    Node *west = addNode(source, -80, 0, Node::DeadEnd);
+    Node *east = addNode(source, 80, 0, Node::DeadEnd);
+    Node *north = addNode(source, 0, 80, Node::DeadEnd);
+    Edge *in = addEdge(source, west, j, 1, 1);
+    Edge *out = addEdge(source, j, east, 1, 1);
+    addEdge(source, j, north, 1, 1);
+    j->makeConnections();
+    auto *route = new Route();
+    route->addEdge(in, true);
+    route->addEdge(out, true);
+    source.addItem(route, 0);
+    auto *first = new DetectorGroup(in);
+    auto *loop = new Detector(in->lane(0));
+    loop->setDistance(20);
+    source.addItem(loop, 0);
+    first->addDetector(loop);
+    source.addItem(first, 0);
+    auto *second = new DetectorGroup(out);
+    auto *loop2 = new Detector(out->lane(0));
+    loop2->setDistance(20);
+    source.addItem(loop2, 0);
+    second->addDetector(loop2);
+    source.addItem(second, 0);
+    auto *composite = new CompositeDetector(&source);
+    composite->setStart(first);
+    composite->setEnd(second);
+    source.addItem(composite, 0);
+    auto *emergency = new EmergencyDetector(j);
+    emergency->setPos(j->pos());
+    source.addItem(emergency, 0);
+    source.addItem(new PtStop(out->lane(0)), 0);
+    auto *crosswalk = new CrossWalk();
+    source.addItem(crosswalk, 0);
+    crosswalk->setJunction(j);
+    crosswalk->setLane1(in->lane(0));
+    crosswalk->setLane2(in->lane(1));
+    auto *area = new WalkingArea(&source);
+    source.addItem(area, 0);
+    area->addCrossWalk(crosswalk, in->lane(0), true);
+    auto *polygon = new PolygonObject(&source);
+    polygon->setShape(GeoShape({at(10, 10), at(20, 10), at(20, 20), at(10, 10)}));
+    source.addItem(polygon, 0);
+    auto *granule = new Granule(&source);
+    granule->addNode(j);
+    auto *group = new SignalGroup(granule);
+    source.addItem(granule, 0);
+    group->addConnection(j->connections().first());
+    auto *custom = new CustomObject(&source);
+    custom->setObjectName(QStringLiteral("Note"));
+    custom->setProperty("text", QStringLiteral("kept"));
+    source.addItem(custom, 0);
+    QXmlStreamWriter writer(&text);
+    if (!source.save(writer, false, true))
+        return QString();
+    return text;
+}
+
+// Whether the scene network draws objects of the class of obj.
+bool isDrawn(const QObject *obj)
+{
+    static const QByteArrayList drawn = {
+        "Node",   "Edge",     "Lane",          "Split",         "Stopline",
+        "Connection", "Route", "Detector",     "PtStop",        "EmergencyDetector",
+        "DetectorGroup", "CompositeDetector", "CrossWalk", "WalkingArea", "PolygonObject"};
+    return drawn.contains(obj->metaObject()->className());
+}
+
+// The items of the scene network's layers that stand for an object (not the
+// markings, markers or child items).
+int objectItemCount(const Kavrelg &net)
+{
+    int count = 0;
+    for (Layer *layer : net.layers()) {
+        for (QGraphicsItem *item : layer->items())
+            count += net.item2object(item) ? 1 : 0;
+    }
+    return count;
+}
+
+// The items of a network by object id: their rectangles and visibility.
+QMap<int, QPair<QRectF, bool>> itemsById(Kavrelg &net)
+{
+    QMap<int, QPair<QRectF, bool>> out;
+    for (NetObject *obj : net.findChildren<NetObject *>()) {
+        if (GenericGraphicsItem *item = net.object2item(obj))
+            out.insert(obj->id(), qMakePair(item->sceneBoundingRect(), item->isVisible()));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestLegacySceneNetwork : public QObject
@@ -136,63 +232,8 @@ private slots:
 
     void classToLayer()
     {
-        // A version 0.9 document with an object of every legacy class.
-        QString text;
-        {
-            Kavrel source;
-            Node *j = addNode(source, 0, 0, Node::Controlled);
-            Node *west = addNode(source, -80, 0, Node::DeadEnd);
-            Node *east = addNode(source, 80, 0, Node::DeadEnd);
-            Node *north = addNode(source, 0, 80, Node::DeadEnd);
-            Edge *in = addEdge(source, west, j, 1, 1);
-            Edge *out = addEdge(source, j, east, 1, 1);
-            addEdge(source, j, north, 1, 1);
-            j->makeConnections();
-            auto *route = new Route();
-            route->addEdge(in, true);
-            route->addEdge(out, true);
-            source.addItem(route, 0);
-            auto *first = new DetectorGroup(in);
-            auto *loop = new Detector(in->lane(0));
-            loop->setDistance(20);
-            first->addDetector(loop);
-            source.addItem(first, 0);
-            auto *second = new DetectorGroup(out);
-            auto *loop2 = new Detector(out->lane(0));
-            loop2->setDistance(20);
-            second->addDetector(loop2);
-            source.addItem(second, 0);
-            auto *composite = new CompositeDetector(&source);
-            composite->setStart(first);
-            composite->setEnd(second);
-            source.addItem(composite, 0);
-            auto *emergency = new EmergencyDetector(j);
-            emergency->setPos(j->pos());
-            source.addItem(emergency, 0);
-            source.addItem(new PtStop(out->lane(0)), 0);
-            auto *crosswalk = new CrossWalk();
-            source.addItem(crosswalk, 0);
-            crosswalk->setJunction(j);
-            crosswalk->setLane1(in->lane(0));
-            crosswalk->setLane2(in->lane(1));
-            auto *area = new WalkingArea(&source);
-            source.addItem(area, 0);
-            area->addCrossWalk(crosswalk, in->lane(0), true);
-            auto *polygon = new PolygonObject(&source);
-            polygon->setShape(GeoShape({at(10, 10), at(20, 10), at(20, 20), at(10, 10)}));
-            source.addItem(polygon, 0);
-            auto *granule = new Granule(&source);
-            granule->addNode(j);
-            auto *group = new SignalGroup(granule);
-            source.addItem(granule, 0);
-            group->addConnection(j->connections().first());
-            auto *custom = new CustomObject(&source);
-            custom->setObjectName(QStringLiteral("Note"));
-            custom->setProperty("text", QStringLiteral("kept"));
-            source.addItem(custom, 0);
-            QXmlStreamWriter writer(&text);
-            QVERIFY(source.save(writer, false, true));
-        }
+        const QString text = everyClassDocument();
+        QVERIFY(!text.isEmpty());
         SceneNet s;
         QXmlStreamReader reader(text);
         QVERIFY2(s.net->load(reader, false), qPrintable(s.net->errorString()));
@@ -302,6 +343,96 @@ private slots:
             if (GenericGraphicsItem *item = s.net->object2item(obj))
                 QCOMPARE(item->networkObject(), obj);
         }
+    }
+
+    void joiningLoadMakesItems_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QByteArray>("joined");
+        QTest::addColumn<bool>("fromFile");
+        QFile file(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray fourArms = file.readAll();
+        const QByteArray everyClass = everyClassDocument().toUtf8();
+        const QString tJunction = QStringLiteral(KAV_FIXTURES_DIR "/legacy/t-junction.kvl");
+        const QString fourArmsFile = file.fileName();
+        QTest::newRow("document into an empty network") << QString() << fourArms << false;
+        QTest::newRow("every class into an empty network") << QString() << everyClass << false;
+        QTest::newRow("document into itself") << fourArmsFile << fourArms << false;
+        QTest::newRow("file with new ids") << tJunction << fourArms << true;
+        QTest::newRow("every class from a file") << fourArmsFile << everyClass << true;
+    }
+
+    void joiningLoadMakesItems()
+    {
+        QFETCH(QString, open);
+        QFETCH(QByteArray, joined);
+        QFETCH(bool, fromFile);
+        QVERIFY(!joined.isEmpty());
+        SceneNet s;
+        if (!open.isEmpty())
+            QVERIFY2(s.net->load(open), qPrintable(s.net->errorString()));
+        bool ok = false;
+        if (fromFile) {
+            QTemporaryDir dir;
+            QFile file(dir.filePath(QStringLiteral("joined.kvl")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(joined);
+            file.close();
+            ok = s.net->join(file.fileName());
+        } else {
+            QXmlStreamReader reader(joined);
+            ok = s.net->load(reader, true);
+        }
+        QVERIFY2(ok, qPrintable(s.net->errorString()));
+
+        // Every object drawn has its own item, and only one.
+        int drawn = 0;
+        for (NetObject *obj : s.net->findChildren<NetObject *>()) {
+            if (!isDrawn(obj))
+                continue;
+            ++drawn;
+            GenericGraphicsItem *item = s.net->object2item(obj);
+            QVERIFY2(item, obj->metaObject()->className());
+            QCOMPARE(item->networkObject(), obj);
+            QCOMPARE(s.net->item2object(item), obj);
+        }
+        QCOMPARE(objectItemCount(*s.net), drawn);
+
+        // The items are those a plain load of the same network makes.
+        QByteArray text;
+        {
+            QXmlStreamWriter writer(&text);
+            QVERIFY(s.net->save(writer, false, true));
+        }
+        SceneNet plain;
+        QXmlStreamReader reader(text);
+        QVERIFY2(plain.net->load(reader, false), qPrintable(plain.net->errorString()));
+        const auto expected = itemsById(*plain.net);
+        const auto actual = itemsById(*s.net);
+        QCOMPARE(actual.keys(), expected.keys());
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            const QPair<QRectF, bool> got = actual.value(it.key());
+            QVERIFY2(got.second == it.value().second, qPrintable(QString::number(it.key())));
+            const QRectF a = got.first;
+            const QRectF b = it.value().first;
+            // The document holds coordinates to a few millimetres.
+            const double eps = 1e-7;
+            QVERIFY2(qAbs(a.left() - b.left()) < eps && qAbs(a.top() - b.top()) < eps
+                         && qAbs(a.right() - b.right()) < eps
+                         && qAbs(a.bottom() - b.bottom()) < eps,
+                     qPrintable(QStringLiteral("%1 %2: %3,%4 %5x%6 / %7,%8 %9x%10")
+                                    .arg(it.key())
+                                    .arg(s.net->findObject(it.key())->metaObject()->className())
+                                    .arg(a.x(), 0, 'g', 12).arg(a.y(), 0, 'g', 12)
+                                    .arg(a.width()).arg(a.height())
+                                    .arg(b.x(), 0, 'g', 12).arg(b.y(), 0, 'g', 12)
+                                    .arg(b.width()).arg(b.height())));
+        }
+        const QRectF a = s.net->boundingRect();
+        const QRectF b = plain.net->boundingRect();
+        QVERIFY(!a.isEmpty());
+        QVERIFY(qAbs(a.width() - b.width()) < 1e-7 && qAbs(a.height() - b.height()) < 1e-7);
     }
 
     void priorityDetectorsGetNoItem()
@@ -563,13 +694,12 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        // The legacy model ships no translation: any compiled one stands in.
         const struct
         {
             const char *source;
             const char *base;
         } files[] = {
-            {"qkavrelg", "qkavrelg"}, {"qpropview", "qpropview"}, {"qpropview", "qt5qkavrel"}};
+            {"qkavrelg", "qkavrelg"}, {"qpropview", "qpropview"}, {"qt5qkavrel", "qt5qkavrel"}};
         for (const auto &f : files) {
             const QString source = QStringLiteral(KAV_QM_DIR "/%1_ru.qm").arg(f.source);
             QVERIFY2(QFile::copy(source, dir.filePath(localeFileName(f.base))), qPrintable(source));
@@ -582,6 +712,7 @@ private slots:
                  3);
         DragDropMarker marker(QPointF(), QVariantMap(), nullptr);
         QCOMPARE(marker.toolTip(), QString::fromUtf8("Управляющий маркер"));
+        QCOMPARE(Kavrel::tr("Loading breaked"), QString::fromUtf8("Загрузка прервана"));
         removeTranslators();
         DragDropMarker plain(QPointF(), QVariantMap(), nullptr);
         QCOMPARE(plain.toolTip(), QStringLiteral("Control marker"));
