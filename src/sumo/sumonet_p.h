@@ -53,8 +53,9 @@ public:
     // name, or "net" when it is empty.
     QString netName() const;
 
-    // The SUMO edge, lanes and bus stops of one network edge; nothing for an
-    // edge without lanes.
+    // The SUMO edge and lanes of one network edge; nothing for an edge
+    // without lanes. Its bus stops follow once the junctions have taken
+    // what they need of its lanes (makeBusStops).
     void createEdges(Edge *edge);
     // The internal lane or lanes, the links and, for a movement split at a
     // conflict, the internal junction of one lane connection of node, built
@@ -186,6 +187,10 @@ private:
     BuildIndex &lookup();
 
     void build();
+    // Moves the ends of a junction's arms back where their lanes overlap
+    // another arm's lanes, and widens the junction over what they gave up.
+    void makeJunctionAreas();
+    void makeBusStops(SUMOEdge *edge);
     void junctionPass();
     void makeMovementBuckets(Node *node);
     void makeCrossings(Node *node, SUMOJunction *junction);

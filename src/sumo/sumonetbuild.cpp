@@ -25,10 +25,14 @@
 #include "road/stopline.h"
 #include "road/walkingarea.h"
 
+#include "geometry/flatgeometry.h"
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 
 #include "sumo/common/sumorightofway_impl_p.h"
+#include "sumojunctionarea_p.h"
+
+#include "geometry/kernel/overlay.h"
 
 #include <QFile>
 #include <QSet>
@@ -120,6 +124,32 @@ QString sumoDirection(const QString &dir, const Lane *from, const Lane *to)
     return dir;
 }
 
+// The automatic path of a lane connection from the last segment of its
+// start lane to the first segment of its end lane, with the straight run-out
+// and run-in of its offsets: the path the model draws.
+GeoPolyline turnPath(QLineF last, QLineF first, double startOffset, double endOffset)
+{
+    const QPointF endLaneStart = first.p1();
+    GeoPolyline path;
+    const bool runOut = qAbs(startOffset) > 1e-12;
+    const bool runIn = qAbs(endOffset) > 1e-12;
+    if (runOut) {
+        path.append(last.p2());
+        last.setLength(last.length() + startOffset);
+    }
+    if (runIn) {
+        const QPointF end = first.p2();
+        first.setLength(first.length() + endOffset);
+        first.translate(end - first.p2());
+    }
+    const GeoPolyline join = flatAestheticJoinLines(last, first, false, nullptr);
+    for (const QPointF &p : join.points())
+        path.append(p);
+    if (runIn)
+        path.append(endLaneStart);
+    return path;
+}
+
 } // namespace
 
 struct SUMONetPrivate::BuildIndex
@@ -155,15 +185,57 @@ struct SUMONetPrivate::BuildIndex
     QSet<SUMOConnection *> listedLinks;
     // The internal junction at the end of each split movement's first part.
     QHash<SUMOLane *, SUMOJunction *> internalJunctionAfter;
-    // The skeletons of lane connections, made once each: the movements at a
+    // What a junction took off the lanes of its arms where they overlap
+    // another arm's lanes: by stop line the stretch from where the lane
+    // ends now to its stop line, by start line the stretch from its start
+    // line to where the lane begins now. The movements run over them.
+    QHash<Stopline *, GeoPolyline> approaches;
+    QHash<Stopline *, GeoPolyline> departures;
+    // The last segment of each lane so shortened, by stop line, and its
+    // first segment, by start line.
+    QHash<Stopline *, QLineF> endSegments;
+    // The lanes so shortened, as they were before, and how much each edge
+    // lost at its start and at its end.
+    QHash<SUMOLane *, GeoPolyline> uncutShapes;
+    QHash<SUMOEdge *, double> startCuts;
+    // The paths of lane connections, made once each: the movements at a
     // node are tested against each other pair by pair.
     QHash<Connection *, GeoPolyline> skeletons;
 
+    // The path of a movement: the connection's skeleton. Where the junction
+    // took some of the lanes it joins, an automatic skeleton is drawn anew
+    // between the lanes' new ends as the model draws it between stop and
+    // start line, so that the movements from one lane part at once; a
+    // skeleton drawn by hand is lengthened over what the lanes lost.
     const GeoPolyline &skeletonOf(Connection *connection)
     {
         auto it = skeletons.find(connection);
-        if (it == skeletons.end())
-            it = skeletons.insert(connection, connection->skeleton());
+        if (it == skeletons.end()) {
+            const GeoPolyline skeleton = connection->skeleton();
+            Stopline *from = connection->from();
+            Stopline *to = connection->to();
+            const GeoPolyline before = approaches.value(from);
+            const GeoPolyline after = departures.value(to);
+            Lane *in = connection->startLane();
+            Lane *out = connection->endLane();
+            if (before.isEmpty() && after.isEmpty()) {
+                it = skeletons.insert(connection, skeleton);
+            } else if (connection->autoSkeleton() && in && out) {
+                const QLineF last = endSegments.value(from, in->skeleton().lastLine());
+                const QLineF first = endSegments.value(to, out->skeleton().firstLine());
+                it = skeletons.insert(connection, turnPath(last, first, connection->startOffset(),
+                                                           connection->endOffset()));
+            } else {
+                QVector<QPointF> points;
+                for (const GeoPolyline *piece : {&before, &skeleton, &after}) {
+                    for (const QPointF &p : piece->points()) {
+                        if (points.isEmpty() || QLineF(points.constLast(), p).length() > 1e-6)
+                            points.append(p);
+                    }
+                }
+                it = skeletons.insert(connection, GeoPolyline(points));
+            }
+        }
         return *it;
     }
 
@@ -273,6 +345,9 @@ void SUMONetPrivate::build()
     const QList<Edge *> networkEdges = network->findChildren<Edge *>();
     for (Edge *edge : networkEdges)
         createEdges(edge);
+    makeJunctionAreas();
+    for (SUMOEdge *edge : qAsConst(edges))
+        makeBusStops(edge);
 
     junctionPass();
     makeRoutes();
@@ -323,9 +398,167 @@ void SUMONetPrivate::createEdges(Edge *edge)
             stoplineLanes.insert(lane->stopline(), sumoLane);
         if (lane->hasStartline(nullptr) && lane->startline())
             stoplineLanes.insert(lane->startline(), sumoLane);
+    }
+}
+
+void SUMONetPrivate::makeBusStops(SUMOEdge *edge)
+{
+    for (const LanePtr &sumoLane : sumoEdgeLanes(edge)) {
+        Lane *lane = sumoLane->lane();
+        if (!lane)
+            continue;
         const QList<PtStop *> stops = lane->findChildren<PtStop *>();
         for (PtStop *stop : stops)
             busStops.append(new SUMOBusStop(stop, sumoLane));
+    }
+}
+
+void SUMONetPrivate::makeJunctionAreas()
+{
+    using SUMOJunctionArea::Strip;
+    BuildIndex &index = lookup();
+
+    // The junctions whose movements the export builds.
+    QSet<QString> regulatedIds;
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        if (regulated(junction) && findNodeById(network, junction->id().toInt()))
+            regulatedIds.insert(junction->id());
+    }
+
+    // The ends of the edges at those junctions, each with its lanes running
+    // away from the junction.
+    struct ArmEnd
+    {
+        SUMOEdge *edge = nullptr;
+        bool atStart = false;
+        QVector<Strip> lanes;
+        double cut = 0;
+    };
+    QVector<ArmEnd> ends;
+    QHash<QString, QVector<int>> endsAt;
+    for (SUMOEdge *edge : qAsConst(edges)) {
+        for (const bool atStart : {true, false}) {
+            const QString id = atStart ? edge->from() : edge->to();
+            if (!regulatedIds.contains(id))
+                continue;
+            ArmEnd end;
+            end.edge = edge;
+            end.atStart = atStart;
+            for (const LanePtr &lane : sumoEdgeLanes(edge)) {
+                QVector<QPointF> path = SUMOItemData::shape(lane.data()).points();
+                if (!atStart)
+                    std::reverse(path.begin(), path.end());
+                end.lanes.append(SUMOJunctionArea::strip(path, lane->width() * 0.5));
+            }
+            endsAt[id].append(ends.size());
+            ends.append(end);
+        }
+    }
+
+    // Each end moves back until its lanes meet no lane of another arm.
+    bool anyCut = false;
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        const QVector<int> here = endsAt.value(junction->id());
+        for (int e : here) {
+            QVector<const Strip *> others;
+            for (int f : here) {
+                if (ends.at(f).edge == ends.at(e).edge)
+                    continue;
+                for (const Strip &strip : ends.at(f).lanes)
+                    others.append(&strip);
+            }
+            double cut = 0;
+            for (const Strip &strip : ends.at(e).lanes)
+                cut = qMax(cut, SUMOJunctionArea::cutBack(strip, others));
+            ends[e].cut = cut;
+            anyCut = anyCut || cut > 0;
+        }
+    }
+    if (!anyCut)
+        return;
+
+    QHash<SUMOEdge *, double> startCut;
+    QHash<SUMOEdge *, double> endCut;
+    for (const ArmEnd &end : qAsConst(ends)) {
+        if (end.cut > 0)
+            (end.atStart ? startCut : endCut).insert(end.edge, end.cut);
+    }
+    // The corners of the pieces taken off, by junction, for its outline.
+    QHash<QString, QVector<QPointF>> pieces;
+    for (SUMOEdge *edge : qAsConst(edges)) {
+        double atStart = startCut.value(edge);
+        double atEnd = endCut.value(edge);
+        if (!(atStart > 0) && !(atEnd > 0))
+            continue;
+        const SUMOLaneVector &lanes = sumoEdgeLanes(edge);
+        // Every lane keeps some length, the two ends giving up alike.
+        double shortest = std::numeric_limits<double>::infinity();
+        for (const LanePtr &lane : lanes)
+            shortest = qMin(shortest, SUMOItemData::shape(lane.data()).length());
+        const double room = qMax(0.0, shortest - SUMOJunctionArea::shortestLane);
+        if (atStart + atEnd > room) {
+            const double scale = room / (atStart + atEnd);
+            atStart *= scale;
+            atEnd *= scale;
+        }
+        QVector<QPointF> startPiece;
+        QVector<QPointF> endPiece;
+        for (const LanePtr &lane : lanes) {
+            const GeoPolyline shape = SUMOItemData::shape(lane.data());
+            const double length = shape.length();
+            const double half = lane->width() * 0.5;
+            auto outline = [half](const GeoPolyline &piece, QVector<QPointF> *points) {
+                for (int k = 0; k + 1 < piece.count(); ++k) {
+                    const QLineF segment(piece.at(k), piece.at(k + 1));
+                    if (!(segment.length() > 1e-9))
+                        continue;
+                    const QPointF n =
+                        QPointF(-segment.dy(), segment.dx()) * (half / segment.length());
+                    *points << segment.p1() + n << segment.p1() - n << segment.p2() + n
+                            << segment.p2() - n;
+                }
+            };
+            Lane *modelLane = lane->lane();
+            const GeoPolyline kept = shape.part(atStart, length - atEnd, true);
+            if (atStart > 0) {
+                const GeoPolyline piece = shape.part(0, atStart, true);
+                if (modelLane && modelLane->hasStartline(nullptr) && modelLane->startline()) {
+                    index.departures.insert(modelLane->startline(), piece);
+                    index.endSegments.insert(modelLane->startline(), kept.firstLine());
+                }
+                outline(piece, &startPiece);
+            }
+            if (atEnd > 0) {
+                const GeoPolyline piece = shape.part(length - atEnd, length, true);
+                if (modelLane && modelLane->hasStopline(nullptr) && modelLane->stopline()) {
+                    index.approaches.insert(modelLane->stopline(), piece);
+                    index.endSegments.insert(modelLane->stopline(), kept.lastLine());
+                }
+                outline(piece, &endPiece);
+            }
+            index.uncutShapes.insert(lane.data(), shape);
+            SUMOItemData::setShape(lane.data(), kept);
+            lane->setLength(qMax(0.0, lane->length() - atStart - atEnd));
+        }
+        const GeoPolyline edgeShape = SUMOItemData::shape(edge);
+        SUMOItemData::setShape(edge, edgeShape.part(atStart, edgeShape.length() - atEnd, true));
+        index.startCuts.insert(edge, atStart);
+        if (!startPiece.isEmpty())
+            pieces[edge->from()] += startPiece;
+        if (!endPiece.isEmpty())
+            pieces[edge->to()] += endPiece;
+    }
+
+    // The junction covers what its arms gave up: the convex hull of its
+    // outline and the pieces (a junction without an outline is left to
+    // SUMO's tools). The node's own outline joins its arms by arcs, which
+    // loop where arms overlapped, so no overlay with it is sound.
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        const QVector<QPointF> taken = pieces.value(junction->id());
+        if (taken.isEmpty() || junction->shape().isEmpty())
+            continue;
+        const QVector<QPointF> points = junction->shape() + taken;
+        SUMOItemData::setShape(junction, GeoShape(KavKernel::convexHull(points)));
     }
 }
 
@@ -630,7 +863,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
 
     const bool signalised = junction->type() == QLatin1String("traffic_light");
     const QString baseState = signalised ? QStringLiteral("O") : major;
-    const GeoPolyline path = connection->skeleton();
+    const GeoPolyline path = index.skeletonOf(connection);
     const bool farMode = dynamicProperty(connection, "sumo_far_cp").toBool();
     double nearD = infinity;
     double farD = -infinity;
@@ -852,12 +1085,20 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
 
 void SUMONetPrivate::placeDetectors()
 {
+    BuildIndex &index = lookup();
+    // Detectors on a lane are found on it as the model draws it; one on the
+    // stretch its junction took off stays at the lane's end.
+    auto drawnShape = [&index](const LanePtr &lane) -> GeoPolyline {
+        const auto it = index.uncutShapes.constFind(lane.data());
+        return it != index.uncutShapes.constEnd() ? *it : SUMOItemData::shape(lane.data());
+    };
     const QList<Detector *> networkDetectors = network->findChildren<Detector *>();
     for (Detector *detector : networkDetectors) {
         const QPointF p = detector->pos();
         double best = infinity;
         LanePtr bestLane;
         QObject *carrier = detector->parent();
+        const bool carrierIsLane = qobject_cast<Lane *>(carrier);
         if (auto *lane = qobject_cast<Lane *>(carrier)) {
             // On one of the lanes of the lane's edge, not beside them.
             if (SUMOEdge *edge = edgeMap.value(lane->edge())) {
@@ -865,7 +1106,7 @@ void SUMONetPrivate::placeDetectors()
                     double d = qQNaN();
                     double offset = qQNaN();
                     bool onSegment = false;
-                    SUMOItemData::shape(sumoLane.data()).pointOn(p, &d, true, &offset, &onSegment);
+                    drawnShape(sumoLane).pointOn(p, &d, true, &offset, &onSegment);
                     if (onSegment && qAbs(offset) < 0.1 && d < best) {
                         best = d;
                         bestLane = sumoLane;
@@ -890,10 +1131,12 @@ void SUMONetPrivate::placeDetectors()
         // SUMO measures positions on every lane of an edge along lane 0.
         SUMOEdge *edge = bestLane->edge();
         if (edge && edge->firstLane() != bestLane) {
-            const double d = distanceAlong(edge->firstLane()->shape(), p);
+            const double d = distanceAlong(drawnShape(edge->firstLane()), p);
             if (!qIsNaN(d))
                 best = d;
         }
+        if (carrierIsLane && edge)
+            best -= index.startCuts.value(edge);
         // On its lane as written: every lane of an edge takes the first
         // lane's length in the network file.
         double length = bestLane->length();

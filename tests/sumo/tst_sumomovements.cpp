@@ -127,10 +127,11 @@ private slots:
         QCOMPARE(requestOf(model.junctions.first(), link).value("cont"), QStringLiteral("0"));
     }
 
-    // A left turn along (0, 0)-(20, 0) crosses two movements from the west
+    // A left turn along (0, 0)-(20, 0) crosses two movements from a northern
     // arm at 10 m and 15 m; it waits before the nearest (or farthest) less
     // the width of the crossing movement's lane, and at least 3 m clear of
-    // the movements it crosses unless an offset was set.
+    // the movements it crosses unless an offset was set. No two arms'
+    // lanes overlap, so the junction takes nothing off them.
     void splitDistance_data()
     {
         QTest::addColumn<double>("crossedWidth");
@@ -155,16 +156,16 @@ private slots:
         QFETCH(double, split);
         Network net;
         Arms a = buildArms(&net, Node::Junction, {"south"}, {"west"});
-        Node *westEnd = addNode(&net, QPointF(-100, 10), Node::DeadEnd);
+        Node *northWestEnd = addNode(&net, QPointF(-10, 100), Node::DeadEnd);
         Node *eastEnd = addNode(&net, QPointF(100, 10), Node::DeadEnd);
         Node *northEnd = addNode(&net, QPointF(10, 100), Node::DeadEnd);
-        Edge *fromWest = addRoad(&net, westEnd, a.centre, 1, crossedWidth);
+        Edge *fromNorth = addRoad(&net, northWestEnd, a.centre, 1, crossedWidth);
         Edge *toEast = addRoad(&net, a.centre, eastEnd);
         Edge *toNorth = addRoad(&net, a.centre, northEnd);
         Connection *left =
             addConnection(&net, a.in.value("south")->lane(0), a.out.value("west")->lane(0));
-        Connection *first = addConnection(&net, fromWest->lane(0), toEast->lane(0));
-        Connection *second = addConnection(&net, fromWest->lane(0), toNorth->lane(0));
+        Connection *first = addConnection(&net, fromNorth->lane(0), toEast->lane(0));
+        Connection *second = addConnection(&net, fromNorth->lane(0), toNorth->lane(0));
         QVERIFY(left->setSkeleton(GeoPolyline(QLineF(0, 0, 20, 0))));
         QVERIFY(first->setSkeleton(GeoPolyline(QLineF(10, -5, 10, 5))));
         QVERIFY(second->setSkeleton(GeoPolyline(QLineF(15, -5, 15, 5))));

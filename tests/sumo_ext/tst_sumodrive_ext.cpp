@@ -285,12 +285,6 @@ private slots:
         }
         qInfo("inserted %s, collisions %d, at priority junctions %d",
               qPrintable(m.captured(1)), int(where.size()), atPriority);
-        // At five arms the lane of a give-way arm crosses the outgoing lane
-        // of its neighbour outside the junction, 3 m before its stop line:
-        // a car starting there overlaps the tail of one leaving on that lane
-        // while their internal lanes do not cross, and SUMO watches only
-        // internal lanes whose shapes cross.
-        QEXPECT_FAIL("five-arm priority", "arms' lanes crossing outside the junction", Continue);
         QVERIFY2(atPriority == 0, qPrintable(sumo.output));
     }
 

@@ -111,19 +111,8 @@ private slots:
 
         qInfo("ours:       %s", qPrintable(mine.summary()));
         qInfo("netconvert: %s", qPrintable(theirs.summary()));
-        const QString fault = SumoDrive::judge(mine, theirs, 0.95, false, !saturated);
+        const QString fault = SumoDrive::judge(mine, theirs, 0.95, true, !saturated);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        // The lane of the give-way arm at 140 degrees crosses the outgoing
-        // lane of the main road's arm at 180 degrees 3 m before its stop
-        // line, outside the junction: a car starting from that stop line
-        // still overlaps the tail of a car leaving on that lane, whose
-        // internal lane its own does not cross, and SUMO watches only
-        // internal lanes whose shapes cross. netconvert's build of the
-        // converter input has the same geometry (the junction's shape is
-        // given) and collides there too at 100 cars per hour. Mending it
-        // needs a junction that covers where its arms' lanes overlap.
-        QEXPECT_FAIL("five-arm priority", "arms' lanes crossing outside the junction", Continue);
-        QVERIFY2(mine.collisions == 0, qPrintable(mine.incidents.join('\n')));
     }
 
 private:

@@ -225,6 +225,12 @@ struct SUMOItemData
     static const SUMOLaneVector &lanes(const SUMOEdge *edge) { return edge->d->lanes; }
     static const GeoPolyline &shape(const SUMOEdge *edge) { return edge->d->shape; }
     static const GeoPolyline &shape(const SUMOLane *lane) { return lane->d->shape; }
+
+    // For the builder, which moves the ends of a junction's arms back where
+    // their lanes overlap, and widens the junction over what it took off.
+    static void setShape(SUMOLane *lane, const GeoPolyline &shape) { lane->d->shape = shape; }
+    static void setShape(SUMOEdge *edge, const GeoPolyline &shape) { edge->d->shape = shape; }
+    static void setShape(SUMOJunction *junction, const GeoShape &shape);
 };
 
 inline const SUMOLaneVector &sumoEdgeLanes(const SUMOEdge *edge)
@@ -279,5 +285,10 @@ public:
         shape = node->shape();
     }
 };
+
+inline void SUMOItemData::setShape(SUMOJunction *junction, const GeoShape &shape)
+{
+    junction->d->shape = shape;
+}
 
 KAV_GENERATION_END

@@ -320,6 +320,9 @@ private:
     // The type written to the network file.
     QString writtenType() const;
 
+    // Gives the model's own code the junction's data.
+    friend struct SUMOItemData;
+
     Q_DISABLE_COPY(SUMOJunction)
 };
 
