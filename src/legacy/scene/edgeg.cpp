@@ -327,7 +327,7 @@ QPainterPath Edgeg::markingPath(const GeoPolyline &polyline, int style, bool sto
             offset = solidEndLength;
             if (5.0 + solidEndLength > length) {
                 addStroke(&path, plane, markingWidth);
-                nearPathToGeo(&path, polyline, plane);
+                nearPathToGeo(&path, polyline, plane, markingWidth);
                 return path;
             }
             addPiece(&path, plane, length - solidEndLength, length);
@@ -336,7 +336,7 @@ QPainterPath Edgeg::markingPath(const GeoPolyline &polyline, int style, bool sto
             addPiece(&path, plane, std::max(0.0, length - p - dashLength), length - p);
     }
     if (!polyline.isFlat())
-        nearPathToGeo(&path, polyline, plane);
+        nearPathToGeo(&path, polyline, plane, markingWidth);
     return path;
 }
 

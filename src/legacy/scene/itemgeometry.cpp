@@ -6,6 +6,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -13,14 +14,19 @@ namespace {
 // Plane points close to a polyline (a few metres off it) back in degrees
 // without a projection call each: a point is taken from the nearest vertex,
 // whose degrees are known, through the derivative of the inverse projection
-// there, measured over one metre once for every 10 m of the polyline. A
-// point d metres off the line lands within about 2 d micrometres of the
+// there, measured over one metre. The derivative changes by some 2e-7 of
+// itself per metre, so one measurement serves the vertices within reach
+// metres of it, with reach = 25 m² / offset (offset: how far the points lie
+// off the line, at most): a point lands within a few micrometres of the
 // projection's own answer.
 class NearPolyline
 {
 public:
-    NearPolyline(const QVector<QPointF> &geo, const QVector<QPointF> &plane)
-        : m_geo(geo), m_plane(plane), m_frameOf(plane.size(), -1)
+    NearPolyline(const QVector<QPointF> &geo, const QVector<QPointF> &plane, double offset)
+        : m_geo(geo),
+          m_plane(plane),
+          m_frameOf(plane.size(), -1),
+          m_frameReach(std::min(100.0, std::max(5.0, 25.0 / std::max(std::fabs(offset), 1e-9))))
     {
     }
 
@@ -82,7 +88,7 @@ private:
         if (m_frameOf.at(i) < 0) {
             const QPointF p = m_plane.at(i);
             for (int k = 0; k < m_frames.size() && m_frameOf.at(i) < 0; ++k) {
-                if (squared(m_frames.at(k).origin, p) <= frameReach * frameReach)
+                if (squared(m_frames.at(k).origin, p) <= m_frameReach * m_frameReach)
                     m_frameOf[i] = k;
             }
             if (m_frameOf.at(i) < 0) {
@@ -98,12 +104,12 @@ private:
         return &m_frames.at(m_frameOf.at(i));
     }
 
-    static constexpr double frameReach = 10;
     static constexpr double walkReach = 10;
     const QVector<QPointF> &m_geo;
     const QVector<QPointF> &m_plane;
     QVector<int> m_frameOf;
     QVector<Frame> m_frames;
+    const double m_frameReach;
     int m_cursor = 0;
 };
 
@@ -116,7 +122,7 @@ bool nearStroke(const GeoPolyline &polyline, double w, QPolygonF *out)
     if (plane.size() != geo.size())
         return false;
     const QVector<QPointF> ring = GeoPolyline(plane, true).stroke(w).points();
-    NearPolyline near(geo, plane);
+    NearPolyline near(geo, plane, w / 2);
     out->resize(ring.size());
     for (int i = 0; i < ring.size(); ++i) {
         if (!near.toGeo(ring.at(i), &(*out)[i]))
@@ -127,10 +133,11 @@ bool nearStroke(const GeoPolyline &polyline, double w, QPolygonF *out)
 
 } // namespace
 
-void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPolyline &plane)
+void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPolyline &plane,
+                   double offset)
 {
     if (!polyline.isFlat() && polyline.count() >= 2 && plane.count() == polyline.count()) {
-        NearPolyline near(polyline.points(), plane.points());
+        NearPolyline near(polyline.points(), plane.points(), offset);
         QVector<QPointF> points(path->elementCount());
         bool converted = true;
         for (int i = 0; i < points.size() && converted; ++i)

@@ -32,8 +32,9 @@ QPainterPath chevronPath(const GeoPolyline &polyline, double w, bool open);
 // by point; the two differ by a few micrometres at most.
 void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w);
 
-// A path built in plane metres within a few metres of a scene polyline
+// A path built in plane metres at most offset metres off a scene polyline
 // (plane: the same polyline in the plane), taken back to degrees as the
 // outlines of addStroke are. With a plane polyline, or one whose plane form
 // does not match, each point is converted on its own (xyPathToGeo).
-void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPolyline &plane);
+void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPolyline &plane,
+                   double offset);
