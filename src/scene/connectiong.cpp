@@ -242,27 +242,4 @@ void Connectiong::polylineChanged(const Kavrela::GeoPolyline &polyline)
         m_changed = true;
 }
 
-// ---------------------------------------------------------------------------
-
-SignalGroupg::SignalGroupg(Kavrela::SignalGroup *group, Kavrela::GeoUtil *geo,
-                           QGraphicsItem *parent)
-    : GenericGraphicsItem(parent, geo), m_group(group)
-{
-    setFlags(ItemIsSelectable | ItemHasNoContents);
-}
-
-SignalGroupg::~SignalGroupg() = default;
-
-QRectF SignalGroupg::boundingRect() const
-{
-    return QRectF();
-}
-
-void SignalGroupg::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) {}
-
-int SignalGroupg::type() const
-{
-    return Type;
-}
-
 } // namespace Kavrelga

@@ -5,6 +5,7 @@
 
 #include "genericgraphicsitem.h"
 #include "geometryeditor.h"
+#include "signalgroupg.h"
 
 #include <QPainterPath>
 #include <QPolygonF>
@@ -12,7 +13,6 @@
 namespace Kavrela {
 class Connection;
 class GeoPolyline;
-class SignalGroup;
 } // namespace Kavrela
 
 namespace Kavrelga {
@@ -68,26 +68,6 @@ private:
     QColor m_colour;
     // From marker and to marker, while the lanes are edited.
     QList<DragDropMarker *> m_markers;
-};
-
-class KAVRELGA_EXPORT SignalGroupg : public GenericGraphicsItem
-{
-public:
-    enum { Type = SignalGroupType };
-
-    SignalGroupg(Kavrela::SignalGroup *group, Kavrela::GeoUtil *geo, QGraphicsItem *parent);
-    ~SignalGroupg() override;
-
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
-               QWidget *widget) override;
-    int type() const override;
-    void objectChanged(int) override {}
-
-    void setSelected(bool selected) { QGraphicsItem::setSelected(selected); }
-
-private:
-    Kavrela::SignalGroup *m_group;
 };
 
 } // namespace Kavrelga

@@ -20,15 +20,6 @@
 
 namespace Kavrelga {
 
-QColor Detectorg::color = QColor(0x72, 0xBC, 0xD2);
-QColor Detectorg::selectedColor = QColor(0xFF, 0xF3, 0x08);
-QColor DetectorGroupg::color = QColor(0x47, 0x4E, 0xD2);
-QColor DetectorGroupg::selectedColor = QColor(0xEF, 0xFF, 0x3E);
-QColor CompositeDetectorg::color = QColor(0x47, 0x4E, 0xD2);
-QColor CompositeDetectorg::selectedColor = QColor(0xEF, 0xFF, 0x3E);
-QColor EmergencyDetectorg::color = QColor::fromRgba(0x20FF1010);
-QColor EmergencyDetectorg::selectedColor = QColor::fromRgba(0x20FFF308);
-
 namespace {
 
 // The point of the carrier nearest to p (model metres) and its distance
@@ -62,37 +53,6 @@ void syncMovable(GenericGraphicsItem *item)
 
 // --- detector ----------------------------------------------------------------
 
-Detectorg::Detectorg(Kavrela::Detector *detector, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent, geo), m_detector(detector)
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    setCursor(detectorCursor);
-    updateTooltip();
-}
-
-Detectorg::~Detectorg() = default;
-
-QRectF Detectorg::boundingRect() const
-{
-    return m_bounds;
-}
-
-QPainterPath Detectorg::shape() const
-{
-    return m_path;
-}
-
-int Detectorg::type() const
-{
-    return Type;
-}
-
-Kavrela::NetObject *Detectorg::networkObject()
-{
-    return m_detector;
-}
-
 void Detectorg::objectChanged(int)
 {
     prepareGeometryChange();
@@ -124,74 +84,7 @@ QVariant Detectorg::itemChange(GraphicsItemChange change, const QVariant &value)
     return value;
 }
 
-void Detectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    const QColor fill = m_colour.isValid() ? m_colour : (isSelected() ? selectedColor : color);
-    painter->fillPath(m_path, QBrush(fill));
-    const int id = m_detector->tlId();
-    if (id > 0 && painter->transform().m11() > 280000) {
-        const QTransform t = painter->transform();
-        painter->resetTransform();
-        painter->drawText(t.mapRect(m_bounds), Qt::AlignCenter, QString::number(id));
-        painter->setTransform(t);
-    }
-}
-
-void Detectorg::setColor(QColor c)
-{
-    if (c == m_colour)
-        return;
-    m_colour = c;
-    update();
-}
-
-void Detectorg::resetColor()
-{
-    if (!m_colour.isValid())
-        return;
-    m_colour = QColor();
-    update();
-}
-
 // --- detector group --------------------------------------------------------------
-
-DetectorGroupg::DetectorGroupg(Kavrela::DetectorGroup *group, Kavrela::GeoUtil *geo,
-                               QGraphicsItem *parent)
-    : GenericGraphicsItem(parent, geo), m_group(group)
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    setCursor(dtGroupCursor);
-    updateTooltip();
-}
-
-DetectorGroupg::~DetectorGroupg()
-{
-    deleteMarkers(&m_markers);
-}
-
-QRectF DetectorGroupg::boundingRect() const
-{
-    return m_bounds;
-}
-
-QPainterPath DetectorGroupg::shape() const
-{
-    return m_path;
-}
-
-int DetectorGroupg::type() const
-{
-    return Type;
-}
-
-Kavrela::NetObject *DetectorGroupg::networkObject()
-{
-    return m_group;
-}
 
 void DetectorGroupg::objectChanged(int)
 {
@@ -245,61 +138,7 @@ QVariant DetectorGroupg::itemChange(GraphicsItemChange change, const QVariant &v
     return value;
 }
 
-void DetectorGroupg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setBrush(isSelected() ? selectedColor : color);
-    painter->drawPath(m_path);
-}
-
-void DetectorGroupg::setEdit(bool on)
-{
-    if (on == !m_markers.isEmpty())
-        return;
-    deleteMarkers(&m_markers);
-    if (!on)
-        return;
-    QVariantMap map;
-    map.insert(QStringLiteral("DetectorGroup"), QVariant::fromValue<QObject *>(m_group));
-    auto *marker = new DragDropMarker(scenePos(), map, this);
-    marker->setRegistry(&m_markers);
-    m_markers.append(marker);
-}
-
 // --- composite detector -------------------------------------------------------------
-
-CompositeDetectorg::CompositeDetectorg(Kavrela::CompositeDetector *detector,
-                                       Kavrela::GeoUtil *geo, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent, geo), m_detector(detector)
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable);
-    setCursor(compositeDtCursor);
-    updateTooltip();
-}
-
-CompositeDetectorg::~CompositeDetectorg() = default;
-
-QRectF CompositeDetectorg::boundingRect() const
-{
-    return m_bounds;
-}
-
-QPainterPath CompositeDetectorg::shape() const
-{
-    return m_body;
-}
-
-int CompositeDetectorg::type() const
-{
-    return Type;
-}
-
-Kavrela::NetObject *CompositeDetectorg::networkObject()
-{
-    return m_detector;
-}
 
 void CompositeDetectorg::objectChanged(int)
 {
@@ -341,53 +180,7 @@ QVariant CompositeDetectorg::itemChange(GraphicsItemChange change, const QVarian
     return QGraphicsItem::itemChange(change, value);
 }
 
-void CompositeDetectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    QColor fill = isSelected() ? selectedColor : color;
-    if (!m_detector->isValid())
-        fill = Qt::red;
-    painter->setBrush(fill);
-    painter->drawPath(m_body);
-    painter->drawPath(m_head);
-    painter->drawPath(m_start);
-}
-
 // --- emergency detector -------------------------------------------------------------
-
-EmergencyDetectorg::EmergencyDetectorg(Kavrela::EmergencyDetector *detector,
-                                       Kavrela::GeoUtil *geo, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent, geo), m_detector(detector)
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    setCursor(edetectorCursor);
-    updateTooltip();
-}
-
-EmergencyDetectorg::~EmergencyDetectorg() = default;
-
-QRectF EmergencyDetectorg::boundingRect() const
-{
-    return m_bounds;
-}
-
-QPainterPath EmergencyDetectorg::shape() const
-{
-    return m_path;
-}
-
-int EmergencyDetectorg::type() const
-{
-    return Type;
-}
-
-Kavrela::NetObject *EmergencyDetectorg::networkObject()
-{
-    return m_detector;
-}
 
 void EmergencyDetectorg::objectChanged(int)
 {
@@ -414,15 +207,6 @@ QVariant EmergencyDetectorg::itemChange(GraphicsItemChange change, const QVarian
     if (change == ItemPositionChange && !m_repositioning)
         m_detector->setPos(netPos(value.toPointF()));
     return value;
-}
-
-void EmergencyDetectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setBrush(isSelected() ? selectedColor : color);
-    painter->drawPath(m_path);
 }
 
 } // namespace Kavrelga

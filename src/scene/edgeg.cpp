@@ -86,7 +86,6 @@ void Marking::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
 
 namespace Kavrelga {
 
-QColor Edgeg::markerColor = QColor::fromRgba(0xFFFF0000);
 QColor EdgeGroupg::markerColor = QColor::fromRgba(0xFFFF0000);
 
 Edgeg::Edgeg(Kavrela::Edge *edge, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
@@ -122,24 +121,9 @@ void Edgeg::updateSelectable()
     }
 }
 
-QRectF Edgeg::boundingRect() const
+QPolygonF Edgeg::skeletonPolygon() const
 {
-    return m_rect;
-}
-
-QPainterPath Edgeg::shape() const
-{
-    return m_outline;
-}
-
-int Edgeg::type() const
-{
-    return Type;
-}
-
-Kavrela::NetObject *Edgeg::networkObject()
-{
-    return m_edge;
+    return m_polygon;
 }
 
 void Edgeg::objectChanged(int)
@@ -261,35 +245,6 @@ QPainterPath Edgeg::markingPath(const Kavrela::GeoPolyline &line, Marking::LineK
     return path;
 }
 
-void Edgeg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    if (!m_wireframe && !edited() && m_edge->lanesCount() > 0)
-        return;
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    if (m_colour.isValid()) {
-        pen.setColor(m_colour);
-        painter->setBrush(m_colour);
-    } else if (isSelected()) {
-        pen.setColor(Qt::darkGreen);
-        painter->setBrush(QColor(Qt::darkGreen));
-    } else {
-        painter->setBrush(QColor(Qt::black));
-    }
-    painter->setPen(pen);
-    painter->setOpacity(1.0);
-    painter->drawPolyline(m_polygon);
-    painter->drawPolygon(m_arrow, Qt::OddEvenFill);
-    if (m_wireframe) {
-        pen.setStyle(Qt::DashLine);
-        painter->setPen(pen);
-        if (!m_startConnector.isNull())
-            painter->drawLine(m_startConnector);
-        if (!m_endConnector.isNull())
-            painter->drawLine(m_endConnector);
-    }
-}
-
 void Edgeg::setWireframe(bool on)
 {
     if (on == m_wireframe)
@@ -319,39 +274,6 @@ void Edgeg::setEdit(bool on)
         endEdit();
         m_changed = false;
     }
-}
-
-bool Edgeg::isChanged()
-{
-    return m_changed;
-}
-
-void Edgeg::setColor(QColor color)
-{
-    if (color == m_colour)
-        return;
-    m_colour = color;
-    update();
-}
-
-void Edgeg::resetColor()
-{
-    if (!m_colour.isValid())
-        return;
-    m_colour = QColor();
-    update();
-}
-
-void Edgeg::addEditPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addEditPoint(p);
-}
-
-void Edgeg::addNewPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addNewPoint(p);
 }
 
 void Edgeg::polylineChanged(const Kavrela::GeoPolyline &polyline)

@@ -88,6 +88,8 @@ private:
     friend class ::Marking;
     void updateSelectable();
     void rebuildMarkings();
+    // The skeleton as it is drawn.
+    QPolygonF skeletonPolygon() const;
 
     Kavrela::Edge *m_edge;
     QRectF m_rect;

@@ -69,6 +69,7 @@ class CustomObject;
 class Detector;
 class DetectorGroup;
 class Edge;
+class EmergencyDetector;
 class GeoPolyline;
 class GeoShape;
 class GeoUtil;
@@ -77,6 +78,8 @@ class Lane;
 class NetObject;
 class Network;
 class Node;
+class PolygonObject;
+class PtStop;
 class Route;
 class SignalGroup;
 class Stopline;
@@ -92,12 +95,15 @@ using Kavrela::CustomObject;
 using Kavrela::Detector;
 using Kavrela::DetectorGroup;
 using Kavrela::Edge;
+using Kavrela::EmergencyDetector;
 using Kavrela::GeoPolyline;
 using Kavrela::GeoShape;
 using Kavrela::Granule;
 using Kavrela::Lane;
 using Kavrela::NetObject;
 using Kavrela::Node;
+using Kavrela::PolygonObject;
+using Kavrela::PtStop;
 using Kavrela::Route;
 using Kavrela::SignalGroup;
 using Kavrela::Stopline;
@@ -109,10 +115,11 @@ using SceneNetwork = Networkg;
 
 } // namespace Kavrelga
 
-// The model headers that shared declarations need whole: the network and the
-// walking area (its items).
+// The model headers that shared declarations need whole: the network, the
+// walking area (its items) and the node (its types).
 #define KAV_EDITOR_NETWORK_HEADER "model/network.h"
 #define KAV_EDITOR_WALKINGAREA_HEADER "road/walkingarea.h"
+#define KAV_EDITOR_NODE_HEADER "road/node.h"
 
 // The name of a shared class as a string literal (the legacy generation
 // renames some of them).

@@ -10,6 +10,7 @@
 
 #include "connectiong.h"
 #include "crosswalkg.h"
+#include "edgeg.h"
 #include "genericgraphicsitem.h"
 #include "itemtypes.h"
 #include "layer.h"
@@ -19,6 +20,8 @@
 #include "networkg_p.h"
 #include "panoramagraphicsitem.h"
 #include "walkingareag.h"
+#include "pathfunctions.h"
+#include "toolcursors.h"
 
 #include "sumoexportdlga.h"
 #include "topologycommands.h"
@@ -26,7 +29,9 @@
 #include "control/compositedetector.h"
 #include "control/detector.h"
 #include "control/detectorgroup.h"
+#include "control/emergencydetector.h"
 #include "control/granule.h"
+#include "control/ptstop.h"
 #include "control/route.h"
 #include "control/signalgroup.h"
 #include "geometry/flatgeometry.h"
@@ -37,6 +42,7 @@
 #include "model/netobject.h"
 #include "model/network.h"
 #include "model/network_p.h"
+#include "model/polygonobject.h"
 #include "road/connection.h"
 #include "road/crosswalk.h"
 #include "road/edge.h"
@@ -127,6 +133,30 @@ inline SignalGroup *newSignalGroup(QList<Connection *> &connections,
                                    QList<CrossWalk *> &crosswalks, Granule *granule)
 {
     return new SignalGroup(connections, crosswalks, granule);
+}
+
+// Items: the scene point of a model point (through the item's projection
+// service).
+inline QPointF itemScenePoint(const GenericGraphicsItem *item, const QPointF &modelPoint)
+{
+    return item->geoPos(modelPoint);
+}
+
+// Item drawing: the handles of a selected crosswalk carry their numbers; a
+// node marker is centred on a whole device pixel.
+constexpr bool crosswalkHandleNumbers = true;
+constexpr bool nodeMarkerOnWholePixels = true;
+
+// The number a detector item shows close up (0: none), and whether a
+// composite detector is drawn as invalid.
+inline int detectorLabel(const Detector *detector)
+{
+    return detector->tlId();
+}
+
+inline bool compositeDetectorInvalid(CompositeDetector *detector)
+{
+    return !detector->isValid();
 }
 
 // Whether the object is a temporary one, outside the undo history.

@@ -9,55 +9,6 @@
 
 namespace Kavrelga {
 
-QColor Nodeg::junctionColor = QColor::fromRgba(0x7FA0A0A4);
-QColor Nodeg::junctionSelectedColor = QColor::fromRgba(0x7F00FF00);
-QColor Nodeg::markerColor = QColor::fromRgba(0xFFFF0000);
-QColor Nodeg::nodeColor = QColor::fromRgba(0xFFA0A0A4);
-QColor Nodeg::nodeSelectedColor = QColor::fromRgba(0xFF00FF00);
-
-Nodeg::Nodeg(Kavrela::Node *node, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent, geo), GeometryEditor(this), m_node(node), m_type(node->type())
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    setFlag(ItemIgnoresTransformations, true);
-    setCursorByType();
-    updateTooltip();
-    m_suppress = true;
-    setPos(geoPos(m_node->pos()));
-    m_suppress = false;
-}
-
-Nodeg::~Nodeg()
-{
-    endEdit();
-}
-
-void Nodeg::setCursorByType()
-{
-    setCursor(m_type == Kavrela::Node::DeadEnd ? nodeCursor : junctionCursor);
-}
-
-QRectF Nodeg::boundingRect() const
-{
-    return m_markerMode ? QRectF(-5, -5, 10, 10) : m_rect;
-}
-
-QPainterPath Nodeg::shape() const
-{
-    return m_markerMode ? QGraphicsItem::shape() : m_outline;
-}
-
-int Nodeg::type() const
-{
-    return Type;
-}
-
-Kavrela::NetObject *Nodeg::networkObject()
-{
-    return m_node;
-}
-
 void Nodeg::objectChanged(int)
 {
     prepareGeometryChange();
@@ -97,31 +48,6 @@ void Nodeg::objectChanged(int)
     m_suppress = false;
 }
 
-void Nodeg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QColor colour;
-    if (m_markerMode)
-        colour = isSelected() ? nodeSelectedColor : nodeColor;
-    else
-        colour = isSelected() ? junctionSelectedColor : junctionColor;
-    painter->setBrush(colour);
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    if (!m_wireframe && !m_outline.isEmpty())
-        painter->drawPath(m_outline);
-    if (m_markerVisible) {
-        QRectF r(0, 0, 10, 10);
-        const QPoint centre = painter->transform().map(QPointF(0, 0)).toPoint();
-        r.moveCenter(centre);
-        painter->resetTransform();
-        if (m_type == Kavrela::Node::DeadEnd)
-            painter->drawRect(r);
-        else
-            painter->drawEllipse(r);
-    }
-}
-
 QVariant Nodeg::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemPositionChange && !m_suppress) {
@@ -148,23 +74,6 @@ void Nodeg::setEdit(bool on)
     }
 }
 
-bool Nodeg::isChanged()
-{
-    return m_changed;
-}
-
-void Nodeg::addEditPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addEditPoint(p);
-}
-
-void Nodeg::addNewPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addNewPoint(p);
-}
-
 void Nodeg::shapeChanged(const Kavrela::GeoShape &shape)
 {
     Kavrela::GeoShape s = shape;
@@ -188,14 +97,6 @@ void Nodeg::setWireframe(bool on)
     prepareGeometryChange();
     m_markerMode = on || m_node->type() == Kavrela::Node::DeadEnd || m_node->shape().isEmpty();
     setFlag(ItemIgnoresTransformations, m_markerMode);
-}
-
-void Nodeg::setMarkerVisible(bool visible)
-{
-    if (visible == m_markerVisible)
-        return;
-    m_markerVisible = visible;
-    update();
 }
 
 } // namespace Kavrelga

@@ -16,43 +16,6 @@
 
 namespace Kavrelga {
 
-QColor PtStopg::color = QColor::fromRgba(0x7F59B7ED);
-QColor PtStopg::selectedColor = QColor(0xFF, 0xF3, 0x08);
-
-PolygonObjectg::PolygonObjectg(Kavrela::PolygonObject *polygon, Kavrela::GeoUtil *geo,
-                               QGraphicsItem *parent)
-    : GenericGraphicsItem(parent, geo), GeometryEditor(this), m_polygon(polygon)
-{
-    setFlags(ItemIsSelectable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    updateTooltip();
-}
-
-PolygonObjectg::~PolygonObjectg()
-{
-    endEdit();
-}
-
-QRectF PolygonObjectg::boundingRect() const
-{
-    return m_bounds;
-}
-
-QPainterPath PolygonObjectg::shape() const
-{
-    return m_path;
-}
-
-int PolygonObjectg::type() const
-{
-    return Type;
-}
-
-Kavrela::NetObject *PolygonObjectg::networkObject()
-{
-    return m_polygon;
-}
-
 void PolygonObjectg::objectChanged(int)
 {
     prepareGeometryChange();
@@ -66,27 +29,6 @@ void PolygonObjectg::objectChanged(int)
     setPos(c);
     m_path.translate(-c);
     m_bounds.translate(-c);
-}
-
-void PolygonObjectg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    pen.setColor(QColor(m_polygon->borderColor()));
-    painter->setPen(pen);
-    QColor fill(m_polygon->backgroundColor());
-    if (isSelected())
-        fill = fill.lighter(200);
-    painter->setBrush(fill);
-    painter->drawPath(m_path);
-}
-
-QVariant PolygonObjectg::itemChange(GraphicsItemChange change, const QVariant &value)
-{
-    if (change == ItemPositionHasChanged && m_editable && !m_moving &&
-        (QApplication::mouseButtons() & Qt::LeftButton))
-        m_moving = true;
-    return value;
 }
 
 void PolygonObjectg::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
@@ -103,38 +45,6 @@ void PolygonObjectg::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     GenericGraphicsItem::mouseReleaseEvent(event);
 }
 
-void PolygonObjectg::setEdit(bool on)
-{
-    if (isReadOnly() || edited() == on)
-        return;
-    prepareGeometryChange();
-    if (on) {
-        startEdit(m_polygon->shape());
-        m_editable = false;
-    } else {
-        endEdit();
-        m_changed = false;
-        m_editable = true;
-    }
-}
-
-bool PolygonObjectg::isChanged()
-{
-    return m_changed;
-}
-
-void PolygonObjectg::addEditPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addEditPoint(p);
-}
-
-void PolygonObjectg::addNewPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addNewPoint(p);
-}
-
 void PolygonObjectg::shapeChanged(const Kavrela::GeoShape &shape)
 {
     Kavrela::GeoShape s = shape;
@@ -144,38 +54,7 @@ void PolygonObjectg::shapeChanged(const Kavrela::GeoShape &shape)
         m_changed = true;
 }
 
-// --- stop ------------------------------------------------------------------------
-
-PtStopg::PtStopg(Kavrela::PtStop *stop, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent, geo), m_stop(stop)
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    setCursor(ptStopCursor);
-    updateTooltip();
-}
-
-PtStopg::~PtStopg() = default;
-
-QRectF PtStopg::boundingRect() const
-{
-    return m_bounds;
-}
-
-QPainterPath PtStopg::shape() const
-{
-    return m_body;
-}
-
-int PtStopg::type() const
-{
-    return Type;
-}
-
-Kavrela::NetObject *PtStopg::networkObject()
-{
-    return m_stop;
-}
+// --- stop ---------------------------------------------------------------------
 
 void PtStopg::objectChanged(int)
 {
@@ -212,16 +91,6 @@ QVariant PtStopg::itemChange(GraphicsItemChange change, const QVariant &value)
         return geoPos(q);
     }
     return value;
-}
-
-void PtStopg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setBrush(isSelected() ? selectedColor : color);
-    painter->drawPath(m_body);
-    painter->drawPath(m_dot);
 }
 
 } // namespace Kavrelga

@@ -1,57 +1,10 @@
 #include "toolcursors.h"
 
-#include <QCoreApplication>
-#include <QPixmap>
-
 namespace Kavrelga {
-
-QCursor nodeCursor;
-QCursor junctionCursor;
-QCursor edgeCursor;
-QCursor laneCursor;
-QCursor splitCursor;
-QCursor stoplineCursor;
-QCursor crosswalkCursor;
-QCursor connectionCursor;
-QCursor routeCursor;
-QCursor detectorCursor;
-QCursor edetectorCursor;
-QCursor dtGroupCursor;
-QCursor compositeDtCursor;
-QCursor ptStopCursor;
-QCursor pdtCursor;
-QCursor waCursor;
-QCursor tazCursor;
-
-namespace {
-
-QCursor *const allCursors[] = {&nodeCursor,     &junctionCursor,  &edgeCursor,
-                               &laneCursor,     &splitCursor,     &stoplineCursor,
-                               &crosswalkCursor, &connectionCursor, &routeCursor,
-                               &detectorCursor, &edetectorCursor, &dtGroupCursor,
-                               &compositeDtCursor, &ptStopCursor, &pdtCursor,
-                               &waCursor,       &tazCursor};
-
-// A cursor constructed while the library loads, before any application
-// object, holds no shape data yet; it becomes a plain arrow as soon as the
-// application object exists.
-void initArrowCursors()
-{
-    for (QCursor *cursor : allCursors)
-        *cursor = QCursor(Qt::ArrowCursor);
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(initArrowCursors)
 
 void loadToolCursors()
 {
-    const struct
-    {
-        QCursor *cursor;
-        const char *path;
-    } cursors[] = {
+    static const ItemCursor cursors[] = {
         {&nodeCursor, ":/kavrelga/cursors/node_cursor.png"},
         {&junctionCursor, ":/kavrelga/cursors/junction_cursor.png"},
         {&edgeCursor, ":/kavrelga/cursors/edge_cursor.png"},
@@ -70,8 +23,7 @@ void loadToolCursors()
         {&waCursor, ":/kavrelga/cursors/wa_cursor.png"},
         {&tazCursor, ":/kavrelga/cursors/taz_cursor.png"},
     };
-    for (const auto &c : cursors)
-        *c.cursor = QCursor(QPixmap(QString::fromLatin1(c.path)), 0, 0);
+    loadCursorPixmaps(cursors, int(sizeof cursors / sizeof cursors[0]));
 }
 
 } // namespace Kavrelga

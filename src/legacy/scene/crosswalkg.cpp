@@ -15,44 +15,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
-QColor CrossWalkg::color = QColor::fromRgba(0x8F808080);
-
-CrossWalkg::CrossWalkg(CrossWalk *crosswalk, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent), m_crosswalk(crosswalk)
-{
-    m_markersLayer = siblingLayer(parent, Kavrelg::layerMarkers);
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    updateTooltip();
-    setCursor(crosswalkCursor);
-    setAcceptDrops(true);
-}
-
-CrossWalkg::~CrossWalkg()
-{
-    deleteMarkers(&m_markers);
-}
-
-int CrossWalkg::type() const
-{
-    return Type;
-}
-
-QRectF CrossWalkg::boundingRect() const
-{
-    return m_rect;
-}
-
-QPainterPath CrossWalkg::shape() const
-{
-    return m_shape;
-}
-
-NetObject *CrossWalkg::networkObject()
-{
-    return m_crosswalk;
-}
-
 QPointF CrossWalkg::atOffset(Lane *lane, double offset) const
 {
     const GeoPolyline &full = lane->fullSkeleton();
@@ -76,10 +38,10 @@ void CrossWalkg::objectChanged()
     prepareGeometryChange();
     setFlag(ItemIsMovable, !isReadOnly());
     const GeoShape outline = m_crosswalk->shape();
-    m_shape = QPainterPath();
-    m_shape.addPolygon(QPolygonF(outline.points()));
-    m_shape.closeSubpath();
-    m_rect = m_shape.boundingRect();
+    m_polygon = QPainterPath();
+    m_polygon.addPolygon(QPolygonF(outline.points()));
+    m_polygon.closeSubpath();
+    m_rect = m_polygon.boundingRect();
     m_stripes = QPainterPath();
     Lane *lane1 = m_crosswalk->lane1();
     Lane *lane2 = m_crosswalk->lane2();
@@ -96,9 +58,9 @@ void CrossWalkg::objectChanged()
     m_handle2 = QRectF();
     if (!skeleton.isEmpty() && lane1 && lane2) {
         const QPointF p = atOffset(lane1, m_crosswalk->offset1());
-        m_guard = true;
+        m_suppress = true;
         setPos(p);
-        m_guard = false;
+        m_suppress = false;
         QPointF h1 = p;
         QPointF h2;
         if (lane1 == lane2) {
@@ -115,7 +77,7 @@ void CrossWalkg::objectChanged()
         m_handle2 = xyToGeo(QRectF(m2.x() - 0.5, m2.y() - 0.5, 1, 1)).normalized();
     }
     const QPointF at = pos();
-    m_shape.translate(-at);
+    m_polygon.translate(-at);
     m_stripes.translate(-at);
     m_rect.translate(-at);
     m_handle1.translate(-at);
@@ -136,7 +98,7 @@ void CrossWalkg::objectChanged()
 
 QVariant CrossWalkg::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemPositionChange && !m_guard) {
+    if (change == ItemPositionChange && !m_suppress) {
         Lane *lane1 = m_crosswalk->lane1();
         if (!lane1)
             return value;
@@ -152,37 +114,12 @@ QVariant CrossWalkg::itemChange(GraphicsItemChange change, const QVariant &value
     return GenericGraphicsItem::itemChange(change, value);
 }
 
-bool CrossWalkg::handlesShown() const
-{
-    return m_markersLayer && m_markersLayer->isVisible();
-}
-
-void CrossWalkg::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (!isReadOnly() && m_crosswalk->lane1() != m_crosswalk->lane2() && isSelected()) {
-        m_dragLane = nullptr;
-        if (handlesShown() && m_handle1.contains(event->pos())) {
-            m_dragLane = m_crosswalk->lane1();
-            m_dragFirst = true;
-        } else if (handlesShown() && m_handle2.contains(event->pos())) {
-            m_dragLane = m_crosswalk->lane2();
-            m_dragFirst = false;
-        }
-        if (m_dragLane) {
-            grabMouse();
-            event->accept();
-            return;
-        }
-    }
-    GenericGraphicsItem::mousePressEvent(event);
-}
-
 void CrossWalkg::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     if (!isReadOnly() && m_dragLane && (event->buttons() & Qt::LeftButton)) {
         double distance = 0;
         onLane(m_dragLane, event->scenePos(), &distance);
-        if (m_dragFirst)
+        if (m_draggedEnd)
             m_crosswalk->setOffset1(distance);
         else
             m_crosswalk->setOffset2(distance);
@@ -193,63 +130,3 @@ void CrossWalkg::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     GenericGraphicsItem::mouseMoveEvent(event);
 }
 
-void CrossWalkg::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (!isReadOnly()) {
-        ungrabMouse();
-        m_dragLane = nullptr;
-    }
-    GenericGraphicsItem::mouseReleaseEvent(event);
-}
-
-void CrossWalkg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    const QColor fill = m_color.isValid() ? m_color : (isSelected() ? QColor(Qt::yellow) : color);
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setBrush(fill);
-    painter->drawPath(m_shape);
-    painter->fillPath(m_stripes, QBrush(Qt::white));
-    if (handlesShown() && isSelected()) {
-        painter->setBrush(QColor(Qt::red));
-        painter->drawRect(m_handle1);
-        painter->drawRect(m_handle2);
-    }
-}
-
-void CrossWalkg::setColor(QColor c)
-{
-    if (c == m_color)
-        return;
-    m_color = c;
-    update();
-}
-
-void CrossWalkg::resetColor()
-{
-    if (!m_color.isValid())
-        return;
-    m_color = QColor();
-    update();
-}
-
-void CrossWalkg::setLanesEdit(bool on)
-{
-    if (on == !m_markers.isEmpty())
-        return;
-    deleteMarkers(&m_markers);
-    if (!on || !m_crosswalk->lane1() || !m_crosswalk->lane2())
-        return;
-    QVariantMap map;
-    map.insert(QStringLiteral("crosswalk"), QVariant::fromValue<QObject *>(m_crosswalk));
-    map.insert(QStringLiteral("lane1"), QVariant::fromValue<QObject *>(m_crosswalk->lane1()));
-    auto *m1 = new DragDropMarker(m_handle1Point, map, this);
-    map.remove(QStringLiteral("lane1"));
-    map.insert(QStringLiteral("lane2"), QVariant::fromValue<QObject *>(m_crosswalk->lane2()));
-    auto *m2 = new DragDropMarker(m_handle2Point, map, this);
-    for (DragDropMarker *m : {m1, m2}) {
-        m->setRegistry(&m_markers);
-        m_markers.append(m);
-    }
-}

@@ -45,44 +45,6 @@ void place(QGraphicsItem *item, const QPointF &pos, bool *guard, QPainterPath *p
 
 // --- detector ------------------------------------------------------------------
 
-QColor Detectorg::color = QColor(QRgb(0x72BCD2));
-QColor Detectorg::selectedColor = QColor(QRgb(0xFFF308));
-
-Detectorg::Detectorg(Detector *detector, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent), m_detector(detector)
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    updateTooltip();
-    setCursor(detectorCursor);
-    QObject *host = detector->parent();
-    m_lane = qobject_cast<Lane *>(host);
-    m_connection = qobject_cast<Connection *>(host);
-    m_route = qobject_cast<Route *>(host);
-}
-
-Detectorg::~Detectorg() = default;
-
-int Detectorg::type() const
-{
-    return Type;
-}
-
-QRectF Detectorg::boundingRect() const
-{
-    return m_rect;
-}
-
-QPainterPath Detectorg::shape() const
-{
-    return m_shape;
-}
-
-NetObject *Detectorg::networkObject()
-{
-    return m_detector;
-}
-
 void Detectorg::objectChanged()
 {
     prepareGeometryChange();
@@ -91,14 +53,14 @@ void Detectorg::objectChanged()
     m_lane = qobject_cast<Lane *>(host);
     m_connection = qobject_cast<Connection *>(host);
     m_route = qobject_cast<Route *>(host);
-    m_shape = polygonPath(m_detector->shape());
-    m_rect = m_shape.boundingRect();
-    place(this, m_detector->pos(), &m_guard, &m_shape, &m_rect);
+    m_path = polygonPath(m_detector->shape());
+    m_bounds = m_path.boundingRect();
+    place(this, m_detector->pos(), &m_repositioning, &m_path, &m_bounds);
 }
 
 QVariant Detectorg::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemPositionChange && !m_guard) {
+    if (change == ItemPositionChange && !m_repositioning) {
         GeoPolyline skeleton;
         if (m_lane)
             skeleton = m_lane->skeleton();
@@ -117,74 +79,7 @@ QVariant Detectorg::itemChange(GraphicsItemChange change, const QVariant &value)
     return GenericGraphicsItem::itemChange(change, value);
 }
 
-void Detectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    const QColor fill = m_color.isValid() ? m_color : (isSelected() ? selectedColor : color);
-    painter->fillPath(m_shape, QBrush(fill));
-}
-
-void Detectorg::setColor(QColor c)
-{
-    if (c == m_color)
-        return;
-    m_color = c;
-    update();
-}
-
-void Detectorg::resetColor()
-{
-    if (!m_color.isValid())
-        return;
-    m_color = QColor();
-    update();
-}
-
 // --- detector group ------------------------------------------------------------
-
-QColor DetectorGroupg::color = QColor(QRgb(0x474ED2));
-QColor DetectorGroupg::selectedColor = QColor(QRgb(0xEFFF3E));
-
-DetectorGroupg::DetectorGroupg(DetectorGroup *group, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent), m_group(group)
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    updateTooltip();
-    setCursor(dtGroupCursor);
-    const QList<Detector *> detectors = group->detectors();
-    if (!detectors.isEmpty()) {
-        m_lane = qobject_cast<Lane *>(detectors.first()->parent());
-        m_connection = qobject_cast<Connection *>(detectors.first()->parent());
-    }
-}
-
-DetectorGroupg::~DetectorGroupg()
-{
-    deleteMarkers(&m_markers);
-}
-
-int DetectorGroupg::type() const
-{
-    return Type;
-}
-
-QRectF DetectorGroupg::boundingRect() const
-{
-    return m_rect;
-}
-
-QPainterPath DetectorGroupg::shape() const
-{
-    return m_shape;
-}
-
-NetObject *DetectorGroupg::networkObject()
-{
-    return m_group;
-}
 
 void DetectorGroupg::objectChanged()
 {
@@ -209,16 +104,16 @@ void DetectorGroupg::objectChanged()
         path = path.united(band);
     }
     xyPathToGeo(path);
-    m_shape = path;
-    m_rect = m_shape.boundingRect();
-    place(this, m_group->pos(), &m_guard, &m_shape, &m_rect);
+    m_path = path;
+    m_bounds = m_path.boundingRect();
+    place(this, m_group->pos(), &m_repositioning, &m_path, &m_bounds);
     if (!m_markers.isEmpty())
         m_markers.first()->setPos(scenePos());
 }
 
 QVariant DetectorGroupg::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemPositionChange && !m_guard) {
+    if (change == ItemPositionChange && !m_repositioning) {
         // The detectors and their carrier as they are now.
         const QList<Detector *> detectors = m_group->detectors();
         if (detectors.isEmpty())
@@ -241,63 +136,7 @@ QVariant DetectorGroupg::itemChange(GraphicsItemChange change, const QVariant &v
     return GenericGraphicsItem::itemChange(change, value);
 }
 
-void DetectorGroupg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setBrush(isSelected() ? selectedColor : color);
-    painter->drawPath(m_shape);
-}
-
-void DetectorGroupg::setEdit(bool on)
-{
-    if (on == !m_markers.isEmpty())
-        return;
-    deleteMarkers(&m_markers);
-    if (!on)
-        return;
-    QVariantMap map;
-    map.insert(QStringLiteral("DetectorGroup"), QVariant::fromValue<QObject *>(m_group));
-    auto *marker = new DragDropMarker(scenePos(), map, this);
-    marker->setRegistry(&m_markers);
-    m_markers.append(marker);
-}
-
 // --- composite detector --------------------------------------------------------
-
-QColor CompositeDetectorg::color = QColor(QRgb(0x474ED2));
-QColor CompositeDetectorg::selectedColor = QColor(QRgb(0xEFFF3E));
-
-CompositeDetectorg::CompositeDetectorg(CompositeDetector *detector, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent), m_detector(detector)
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable);
-    updateTooltip();
-    setCursor(compositeDtCursor);
-}
-
-CompositeDetectorg::~CompositeDetectorg() = default;
-
-int CompositeDetectorg::type() const
-{
-    return Type;
-}
-
-QRectF CompositeDetectorg::boundingRect() const
-{
-    return m_rect;
-}
-
-QPainterPath CompositeDetectorg::shape() const
-{
-    return m_body;
-}
-
-NetObject *CompositeDetectorg::networkObject()
-{
-    return m_detector;
-}
 
 void CompositeDetectorg::objectChanged()
 {
@@ -305,7 +144,7 @@ void CompositeDetectorg::objectChanged()
     m_body = QPainterPath();
     m_head = QPainterPath();
     m_start = QPainterPath();
-    m_rect = QRectF();
+    m_bounds = QRectF();
     const GeoPolyline skeleton = m_detector->skeleton();
     if (skeleton.isEmpty())
         return;
@@ -328,7 +167,7 @@ void CompositeDetectorg::objectChanged()
     m_start.addPolygon(QPolygonF(circle.points()));
     m_start.closeSubpath();
     xyPathToGeo(m_start);
-    m_rect = m_body.boundingRect() | m_head.boundingRect() | m_start.boundingRect();
+    m_bounds = m_body.boundingRect() | m_head.boundingRect() | m_start.boundingRect();
 }
 
 QVariant CompositeDetectorg::itemChange(GraphicsItemChange change, const QVariant &value)
@@ -342,52 +181,7 @@ QVariant CompositeDetectorg::itemChange(GraphicsItemChange change, const QVarian
     return GenericGraphicsItem::itemChange(change, value);
 }
 
-void CompositeDetectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setBrush(isSelected() ? selectedColor : color);
-    painter->drawPath(m_body);
-    painter->drawPath(m_head);
-    painter->drawPath(m_start);
-}
-
 // --- emergency detector --------------------------------------------------------
-
-QColor EmergencyDetectorg::color = QColor::fromRgba(0x20FF1010);
-QColor EmergencyDetectorg::selectedColor = QColor::fromRgba(0x20FFF308);
-
-EmergencyDetectorg::EmergencyDetectorg(EmergencyDetector *detector, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent), m_detector(detector)
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    updateTooltip();
-    setCursor(edetectorCursor);
-}
-
-EmergencyDetectorg::~EmergencyDetectorg() = default;
-
-int EmergencyDetectorg::type() const
-{
-    return Type;
-}
-
-QRectF EmergencyDetectorg::boundingRect() const
-{
-    return m_rect;
-}
-
-QPainterPath EmergencyDetectorg::shape() const
-{
-    return m_path;
-}
-
-NetObject *EmergencyDetectorg::networkObject()
-{
-    return m_detector;
-}
 
 void EmergencyDetectorg::objectChanged()
 {
@@ -410,26 +204,17 @@ void EmergencyDetectorg::objectChanged()
     path = path.simplified();
     xyPathToGeo(path);
     m_path = path;
-    m_rect = m_path.boundingRect();
-    place(this, m_detector->pos(), &m_guard, &m_path, &m_rect);
+    m_bounds = m_path.boundingRect();
+    place(this, m_detector->pos(), &m_repositioning, &m_path, &m_bounds);
 }
 
 QVariant EmergencyDetectorg::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     // The position goes into the model; the detector reports no change
     // itself (no dirty()).
-    if (change == ItemPositionChange && !m_guard)
+    if (change == ItemPositionChange && !m_repositioning)
         m_detector->setPos(value.toPointF());
     return GenericGraphicsItem::itemChange(change, value);
-}
-
-void EmergencyDetectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setBrush(isSelected() ? selectedColor : color);
-    painter->drawPath(m_path);
 }
 
 // --- priority detector ---------------------------------------------------------
@@ -454,7 +239,7 @@ int PriorityDetectorg::type() const
 
 QRectF PriorityDetectorg::boundingRect() const
 {
-    return m_rect;
+    return m_bounds;
 }
 
 QPainterPath PriorityDetectorg::shape() const
@@ -472,7 +257,7 @@ void PriorityDetectorg::objectChanged()
     prepareGeometryChange();
     m_arrow.clear();
     m_path = QPainterPath();
-    m_rect = QRectF();
+    m_bounds = QRectF();
     const GeoPolyline skeleton = m_detector->skeleton();
     if (skeleton.count() < 2)
         return;
@@ -487,7 +272,7 @@ void PriorityDetectorg::objectChanged()
     if (trimmed.count() >= 2)
         addStroke(&m_path, trimmed, 2.0);
     m_path.addPolygon(m_arrow);
-    m_rect = m_path.boundingRect();
+    m_bounds = m_path.boundingRect();
 }
 
 void PriorityDetectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

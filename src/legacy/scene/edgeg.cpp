@@ -87,8 +87,6 @@ void Marking::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
 
 // ---------------------------------------------------------------------------
 
-QColor Edgeg::markerColor = QColor::fromRgba(0xFFFF0000);
-
 Edgeg::Edgeg(Edge *edge, QGraphicsItem *parent)
     : GenericGraphicsItem(parent), GeometryEditor(this), m_edge(edge)
 {
@@ -110,24 +108,9 @@ Edgeg::~Edgeg()
     }
 }
 
-int Edgeg::type() const
+QPolygonF Edgeg::skeletonPolygon() const
 {
-    return Type;
-}
-
-QRectF Edgeg::boundingRect() const
-{
-    return m_rect;
-}
-
-QPainterPath Edgeg::shape() const
-{
-    return m_shape;
-}
-
-NetObject *Edgeg::networkObject()
-{
-    return m_edge;
+    return QPolygonF(m_edge->skeleton().points());
 }
 
 QGraphicsItem *Edgeg::marking() const
@@ -140,11 +123,6 @@ QList<QPainterPath *> Edgeg::markingPaths() const
     return m_marking ? m_marking->m_paths : QList<QPainterPath *>();
 }
 
-bool Edgeg::isChanged()
-{
-    return m_changed;
-}
-
 void Edgeg::updateSelectable()
 {
     m_selectable = m_edge->lanesCount() == 0 || m_wireframe;
@@ -154,25 +132,25 @@ void Edgeg::updateSelectable()
 void Edgeg::objectChanged()
 {
     prepareGeometryChange();
-    m_shape = QPainterPath();
+    m_outline = QPainterPath();
     updateSelectable();
     const GeoPolyline skeleton = m_edge->skeleton();
     if (!skeleton.isEmpty())
-        addStroke(&m_shape, skeleton, 2.0);
+        addStroke(&m_outline, skeleton, 2.0);
     m_arrow = endArrow(skeleton);
-    m_rect = skeleton.boundingRect() | m_arrow.boundingRect() | m_shape.boundingRect();
-    m_startLine = QLineF();
-    m_endLine = QLineF();
+    m_rect = skeleton.boundingRect() | m_arrow.boundingRect() | m_outline.boundingRect();
+    m_startConnector = QLineF();
+    m_endConnector = QLineF();
     if (m_selectable && !skeleton.isEmpty()) {
         Node *start = m_edge->start();
         Node *end = m_edge->end();
         if (start && !samePoint(start->pos(), skeleton.constFirst())) {
-            m_startLine = QLineF(start->pos(), skeleton.constFirst());
-            m_rect |= QRectF(m_startLine.p1(), m_startLine.p2()).normalized();
+            m_startConnector = QLineF(start->pos(), skeleton.constFirst());
+            m_rect |= QRectF(m_startConnector.p1(), m_startConnector.p2()).normalized();
         }
         if (end && !samePoint(skeleton.constLast(), end->pos())) {
-            m_endLine = QLineF(skeleton.constLast(), end->pos());
-            m_rect |= QRectF(m_endLine.p1(), m_endLine.p2()).normalized();
+            m_endConnector = QLineF(skeleton.constLast(), end->pos());
+            m_rect |= QRectF(m_endConnector.p1(), m_endConnector.p2()).normalized();
         }
     }
     m_pending = m_wireframe;
@@ -340,35 +318,6 @@ QPainterPath Edgeg::markingPath(const GeoPolyline &polyline, int style, bool sto
     return path;
 }
 
-void Edgeg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    if (!m_wireframe && !edited() && m_edge->lanesCount() > 0)
-        return;
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    if (m_color.isValid()) {
-        pen.setColor(m_color);
-        painter->setBrush(m_color);
-    } else if (isSelected()) {
-        pen.setColor(Qt::darkGreen);
-        painter->setBrush(QColor(Qt::darkGreen));
-    } else {
-        painter->setBrush(QColor(Qt::black));
-    }
-    painter->setPen(pen);
-    painter->setOpacity(1.0);
-    painter->drawPolyline(QPolygonF(m_edge->skeleton().points()));
-    painter->drawPolygon(m_arrow);
-    if (m_wireframe) {
-        pen.setStyle(Qt::DashLine);
-        painter->setPen(pen);
-        if (!m_startLine.isNull())
-            painter->drawLine(m_startLine);
-        if (!m_endLine.isNull())
-            painter->drawLine(m_endLine);
-    }
-}
-
 void Edgeg::setWireframe(bool on)
 {
     if (on == m_wireframe)
@@ -406,30 +355,3 @@ void Edgeg::polylineChanged(const GeoPolyline &polyline)
     m_edge->emitDirty();
 }
 
-void Edgeg::addEditPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addEditPoint(p);
-}
-
-void Edgeg::addNewPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addNewPoint(p);
-}
-
-void Edgeg::setColor(QColor color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    update();
-}
-
-void Edgeg::resetColor()
-{
-    if (!m_color.isValid())
-        return;
-    m_color = QColor();
-    update();
-}

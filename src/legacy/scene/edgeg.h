@@ -83,14 +83,16 @@ private:
     friend class Marking;
     void updateSelectable();
     void buildMarkings();
+    // The skeleton as it is drawn.
+    QPolygonF skeletonPolygon() const;
 
     Edge *m_edge;
     QRectF m_rect;
-    QPainterPath m_shape;
+    QPainterPath m_outline;
     QPolygonF m_arrow;
-    QLineF m_startLine;
-    QLineF m_endLine;
-    QColor m_color;
+    QLineF m_startConnector;
+    QLineF m_endConnector;
+    QColor m_colour;
     bool m_wireframe = false;
     bool m_selectable = false;
     bool m_changed = false;

@@ -29,6 +29,7 @@ class CustomObject;
 class Detector;
 class DetectorGroup;
 class Edge;
+class EmergencyDetector;
 class GeoPolyline;
 class GeoShape;
 class Granule;
@@ -37,6 +38,9 @@ class Kavrelg;
 class Lane;
 class NetObject;
 class Node;
+class PolygonObject;
+class PriorityDetector;
+class PtStop;
 class Route;
 class SignalGroup;
 class Stopline;
@@ -50,10 +54,11 @@ using SceneNetwork = Kavrelg;
 #define IntensityDlga IntensityDlg
 #define SignalGroupContenta SignalGroupContent
 
-// The model headers that shared declarations need whole: the network and the
-// walking area (its items).
+// The model headers that shared declarations need whole: the network, the
+// walking area (its items) and the node (its types).
 #define KAV_EDITOR_NETWORK_HEADER "legacy/model/kavrel.h"
 #define KAV_EDITOR_WALKINGAREA_HEADER "legacy/road/walkingarea.h"
+#define KAV_EDITOR_NODE_HEADER "legacy/road/node.h"
 
 // The name of a shared class as a string literal (the legacy generation
 // renames some of them).

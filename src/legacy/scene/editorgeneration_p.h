@@ -15,6 +15,7 @@
 #include "legacy/editor/topologycommands.h"
 #include "legacy/scene/connectiong.h"
 #include "legacy/scene/crosswalkg.h"
+#include "legacy/scene/edgeg.h"
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/itemtypes.h"
 #include "legacy/scene/kavrelg.h"
@@ -22,11 +23,16 @@
 #include "legacy/scene/layer.h"
 #include "legacy/scene/panoramagraphicsitem.h"
 #include "legacy/scene/walkingareag.h"
+#include "legacy/scene/itemcursors.h"
+#include "legacy/scene/pathfunctions.h"
 
 #include "legacy/control/compositedetector.h"
 #include "legacy/control/detector.h"
 #include "legacy/control/detectorgroup.h"
+#include "legacy/control/emergencydetector.h"
 #include "legacy/control/granule.h"
+#include "legacy/control/prioritydetector.h"
+#include "legacy/control/ptstop.h"
 #include "legacy/control/route.h"
 #include "legacy/control/signalgroup.h"
 #include "legacy/geometry/geofunctions.h"
@@ -35,6 +41,7 @@
 #include "legacy/model/customobject.h"
 #include "legacy/model/kavrel.h"
 #include "legacy/model/netobject.h"
+#include "legacy/model/polygonobject.h"
 #include "legacy/road/connection.h"
 #include "legacy/road/crosswalk.h"
 #include "legacy/road/edge.h"
@@ -114,6 +121,28 @@ inline SignalGroup *newSignalGroup(QList<Connection *> &connections,
     for (CrossWalk *crosswalk : qAsConst(crosswalks))
         group->addCrossWalk(crosswalk);
     return group;
+}
+
+// Items: a model point is a scene point as it is.
+inline QPointF itemScenePoint(const GenericGraphicsItem *, const QPointF &modelPoint)
+{
+    return modelPoint;
+}
+
+// Item drawing: the handles of a selected crosswalk are plain squares; a
+// node marker is centred on the node's exact device position.
+constexpr bool crosswalkHandleNumbers = false;
+constexpr bool nodeMarkerOnWholePixels = false;
+
+// A detector item shows no number; a composite detector has one look.
+inline int detectorLabel(const Detector *)
+{
+    return 0;
+}
+
+inline bool compositeDetectorInvalid(CompositeDetector *)
+{
+    return false;
 }
 
 // The legacy model has no temporary objects.

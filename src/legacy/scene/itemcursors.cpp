@@ -1,25 +1,5 @@
 #include "legacy/scene/itemcursors.h"
 
-#include <QCoreApplication>
-#include <QPixmap>
-
-QCursor nodeCursor;
-QCursor junctionCursor;
-QCursor edgeCursor;
-QCursor laneCursor;
-QCursor splitCursor;
-QCursor stoplineCursor;
-QCursor crosswalkCursor;
-QCursor connectionCursor;
-QCursor routeCursor;
-QCursor detectorCursor;
-QCursor edetectorCursor;
-QCursor dtGroupCursor;
-QCursor compositeDtCursor;
-QCursor ptStopCursor;
-QCursor pdtCursor;
-QCursor waCursor;
-
 const ItemCursor itemCursors[16] = {
     {&nodeCursor, ":/cursors/node_cursor.png"},
     {&junctionCursor, ":/cursors/junction_cursor.png"},
@@ -39,23 +19,7 @@ const ItemCursor itemCursors[16] = {
     {&waCursor, ":/cursors/wa_cursor.png"},
 };
 
-namespace {
-
-// A cursor constructed while the library loads, before any application
-// object, holds no shape data; it must not be used before it is assigned. The
-// application's start gives every cursor the arrow shape.
-void initArrowCursors()
-{
-    for (const ItemCursor &c : itemCursors)
-        *c.cursor = QCursor(Qt::ArrowCursor);
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(initArrowCursors)
-
 void loadItemCursors()
 {
-    for (const ItemCursor &c : itemCursors)
-        *c.cursor = QCursor(QPixmap(QString::fromLatin1(c.path)), 0, 0);
+    loadCursorPixmaps(itemCursors, 16);
 }

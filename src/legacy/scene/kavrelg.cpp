@@ -61,7 +61,8 @@ const QString Kavrelg::layerMarkers = QStringLiteral("Markers");
 namespace {
 
 // The geometry of the whole network is recomputed this long after the last
-// addition or removal.
+// addition or removal (a precise timer: a coarse one may fire up to 5 %
+// early).
 const int geometryDelay = 100;
 // Items per layer group on the layers that hold several items per junction
 // (see Layer::setGroupSize).
@@ -305,7 +306,7 @@ void Kavrelg::afterObjectAdded(NetObject *obj)
     }
     if (!matched)
         qWarning("Kavrelg::afterObjectAdded: invalid object type %s", className);
-    p->geometryTimer.start(geometryDelay, this);
+    p->geometryTimer.start(geometryDelay, Qt::PreciseTimer, this);
 }
 
 void Kavrelg::afterLoad()
@@ -388,7 +389,7 @@ void Kavrelg::onRemoveObject(NetObject *obj)
     p->objectToItem.remove(obj);
     delete item;
     p->boundDirty = true;
-    p->geometryTimer.start(geometryDelay, this);
+    p->geometryTimer.start(geometryDelay, Qt::PreciseTimer, this);
 }
 
 void Kavrelg::layerDestroyed(Layer *layer)

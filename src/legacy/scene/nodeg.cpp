@@ -7,116 +7,42 @@
 
 #include <QPainter>
 
-QColor Nodeg::nodeColor = QColor::fromRgba(0xFFA0A0A4);
-QColor Nodeg::nodeSelectedColor = QColor::fromRgba(0xFF00FF00);
-QColor Nodeg::junctionColor = QColor::fromRgba(0x7FA0A0A4);
-QColor Nodeg::junctionSelectedColor = QColor::fromRgba(0x7F00FF00);
-QColor Nodeg::markerColor = QColor::fromRgba(0xFFFF0000);
-
-Nodeg::Nodeg(Node *node, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent), GeometryEditor(this), m_node(node), m_type(node->type())
-{
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    setFlag(ItemIgnoresTransformations, m_simple);
-    setCursorByType();
-    updateTooltip();
-    m_guard = true;
-    setPos(m_node->pos());
-    m_guard = false;
-}
-
-Nodeg::~Nodeg()
-{
-    endEdit();
-}
-
-void Nodeg::setCursorByType()
-{
-    const bool junction = m_type == Node::Junction || m_type == Node::Controlled;
-    setCursor(junction ? junctionCursor : nodeCursor);
-}
-
-int Nodeg::type() const
-{
-    return Type;
-}
-
-QRectF Nodeg::boundingRect() const
-{
-    return m_simple ? QRectF(-5, -5, 10, 10) : m_rect;
-}
-
-QPainterPath Nodeg::shape() const
-{
-    return m_simple ? QGraphicsItem::shape() : m_path;
-}
-
-NetObject *Nodeg::networkObject()
-{
-    return m_node;
-}
-
 void Nodeg::objectChanged()
 {
     prepareGeometryChange();
     setFlag(ItemIsMovable, !isReadOnly());
-    m_guard = true;
+    m_suppress = true;
     const QPointF p = m_node->pos();
     setPos(p);
-    m_path = QPainterPath();
-    const int nodeType = m_node->type();
+    m_outline = QPainterPath();
+    const Node::Type nodeType = m_node->type();
     bool simple;
     const GeoShape &outline = m_node->shape();
     if (!m_wireframe && nodeType != Node::DeadEnd && !outline.isEmpty()) {
         simple = false;
         m_rect = outline.boundingRect();
-        m_path.addPolygon(QPolygonF(outline.points()));
-        m_path.translate(-p);
+        m_outline.addPolygon(QPolygonF(outline.points()));
+        m_outline.translate(-p);
         m_rect.translate(-p);
     } else {
         simple = true;
         m_rect = QRectF(-5, -5, 10, 10);
     }
     m_pending = m_wireframe;
-    if (nodeType == m_type && simple == m_simple) {
-        m_guard = false;
+    if (nodeType == m_type && simple == m_markerMode) {
+        m_suppress = false;
         return;
     }
     m_type = nodeType;
-    m_simple = simple;
+    m_markerMode = simple;
     setCursorByType();
-    setFlag(ItemIgnoresTransformations, m_simple);
-    m_guard = false;
-}
-
-void Nodeg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QColor colour;
-    if (m_simple)
-        colour = isSelected() ? nodeSelectedColor : nodeColor;
-    else
-        colour = isSelected() ? junctionSelectedColor : junctionColor;
-    painter->setBrush(colour);
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    if (!m_path.isEmpty())
-        painter->drawPath(m_path);
-    if (m_markerVisible) {
-        QRectF r(0, 0, 10, 10);
-        r.moveCenter(painter->transform().map(QPointF(0, 0)));
-        painter->resetTransform();
-        if (m_type == Node::DeadEnd)
-            painter->drawRect(r);
-        else
-            painter->drawEllipse(r);
-    }
+    setFlag(ItemIgnoresTransformations, m_markerMode);
+    m_suppress = false;
 }
 
 QVariant Nodeg::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemPositionChange && !m_guard) {
+    if (change == ItemPositionChange && !m_suppress) {
         m_node->setPos(value.toPointF());
         m_node->emitDirty();
     }
@@ -136,23 +62,6 @@ void Nodeg::setEdit(bool on)
     }
 }
 
-bool Nodeg::isChanged()
-{
-    return m_changed;
-}
-
-void Nodeg::addEditPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addEditPoint(p);
-}
-
-void Nodeg::addNewPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addNewPoint(p);
-}
-
 void Nodeg::shapeChanged(const GeoShape &shape)
 {
     if (!m_node->setCustomShape(shape))
@@ -170,8 +79,8 @@ void Nodeg::setWireframe(bool on)
     if (on) {
         // Point-like until wireframe mode ends; the outline is rebuilt then.
         prepareGeometryChange();
-        m_simple = true;
-        m_path = QPainterPath();
+        m_markerMode = true;
+        m_outline = QPainterPath();
         m_rect = QRectF(-5, -5, 10, 10);
         m_pending = true;
         setFlag(ItemIgnoresTransformations, true);
@@ -181,10 +90,3 @@ void Nodeg::setWireframe(bool on)
     }
 }
 
-void Nodeg::setMarkerVisible(bool visible)
-{
-    if (visible == m_markerVisible)
-        return;
-    m_markerVisible = visible;
-    update();
-}

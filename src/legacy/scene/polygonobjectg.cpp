@@ -7,39 +7,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
-PolygonObjectg::PolygonObjectg(PolygonObject *polygon, QGraphicsItem *parent)
-    : GenericGraphicsItem(parent), GeometryEditor(this), m_polygon(polygon)
-{
-    setFlags(ItemIsSelectable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    updateTooltip();
-}
-
-PolygonObjectg::~PolygonObjectg()
-{
-    endEdit();
-}
-
-int PolygonObjectg::type() const
-{
-    return Type;
-}
-
-QRectF PolygonObjectg::boundingRect() const
-{
-    return m_rect;
-}
-
-QPainterPath PolygonObjectg::shape() const
-{
-    return m_path;
-}
-
-NetObject *PolygonObjectg::networkObject()
-{
-    return m_polygon;
-}
-
 void PolygonObjectg::objectChanged()
 {
     prepareGeometryChange();
@@ -48,32 +15,11 @@ void PolygonObjectg::objectChanged()
     // cache first).
     m_path = QPainterPath();
     m_path.addPolygon(QPolygonF(m_polygon->shape().points()));
-    m_rect = m_path.boundingRect();
-    const QPointF c = m_rect.center();
+    m_bounds = m_path.boundingRect();
+    const QPointF c = m_bounds.center();
     setPos(c);
     m_path.translate(-c);
-    m_rect.translate(-c);
-}
-
-void PolygonObjectg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    QPen pen = painter->pen();
-    pen.setCosmetic(true);
-    pen.setColor(QColor(m_polygon->borderColor()));
-    painter->setPen(pen);
-    QColor fill(m_polygon->backgroundColor());
-    if (isSelected())
-        fill = fill.lighter(200);
-    painter->setBrush(fill);
-    painter->drawPath(m_path);
-}
-
-QVariant PolygonObjectg::itemChange(GraphicsItemChange change, const QVariant &value)
-{
-    if (change == ItemPositionHasChanged && m_editable && !m_moving &&
-        (QApplication::mouseButtons() & Qt::LeftButton))
-        m_moving = true;
-    return GenericGraphicsItem::itemChange(change, value);
+    m_bounds.translate(-c);
 }
 
 void PolygonObjectg::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
@@ -86,38 +32,6 @@ void PolygonObjectg::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
             m_polygon->emitDirty();
     }
     GenericGraphicsItem::mouseReleaseEvent(event);
-}
-
-void PolygonObjectg::setEdit(bool on)
-{
-    if (isReadOnly() || edited() == on)
-        return;
-    prepareGeometryChange();
-    if (on) {
-        startEdit(m_polygon->shape());
-        m_editable = false;
-    } else {
-        endEdit();
-        m_changed = false;
-        m_editable = true;
-    }
-}
-
-bool PolygonObjectg::isChanged()
-{
-    return m_changed;
-}
-
-void PolygonObjectg::addEditPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addEditPoint(p);
-}
-
-void PolygonObjectg::addNewPoint(const QPointF &p)
-{
-    if (edited())
-        GeometryEditor::addNewPoint(p);
 }
 
 void PolygonObjectg::shapeChanged(const GeoShape &shape)

@@ -7,12 +7,15 @@
 #include "legacy/scene/polygonobjectg.h"
 #include "legacy/scene/ptstopg.h"
 #include "legacy/scene/routeg.h"
+#include "legacy/scene/signalgroupg.h"
 #include "legacy/scene/walkingareag.h"
 
 #include "legacy/control/detector.h"
 #include "legacy/control/emergencydetector.h"
+#include "legacy/control/granule.h"
 #include "legacy/control/ptstop.h"
 #include "legacy/control/route.h"
+#include "legacy/control/signalgroup.h"
 #include "legacy/geometry/geoshape.h"
 #include "legacy/model/polygonobject.h"
 #include "legacy/road/crosswalk.h"
@@ -249,6 +252,47 @@ private slots:
             item->resetColor();
         }
         QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
+    }
+
+    // A signal-group item is selectable but has no extent and draws nothing;
+    // the scene network makes none for a signal group.
+    void signalGroupItem()
+    {
+        SceneNet s;
+        Road road(s);
+        auto *granule = new Granule();
+        s.net->addItem(granule, 0);
+        auto *group = new SignalGroup(granule);
+        QVERIFY(!road.b->connections().isEmpty());
+        group->addConnection(road.b->connections().first());
+        s.net->forceUpdateGeometry();
+        QVERIFY(!s.net->object2item(group));
+
+        auto *item = new SignalGroupg(group, s.net->layer(Kavrelg::layerConnections));
+        QCOMPARE(item->flags(), QGraphicsItem::GraphicsItemFlags(0x402));
+        QCOMPARE(item->type(), int(QGraphicsItem::UserType) + 17);
+        QCOMPARE(int(SignalGroupg::Type), 65553);
+        QVERIFY(item->boundingRect().isNull());
+        QVERIFY(!item->networkObject());
+        item->objectChanged();
+        QVERIFY(item->boundingRect().isNull());
+        item->setSelected(true);
+        QVERIFY(item->isSelected());
+        QVERIFY(s.scene.selectedItems().contains(item));
+        // Nothing reaches the image.
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QStyleOptionGraphicsItem option;
+            item->paint(&painter, &option, nullptr);
+        }
+        QImage blank(16, 16, QImage::Format_ARGB32);
+        blank.fill(Qt::white);
+        QCOMPARE(image, blank);
+        item->setSelected(false);
+        QVERIFY(s.scene.selectedItems().isEmpty());
+        delete item;
     }
 };
 

@@ -1,17 +1,22 @@
-// Item of a node: the junction polygon, and a marker of 10 x 10 device
-// pixels at the node (a circle for junctions, a square for dead ends).
+// Item of a node: a marker of 10 x 10 device pixels at the node (a square for
+// dead ends, a circle otherwise) that ignores the view's zoom, or the
+// junction's outline, with vertex editing of the outline.
 #pragma once
+
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
 
 #include "genericgraphicsitem.h"
 #include "geometryeditor.h"
 
-#include "road/node.h"
+#include KAV_EDITOR_NODE_HEADER
 
 #include <QPainterPath>
 
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
-class KAVRELGA_EXPORT Nodeg : public GenericGraphicsItem, public GeometryEditor
+class KAV_EDITOR_EXPORT Nodeg : public GenericGraphicsItem, public GeometryEditor
 {
 public:
     enum { Type = NodeType };
@@ -22,7 +27,11 @@ public:
     static QColor nodeColor;
     static QColor nodeSelectedColor;
 
-    Nodeg(Kavrela::Node *node, Kavrela::GeoUtil *geo, QGraphicsItem *parent);
+#if KAV_EDITOR_LEGACY
+    Nodeg(Node *node, QGraphicsItem *parent);
+#else
+    Nodeg(Node *node, Kavrela::GeoUtil *geo, QGraphicsItem *parent);
+#endif
     ~Nodeg() override;
 
     QRectF boundingRect() const override;
@@ -31,18 +40,27 @@ public:
                QWidget *widget) override;
     int type() const override;
 
+#if KAV_EDITOR_LEGACY
+    void objectChanged() override;
+#else
     void objectChanged(int flags) override;
+#endif
     void setWireframe(bool on) override;
-    Kavrela::NetObject *networkObject() override;
+    NetObject *networkObject() override;
     void setEdit(bool on) override;
     bool isChanged() override;
     void addEditPoint(const QPointF &p) override;
     void addNewPoint(const QPointF &p) override;
-    void shapeChanged(const Kavrela::GeoShape &shape) override;
+    void shapeChanged(const GeoShape &shape) override;
 
     void setMarkerVisible(bool visible);
+#if KAV_EDITOR_LEGACY
+    // Drawn as a point marker that ignores the view's zoom.
+    bool isSimple() const { return m_markerMode; }
+#else
     bool markerMode() const { return m_markerMode; }
     QPainterPath outline() const { return m_outline; }
+#endif
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
@@ -50,16 +68,22 @@ protected:
 private:
     void setCursorByType();
 
-    Kavrela::Node *m_node;
+    Node *m_node;
     QRectF m_rect;
     QPainterPath m_outline;
-    Kavrela::Node::Type m_type;
+    Node::Type m_type;
     bool m_wireframe = false;
     bool m_suppress = false;
+    // Drawn as the point marker.
     bool m_markerMode = true;
     bool m_changed = false;
+#if KAV_EDITOR_LEGACY
+    // A rebuild was left to the end of wireframe mode.
+    bool m_pending = false;
+#else
     bool m_builtInWireframe = false;
+#endif
     bool m_markerVisible = true;
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

@@ -3,25 +3,20 @@
 // sector at a node.
 #pragma once
 
+#ifndef KAV_EDITOR_BEGIN
+#include "editorgeneration.h"
+#endif
+
 #include "genericgraphicsitem.h"
 
+#include <QList>
 #include <QPainterPath>
 
-namespace Kavrela {
-class CompositeDetector;
-class Connection;
-class Detector;
-class DetectorGroup;
-class EmergencyDetector;
-class Lane;
-class Route;
-} // namespace Kavrela
-
-namespace Kavrelga {
+KAV_EDITOR_BEGIN
 
 class DragDropMarker;
 
-class KAVRELGA_EXPORT Detectorg : public GenericGraphicsItem
+class KAV_EDITOR_EXPORT Detectorg : public GenericGraphicsItem
 {
 public:
     enum { Type = DetectorType };
@@ -29,7 +24,11 @@ public:
     static QColor color;
     static QColor selectedColor;
 
-    Detectorg(Kavrela::Detector *detector, Kavrela::GeoUtil *geo, QGraphicsItem *parent);
+#if KAV_EDITOR_LEGACY
+    Detectorg(Detector *detector, QGraphicsItem *parent);
+#else
+    Detectorg(Detector *detector, Kavrela::GeoUtil *geo, QGraphicsItem *parent);
+#endif
     ~Detectorg() override;
 
     QRectF boundingRect() const override;
@@ -37,8 +36,12 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
                QWidget *widget) override;
     int type() const override;
+#if KAV_EDITOR_LEGACY
+    void objectChanged() override;
+#else
     void objectChanged(int flags) override;
-    Kavrela::NetObject *networkObject() override;
+#endif
+    NetObject *networkObject() override;
     void setColor(QColor c) override;
     void resetColor() override;
 
@@ -46,17 +49,18 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-    Kavrela::Detector *m_detector;
+    Detector *m_detector;
     QRectF m_bounds;
     QPainterPath m_path;
     bool m_repositioning = false;
-    Kavrela::Lane *m_lane = nullptr;
-    Kavrela::Connection *m_connection = nullptr;
-    Kavrela::Route *m_route = nullptr;
+    // The detector's carrier.
+    Lane *m_lane = nullptr;
+    Connection *m_connection = nullptr;
+    Route *m_route = nullptr;
     QColor m_colour;
 };
 
-class KAVRELGA_EXPORT DetectorGroupg : public GenericGraphicsItem
+class KAV_EDITOR_EXPORT DetectorGroupg : public GenericGraphicsItem
 {
 public:
     enum { Type = DetectorGroupType };
@@ -64,7 +68,11 @@ public:
     static QColor color;
     static QColor selectedColor;
 
-    DetectorGroupg(Kavrela::DetectorGroup *group, Kavrela::GeoUtil *geo, QGraphicsItem *parent);
+#if KAV_EDITOR_LEGACY
+    DetectorGroupg(DetectorGroup *group, QGraphicsItem *parent);
+#else
+    DetectorGroupg(DetectorGroup *group, Kavrela::GeoUtil *geo, QGraphicsItem *parent);
+#endif
     ~DetectorGroupg() override;
 
     QRectF boundingRect() const override;
@@ -72,24 +80,39 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
                QWidget *widget) override;
     int type() const override;
+#if KAV_EDITOR_LEGACY
+    void objectChanged() override;
+#else
     void objectChanged(int flags) override;
-    Kavrela::NetObject *networkObject() override;
+#endif
+    NetObject *networkObject() override;
+    // Shows or removes the drag marker of the group (map key
+    // "DetectorGroup").
     void setEdit(bool on) override;
 
+#if KAV_EDITOR_LEGACY
+    QList<DragDropMarker *> markers() const { return m_markers; }
+#else
     DragDropMarker *marker() const { return m_markers.value(0); }
+#endif
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-    Kavrela::DetectorGroup *m_group;
+    DetectorGroup *m_group;
     QRectF m_bounds;
     QPainterPath m_path;
     bool m_repositioning = false;
+#if KAV_EDITOR_LEGACY
+    // The carrier of the group's first detector when the item was made.
+    Lane *m_lane = nullptr;
+    Connection *m_connection = nullptr;
+#endif
     QList<DragDropMarker *> m_markers;
 };
 
-class KAVRELGA_EXPORT CompositeDetectorg : public GenericGraphicsItem
+class KAV_EDITOR_EXPORT CompositeDetectorg : public GenericGraphicsItem
 {
 public:
     enum { Type = CompositeDetectorType };
@@ -97,8 +120,12 @@ public:
     static QColor color;
     static QColor selectedColor;
 
-    CompositeDetectorg(Kavrela::CompositeDetector *detector, Kavrela::GeoUtil *geo,
+#if KAV_EDITOR_LEGACY
+    CompositeDetectorg(CompositeDetector *detector, QGraphicsItem *parent);
+#else
+    CompositeDetectorg(CompositeDetector *detector, Kavrela::GeoUtil *geo,
                        QGraphicsItem *parent);
+#endif
     ~CompositeDetectorg() override;
 
     QRectF boundingRect() const override;
@@ -106,21 +133,25 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
                QWidget *widget) override;
     int type() const override;
+#if KAV_EDITOR_LEGACY
+    void objectChanged() override;
+#else
     void objectChanged(int flags) override;
-    Kavrela::NetObject *networkObject() override;
+#endif
+    NetObject *networkObject() override;
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-    Kavrela::CompositeDetector *m_detector;
+    CompositeDetector *m_detector;
     QRectF m_bounds;
     QPainterPath m_body;
     QPainterPath m_head;
     QPainterPath m_start;
 };
 
-class KAVRELGA_EXPORT EmergencyDetectorg : public GenericGraphicsItem
+class KAV_EDITOR_EXPORT EmergencyDetectorg : public GenericGraphicsItem
 {
 public:
     enum { Type = EmergencyDetectorType };
@@ -128,8 +159,12 @@ public:
     static QColor color;
     static QColor selectedColor;
 
-    EmergencyDetectorg(Kavrela::EmergencyDetector *detector, Kavrela::GeoUtil *geo,
+#if KAV_EDITOR_LEGACY
+    EmergencyDetectorg(EmergencyDetector *detector, QGraphicsItem *parent);
+#else
+    EmergencyDetectorg(EmergencyDetector *detector, Kavrela::GeoUtil *geo,
                        QGraphicsItem *parent);
+#endif
     ~EmergencyDetectorg() override;
 
     QRectF boundingRect() const override;
@@ -137,17 +172,21 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
                QWidget *widget) override;
     int type() const override;
+#if KAV_EDITOR_LEGACY
+    void objectChanged() override;
+#else
     void objectChanged(int flags) override;
-    Kavrela::NetObject *networkObject() override;
+#endif
+    NetObject *networkObject() override;
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-    Kavrela::EmergencyDetector *m_detector;
+    EmergencyDetector *m_detector;
     QRectF m_bounds;
     QPainterPath m_path;
     bool m_repositioning = false;
 };
 
-} // namespace Kavrelga
+KAV_EDITOR_END

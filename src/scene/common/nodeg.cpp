@@ -1,0 +1,116 @@
+#include KAV_EDITOR_GENERATION_HEADER
+
+#include "nodeg.h"
+
+#include "itemcursors.h"
+
+#include <QPainter>
+
+KAV_EDITOR_BEGIN
+
+QColor Nodeg::junctionColor = QColor::fromRgba(0x7FA0A0A4);
+QColor Nodeg::junctionSelectedColor = QColor::fromRgba(0x7F00FF00);
+QColor Nodeg::markerColor = QColor::fromRgba(0xFFFF0000);
+QColor Nodeg::nodeColor = QColor::fromRgba(0xFFA0A0A4);
+QColor Nodeg::nodeSelectedColor = QColor::fromRgba(0xFF00FF00);
+
+#if KAV_EDITOR_LEGACY
+Nodeg::Nodeg(Node *node, QGraphicsItem *parent)
+    : GenericGraphicsItem(parent), GeometryEditor(this), m_node(node), m_type(node->type())
+#else
+Nodeg::Nodeg(Node *node, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
+    : GenericGraphicsItem(parent, geo), GeometryEditor(this), m_node(node), m_type(node->type())
+#endif
+{
+    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
+    setFlag(ItemIsMovable, !isReadOnly());
+    setFlag(ItemIgnoresTransformations, true);
+    setCursorByType();
+    updateTooltip();
+    m_suppress = true;
+    setPos(itemScenePoint(this, m_node->pos()));
+    m_suppress = false;
+}
+
+Nodeg::~Nodeg()
+{
+    endEdit();
+}
+
+void Nodeg::setCursorByType()
+{
+    setCursor(m_type == Node::DeadEnd ? nodeCursor : junctionCursor);
+}
+
+QRectF Nodeg::boundingRect() const
+{
+    return m_markerMode ? QRectF(-5, -5, 10, 10) : m_rect;
+}
+
+QPainterPath Nodeg::shape() const
+{
+    return m_markerMode ? QGraphicsItem::shape() : m_outline;
+}
+
+int Nodeg::type() const
+{
+    return Type;
+}
+
+NetObject *Nodeg::networkObject()
+{
+    return m_node;
+}
+
+void Nodeg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    QColor colour;
+    if (m_markerMode)
+        colour = isSelected() ? nodeSelectedColor : nodeColor;
+    else
+        colour = isSelected() ? junctionSelectedColor : junctionColor;
+    painter->setBrush(colour);
+    QPen pen = painter->pen();
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    if (!m_wireframe && !m_outline.isEmpty())
+        painter->drawPath(m_outline);
+    if (m_markerVisible) {
+        // 10 x 10 device pixels around the node.
+        QRectF r(0, 0, 10, 10);
+        const QPointF centre = painter->transform().map(QPointF(0, 0));
+        r.moveCenter(nodeMarkerOnWholePixels ? QPointF(centre.toPoint()) : centre);
+        painter->resetTransform();
+        if (m_type == Node::DeadEnd)
+            painter->drawRect(r);
+        else
+            painter->drawEllipse(r);
+    }
+}
+
+bool Nodeg::isChanged()
+{
+    return m_changed;
+}
+
+void Nodeg::addEditPoint(const QPointF &p)
+{
+    if (edited())
+        GeometryEditor::addEditPoint(p);
+}
+
+void Nodeg::addNewPoint(const QPointF &p)
+{
+    if (edited())
+        GeometryEditor::addNewPoint(p);
+}
+
+void Nodeg::setMarkerVisible(bool visible)
+{
+    if (visible == m_markerVisible)
+        return;
+    m_markerVisible = visible;
+    update();
+}
+
+KAV_EDITOR_END
