@@ -305,7 +305,7 @@ QPainterPath Edgeg::markingPath(const GeoPolyline &polyline, int style, bool sto
             offset = solidEndLength;
             if (5.0 + solidEndLength > length) {
                 addStroke(&path, plane, markingWidth);
-                xyPathToGeo(path);
+                nearPathToGeo(&path, polyline, plane, markingWidth);
                 return path;
             }
             addPiece(&path, plane, length - solidEndLength, length);
@@ -314,7 +314,7 @@ QPainterPath Edgeg::markingPath(const GeoPolyline &polyline, int style, bool sto
             addPiece(&path, plane, std::max(0.0, length - p - dashLength), length - p);
     }
     if (!polyline.isFlat())
-        xyPathToGeo(path);
+        nearPathToGeo(&path, polyline, plane, markingWidth);
     return path;
 }
 

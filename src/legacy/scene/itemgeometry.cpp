@@ -2,10 +2,154 @@
 
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/geometry/geoshape.h"
+#include "legacy/scene/pathfunctions.h"
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Plane points close to a polyline (a few metres off it) back in degrees
+// without a projection call each: a point is taken from the nearest vertex,
+// whose degrees are known, through the derivative of the inverse projection
+// there, measured over one metre. The derivative changes by some 2e-7 of
+// itself per metre, so one measurement serves the vertices within reach
+// metres of it, with reach = 25 m² / offset (offset: how far the points lie
+// off the line, at most): a point lands within a few micrometres of the
+// projection's own answer.
+class NearPolyline
+{
+public:
+    NearPolyline(const QVector<QPointF> &geo, const QVector<QPointF> &plane, double offset)
+        : m_geo(geo),
+          m_plane(plane),
+          m_frameOf(plane.size(), -1),
+          m_frameReach(std::min(100.0, std::max(5.0, 25.0 / std::max(std::fabs(offset), 1e-9))))
+    {
+    }
+
+    bool toGeo(const QPointF &q, QPointF *out)
+    {
+        const int i = nearest(q);
+        const Frame *frame = frameAt(i);
+        if (!frame)
+            return false;
+        const QPointF d = q - m_plane.at(i);
+        *out = m_geo.at(i) + frame->dx * d.x() + frame->dy * d.y();
+        return std::isfinite(out->x()) && std::isfinite(out->y());
+    }
+
+private:
+    struct Frame
+    {
+        QPointF origin;
+        // Degrees per metre along the plane's x and y axes.
+        QPointF dx;
+        QPointF dy;
+    };
+
+    static double squared(const QPointF &a, const QPointF &b)
+    {
+        const QPointF d = a - b;
+        return d.x() * d.x() + d.y() * d.y();
+    }
+
+    // The points of an outline follow the vertices forth and back: the
+    // nearest vertex is found by walking from the last one, and searched
+    // for among all when the walk ends far from the point.
+    int nearest(const QPointF &q)
+    {
+        double best = squared(q, m_plane.at(m_cursor));
+        for (;;) {
+            if (m_cursor + 1 < m_plane.size() && squared(q, m_plane.at(m_cursor + 1)) < best) {
+                best = squared(q, m_plane.at(++m_cursor));
+            } else if (m_cursor > 0 && squared(q, m_plane.at(m_cursor - 1)) < best) {
+                best = squared(q, m_plane.at(--m_cursor));
+            } else {
+                break;
+            }
+        }
+        if (best > walkReach * walkReach) {
+            for (int i = 0; i < m_plane.size(); ++i) {
+                const double d = squared(q, m_plane.at(i));
+                if (d < best) {
+                    best = d;
+                    m_cursor = i;
+                }
+            }
+        }
+        return m_cursor;
+    }
+
+    const Frame *frameAt(int i)
+    {
+        if (m_frameOf.at(i) < 0) {
+            const QPointF p = m_plane.at(i);
+            for (int k = 0; k < m_frames.size() && m_frameOf.at(i) < 0; ++k) {
+                if (squared(m_frames.at(k).origin, p) <= m_frameReach * m_frameReach)
+                    m_frameOf[i] = k;
+            }
+            if (m_frameOf.at(i) < 0) {
+                const QPointF g = m_geo.at(i);
+                const Frame frame{p, xyToGeo(p + QPointF(1, 0)) - g, xyToGeo(p + QPointF(0, 1)) - g};
+                if (!std::isfinite(frame.dx.x()) || !std::isfinite(frame.dx.y())
+                    || !std::isfinite(frame.dy.x()) || !std::isfinite(frame.dy.y()))
+                    return nullptr;
+                m_frames.append(frame);
+                m_frameOf[i] = m_frames.size() - 1;
+            }
+        }
+        return &m_frames.at(m_frameOf.at(i));
+    }
+
+    static constexpr double walkReach = 10;
+    const QVector<QPointF> &m_geo;
+    const QVector<QPointF> &m_plane;
+    QVector<int> m_frameOf;
+    QVector<Frame> m_frames;
+    const double m_frameReach;
+    int m_cursor = 0;
+};
+
+// The outline of the polyline stroked w metres wide, as GeoPolyline::stroke
+// gives it, with its points taken back to degrees near the line.
+bool nearStroke(const GeoPolyline &polyline, double w, QPolygonF *out)
+{
+    const QVector<QPointF> &geo = polyline.points();
+    const QVector<QPointF> plane = geoToXY(polyline).points();
+    if (plane.size() != geo.size())
+        return false;
+    const QVector<QPointF> ring = GeoPolyline(plane, true).stroke(w).points();
+    NearPolyline near(geo, plane, w / 2);
+    out->resize(ring.size());
+    for (int i = 0; i < ring.size(); ++i) {
+        if (!near.toGeo(ring.at(i), &(*out)[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPolyline &plane,
+                   double offset)
+{
+    if (!polyline.isFlat() && polyline.count() >= 2 && plane.count() == polyline.count()) {
+        NearPolyline near(polyline.points(), plane.points(), offset);
+        QVector<QPointF> points(path->elementCount());
+        bool converted = true;
+        for (int i = 0; i < points.size() && converted; ++i)
+            converted = near.toGeo(path->elementAt(i), &points[i]);
+        if (converted) {
+            for (int i = 0; i < points.size(); ++i)
+                path->setElementPositionAt(i, points.at(i).x(), points.at(i).y());
+            return;
+        }
+    }
+    xyPathToGeo(*path);
+}
 
 QPolygonF framePolygon(const QLineF &planeSegment, const QVector<QPointF> &framePoints)
 {
@@ -70,6 +214,13 @@ QPainterPath chevronPath(const GeoPolyline &polyline, double w, bool open)
 
 void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w)
 {
-    path->addPolygon(QPolygonF(polyline.stroke(w).points()));
+    QPolygonF outline;
+    // Outlines a few metres wide are taken back to degrees near the line;
+    // anything else (plane polylines, no projection plane, no width) as the
+    // polyline strokes itself.
+    if (polyline.isFlat() || polyline.count() < 2 || !(std::fabs(w) > 0)
+        || !(std::fabs(w) <= 20) || !nearStroke(polyline, w, &outline))
+        outline = QPolygonF(polyline.stroke(w).points());
+    path->addPolygon(outline);
     path->closeSubpath();
 }

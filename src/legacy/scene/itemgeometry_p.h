@@ -26,5 +26,15 @@ QPolygonF endArrow(const GeoPolyline &polyline);
 // whose step is no positive finite number (zero or negative width).
 QPainterPath chevronPath(const GeoPolyline &polyline, double w, bool open);
 
-// The polyline stroked w metres wide as a closed polygon of the path.
+// The polyline stroked w metres wide as a closed polygon of the path. The
+// outline of a scene polyline (up to 20 m wide) is taken back to degrees
+// through the projection's local derivative at the nearest vertex, not point
+// by point; the two differ by a few micrometres at most.
 void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w);
+
+// A path built in plane metres at most offset metres off a scene polyline
+// (plane: the same polyline in the plane), taken back to degrees as the
+// outlines of addStroke are. With a plane polyline, or one whose plane form
+// does not match, each point is converted on its own (xyPathToGeo).
+void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPolyline &plane,
+                   double offset);

@@ -312,6 +312,20 @@ void Kavrelg::afterObjectAdded(NetObject *obj)
 void Kavrelg::afterLoad()
 {
     p->bound = QRectF();
+    // While an item is in a scene, many of its changes (flags, visibility,
+    // geometry) have the scene's index search the items it has not indexed
+    // yet, which after a load are all of them. The layers leave the scene
+    // while the load's items are made and refreshed, and come back with all
+    // their items at once.
+    QList<Layer *> detached;
+    if (QGraphicsScene *scene = p->scene) {
+        for (Layer *layer : qAsConst(p->layers)) {
+            if (layer->scene() == scene) {
+                scene->removeItem(layer);
+                detached.append(layer);
+            }
+        }
+    }
     // The network's descendants by class (child order within a class), then
     // the items class by class in the order of the table.
     const QVector<ItemClass> &table = loadTable();
@@ -345,6 +359,12 @@ void Kavrelg::afterLoad()
         }
     }
     Kavrel::updateGeometry();
+    if (QGraphicsScene *scene = p->scene) {
+        for (Layer *layer : qAsConst(detached)) {
+            if (p->layers.contains(layer))
+                scene->addItem(layer);
+        }
+    }
     p->boundDirty = true;
     boundingRect();
 }

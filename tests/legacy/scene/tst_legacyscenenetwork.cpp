@@ -333,9 +333,17 @@ private slots:
             if (!drawn)
                 continue;
             QVERIFY2(s.net->object2item(obj), cls.constData());
+            // On the scene, below its layer.
+            QCOMPARE(s.net->object2item(obj)->scene(), &s.scene);
             ++items;
         }
         QVERIFY(items > 20);
+        // The layers stay on the scene in their order.
+        const QList<Layer *> layers = s.net->layers();
+        for (int i = 0; i < layers.size(); ++i) {
+            QCOMPARE(layers.at(i)->scene(), &s.scene);
+            QVERIFY(qAbs(layers.at(i)->zValue() - 0.1 * i) < 1e-9);
+        }
         QVERIFY(!s.net->boundingRect().isEmpty());
         // A load in a network that had items replaces them.
         QVERIFY(s.net->load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/t-junction.kvl")));
