@@ -9,10 +9,12 @@
 #include "legacy/control/signalgroup.h"
 #include "legacy/road/split.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -373,7 +375,7 @@ private slots:
                  QDir(dir.path()).absolutePath());
     }
 
-    void failedWriteLeavesNoPartialDocument()
+    void failedWriteKeepsTheEarlierFile()
     {
         EditorNet f;
         auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
@@ -381,6 +383,12 @@ private slots:
         f.edit->objectAdded(granule);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("kept.kvl"));
+        const QByteArray earlier("<Network version=\"0.9\"><!-- earlier --></Network>\n");
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(earlier), qint64(earlier.size()));
+        }
         // A property whose name is no XML name cannot be written: the
         // document fails half-way, after the objects before the granule.
         granule->setProperty("no xml name", 1);
@@ -390,6 +398,13 @@ private slots:
         f.selectInTree({granule});
         {
             SaveAnswer answer(file);
+            // The file dialog asks before it replaces the earlier file.
+            DialogAnswer<QMessageBox> replace([](QMessageBox *box) {
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->accept();
+            });
             f.call("saveGranule");
             QVERIFY(answer.answer.seen);
         }
@@ -397,8 +412,11 @@ private slots:
         QCOMPARE(log.first().first, f.net->errorString());
         QVERIFY(!log.first().first.isEmpty());
         QCOMPARE(log.first().second, QtCriticalMsg);
-        // Nothing of the failed document is left, not even a temporary file.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The earlier file is untouched and nothing of the failed document
+        // is left, not even a temporary file.
+        QCOMPARE(readAll(file), earlier);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("kept.kvl")});
     }
 
     void nothingWithoutASelectedGranule()
