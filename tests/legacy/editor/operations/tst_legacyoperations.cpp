@@ -192,6 +192,13 @@ private slots:
             c.step([&] { editProperties(f, f.e1, {{"forwardLanes", 0}, {"backwardLanes", 2}}); });
             c.step([&] { editProperties(f, f.e1, {{"backwardLanes", 1}, {"forwardLanes", 2}}); });
         });
+        // Fewer lanes: the lanes' connections and crosswalks go, and with
+        // them their places in the signal groups.
+        QTest::newRow("drop lanes under a signal group") << EditScenario([](EditorNet &f, Check &c) {
+            signalGroupAtC(f, 1);
+            c.step([&] { editProperty(f, f.e1, "forwardLanes", 0); });
+            c.step([&] { editProperty(f, f.e3, "backwardLanes", 0); });
+        });
         QTest::newRow("rename, then unname a node") << EditScenario([](EditorNet &f, Check &c) {
             c.step([&] { editProperty(f, f.c, "name", QStringLiteral("centre")); });
             c.step([&] { editProperty(f, f.c, "name", QString()); });
