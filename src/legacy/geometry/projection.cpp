@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using KavKernel::Projection;
@@ -42,16 +43,18 @@ bool ensureSource(Projection &p)
 // Conversions made under the current generation, one table per direction: a
 // point converted again gets what PROJ gave for it, without a second call.
 // Each point has one slot (by its bits), a later point takes the slot over;
-// only successful conversions of finite points are kept.
+// only successful conversions of finite points are kept. The table starts
+// small and doubles while points keep taking slots over, up to a limit: the
+// larger the network, the further apart its conversions of the same point.
 class Conversions
 {
 public:
     bool find(double *x, double *y)
     {
-        if (m_generation != generation)
+        if (m_generation != generation || std::isnan(*x))
             return false;
         const Slot &slot = m_slots[slotOf(*x, *y)];
-        if (!slot.used || !same(slot.x, *x) || !same(slot.y, *y))
+        if (!same(slot.x, *x) || !same(slot.y, *y))
             return false;
         *x = slot.outX;
         *y = slot.outY;
@@ -64,23 +67,49 @@ public:
             return;
         if (m_generation != generation) {
             // Made under another plane: all of it is void.
-            m_slots.assign(std::size_t(1) << kBits, Slot());
+            reset(kFirstBits);
             m_generation = generation;
         }
-        m_slots[slotOf(x, y)] = Slot{x, y, outX, outY, true};
+        Slot &slot = m_slots[slotOf(x, y)];
+        if (!std::isnan(slot.x) && ++m_takenOver > (std::size_t(1) << m_bits) / 4 && m_bits < kLastBits) {
+            grow();
+            keep(x, y, outX, outY);
+            return;
+        }
+        slot = Slot{x, y, outX, outY};
     }
 
 private:
-    static constexpr int kBits = 15;
+    static constexpr int kFirstBits = 15;
+    static constexpr int kLastBits = 19;
 
+    // An unused slot holds a NaN, which no finite point matches.
     struct Slot
     {
-        double x = 0;
+        double x = std::numeric_limits<double>::quiet_NaN();
         double y = 0;
         double outX = 0;
         double outY = 0;
-        bool used = false;
     };
+
+    void reset(int bits)
+    {
+        m_bits = bits;
+        m_takenOver = 0;
+        m_slots.assign(std::size_t(1) << bits, Slot());
+    }
+
+    // Twice the slots; the kept points move to their new slots.
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        reset(m_bits + 1);
+        for (const Slot &slot : old) {
+            if (!std::isnan(slot.x))
+                m_slots[slotOf(slot.x, slot.y)] = slot;
+        }
+    }
 
     static quint64 bits(double v)
     {
@@ -92,13 +121,15 @@ private:
     // The same bits: -0 and 0 are different points here.
     static bool same(double a, double b) { return bits(a) == bits(b); }
 
-    static std::size_t slotOf(double x, double y)
+    std::size_t slotOf(double x, double y) const
     {
         const quint64 h = bits(x) * 0x9E3779B97F4A7C15ull ^ bits(y) * 0xC2B2AE3D27D4EB4Full;
-        return std::size_t((h ^ (h >> 29)) >> (64 - kBits));
+        return std::size_t((h ^ (h >> 29)) >> (64 - m_bits));
     }
 
     std::vector<Slot> m_slots;
+    std::size_t m_takenOver = 0;
+    int m_bits = kFirstBits;
     quint64 m_generation = 0;
 };
 
