@@ -42,10 +42,11 @@ bool ensureSource(Projection &p)
 
 // Conversions made under the current generation, one table per direction: a
 // point converted again gets what PROJ gave for it, without a second call.
-// Each point has one slot (by its bits), a later point takes the slot over;
-// only successful conversions of finite points are kept. The table starts
-// small and doubles while points keep taking slots over, up to a limit: the
-// larger the network, the further apart its conversions of the same point.
+// Each point has a set of two slots (by its bits), where a later point takes
+// the place of the older one; only successful conversions of finite points
+// are kept. The table starts small and doubles while points keep taking
+// slots over, up to a limit: the larger the network, the further apart its
+// conversions of the same point.
 class Conversions
 {
 public:
@@ -53,12 +54,16 @@ public:
     {
         if (m_generation != generation || std::isnan(*x))
             return false;
-        const Slot &slot = m_slots[slotOf(*x, *y)];
-        if (!same(slot.x, *x) || !same(slot.y, *y))
-            return false;
-        *x = slot.outX;
-        *y = slot.outY;
-        return true;
+        const std::size_t set = setOf(*x, *y);
+        for (std::size_t i = set; i < set + kWays; ++i) {
+            const Slot &slot = m_slots[i];
+            if (same(slot.x, *x) && same(slot.y, *y)) {
+                *x = slot.outX;
+                *y = slot.outY;
+                return true;
+            }
+        }
+        return false;
     }
 
     void keep(double x, double y, double outX, double outY)
@@ -70,18 +75,21 @@ public:
             reset(kFirstBits);
             m_generation = generation;
         }
-        Slot &slot = m_slots[slotOf(x, y)];
-        if (!std::isnan(slot.x) && ++m_takenOver > (std::size_t(1) << m_bits) / 4 && m_bits < kLastBits) {
+        const std::size_t set = setOf(x, y);
+        if (!std::isnan(m_slots[set + 1].x) && ++m_takenOver > (std::size_t(1) << m_bits) / 16
+            && m_bits < kLastBits) {
             grow();
             keep(x, y, outX, outY);
             return;
         }
-        slot = Slot{x, y, outX, outY};
+        put(set, Slot{x, y, outX, outY});
     }
 
 private:
     static constexpr int kFirstBits = 15;
     static constexpr int kLastBits = 19;
+    // Slots per set: two share a cache line.
+    static constexpr std::size_t kWays = 2;
 
     // An unused slot holds a NaN, which no finite point matches.
     struct Slot
@@ -105,10 +113,20 @@ private:
         std::vector<Slot> old;
         old.swap(m_slots);
         reset(m_bits + 1);
-        for (const Slot &slot : old) {
-            if (!std::isnan(slot.x))
-                m_slots[slotOf(slot.x, slot.y)] = slot;
+        // The older of a set first, so that the newer stays in front.
+        for (std::size_t set = 0; set < old.size(); set += kWays) {
+            for (std::size_t i = set + kWays; i-- > set;) {
+                if (!std::isnan(old.at(i).x))
+                    put(setOf(old.at(i).x, old.at(i).y), old.at(i));
+            }
         }
+    }
+
+    // The newest point of a set comes first; the oldest one leaves.
+    void put(std::size_t set, const Slot &slot)
+    {
+        m_slots[set + 1] = m_slots[set];
+        m_slots[set] = slot;
     }
 
     static quint64 bits(double v)
@@ -121,10 +139,11 @@ private:
     // The same bits: -0 and 0 are different points here.
     static bool same(double a, double b) { return bits(a) == bits(b); }
 
-    std::size_t slotOf(double x, double y) const
+    // The first slot of the point's set.
+    std::size_t setOf(double x, double y) const
     {
         const quint64 h = bits(x) * 0x9E3779B97F4A7C15ull ^ bits(y) * 0xC2B2AE3D27D4EB4Full;
-        return std::size_t((h ^ (h >> 29)) >> (64 - m_bits));
+        return std::size_t((h ^ (h >> 29)) >> (64 - m_bits)) & ~std::size_t(kWays - 1);
     }
 
     std::vector<Slot> m_slots;
