@@ -44,9 +44,8 @@ bool ensureSource(Projection &p)
 // point converted again gets what PROJ gave for it, without a second call.
 // Each point has a set of two slots (by its bits), where a later point takes
 // the place of the older one; only successful conversions of finite points
-// are kept. The table starts small and doubles while points keep taking
-// slots over, up to a limit: the larger the network, the further apart its
-// conversions of the same point.
+// are kept. The table stays small enough for the processor's caches: a
+// larger one costs more in slow reads than it saves in calls.
 class Conversions
 {
 public:
@@ -72,23 +71,18 @@ public:
             return;
         if (m_generation != generation) {
             // Made under another plane: all of it is void.
-            reset(kFirstBits);
+            m_slots.assign(std::size_t(1) << kBits, Slot());
             m_generation = generation;
         }
+        // The newest point of its set comes first; the oldest one leaves.
         const std::size_t set = setOf(x, y);
-        if (!std::isnan(m_slots[set + 1].x) && ++m_takenOver > (std::size_t(1) << m_bits) / 16
-            && m_bits < kLastBits) {
-            grow();
-            keep(x, y, outX, outY);
-            return;
-        }
-        put(set, Slot{x, y, outX, outY});
+        m_slots[set + 1] = m_slots[set];
+        m_slots[set] = Slot{x, y, outX, outY};
     }
 
 private:
-    static constexpr int kFirstBits = 15;
-    static constexpr int kLastBits = 19;
-    // Slots per set: two share a cache line.
+    static constexpr int kBits = 15;
+    // Slots per set.
     static constexpr std::size_t kWays = 2;
 
     // An unused slot holds a NaN, which no finite point matches.
@@ -99,35 +93,6 @@ private:
         double outX = 0;
         double outY = 0;
     };
-
-    void reset(int bits)
-    {
-        m_bits = bits;
-        m_takenOver = 0;
-        m_slots.assign(std::size_t(1) << bits, Slot());
-    }
-
-    // Twice the slots; the kept points move to their new slots.
-    void grow()
-    {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        reset(m_bits + 1);
-        // The older of a set first, so that the newer stays in front.
-        for (std::size_t set = 0; set < old.size(); set += kWays) {
-            for (std::size_t i = set + kWays; i-- > set;) {
-                if (!std::isnan(old.at(i).x))
-                    put(setOf(old.at(i).x, old.at(i).y), old.at(i));
-            }
-        }
-    }
-
-    // The newest point of a set comes first; the oldest one leaves.
-    void put(std::size_t set, const Slot &slot)
-    {
-        m_slots[set + 1] = m_slots[set];
-        m_slots[set] = slot;
-    }
 
     static quint64 bits(double v)
     {
@@ -140,15 +105,13 @@ private:
     static bool same(double a, double b) { return bits(a) == bits(b); }
 
     // The first slot of the point's set.
-    std::size_t setOf(double x, double y) const
+    static std::size_t setOf(double x, double y)
     {
         const quint64 h = bits(x) * 0x9E3779B97F4A7C15ull ^ bits(y) * 0xC2B2AE3D27D4EB4Full;
-        return std::size_t((h ^ (h >> 29)) >> (64 - m_bits)) & ~std::size_t(kWays - 1);
+        return std::size_t((h ^ (h >> 29)) >> (64 - kBits)) & ~std::size_t(kWays - 1);
     }
 
     std::vector<Slot> m_slots;
-    std::size_t m_takenOver = 0;
-    int m_bits = kFirstBits;
     quint64 m_generation = 0;
 };
 
