@@ -206,6 +206,9 @@ PassRun runPass(int n, int builds, bool steps)
     QElapsedTimer timer;
     for (int b = 0; b < builds; ++b) {
         net.reset();
+        // Each build starts without the conversions of the one before, as
+        // the first build of a network does.
+        initProjection(base.x(), base.y());
         net = std::make_unique<Kavrel>();
         timer.start();
         grid = buildGrid(net.get(), n);

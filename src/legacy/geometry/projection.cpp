@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using KavKernel::Projection;
@@ -41,21 +42,27 @@ bool ensureSource(Projection &p)
 
 // Conversions made under the current generation, one table per direction: a
 // point converted again gets what PROJ gave for it, without a second call.
-// Each point has one slot (by its bits), a later point takes the slot over;
-// only successful conversions of finite points are kept.
+// Each point has a set of two slots (by its bits), where a later point takes
+// the place of the older one; only successful conversions of finite points
+// are kept. The table stays small enough for the processor's caches: a
+// larger one costs more in slow reads than it saves in calls.
 class Conversions
 {
 public:
     bool find(double *x, double *y)
     {
-        if (m_generation != generation)
+        if (m_generation != generation || std::isnan(*x))
             return false;
-        const Slot &slot = m_slots[slotOf(*x, *y)];
-        if (!slot.used || !same(slot.x, *x) || !same(slot.y, *y))
-            return false;
-        *x = slot.outX;
-        *y = slot.outY;
-        return true;
+        const std::size_t set = setOf(*x, *y);
+        for (std::size_t i = set; i < set + kWays; ++i) {
+            const Slot &slot = m_slots[i];
+            if (same(slot.x, *x) && same(slot.y, *y)) {
+                *x = slot.outX;
+                *y = slot.outY;
+                return true;
+            }
+        }
+        return false;
     }
 
     void keep(double x, double y, double outX, double outY)
@@ -67,19 +74,24 @@ public:
             m_slots.assign(std::size_t(1) << kBits, Slot());
             m_generation = generation;
         }
-        m_slots[slotOf(x, y)] = Slot{x, y, outX, outY, true};
+        // The newest point of its set comes first; the oldest one leaves.
+        const std::size_t set = setOf(x, y);
+        m_slots[set + 1] = m_slots[set];
+        m_slots[set] = Slot{x, y, outX, outY};
     }
 
 private:
     static constexpr int kBits = 15;
+    // Slots per set.
+    static constexpr std::size_t kWays = 2;
 
+    // An unused slot holds a NaN, which no finite point matches.
     struct Slot
     {
-        double x = 0;
+        double x = std::numeric_limits<double>::quiet_NaN();
         double y = 0;
         double outX = 0;
         double outY = 0;
-        bool used = false;
     };
 
     static quint64 bits(double v)
@@ -92,10 +104,11 @@ private:
     // The same bits: -0 and 0 are different points here.
     static bool same(double a, double b) { return bits(a) == bits(b); }
 
-    static std::size_t slotOf(double x, double y)
+    // The first slot of the point's set.
+    static std::size_t setOf(double x, double y)
     {
         const quint64 h = bits(x) * 0x9E3779B97F4A7C15ull ^ bits(y) * 0xC2B2AE3D27D4EB4Full;
-        return std::size_t((h ^ (h >> 29)) >> (64 - kBits));
+        return std::size_t((h ^ (h >> 29)) >> (64 - kBits)) & ~std::size_t(kWays - 1);
     }
 
     std::vector<Slot> m_slots;

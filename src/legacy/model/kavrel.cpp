@@ -17,6 +17,44 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <unordered_map>
+
+namespace {
+
+// The method of a class by its normalized signature, as a connection by
+// name finds it (the most derived one); invalid when the class has none.
+// Known per class after the first search.
+QMetaMethod methodOf(const QMetaObject *type, QMetaMethod::MethodType kind, const char *signature)
+{
+    struct Key
+    {
+        const QMetaObject *type;
+        const char *signature;
+        bool operator==(const Key &other) const
+        {
+            return type == other.type && signature == other.signature;
+        }
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &key) const
+        {
+            return std::hash<const void *>()(key.type) * 31 + std::hash<const void *>()(key.signature);
+        }
+    };
+    static std::unordered_map<Key, int, KeyHash> known;
+    const Key key{type, signature};
+    auto found = known.find(key);
+    if (found == known.end()) {
+        const int index = kind == QMetaMethod::Signal ? type->indexOfSignal(signature)
+                                                      : type->indexOfSlot(signature);
+        found = known.emplace(key, index).first;
+    }
+    return found->second < 0 ? QMetaMethod() : type->method(found->second);
+}
+
+} // namespace
+
 Kavrel::Kavrel(QObject *parent) : QObject(parent), d(new KavrelPrivate(this))
 {
     qRegisterMetaType<NetObject *>("NetObject*");
@@ -82,8 +120,9 @@ void Kavrel::addItem(NetObject *obj, int id)
             obj->m_id = d->nextNewId--;
         }
         d->registry.insert(obj->m_id, obj);
-        connect(obj, SIGNAL(beforeDestroyed(NetObject*)), this,
-                SLOT(beforeObjectRemovedSlot(NetObject*)), Qt::UniqueConnection);
+        connect(obj, methodOf(obj->metaObject(), QMetaMethod::Signal, "beforeDestroyed(NetObject*)"),
+                this, methodOf(metaObject(), QMetaMethod::Slot, "beforeObjectRemovedSlot(NetObject*)"),
+                Qt::UniqueConnection);
         if (!d->loading) {
             connectDirty(obj);
             if (d->trackRemovedObjects && d->removedIdSet.remove(obj->m_id))
@@ -108,13 +147,13 @@ void Kavrel::addItem(NetObject *obj, int id)
 
 void Kavrel::connectDirty(QObject *obj)
 {
-    static const QByteArray signature = QMetaObject::normalizedSignature("dirty()");
     QList<QObject *> subtree{obj};
     subtree += obj->findChildren<QObject *>();
+    const QMetaMethod slot = methodOf(metaObject(), QMetaMethod::Slot, "updateGeometry()");
     for (QObject *o : qAsConst(subtree)) {
-        if (o->metaObject()->indexOfSignal(signature.constData()) < 0)
-            continue;
-        connect(o, SIGNAL(dirty()), this, SLOT(updateGeometry()), Qt::UniqueConnection);
+        const QMetaMethod signal = methodOf(o->metaObject(), QMetaMethod::Signal, "dirty()");
+        if (signal.isValid())
+            connect(o, signal, this, slot, Qt::UniqueConnection);
     }
 }
 

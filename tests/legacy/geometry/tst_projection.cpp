@@ -94,6 +94,34 @@ private slots:
         QVERIFY(!near(geoToXY(kBase), QPointF(0, 0), 1000));
     }
 
+    // Many more points than the conversions have room for (a large
+    // network): converted again, each gets the bits PROJ gave the first time,
+    // whether it was still kept or not. A point that is no number is handed
+    // to PROJ, never answered from an unused place of the table.
+    void manyPointsConvertedAgain()
+    {
+        initProjection(kBase.x(), kBase.y());
+        const int count = 100000;
+        QVector<QPointF> plane(count);
+        QVector<QPointF> geo(count);
+        const quint64 calls = projectionCallCount();
+        for (int i = 0; i < count; ++i) {
+            plane[i] = QPointF(0.5 * (i % 400), 0.75 * (i / 400));
+            geo[i] = xyToGeo(plane.at(i));
+        }
+        QCOMPARE(projectionCallCount() - calls, quint64(count));
+        for (int i = count - 1; i >= 0; --i) {
+            const QPointF again = xyToGeo(plane.at(i));
+            QVERIFY(again.x() == geo.at(i).x() && again.y() == geo.at(i).y());
+        }
+
+        MessageLog log;
+        const QPointF none = xyToGeo(QPointF(qQNaN(), 0.0));
+        QVERIFY(!(none.x() == 0 && none.y() == 0));
+        const QPointF noneToPlane = geoToXY(QPointF(qQNaN(), 0.0));
+        QVERIFY(!(noneToPlane.x() == 0 && noneToPlane.y() == 0));
+    }
+
     // A conversion PROJ refuses is reported every time it is asked for.
     void refusedConversionsAreNotKept()
     {
