@@ -31,11 +31,13 @@ class NetEdit;
 class Split;
 class ObjectEditorTree;
 class QAction;
+class QContextMenuEvent;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
 class QGraphicsRectItem;
 class QGraphicsScene;
 class QMenu;
+class QPoint;
 class QProgressDialog;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -61,6 +63,16 @@ public:
     // sections of the selected lanes).
     void addVehicleClassMenus(Split *split, QMenu *menu);
     // --- end of editing operations
+
+    // --- Context menus (netedit_menus.cpp).
+    // The menu of the view or the tree for the selection: built, run at the
+    // event's position and deleted; false (the event goes on).
+    bool contextMenu(QObject *watched, QContextMenuEvent *event);
+    // The menu for a context-menu event at pos (watched's coordinates) on
+    // the view or the tree, null for any other object; every menu made is
+    // listed in built for the caller to delete.
+    QMenu *buildContextMenu(QObject *watched, const QPoint &pos, QList<QMenu *> *built);
+    // --- end of context menus
 
     NetEdit *const q;
     int mode = 0;
