@@ -67,6 +67,19 @@ void addViewEntries(NetEditPrivate *d, const ContextMenuFrame &f, QMenu *top);
 // The tree's "Expand all" and "Collapse all".
 void addTreeEntries(NetEditPrivate *d, QMenu *top);
 
+// The granule that "Add to granule %1" offers in the menu of node x: the
+// first selected granule, else the granule of the first selected node that
+// has one; null when there is none or no other selected junction than x
+// lies outside it.
+Granule *granuleToJoin(const QList<NetObject *> &objects, Node *x);
+// "Change signal group content" and "Select signal group".
+void addSignalGroupEntries(NetEdit *q, QMenu *m);
+// A lane's checkable "Use edge %1 as template", checked for the template edge.
+QAction *laneTemplateEntry(NetEditPrivate *d, QMenu *m, Lane *lane);
+// A signal group's "Change content", unless the view is gone or already
+// shows a content dialog.
+void addSignalGroupContentEntry(NetEditPrivate *d, QMenu *m);
+
 // An entry connected to a slot of the controller.
 QAction *menuEntry(NetEdit *q, QMenu *m, const QString &text, const char *slot);
 // A checkable "Use as template".

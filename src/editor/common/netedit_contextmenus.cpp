@@ -4,6 +4,7 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "contextmenus_p.h"
 #include "neteditcommon_p.h"
+#include "dialogs/common/signalgroupcontenta.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -158,6 +159,57 @@ void addTreeEntries(NetEditPrivate *d, QMenu *top)
                    SLOT(expandAll()));
     top->addAction(tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Collapse all")), d->objectsTree,
                    SLOT(collapseAll()));
+}
+
+Granule *granuleToJoin(const QList<NetObject *> &objects, Node *x)
+{
+    Granule *target = nullptr;
+    for (NetObject *o : objects) {
+        if ((target = exactly<Granule>(o)))
+            break;
+    }
+    if (!target) {
+        for (NetObject *o : objects) {
+            Node *n = exactly<Node>(o);
+            if (n && n->granule()) {
+                target = n->granule();
+                break;
+            }
+        }
+    }
+    if (!target)
+        return nullptr;
+    for (NetObject *o : objects) {
+        Node *n = exactly<Node>(o);
+        if (n && n != x && isJunction(n) && n->granule() != target)
+            return target;
+    }
+    return nullptr;
+}
+
+void addSignalGroupEntries(NetEdit *q, QMenu *m)
+{
+    menuEntry(q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Change signal group content")),
+              SLOT(changeSgContent()));
+    menuEntry(q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Select signal group")), SLOT(selectSg()));
+}
+
+QAction *laneTemplateEntry(NetEditPrivate *d, QMenu *m, Lane *lane)
+{
+    Edge *edge = lane->edge();
+    QAction *a = m->addAction(tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Use edge %1 as template"))
+                                  .arg(edge ? edge->printableName() : QString()));
+    a->setCheckable(true);
+    a->setChecked(edge && d->templateEdge.data() == edge);
+    QObject::connect(a, SIGNAL(triggered(bool)), d->q, SLOT(useAsTemplate(bool)));
+    return a;
+}
+
+void addSignalGroupContentEntry(NetEditPrivate *d, QMenu *m)
+{
+    if (!d->view || d->view->findChild<SignalGroupContenta *>())
+        return;
+    menuEntry(d->q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Change content")), SLOT(changeSgContent()));
 }
 
 QAction *menuEntry(NetEdit *q, QMenu *m, const QString &text, const char *slot)

@@ -60,11 +60,6 @@ bool isA(const QObject *o)
     return o && o->metaObject() == &T::staticMetaObject;
 }
 
-bool isJunctionNode(const QObject *o)
-{
-    return isA<Kavrela::Node>(o) && static_cast<const Kavrela::Node *>(o)->type() != Kavrela::Node::DeadEnd;
-}
-
 // Everything the class entries need to know about the menu being built.
 struct MenuContext
 {
@@ -120,34 +115,10 @@ static void nodeEntries(NetEditPrivate *d, QMenu *m, Kavrela::Node *x, const Men
             a->setData(QVariant::fromValue(x->granuleObject()));
         }
         // The granule the other selected junctions could join.
-        Kavrela::Granule *target = nullptr;
-        for (Kavrela::NetObject *o : c.objects) {
-            if (isA<Kavrela::Granule>(o)) {
-                target = static_cast<Kavrela::Granule *>(o);
-                break;
-            }
-        }
-        if (!target) {
-            for (Kavrela::NetObject *o : c.objects) {
-                if (isA<Kavrela::Node>(o) && static_cast<Kavrela::Node *>(o)->granule()) {
-                    target = static_cast<Kavrela::Node *>(o)->granule();
-                    break;
-                }
-            }
-        }
-        if (target) {
-            bool outside = false;
-            for (Kavrela::NetObject *o : c.objects) {
-                if (o != x && isJunctionNode(o)
-                    && static_cast<Kavrela::Node *>(o)->granule() != target)
-                    outside = true;
-            }
-            if (outside)
-                menuEntry(q, m,
-                         tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to granule %1"))
-                             .arg(target->printableName()),
-                         SLOT(addJunctionToGranule()));
-        }
+        if (Kavrela::Granule *target = granuleToJoin(c.objects, x))
+            menuEntry(q, m,
+                      tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to granule %1")).arg(target->printableName()),
+                      SLOT(addJunctionToGranule()));
         if (x->edgesCount() > 1)
             menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove with join")),
                      SLOT(removeJunctionWithJoin()));
@@ -254,13 +225,8 @@ static void laneEntries(NetEditPrivate *d, QMenu *m, Kavrela::Lane *x, const Men
         if (QAction *p = q->addPanoramaContextMenu(m))
             p->setData(QVariantList{c.scenePos, QVariant::fromValue<QObject *>(x)});
     }
-    if (c.n == 1 && edge) {
-        QAction *a = m->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Use edge %1 as template"))
-                                      .arg(edge->printableName()));
-        a->setCheckable(true);
-        a->setChecked(d->templateEdge.data() == edge);
-        QObject::connect(a, SIGNAL(triggered(bool)), q, SLOT(useAsTemplate(bool)));
-    }
+    if (c.n == 1 && edge)
+        laneTemplateEntry(d, m, x);
     if (grouped)
         menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove edge from group")),
                  SLOT(removeEdgeFromGroup()));
@@ -311,13 +277,6 @@ static void edgeGroupEntries(NetEditPrivate *d, QMenu *m, Kavrela::EdgeGroup *x,
                    {{"WKT", CopySkeleton, nullptr}, {"KML", CopySkeleton, nullptr}});
 }
 
-static void signalGroupEntries(NetEdit *q, QMenu *m)
-{
-    menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change signal group content")),
-             SLOT(changeSgContent()));
-    menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select signal group")), SLOT(selectSg()));
-}
-
 static void connectionEntries(NetEditPrivate *d, QMenu *m, Kavrela::Connection *x, const MenuContext &c)
 {
     NetEdit *q = d->q;
@@ -326,7 +285,7 @@ static void connectionEntries(NetEditPrivate *d, QMenu *m, Kavrela::Connection *
     if (c.n != 1)
         return;
     if (!x->signalGroups().isEmpty())
-        signalGroupEntries(q, m);
+        addSignalGroupEntries(q, m);
     addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
                    {{"WKT", CopySkeleton, nullptr}, {"KML", CopySkeleton, nullptr}});
 }
@@ -340,7 +299,7 @@ static void crosswalkEntries(NetEditPrivate *d, QMenu *m, Kavrela::CrossWalk *x,
         return;
     templateEntry(q, m, d->templateCrosswalk.data() == x);
     if (x->signalGroup())
-        signalGroupEntries(q, m);
+        addSignalGroupEntries(q, m);
     addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
                    {{"WKT", CopySkeleton, nullptr},
                     {"KML", CopySkeleton, nullptr},
@@ -378,17 +337,6 @@ static void detectorEntries(NetEditPrivate *d, QMenu *m, Kavrela::Detector *x, c
     }
 }
 
-static bool contentDialogOpen(QGraphicsView *view)
-{
-    if (!view)
-        return false;
-    for (QDialog *dlg : view->findChildren<QDialog *>()) {
-        if (dlg->inherits("SignalGroupContenta"))
-            return true;
-    }
-    return false;
-}
-
 static void otherEntries(NetEditPrivate *d, QMenu *m, Kavrela::NetObject *x, const MenuContext &c)
 {
     NetEdit *q = d->q;
@@ -400,8 +348,8 @@ static void otherEntries(NetEditPrivate *d, QMenu *m, Kavrela::NetObject *x, con
     const QString copySkeleton = tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ..."));
     const QString copyAs = tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy to clipboard as ..."));
     if (isA<Kavrela::SignalGroup>(x)) {
-        if (c.n == 1 && d->view && !contentDialogOpen(d->view))
-            menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change content")), SLOT(changeSgContent()));
+        if (c.n == 1)
+            addSignalGroupContentEntry(d, m);
     } else if (isA<Kavrela::Granule>(x)) {
         if (c.n == 1)
             menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Save ...")), SLOT(saveGranule()));

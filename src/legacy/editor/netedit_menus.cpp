@@ -15,7 +15,6 @@
 #include "legacy/control/ptstop.h"
 #include "legacy/control/route.h"
 #include "legacy/control/signalgroup.h"
-#include "legacy/dialogs/signalgroupcontent.h"
 #include "legacy/geometry/geopolyline.h"
 #include "legacy/model/customobject.h"
 #include "legacy/model/polygonobject.h"
@@ -49,27 +48,6 @@ struct Context
     bool one() const { return f.objects.size() == 1; }
 };
 
-bool deadEnd(const Node *n)
-{
-    return n->type() == Node::DeadEnd;
-}
-
-// "Add to granule %1" is offered for the first selected granule, else for
-// the granule of the first selected node that has one.
-Granule *targetGranule(const QList<NetObject *> &objects)
-{
-    for (NetObject *o : objects) {
-        if (auto *g = exactly<Granule>(o))
-            return g;
-    }
-    for (NetObject *o : objects) {
-        Node *n = exactly<Node>(o);
-        if (n && n->granule())
-            return n->granule();
-    }
-    return nullptr;
-}
-
 void copyPairEntries(NetEdit *q, QMenu *m, const char *title, CopyKind kind)
 {
     addCopyEntries(q, m, tg(title), {{"WKT", kind, nullptr}, {"KML", kind, nullptr}});
@@ -78,7 +56,7 @@ void copyPairEntries(NetEdit *q, QMenu *m, const char *title, CopyKind kind)
 void nodeEntries(const Context &c, QMenu *m, Node *x)
 {
     NetEdit *q = c.d->q;
-    const bool junction = !deadEnd(x);
+    const bool junction = isJunction(x);
     if (junction) {
         menuEntry(q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Create connections")),
                   SLOT(createJunctionConnections()));
@@ -89,19 +67,10 @@ void nodeEntries(const Context &c, QMenu *m, Node *x)
         if (x->granule())
             menuEntry(q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove from granule")),
                       SLOT(removeJunctionFromGranule()));
-        if (Granule *target = targetGranule(c.f.objects)) {
-            bool outside = false;
-            for (NetObject *o : c.f.objects) {
-                Node *n = exactly<Node>(o);
-                if (n && n != x && !deadEnd(n) && n->granule() != target)
-                    outside = true;
-            }
-            if (outside)
-                menuEntry(q, m,
-                          tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to granule %1"))
-                              .arg(target->printableName()),
-                          SLOT(addJunctionToGranule()));
-        }
+        if (Granule *target = granuleToJoin(c.f.objects, x))
+            menuEntry(q, m,
+                      tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to granule %1")).arg(target->printableName()),
+                      SLOT(addJunctionToGranule()));
         menuEntry(q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Duplicate junction")),
                   SLOT(duplicateJunction()));
     }
@@ -166,12 +135,7 @@ void laneEntries(const Context &c, QMenu *m, Lane *x)
             p->setData(QVariantList{c.f.scenePos, QVariant::fromValue<QObject *>(x)});
     }
     if (c.one()) {
-        Edge *edge = x->edge();
-        QAction *a = m->addAction(tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Use edge %1 as template"))
-                                      .arg(edge ? edge->printableName() : QString()));
-        a->setCheckable(true);
-        a->setChecked(edge && d->templateEdge.data() == edge);
-        QObject::connect(a, SIGNAL(triggered(bool)), q, SLOT(useAsTemplate(bool)));
+        laneTemplateEntry(d, m, x);
     } else {
         d->addVehicleClassMenus(nullptr,
                                 m->addMenu(tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Default split"))));
@@ -193,13 +157,6 @@ void edgeEntries(const Context &c, QMenu *m, Edge *x)
                     CopySkeleton);
 }
 
-void signalGroupEntries(NetEdit *q, QMenu *m)
-{
-    menuEntry(q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Change signal group content")),
-              SLOT(changeSgContent()));
-    menuEntry(q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Select signal group")), SLOT(selectSg()));
-}
-
 void connectionEntries(const Context &c, QMenu *m, Connection *x)
 {
     NetEdit *q = c.d->q;
@@ -208,7 +165,7 @@ void connectionEntries(const Context &c, QMenu *m, Connection *x)
     if (!c.one())
         return;
     if (!x->signalGroups().isEmpty())
-        signalGroupEntries(q, m);
+        addSignalGroupEntries(q, m);
     copyPairEntries(q, m, QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ..."),
                     CopySkeleton);
 }
@@ -222,7 +179,7 @@ void crosswalkEntries(const Context &c, QMenu *m, CrossWalk *x)
         return;
     templateEntry(q, m, c.d->templateCrosswalk.data() == x);
     if (x->signalGroup())
-        signalGroupEntries(q, m);
+        addSignalGroupEntries(q, m);
 }
 
 void detectorEntries(const Context &c, QMenu *m, Detector *x)
@@ -276,9 +233,8 @@ void otherEntries(const Context &c, QMenu *m, NetObject *x)
         copyPairEntries(q, m, QT_TRANSLATE_NOOP("NetEditPrivate", "Copy position to clipboard as ..."),
                         CopyPos);
     } else if (exactly<SignalGroup>(x)) {
-        if (c.one() && d->view && !d->view->findChild<SignalGroupContent *>())
-            menuEntry(q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Change content")),
-                      SLOT(changeSgContent()));
+        if (c.one())
+            addSignalGroupContentEntry(d, m);
     } else if (exactly<Granule>(x)) {
         if (c.one())
             menuEntry(q, m, tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Save ...")), SLOT(saveGranule()));

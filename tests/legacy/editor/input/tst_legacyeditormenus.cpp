@@ -7,6 +7,8 @@
 #include "testregistry.h"
 
 #include "legacy/control/granule.h"
+#include "legacy/control/signalgroup.h"
+#include "legacy/dialogs/signalgroupcontent.h"
 #include "legacy/geometry/geopolyline.h"
 #include "legacy/model/customobject.h"
 
@@ -142,6 +144,7 @@ private slots:
     void entryDataReachesSlots_data();
     void entryDataReachesSlots();
     void matrixEntries();
+    void signalGroupContent();
     void runThroughEventEntry();
 };
 
@@ -592,6 +595,36 @@ void TestLegacyEditorMenus::matrixEntries()
     // Without such a matrix selected there is no entry.
     f.selectInTree({other});
     QCOMPARE(shape(f.treeMenu()).mid(0, 1), QStringList{"Delete"});
+}
+
+// "Change content" only while the view shows no content dialog.
+void TestLegacyEditorMenus::signalGroupContent()
+{
+    Menus f;
+    auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
+    f.net->addItem(granule, 0);
+    auto *group = new SignalGroup(granule);
+    group->addCrossWalk(f.crosswalk);
+    f.net->addItem(group, 0);
+    f.edit->objectAdded(granule);
+    f.settle();
+    f.selectInTree({group});
+    QCOMPARE(shape(f.treeMenu()).value(0), QStringLiteral("Change content"));
+    // One crosswalk alone, in that group: its signal-group entries.
+    f.select({f.crosswalk});
+    QCOMPARE(shape(f.viewMenu()).mid(1, 3),
+             (QStringList{"Use as template [ ]", "Change signal group content", "Select signal group"}));
+
+    auto *dialog = new SignalGroupContent(f.net.get(), group, &f.view);
+    f.selectInTree({group});
+    QCOMPARE(shape(f.treeMenu()).value(0), QStringLiteral("Delete"));
+    delete dialog;
+    // Two groups: no entry.
+    auto *second = new SignalGroup(granule);
+    f.net->addItem(second, 0);
+    f.edit->objectAdded(granule);
+    f.selectInTree({group, second});
+    QCOMPARE(shape(f.treeMenu()).value(0), QStringLiteral("Delete"));
 }
 
 void TestLegacyEditorMenus::runThroughEventEntry()
