@@ -153,8 +153,3 @@ bool NetEditPrivate::pressKeptFromScene(QGraphicsSceneMouseEvent *)
     default: return false;
     }
 }
-
-bool NetEditPrivate::contextMenu(QObject *, QContextMenuEvent *)
-{
-    return false; // removed when the menus land
-}

@@ -68,10 +68,7 @@ public:
     void addVehicleClassMenus(Split *split, QMenu *menu);
     // --- end of editing operations
 
-    // --- Context menus (netedit_menus.cpp).
-    // The menu of the view or the tree for the selection: built, run at the
-    // event's position and deleted; false (the event goes on).
-    bool contextMenu(QObject *watched, QContextMenuEvent *event);
+    // --- Context menus (netedit_menus.cpp; contextMenu, with the input).
     // The menu for a context-menu event at pos (watched's coordinates) on
     // the view or the tree, null for any other object; every menu made is
     // listed in built for the caller to delete.

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -397,6 +398,13 @@ void TestLegacyEditorFilter::returnValues()
         QObject *target = watched == 1 ? static_cast<QObject *>(f.view)
                                        : static_cast<QObject *>(f.edit->objectsTree());
         if (type == QEvent::ContextMenu) {
+            // The tree's menu is shown: close it.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                if (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
+            });
+            closer.start(5);
             QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 5));
             result = f.edit->eventFilter(target, &ev);
         } else if (type == QEvent::KeyPress) {

@@ -650,6 +650,14 @@ void TestLegacyEditorMenus::runThroughEventEntry()
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QMenu *>(w));
 
+    // A right click on the view reaches the menu through the editor's event
+    // filter.
+    shown.clear();
+    timer.start();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, pos, f.view.viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(f.view.viewport(), &click);
+    QVERIFY(shown.contains(QStringLiteral("Create granule")));
+
     // On the tree the menu runs too; another widget gets none.
     shown.clear();
     timer.start();
