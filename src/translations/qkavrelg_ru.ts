@@ -701,6 +701,186 @@
         <source>Default</source>
         <translation>По умолчанию</translation>
     </message>
+    <message>
+        <source>Create connections</source>
+        <translation>Создать соединения</translation>
+    </message>
+    <message>
+        <source>Select stoplines</source>
+        <translation>Выбрать стоп-линии</translation>
+    </message>
+    <message>
+        <source>Select connections</source>
+        <translation>Выбрать соединения</translation>
+    </message>
+    <message>
+        <source>Remove from granule</source>
+        <translation>Удалить из гранулы</translation>
+    </message>
+    <message>
+        <source>Add to granule %1</source>
+        <translation>Добавить в гранулу %1</translation>
+    </message>
+    <message>
+        <source>Duplicate junction</source>
+        <translation>Дублировать перекрёсток</translation>
+    </message>
+    <message>
+        <source>Copy to clipboard as ...</source>
+        <translation>Копировать в буфер обмена как ...</translation>
+    </message>
+    <message>
+        <source>Change shape geometry</source>
+        <translation>Изменить геометрию контура</translation>
+    </message>
+    <message>
+        <source>Edit measurement data</source>
+        <translation>Изменить данные измерений</translation>
+    </message>
+    <message>
+        <source>WKT shape</source>
+        <translation>WKT контур</translation>
+    </message>
+    <message>
+        <source>KML shape</source>
+        <translation>KML контур</translation>
+    </message>
+    <message>
+        <source>WKT pos</source>
+        <translation>WKT позиция</translation>
+    </message>
+    <message>
+        <source>KML placemark</source>
+        <translation>KML метка</translation>
+    </message>
+    <message>
+        <source>Insert lane right from</source>
+        <translation>Вставить полосу справа</translation>
+    </message>
+    <message>
+        <source>Insert lane left from</source>
+        <translation>Вставить полосу слева</translation>
+    </message>
+    <message>
+        <source>Add split</source>
+        <translation>Добавить участок</translation>
+    </message>
+    <message>
+        <source>Split %1 (%2 m)</source>
+        <translation>Участок %1 (%2 м)</translation>
+    </message>
+    <message>
+        <source>Insert junction on edge</source>
+        <translation>Вставить перекрёсток на дугу</translation>
+    </message>
+    <message>
+        <source>Copy skeleton to clipboard as ...</source>
+        <translation>Копировать осевую линию в буфер обмена как ...</translation>
+    </message>
+    <message>
+        <source>Use edge %1 as template</source>
+        <translation>Использовать дугу %1 как шаблон</translation>
+    </message>
+    <message>
+        <source>Default split</source>
+        <translation>Участок по умолчанию</translation>
+    </message>
+    <message>
+        <source>Change geometry</source>
+        <translation>Изменить геометрию</translation>
+    </message>
+    <message>
+        <source>Insert junction</source>
+        <translation>Вставить перекрёсток</translation>
+    </message>
+    <message>
+        <source>Change signal group content</source>
+        <translation>Изменить состав сигнальной группы</translation>
+    </message>
+    <message>
+        <source>Select signal group</source>
+        <translation>Выбрать сигнальную группу</translation>
+    </message>
+    <message>
+        <source>Create group</source>
+        <translation>Создать группу</translation>
+    </message>
+    <message>
+        <source>Remove from group</source>
+        <translation>Удалить из группы</translation>
+    </message>
+    <message>
+        <source>Copy position to clipboard as ...</source>
+        <translation>Копировать позицию в буфер обмена как ...</translation>
+    </message>
+    <message>
+        <source>Change matrix</source>
+        <translation>Изменить матрицу</translation>
+    </message>
+    <message>
+        <source>Change pedestrian matrix</source>
+        <translation>Изменить пешеходную матрицу</translation>
+    </message>
+    <message>
+        <source>Change content</source>
+        <translation>Изменить состав</translation>
+    </message>
+    <message>
+        <source>Save ...</source>
+        <translation>Сохранить ...</translation>
+    </message>
+    <message>
+        <source>Copy shape geometry to clipboard as ...</source>
+        <translation>Копировать геометрию контура в буфер обмена как ...</translation>
+    </message>
+    <message>
+        <source>Copy shape to clipboard as ...</source>
+        <translation>Копировать контур в буфер обмена как ...</translation>
+    </message>
+    <message>
+        <source>Unite nodes</source>
+        <translation>Объединить узлы</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Create signal group</source>
+        <translation>Создать сигнальную группу</translation>
+    </message>
+    <message>
+        <source>Create granule</source>
+        <translation>Создать гранулу</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Show selected on map</source>
+        <translation>Показать выбранное на карте</translation>
+    </message>
+    <message>
+        <source>Show selected on tree</source>
+        <translation>Показать выбранное в дереве</translation>
+    </message>
+    <message>
+        <source>Select ...</source>
+        <translation>Выбрать ...</translation>
+    </message>
+    <message>
+        <source>Expand all</source>
+        <translation>Развернуть всё</translation>
+    </message>
+    <message>
+        <source>Collapse all</source>
+        <translation>Свернуть всё</translation>
+    </message>
+    <message>
+        <source>Use as template</source>
+        <translation>Использовать как шаблон</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

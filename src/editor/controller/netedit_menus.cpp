@@ -3,6 +3,7 @@
 
 #include "netedit.h"
 #include "netedit_p.h"
+#include "contextmenus_p.h"
 #include "genericgraphicsitem.h"
 #include "networkg.h"
 
@@ -59,20 +60,6 @@ bool isA(const QObject *o)
     return o && o->metaObject() == &T::staticMetaObject;
 }
 
-bool isJunctionNode(const QObject *o)
-{
-    return isA<Kavrela::Node>(o) && static_cast<const Kavrela::Node *>(o)->type() != Kavrela::Node::DeadEnd;
-}
-
-enum CopyKind { CopyShape, CopySkeleton, CopyPos };
-
-struct CopyEntry
-{
-    const char *text; // not translated when it is a bare format name
-    CopyKind kind;
-    const char *data;
-};
-
 // Everything the class entries need to know about the menu being built.
 struct MenuContext
 {
@@ -83,42 +70,6 @@ struct MenuContext
 };
 
 } // namespace
-
-static void addCopyEntries(NetEdit *q, QMenu *parent, const QString &title,
-                           std::initializer_list<CopyEntry> entries)
-{
-    QMenu *m = parent->addMenu(title);
-    for (const CopyEntry &e : entries) {
-        const QString raw = QString::fromLatin1(e.text);
-        const bool bare = raw == QLatin1String("WKT") || raw == QLatin1String("KML")
-                          || raw == QLatin1String("WKT WGS84") || raw == QLatin1String("KML WGS84");
-        QAction *a = m->addAction(bare ? raw : tm(e.text));
-        if (e.data)
-            a->setData(QString::fromLatin1(e.data));
-        const bool wkt = raw.startsWith(QLatin1String("WKT"))
-                         || raw.contains(QLatin1String(" WKT"));
-        const char *slot = nullptr;
-        switch (e.kind) {
-        case CopyShape:
-            slot = wkt ? SLOT(copyShapeAsWKT()) : SLOT(copyShapeAsKML());
-            break;
-        case CopySkeleton:
-            slot = wkt ? SLOT(copySkeletonAsWKT()) : SLOT(copySkeletonAsKML());
-            break;
-        case CopyPos:
-            slot = wkt ? SLOT(copyPosAsWKT()) : SLOT(copyPosAsKML());
-            break;
-        }
-        QObject::connect(a, SIGNAL(triggered()), q, slot);
-    }
-}
-
-static QAction *addEntry(NetEdit *q, QMenu *m, const QString &text, const char *slot)
-{
-    QAction *a = m->addAction(text);
-    QObject::connect(a, SIGNAL(triggered()), q, slot);
-    return a;
-}
 
 static QAction *boundAction(const QList<QAction *> &actions, const char *name)
 {
@@ -147,53 +98,29 @@ static void nodeEntries(NetEditPrivate *d, QMenu *m, Kavrela::Node *x, const Men
     NetEdit *q = d->q;
     const bool junction = x->type() != Kavrela::Node::DeadEnd;
     if (junction) {
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create connections")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create connections")),
                  SLOT(createJunctionConnections()));
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select stoplines")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select stoplines")),
                  SLOT(selectJunctionStoplines()));
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select connections")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select connections")),
                  SLOT(selectJunctionConnections()));
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Adjust stoplines offset")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Adjust stoplines offset")),
                  SLOT(adjustStoplinesOffset()));
         if (x->granule()) {
-            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove from granule")),
+            menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove from granule")),
                      SLOT(removeJunctionFromGranule()));
-            QAction *a = addEntry(q, m,
+            QAction *a = menuEntry(q, m,
                                   tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy granule to clipboard")),
                                   SLOT(copyGranuleToClipboard()));
             a->setData(QVariant::fromValue(x->granuleObject()));
         }
         // The granule the other selected junctions could join.
-        Kavrela::Granule *target = nullptr;
-        for (Kavrela::NetObject *o : c.objects) {
-            if (isA<Kavrela::Granule>(o)) {
-                target = static_cast<Kavrela::Granule *>(o);
-                break;
-            }
-        }
-        if (!target) {
-            for (Kavrela::NetObject *o : c.objects) {
-                if (isA<Kavrela::Node>(o) && static_cast<Kavrela::Node *>(o)->granule()) {
-                    target = static_cast<Kavrela::Node *>(o)->granule();
-                    break;
-                }
-            }
-        }
-        if (target) {
-            bool outside = false;
-            for (Kavrela::NetObject *o : c.objects) {
-                if (o != x && isJunctionNode(o)
-                    && static_cast<Kavrela::Node *>(o)->granule() != target)
-                    outside = true;
-            }
-            if (outside)
-                addEntry(q, m,
-                         tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to granule %1"))
-                             .arg(target->printableName()),
-                         SLOT(addJunctionToGranule()));
-        }
+        if (Kavrela::Granule *target = granuleToJoin(c.objects, x))
+            menuEntry(q, m,
+                      tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to granule %1")).arg(target->printableName()),
+                      SLOT(addJunctionToGranule()));
         if (x->edgesCount() > 1)
-            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove with join")),
+            menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove with join")),
                      SLOT(removeJunctionWithJoin()));
     }
     if (c.n == 1) {
@@ -209,21 +136,11 @@ static void nodeEntries(NetEditPrivate *d, QMenu *m, Kavrela::Node *x, const Men
                 << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "KML placemark"), CopyPos, nullptr}
                 << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "WKT pos WGS84"), CopyPos, nullptr}
                 << CopyEntry{QT_TRANSLATE_NOOP("NetEditPrivate", "KML placemark WGS84"), CopyPos, nullptr};
-        // The entries go straight into the submenu made above.
-        for (const CopyEntry &e : entries) {
-            QAction *a = copy->addAction(tm(e.text));
-            const bool wkt = QString::fromLatin1(e.text).startsWith(QLatin1String("WKT"));
-            if (e.kind == CopyShape)
-                QObject::connect(a, SIGNAL(triggered()), q,
-                                 wkt ? SLOT(copyShapeAsWKT()) : SLOT(copyShapeAsKML()));
-            else
-                QObject::connect(a, SIGNAL(triggered()), q,
-                                 wkt ? SLOT(copyPosAsWKT()) : SLOT(copyPosAsKML()));
-        }
+        addCopyActions(q, copy, entries);
         if (junction) {
-            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change shape geometry")),
+            menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change shape geometry")),
                      SLOT(editNodeShape()));
-            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Edit measurement data")),
+            menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Edit measurement data")),
                      SLOT(editMeasurementData()));
         }
     }
@@ -257,8 +174,8 @@ static void vehicleTypeEntries(NetEditPrivate *d, QMenu *m)
         }
         QObject::connect(group, SIGNAL(triggered(QAction *)), q, s.slot);
     }
-    addEntry(q, types, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Disallow all")), SLOT(disallowAll()));
-    addEntry(q, types, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Default")), SLOT(allowDefault()));
+    menuEntry(q, types, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Disallow all")), SLOT(disallowAll()));
+    menuEntry(q, types, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Default")), SLOT(allowDefault()));
 }
 
 static QVariant scenePosData(const MenuContext &c)
@@ -277,17 +194,17 @@ static void laneEntries(NetEditPrivate *d, QMenu *m, Kavrela::Lane *x, const Men
         if (QAction *a = boundAction(d->viewBoundActions, "actionSelectLanesEdgeGroup"))
             m->addAction(a);
     }
-    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert lane right from")), SLOT(insertLane()))
+    menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert lane right from")), SLOT(insertLane()))
         ->setData(1);
-    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert lane left from")), SLOT(insertLane()))
+    menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert lane left from")), SLOT(insertLane()))
         ->setData(0);
     vehicleTypeEntries(d, m);
     if (c.n == 1 && c.onView) {
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction on edge")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction on edge")),
                  SLOT(insertJunctionOnEdge()))
             ->setData(scenePosData(c));
         if (grouped)
-            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction on group of edges")),
+            menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction on group of edges")),
                      SLOT(insertJunctionOnEdgeGroup()))
                 ->setData(scenePosData(c));
         addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
@@ -308,34 +225,20 @@ static void laneEntries(NetEditPrivate *d, QMenu *m, Kavrela::Lane *x, const Men
         if (QAction *p = q->addPanoramaContextMenu(m))
             p->setData(QVariantList{c.scenePos, QVariant::fromValue<QObject *>(x)});
     }
-    if (c.n == 1 && edge) {
-        QAction *a = m->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Use edge %1 as template"))
-                                      .arg(edge->printableName()));
-        a->setCheckable(true);
-        a->setChecked(d->templateEdge.data() == edge);
-        QObject::connect(a, SIGNAL(triggered(bool)), q, SLOT(useAsTemplate(bool)));
-    }
+    if (c.n == 1 && edge)
+        laneTemplateEntry(d, m, x);
     if (grouped)
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove edge from group")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove edge from group")),
                  SLOT(removeEdgeFromGroup()));
-}
-
-static QAction *templateEntry(NetEdit *q, QMenu *m, bool checked)
-{
-    QAction *a = m->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Use as template")));
-    a->setCheckable(true);
-    a->setChecked(checked);
-    QObject::connect(a, SIGNAL(triggered(bool)), q, SLOT(useAsTemplate(bool)));
-    return a;
 }
 
 static void edgeEntries(NetEditPrivate *d, QMenu *m, Kavrela::Edge *x, const MenuContext &c)
 {
     NetEdit *q = d->q;
     if (c.n == 1) {
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change geometry")), SLOT(editEdgeSkeleton()));
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change geometry")), SLOT(editEdgeSkeleton()));
         if (c.onView)
-            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction")),
+            menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction")),
                      SLOT(insertJunctionOnEdge()))
                 ->setData(scenePosData(c));
         templateEntry(q, m, d->templateEdge.data() == x);
@@ -348,7 +251,7 @@ static void edgeEntries(NetEditPrivate *d, QMenu *m, Kavrela::Edge *x, const Men
     if (!x->group()) {
         for (Kavrela::NetObject *o : c.objects) {
             if (o != x && isA<Kavrela::EdgeGroup>(o)) {
-                addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to group %1")).arg(o->printableName()),
+                menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to group %1")).arg(o->printableName()),
                          SLOT(addEdgeToGroup()));
                 break;
             }
@@ -364,21 +267,14 @@ static void edgeGroupEntries(NetEditPrivate *d, QMenu *m, Kavrela::EdgeGroup *x,
     NetEdit *q = d->q;
     if (c.n != 1)
         return;
-    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change geometry")), SLOT(editEdgeSkeleton()));
+    menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change geometry")), SLOT(editEdgeSkeleton()));
     if (c.onView)
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Insert junction")),
                  SLOT(insertJunctionOnEdgeGroup()))
             ->setData(scenePosData(c));
     templateEntry(q, m, d->templateEdgeGroup.data() == x);
     addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
                    {{"WKT", CopySkeleton, nullptr}, {"KML", CopySkeleton, nullptr}});
-}
-
-static void signalGroupEntries(NetEdit *q, QMenu *m)
-{
-    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change signal group content")),
-             SLOT(changeSgContent()));
-    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select signal group")), SLOT(selectSg()));
 }
 
 static void connectionEntries(NetEditPrivate *d, QMenu *m, Kavrela::Connection *x, const MenuContext &c)
@@ -389,7 +285,7 @@ static void connectionEntries(NetEditPrivate *d, QMenu *m, Kavrela::Connection *
     if (c.n != 1)
         return;
     if (!x->signalGroups().isEmpty())
-        signalGroupEntries(q, m);
+        addSignalGroupEntries(q, m);
     addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
                    {{"WKT", CopySkeleton, nullptr}, {"KML", CopySkeleton, nullptr}});
 }
@@ -403,7 +299,7 @@ static void crosswalkEntries(NetEditPrivate *d, QMenu *m, Kavrela::CrossWalk *x,
         return;
     templateEntry(q, m, d->templateCrosswalk.data() == x);
     if (x->signalGroup())
-        signalGroupEntries(q, m);
+        addSignalGroupEntries(q, m);
     addCopyEntries(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ...")),
                    {{"WKT", CopySkeleton, nullptr},
                     {"KML", CopySkeleton, nullptr},
@@ -415,9 +311,9 @@ static void crosswalkEntries(NetEditPrivate *d, QMenu *m, Kavrela::CrossWalk *x,
 static void detectorEntries(NetEditPrivate *d, QMenu *m, Kavrela::Detector *x, const MenuContext &c)
 {
     NetEdit *q = d->q;
-    addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create group")), SLOT(createDtGroup()));
+    menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create group")), SLOT(createDtGroup()));
     if (x->group()) {
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove from group")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Remove from group")),
                  SLOT(removeSelectedDtFromGroup()));
     } else if (auto *lane = qobject_cast<Kavrela::Lane *>(x->parent())) {
         for (Kavrela::NetObject *o : c.objects) {
@@ -425,7 +321,7 @@ static void detectorEntries(NetEditPrivate *d, QMenu *m, Kavrela::Detector *x, c
                 continue;
             auto *g = static_cast<Kavrela::DetectorGroup *>(o);
             if (g->edge() && g->edge() == lane->edge())
-                addEntry(q, m,
+                menuEntry(q, m,
                          tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Add to group %1")).arg(g->printableName()),
                          SLOT(addDtToGroup()));
         }
@@ -441,17 +337,6 @@ static void detectorEntries(NetEditPrivate *d, QMenu *m, Kavrela::Detector *x, c
     }
 }
 
-static bool contentDialogOpen(QGraphicsView *view)
-{
-    if (!view)
-        return false;
-    for (QDialog *dlg : view->findChildren<QDialog *>()) {
-        if (dlg->inherits("SignalGroupContenta"))
-            return true;
-    }
-    return false;
-}
-
 static void otherEntries(NetEditPrivate *d, QMenu *m, Kavrela::NetObject *x, const MenuContext &c)
 {
     NetEdit *q = d->q;
@@ -463,11 +348,11 @@ static void otherEntries(NetEditPrivate *d, QMenu *m, Kavrela::NetObject *x, con
     const QString copySkeleton = tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy skeleton to clipboard as ..."));
     const QString copyAs = tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Copy to clipboard as ..."));
     if (isA<Kavrela::SignalGroup>(x)) {
-        if (c.n == 1 && d->view && !contentDialogOpen(d->view))
-            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change content")), SLOT(changeSgContent()));
+        if (c.n == 1)
+            addSignalGroupContentEntry(d, m);
     } else if (isA<Kavrela::Granule>(x)) {
         if (c.n == 1)
-            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Save ...")), SLOT(saveGranule()));
+            menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Save ...")), SLOT(saveGranule()));
     } else if (isA<Kavrela::PolygonObject>(x)) {
         if (c.n == 1)
             addCopyEntries(q, m, copyShape, kFourShape);
@@ -475,7 +360,7 @@ static void otherEntries(NetEditPrivate *d, QMenu *m, Kavrela::NetObject *x, con
         if (QAction *a = boundAction(d->viewBoundActions, "actionSetWAEdit"))
             m->addAction(a);
         if (c.n == 1) {
-            addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change shape geometry")),
+            menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change shape geometry")),
                      SLOT(editWAShape()));
             addCopyEntries(q, m, copyShape, kFourShape);
         }
@@ -485,7 +370,7 @@ static void otherEntries(NetEditPrivate *d, QMenu *m, Kavrela::NetObject *x, con
     } else if (isA<Kavrela::Route>(x)) {
         if (c.n == 1)
             addCopyEntries(q, m, copySkeleton, fourSkeleton);
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Recalculate")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Recalculate")),
                  SLOT(recalculateSelectedRoutes()));
     } else if (isA<Kavrela::PtStop>(x)) {
         if (c.n == 1)
@@ -502,10 +387,10 @@ static void otherEntries(NetEditPrivate *d, QMenu *m, Kavrela::NetObject *x, con
         if (QAction *a = boundAction(d->viewBoundActions, "actionSetTazEdit"))
             m->addAction(a);
     } else if (isA<Kavrela::OdMatrix>(x)) {
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change matrix")), SLOT(changeODMatrix()))
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change matrix")), SLOT(changeODMatrix()))
             ->setData(QVariant::fromValue(static_cast<Kavrela::OdMatrix *>(x)));
     } else if (isA<Kavrela::TrafficState>(x)) {
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change traffic state")),
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Change traffic state")),
                  SLOT(changeTrafficState()))
             ->setData(QVariant::fromValue(static_cast<Kavrela::TrafficState *>(x)));
     } else if (isA<Kavrela::Stopline>(x)) {
@@ -526,36 +411,15 @@ static void otherEntries(NetEditPrivate *d, QMenu *m, Kavrela::NetObject *x, con
 
 QMenu *NetEditPrivate::buildContextMenu(QObject *watched, const QPoint &pos, QList<QMenu *> *built)
 {
-    const bool onView = view && (watched == view || watched == view->viewport());
-    const bool onTree = objectsTree && (watched == objectsTree || watched == objectsTree->viewport());
-    if (!onView && !onTree)
+    ContextMenuFrame f;
+    if (!beginContextMenu(this, watched, pos, built, &f))
         return nullptr;
-
     MenuContext c;
-    c.onView = onView;
-    QPoint viewportPos = pos;
-    if (onView && watched == view)
-        viewportPos = view->viewport()->mapFrom(view, pos);
-    if (onView)
-        c.scenePos = view->mapToScene(viewportPos);
-    if (onView) {
-        c.objects = sceneSelectedObjects();
-    } else {
-        // An object may show in several places of the tree; it counts once.
-        for (QTreeWidgetItem *ti : objectsTree->selectedItems()) {
-            Kavrela::NetObject *o = treeItemObjects.value(ti);
-            if (o && !c.objects.contains(o))
-                c.objects << o;
-        }
-    }
+    c.onView = f.onView;
+    c.scenePos = f.scenePos;
+    c.objects = f.objects;
     c.n = c.objects.size();
 
-    QObjectList objectList;
-    for (Kavrela::NetObject *o : c.objects)
-        objectList << o;
-
-    QList<const char *> classes;
-    QHash<const char *, QMenu *> submenus;
     int nodeCount = 0;
     bool signalable = false;
     bool hasNode = false;
@@ -570,12 +434,9 @@ QMenu *NetEditPrivate::buildContextMenu(QObject *watched, const QPoint &pos, QLi
         }
         if (isA<Kavrela::Connection>(x) || isA<Kavrela::CrossWalk>(x))
             signalable = true;
-        if (submenus.contains(cls))
+        if (f.classMenus.contains(cls))
             continue;
-        auto *m = new QMenu(q->dn(QString::fromLatin1(cls)));
-        built->append(m);
-        classes << cls;
-        submenus.insert(cls, m);
+        QMenu *m = newClassMenu(this, &f, cls);
 
         if (isA<Kavrela::Node>(x))
             nodeEntries(this, m, static_cast<Kavrela::Node *>(x), c);
@@ -596,89 +457,22 @@ QMenu *NetEditPrivate::buildContextMenu(QObject *watched, const QPoint &pos, QLi
 
         if (copyAction && copyAction->isEnabled())
             m->addAction(copyAction);
-        emit q->beforeContextMenu(objectList, m);
-        for (QAction *a : contextActions.values(cls))
-            m->addAction(a);
-        QAction *del = m->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Delete")));
-        del->setData(QString::fromLatin1(cls));
-        QObject::connect(del, SIGNAL(triggered()), q, SLOT(removeSelectedItems()));
+        closeClassMenu(this, f, m, cls);
     }
     if (nodeCount == 2) {
-        QMenu *m = submenus.value(Kavrela::Node::staticMetaObject.className());
-        addEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Unite nodes")), SLOT(uniteNodes()));
+        QMenu *m = f.classMenus.value(Kavrela::Node::staticMetaObject.className());
+        menuEntry(q, m, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Unite nodes")), SLOT(uniteNodes()));
     }
 
-    QMenu *top = nullptr;
-    if (classes.size() == 1) {
-        top = submenus.value(classes.first());
-    } else {
-        top = new QMenu;
-        built->prepend(top);
-        for (const char *cls : qAsConst(classes))
-            top->addMenu(submenus.value(cls));
-    }
-
+    QMenu *top = topContextMenu(&f);
     if (signalable)
-        addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create signal group")), SLOT(createSg()));
+        menuEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create signal group")), SLOT(createSg()));
     if (hasNode && !inGranule)
-        addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create granule")), SLOT(createGranule()));
+        menuEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Create granule")), SLOT(createGranule()));
+    addShowSelectedEntry(this, f, top);
 
-    bool visible = false;
-    for (Kavrela::NetObject *o : c.objects) {
-        GenericGraphicsItem *gi = net ? net->object2item(o) : nullptr;
-        if (gi && gi->isVisible()) {
-            visible = true;
-            break;
-        }
-    }
-    if (visible) {
-        if (onTree)
-            addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Show selected on map")),
-                     SLOT(showSelectionOnscene()));
-        else
-            addEntry(q, top, tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Show selected on tree")),
-                     SLOT(showSelectionOnTree()));
-    }
-
-    if (onView) {
-        // A chooser among the objects of the selected object's class that
-        // lie under the click.
-        const QList<QGraphicsItem *> selected = scene ? scene->selectedItems() : QList<QGraphicsItem *>();
-        if (selected.size() == 1 && scene && net) {
-            const QList<QGraphicsItem *> under = scene->items(c.scenePos, Qt::IntersectsItemShape,
-                                                              Qt::DescendingOrder, view->viewportTransform());
-            QGraphicsItem *sel = selected.first();
-            Kavrela::NetObject *selObj = net->item2object(sel);
-            if (under.contains(sel) && selObj) {
-                QList<Kavrela::NetObject *> candidates;
-                for (QGraphicsItem *gi : under) {
-                    if (!(gi->flags() & QGraphicsItem::ItemIsSelectable))
-                        continue;
-                    Kavrela::NetObject *o = net->item2object(gi);
-                    if (o && o->metaObject() == selObj->metaObject() && !candidates.contains(o))
-                        candidates << o;
-                }
-                if (candidates.size() > 1) {
-                    auto *chooser = new QMenu(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Select ...")));
-                    built->append(chooser);
-                    auto *group = new QActionGroup(chooser);
-                    group->setExclusive(true);
-                    for (Kavrela::NetObject *o : qAsConst(candidates)) {
-                        QAction *a = chooser->addAction(o->printableName());
-                        a->setCheckable(true);
-                        a->setChecked(o == selObj);
-                        a->setData(o->id());
-                        group->addAction(a);
-                    }
-                    QObject::connect(group, SIGNAL(triggered(QAction *)), q, SLOT(selectAnother(QAction *)));
-                    top->insertMenu(top->actions().value(0), chooser);
-                }
-            }
-        }
-        if (c.objects.isEmpty()) {
-            if (QAction *p = q->addPanoramaContextMenu(top))
-                p->setData(QVariantList{c.scenePos, QVariant()});
-        }
+    if (f.onView) {
+        addViewEntries(this, f, top);
         const QMimeData *mime = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData()
                                                              : nullptr;
         const bool pasteable = mime && mime->hasFormat(QStringLiteral("text/kavrel"));
@@ -691,9 +485,7 @@ QMenu *NetEditPrivate::buildContextMenu(QObject *watched, const QPoint &pos, QLi
             top->addAction(pasteInplaceAction);
         }
     } else {
-        top->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Expand all")), objectsTree, SLOT(expandAll()));
-        top->addAction(tm(QT_TRANSLATE_NOOP("NetEditPrivate", "Collapse all")), objectsTree,
-                       SLOT(collapseAll()));
+        addTreeEntries(this, top);
     }
     return top;
 }

@@ -21,8 +21,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 class ChangePropertyCommand;
+class QContextMenuEvent;
+class QGraphicsSceneDragDropEvent;
+class QGraphicsSceneMouseEvent;
 class ConnectionLine;
 class Connectiong;
 class CrossWalkg;
@@ -31,11 +35,13 @@ class NetEdit;
 class Split;
 class ObjectEditorTree;
 class QAction;
+class QContextMenuEvent;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
 class QGraphicsRectItem;
 class QGraphicsScene;
 class QMenu;
+class QPoint;
 class QProgressDialog;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -61,6 +67,13 @@ public:
     // sections of the selected lanes).
     void addVehicleClassMenus(Split *split, QMenu *menu);
     // --- end of editing operations
+
+    // --- Context menus (netedit_menus.cpp; contextMenu, with the input).
+    // The menu for a context-menu event at pos (watched's coordinates) on
+    // the view or the tree, null for any other object; every menu made is
+    // listed in built for the caller to delete.
+    QMenu *buildContextMenu(QObject *watched, const QPoint &pos, QList<QMenu *> *built);
+    // --- end of context menus
 
     NetEdit *const q;
     int mode = 0;
@@ -154,4 +167,25 @@ public:
     QAction *actionSetCrosswalkEdit = nullptr;
     QAction *actionSetWAEdit = nullptr;
     // --- end of state, editing modes, set-up and object tree -------------
+
+    // --- Input (i57): the event filter's steps (editor/common/
+    // netedit_filter.cpp) and this editor's hooks (netedit_input.cpp).
+    bool sceneMouseMove(QGraphicsSceneMouseEvent *event);
+    bool sceneMousePress(QGraphicsSceneMouseEvent *event);
+    void sceneDoubleClick(QGraphicsSceneMouseEvent *event);
+    void sceneDrop(QGraphicsSceneDragDropEvent *event);
+    void dropOnLane(Lane *lane, const QVariantMap &map, const QPointF &scenePos,
+                    Qt::KeyboardModifiers modifiers);
+    // The hover step of the current mode and the preview line's end.
+    void hoverMoved(const QPointF &scenePos);
+    // After the click is queued: whether the scene does not see the press.
+    bool pressKeptFromScene(QGraphicsSceneMouseEvent *event);
+    // This editor's markers are all handled by dropOnLane.
+    void dropOnLaneMore(Lane *, const QVariantMap &, const QPointF &, Qt::KeyboardModifiers) {}
+    // The scene is in model coordinates.
+    QPointF netPos(const QPointF &scenePoint) const { return scenePoint; }
+    // Builds and shows the context menu of the view or the object tree
+    // (netedit_menus.cpp); the event is not consumed.
+    bool contextMenu(QObject *watched, QContextMenuEvent *event);
+    // --- end of input
 };
