@@ -97,6 +97,12 @@ private slots:
     void propertyChanged(QObject *obj, QByteArray prop_name);
     // --- end of state, editing modes, set-up and object tree -------------
 
+    // --- Scene clicks (netedit_clicks.cpp) -------------------------------
+    // The step of the current tool on a press in the scene (pt in scene
+    // coordinates), queued by the event filter.
+    void sceneMousePressed(int button, QPointF pt);
+    // --- end of scene clicks ---------------------------------------------
+
     // --- Matrix dialogs (netedit_matrices.cpp) ---------------------------
     // A new demand or pedestrian matrix, or the one the sending action
     // carries, in its dialog; no undo entry, the network is marked changed.
