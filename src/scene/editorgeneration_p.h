@@ -25,6 +25,7 @@
 
 #include "sumoexportdlga.h"
 #include "topologycommands.h"
+#include "membershipcommands.h"
 
 #include "control/compositedetector.h"
 #include "control/detector.h"
@@ -218,6 +219,16 @@ inline QList<NetObject *> snapshotReferrers(NetObject *)
 inline bool readOwnDocument(ModelNetwork *network, QXmlStreamReader &reader)
 {
     return Kavrela::NetworkPrivate::joinOwnDocument(network, reader);
+}
+
+// The event filter: a Control-click puts a vertex into every item in
+// geometry edit; the items under the pointer are taken as the viewport
+// shows them; the model reports a marker's change itself.
+constexpr bool vertexOnFirstEditedItem = false;
+constexpr bool pickWithViewportTransform = true;
+
+inline void markDropChanged(NetObject *)
+{
 }
 
 } // namespace Kavrelga

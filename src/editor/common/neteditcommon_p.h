@@ -61,6 +61,9 @@ QList<Node *> selectedJunctions(NetEditPrivate *d);
 void selectLaneOwners(NetEditPrivate *d, bool groups);
 
 QList<QGraphicsItem *> sceneSelection(NetEditPrivate *d);
+// The items under a scene point, topmost first, as the event filter takes
+// them (netedit_filter.cpp).
+QList<QGraphicsItem *> itemsUnderPointer(const NetEditPrivate *d, const QPointF &pt);
 // Clears the selection and puts the item into geometry edit.
 void geometryEdit(NetEditPrivate *d, QGraphicsItem *item);
 // Puts the one selected item of that type into geometry edit.

@@ -709,64 +709,10 @@ void NetEdit::removeSelectedItems()
 }
 
 // ---------------------------------------------------------------------------
-// Event filter
+// Event filter hooks (the filter: editor/common/netedit_filter.cpp)
 
-bool NetEdit::eventFilter(QObject *watched, QEvent *event)
+void NetEditPrivate::hoverMoved(const QPointF &pos)
 {
-    if (d->scene && watched == d->scene) {
-        switch (event->type()) {
-        case QEvent::GraphicsSceneMouseMove:
-            return d->sceneMouseMove(static_cast<QGraphicsSceneMouseEvent *>(event));
-        case QEvent::GraphicsSceneMousePress:
-            return d->sceneMousePress(static_cast<QGraphicsSceneMouseEvent *>(event));
-        case QEvent::GraphicsSceneMouseRelease:
-            return ctrlHeld() && !d->geometryEditItems.isEmpty();
-        case QEvent::GraphicsSceneMouseDoubleClick:
-            d->sceneDoubleClick(static_cast<QGraphicsSceneMouseEvent *>(event));
-            return true;
-        case QEvent::GraphicsSceneDrop:
-            d->sceneDrop(static_cast<QGraphicsSceneDragDropEvent *>(event));
-            return false;
-        default: return false;
-        }
-    }
-    if (d->objectsTree && watched == d->objectsTree && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        removeSelectedItems();
-        return false;
-    }
-    if (event->type() == QEvent::ContextMenu
-        && ((d->view && watched == d->view) || (d->objectsTree && watched == d->objectsTree))) {
-        d->showContextMenu(watched, static_cast<QContextMenuEvent *>(event));
-        return false;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-bool NetEditPrivate::sceneMouseMove(QGraphicsSceneMouseEvent *event)
-{
-    const QPointF pos = event->scenePos();
-    const bool leftHeld = event->buttons() & Qt::LeftButton;
-
-    // The first move of a drag records the selected movable objects before
-    // they move; the release pushes the step.
-    if (leftHeld && undoStack && !pendingMoveCommand && geometryEditItems.isEmpty() && scene
-        && net) {
-        for (QGraphicsItem *gi : scene->selectedItems()) {
-            if (!(gi->flags() & QGraphicsItem::ItemIsMovable)
-                || gi->type() == GeometryEditorMarkerType)
-                continue;
-            Kavrela::NetObject *obj = net->item2object(gi);
-            if (!obj)
-                continue;
-            if (!pendingMoveCommand)
-                pendingMoveCommand = new ChangePropertyCommand(q);
-            pendingMoveCommand->addObject(obj, QByteArray());
-        }
-        if (pendingMoveCommand)
-            pendingMoveCommand->saveBefore();
-    }
-
     auto showMarkerAt = [this](QGraphicsItem *gi) {
         if (!hoverMarker)
             return;
@@ -877,29 +823,11 @@ bool NetEditPrivate::sceneMouseMove(QGraphicsSceneMouseEvent *event)
 
     if (connectionLine)
         connectionLine->setEnd(hoverItem ? hoverItem->scenePos() : pos);
-
-    return mode != 0 && leftHeld && !newPolygonItem;
 }
 
-bool NetEditPrivate::sceneMousePress(QGraphicsSceneMouseEvent *event)
+bool NetEditPrivate::pressKeptFromScene(QGraphicsSceneMouseEvent *event)
 {
     const QPointF pos = event->scenePos();
-    if (ctrlHeld()) {
-        if (geometryEditItems.isEmpty() && newPolygonItem) {
-            newPolygonItem->addEditPoint(pos);
-            return true;
-        }
-        if (!geometryEditItems.isEmpty()) {
-            if (scene)
-                scene->clearSelection();
-            const QList<GenericGraphicsItem *> items = geometryEditItems;
-            for (GenericGraphicsItem *gi : items)
-                gi->addEditPoint(pos);
-            return true;
-        }
-    }
-    QMetaObject::invokeMethod(q, "sceneMousePressed", Qt::QueuedConnection,
-                              Q_ARG(int, int(event->button())), Q_ARG(QPointF, pos));
     // The chain modes work on nodes: a press on one picks the node the mode
     // takes, not an item drawn over it (a zone's circle on a dead end, which
     // would be selected and dragged).
@@ -925,97 +853,10 @@ bool NetEditPrivate::sceneMousePress(QGraphicsSceneMouseEvent *event)
     }
 }
 
-void NetEditPrivate::sceneDoubleClick(QGraphicsSceneMouseEvent *event)
+void NetEditPrivate::dropOnLaneMore(Kavrela::Lane *lane, const QVariantMap &map,
+                                    const QPointF &pos, Qt::KeyboardModifiers modifiers)
 {
-    for (QGraphicsItem *gi : itemsUnder(this, event->scenePos())) {
-        switch (gi->type()) {
-        case ConnectionType:
-        case DetectorGroupType:
-        case EdgeType:
-        case LaneType:
-        case NodeType:
-        case PolygonObjectType:
-        case RouteType:
-        case WalkingAreaType:
-        case EdgeGroupType: startGeometryEdit(asGeneric(gi)); break;
-        default: continue;
-        }
-        break;
-    }
-    if (pendingGeometryCommand)
-        pendingGeometryCommand->saveBefore();
-}
-
-void NetEditPrivate::sceneDrop(QGraphicsSceneDragDropEvent *event)
-{
-    const auto *mime = qobject_cast<const MimeKavrel *>(event->mimeData());
-    if (!mime || !net)
-        return;
-    const QVariantMap map = mime->map;
-    const QPointF pos = event->scenePos();
-    for (QGraphicsItem *gi : itemsUnder(this, pos)) {
-        if (!gi->acceptDrops())
-            continue;
-        if (gi->type() == LaneType) {
-            auto *lane = qobject_cast<Kavrela::Lane *>(net->item2object(gi));
-            if (!lane)
-                continue;
-            dropOnLane(lane, map, pos, event->modifiers());
-            return;
-        }
-        if (gi->type() == CrossWalkType) {
-            auto *crosswalk = qobject_cast<Kavrela::CrossWalk *>(net->item2object(gi));
-            if (!crosswalk)
-                continue;
-            if (auto *area = mapObject<Kavrela::WalkingArea>(map, "walkingarea")) {
-                auto *item =
-                    map.value(QStringLiteral("wa_item")).value<Kavrela::WalkingArea::Item *>();
-                runCommand(undoStack,
-                           new ChangeWaItemCommand(net, area, item, crosswalk, netPos(pos)));
-            }
-            return;
-        }
-    }
-}
-
-void NetEditPrivate::dropOnLane(Kavrela::Lane *lane, const QVariantMap &map, const QPointF &pos,
-                                Qt::KeyboardModifiers modifiers)
-{
-    const QString from = QStringLiteral("from");
-    const QString lane1 = QStringLiteral("lane1");
-    if (auto *connection = mapObject<Kavrela::Connection>(map, "connection")) {
-        if (map.contains(from)) {
-            if (undoStack) {
-                undoStack->push(new ChangeConnectionCommand(net, connection, lane, nullptr));
-            } else if (lane != mapObject<Kavrela::Lane>(map, "from") && lane->hasStopline(nullptr)) {
-                connection->setFrom(lane->stopline());
-            }
-        } else if (undoStack) {
-            undoStack->push(new ChangeConnectionCommand(net, connection, nullptr, lane));
-        } else {
-            auto *to = mapObject<Kavrela::Lane>(map, "to");
-            if (to && to != lane && lane->hasStartline(nullptr))
-                connection->setTo(lane->startline());
-        }
-    } else if (auto *crosswalk = mapObject<Kavrela::CrossWalk>(map, "crosswalk")) {
-        if (map.contains(lane1)) {
-            if (undoStack)
-                undoStack->push(new ChangeCrosswalkCommand(net, crosswalk, lane, nullptr));
-            else if (lane != mapObject<Kavrela::Lane>(map, "lane1"))
-                crosswalk->setLane1(lane);
-        } else if (undoStack) {
-            undoStack->push(new ChangeCrosswalkCommand(net, crosswalk, nullptr, lane));
-        } else {
-            auto *lane2 = mapObject<Kavrela::Lane>(map, "lane2");
-            if (lane2 && lane2 != lane)
-                crosswalk->setLane2(lane);
-        }
-    } else if (auto *group = mapObject<Kavrela::DetectorGroup>(map, "DetectorGroup")) {
-        runCommand(undoStack, new MoveDtGroupCommand(net, group, lane, netPos(pos)));
-    } else if (auto *area = mapObject<Kavrela::WalkingArea>(map, "walkingarea")) {
-        auto *item = map.value(QStringLiteral("wa_item")).value<Kavrela::WalkingArea::Item *>();
-        runCommand(undoStack, new ChangeWaItemCommand(net, area, item, lane, netPos(pos)));
-    } else if (auto *taz = mapObject<Kavrela::Taz>(map, "taz")) {
+    if (auto *taz = mapObject<Kavrela::Taz>(map, "taz")) {
         runCommand(undoStack, new ChangeTazItemCommand(net, taz, mapObject<Kavrela::Edge>(map, "edge"),
                                                        lane->edge(), netPos(pos)));
     } else if (auto *route = mapObject<Kavrela::Route>(map, "route")) {

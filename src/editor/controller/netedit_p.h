@@ -173,6 +173,19 @@ public:
     void sceneDrop(QGraphicsSceneDragDropEvent *event);
     void dropOnLane(Kavrela::Lane *lane, const QVariantMap &map, const QPointF &scenePos,
                     Qt::KeyboardModifiers modifiers);
+    // Hooks of the shared event filter (editor/common/netedit_filter.cpp):
+    // the hover feedback of a pointer move and the rubber band's end; whether
+    // a press (its click already queued) is kept from the scene; the drops of
+    // zone and route markers; the context menu (not consumed).
+    void hoverMoved(const QPointF &scenePos);
+    bool pressKeptFromScene(QGraphicsSceneMouseEvent *event);
+    void dropOnLaneMore(Kavrela::Lane *lane, const QVariantMap &map, const QPointF &scenePos,
+                        Qt::KeyboardModifiers modifiers);
+    bool contextMenu(QObject *watched, QContextMenuEvent *event)
+    {
+        showContextMenu(watched, event);
+        return false;
+    }
     void connectionClick(const QPointF &scenePos);
     void detectorClick(const QList<QGraphicsItem *> &items, const QPointF &modelPoint);
     void emergencyDetectorClick(const QPointF &scenePos);

@@ -52,6 +52,11 @@ public:
     QList<QAction *> inputActions() const;
     QList<QAction *> dbActions() const;
 
+    // --- Input (i57): the event filter on the view, the object tree and the
+    // scene (netedit_input.cpp, editor/common/netedit_filter.cpp).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // --- end of input
+
     void addContextMenuAction(const char *className, QAction *action);
     // Adds "Show panorama" (or "Update panorama" while the panorama dock is
     // open) to the menu; null, adding nothing, without a menu, an API key or
@@ -97,12 +102,6 @@ private slots:
     void propertyChanged(QObject *obj, QByteArray prop_name);
     // --- end of state, editing modes, set-up and object tree -------------
 
-    // --- Scene clicks (netedit_clicks.cpp) -------------------------------
-    // The step of the current tool on a press in the scene (pt in scene
-    // coordinates), queued by the event filter.
-    void sceneMousePressed(int button, QPointF pt);
-    // --- end of scene clicks ---------------------------------------------
-
     // --- Matrix dialogs (netedit_matrices.cpp) ---------------------------
     // A new demand or pedestrian matrix, or the one the sending action
     // carries, in its dialog; no undo entry, the network is marked changed.
@@ -125,6 +124,11 @@ private slots:
     void on_actionFull_connections_view_triggered(bool checked);
     void on_wireframe_triggered(bool checked);
     void trigger_layer(bool checked);
+
+    // --- Input (i57): the click of the editing modes, queued by the event
+    // filter on every press in the scene (netedit_clicks.cpp).
+    void sceneMousePressed(int button, QPointF pt);
+    // --- end of input
 
     void sceneMouseReleased(int button, QPointF pt);
     void sceneKeyReleased(int key, int modifiers);

@@ -21,8 +21,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 class ChangePropertyCommand;
+class QContextMenuEvent;
+class QGraphicsSceneDragDropEvent;
+class QGraphicsSceneMouseEvent;
 class ConnectionLine;
 class Connectiong;
 class CrossWalkg;
@@ -179,4 +183,25 @@ public:
     // detector that made it; the end of the mode does not record it again.
     QPointer<DetectorGroup> recordedGroup;
     // --- end of scene clicks -----------------------------------------------
+
+    // --- Input (i57): the event filter's steps (editor/common/
+    // netedit_filter.cpp) and this editor's hooks (netedit_input.cpp).
+    bool sceneMouseMove(QGraphicsSceneMouseEvent *event);
+    bool sceneMousePress(QGraphicsSceneMouseEvent *event);
+    void sceneDoubleClick(QGraphicsSceneMouseEvent *event);
+    void sceneDrop(QGraphicsSceneDragDropEvent *event);
+    void dropOnLane(Lane *lane, const QVariantMap &map, const QPointF &scenePos,
+                    Qt::KeyboardModifiers modifiers);
+    // The hover step of the current mode and the preview line's end.
+    void hoverMoved(const QPointF &scenePos);
+    // After the click is queued: whether the scene does not see the press.
+    bool pressKeptFromScene(QGraphicsSceneMouseEvent *event);
+    // This editor's markers are all handled by dropOnLane.
+    void dropOnLaneMore(Lane *, const QVariantMap &, const QPointF &, Qt::KeyboardModifiers) {}
+    // The scene is in model coordinates.
+    QPointF netPos(const QPointF &scenePoint) const { return scenePoint; }
+    // Builds and shows the context menu of the view or the object tree
+    // (netedit_menus.cpp); the event is not consumed.
+    bool contextMenu(QObject *watched, QContextMenuEvent *event);
+    // --- end of input
 };

@@ -12,6 +12,7 @@
 #include "legacy/dialogs/sumoexportdlg.h"
 #include "legacy/editor/netedit.h"
 #include "legacy/editor/netedit_p.h"
+#include "legacy/editor/objectcommands.h"
 #include "legacy/editor/topologycommands.h"
 #include "legacy/scene/connectiong.h"
 #include "legacy/scene/crosswalkg.h"
@@ -205,4 +206,15 @@ inline QList<NetObject *> snapshotReferrers(NetObject *obj)
 inline bool readOwnDocument(ModelNetwork *network, QXmlStreamReader &reader)
 {
     return network->load(reader, true);
+}
+
+// The event filter: a Control-click puts a vertex into the first item in
+// geometry edit only; the items under the pointer are taken with the view's
+// transform; a marker dropped without an undo stack marks what it changed.
+constexpr bool vertexOnFirstEditedItem = true;
+constexpr bool pickWithViewportTransform = false;
+
+inline void markDropChanged(NetObject *obj)
+{
+    obj->dirty();
 }

@@ -41,8 +41,10 @@ struct Run : Editor
     Run()
     {
         stack = edit->createUndoStack();
-        view->resize(800, 600);
-        view->setZoom(19);
+        view->setZoom(17);
+        view->resize(1000, 800);
+        view->show();
+        view->centerOn(at(0, 0));
         QObject::connect(edit, &NetEdit::logMessage, edit,
                          [this](const QString &text, QtMsgType type) {
                              log << Message(text, int(type));
@@ -56,38 +58,43 @@ struct Run : Editor
 
     // Turns a tool on (or off).
     void tool(const char *name) { action(name)->trigger(); }
-    // A left press at a point given in metres from the base, handled as the
-    // event filter queues it; mods are the keys held.
+    QPoint px(const QPointF &geo) const { return view->mapFromScene(geo); }
+    void settle()
+    {
+        net->forceUpdateGeometry();
+        QCoreApplication::processEvents();
+    }
+    // A left click on the view at a geographic point, mods held; the click
+    // reaches the tool one event-loop pass after the press.
     void click(const QPointF &geo, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        RoadFixture::update(*net);
-        holdKeys(mods);
-        QMetaObject::invokeMethod(edit, "sceneMousePressed", Qt::DirectConnection,
-                                  Q_ARG(int, int(Qt::LeftButton)), Q_ARG(QPointF, geo));
-        holdKeys(Qt::NoModifier);
+        settle();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, px(geo));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void click(double x, double y, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         click(at(x, y), mods);
     }
+    // The pointer moves there (the hover step of the tool runs).
+    void moveTo(const QPointF &geo)
+    {
+        settle();
+        const QPoint p = px(geo);
+        QMouseEvent ev(QEvent::MouseMove, p, view->viewport()->mapToGlobal(p), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &ev);
+    }
+    void moveClick(const QPointF &geo, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        moveTo(geo);
+        click(geo, mods);
+    }
+    void moveClick(double x, double y) { moveClick(at(x, y)); }
     // The state the hover step leaves over an item.
     void hover(NetObject *obj) { d->hoverItem = item(obj); }
-    // A click on a node the pointer came to, as the hover step of the node
-    // tools finds it.
-    void nodeClick(double x, double y)
-    {
-        RoadFixture::update(*net);
-        d->hoverItem = static_cast<GenericGraphicsItem *>(d->itemAt(at(x, y), NodeType, 10.0));
-        click(x, y);
-    }
-    void highlight(NetObject *obj) { d->highlightedItem = item(obj); }
-    // The key state that QGuiApplication::keyboardModifiers() reports.
-    void holdKeys(Qt::KeyboardModifiers mods)
-    {
-        QKeyEvent ev(mods ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, mods);
-        QSpontaneKeyEvent::setSpontaneous(&ev);
-        QApplication::sendEvent(&keys, &ev);
-    }
 
     // Registered objects by class name.
     QMap<QString, int> census() const
@@ -104,7 +111,6 @@ struct Run : Editor
 
     QUndoStack *stack = nullptr;
     QList<Message> log;
-    QWidget keys;
 };
 
 QPointF onLane(Lane *lane, double fraction)
@@ -192,9 +198,9 @@ QList<Case> &cases()
                  },
                  [](Run &r) {
                      r.tool("addEdge");
-                     r.click(0, 0);
-                     r.click(100, 0);
-                     r.click(200, 0);
+                     r.moveClick(0, 0);
+                     r.moveClick(100, 0);
+                     r.moveClick(200, 0);
                  },
                  {{"Edge", 2}, {"Lane", 4}, {"Split", 4}, {"Stopline", 8}},
                  {},
@@ -220,8 +226,8 @@ QList<Case> &cases()
                      },
                      [junctionFirst](Run &r) {
                          r.tool("addEdge");
-                         r.click(junctionFirst ? 0 : 100, 0);
-                         r.click(junctionFirst ? 100 : 0, 0);
+                         r.moveClick(junctionFirst ? 0 : 100, 0);
+                         r.moveClick(junctionFirst ? 100 : 0, 0);
                      },
                      {{"Edge", 1}, {"Lane", 2}, {"Split", 2}, {"Stopline", 4}},
                      {},
@@ -253,8 +259,8 @@ QList<Case> &cases()
                  },
                  [](Run &r) {
                      r.tool("addEdge");
-                     r.click(0, 0);
-                     r.click(200, 0);
+                     r.moveClick(0, 0);
+                     r.moveClick(200, 0);
                  },
                  {{"Edge", 1}, {"Lane", 1}, {"Split", 2}, {"Stopline", 2}},
                  {},
@@ -271,9 +277,9 @@ QList<Case> &cases()
                  [](Run &r) { r.addNode(0, 0, QStringLiteral("A"), Node::DeadEnd); },
                  [](Run &r) {
                      r.tool("addEdge");
-                     r.click(0, 0);
+                     r.moveClick(0, 0);
                      QVERIFY(r.d->previewLine);
-                     r.click(300, 300);
+                     r.moveClick(300, 300);
                  },
                  {},
                  {},
@@ -289,8 +295,8 @@ QList<Case> &cases()
                  [](Run &r) {
                      r.tool("addLanesConnection");
                      for (int i = 0; i < 2; ++i) {
-                         r.click(onLane(r.all<Edge>().at(0)->lane(0), 0.5));
-                         r.click(onLane(r.all<Edge>().at(1)->lane(0), 0.5));
+                         r.moveClick(onLane(r.all<Edge>().at(0)->lane(0), 0.5));
+                         r.moveClick(onLane(r.all<Edge>().at(1)->lane(0), 0.5));
                      }
                  },
                  {{"Connection", 1}},
@@ -304,8 +310,8 @@ QList<Case> &cases()
                  [](Run &r) { Cross().build(r); },
                  [](Run &r) {
                      r.tool("addLanesConnection");
-                     r.click(onLane(r.all<Edge>().at(1)->lane(0), 0.5));
-                     r.click(onLane(r.all<Edge>().at(0)->lane(0), 0.5));
+                     r.moveClick(onLane(r.all<Edge>().at(1)->lane(0), 0.5));
+                     r.moveClick(onLane(r.all<Edge>().at(0)->lane(0), 0.5));
                  },
                  {},
                  {},
@@ -321,9 +327,9 @@ QList<Case> &cases()
                  [](Run &r) {
                      const QList<Edge *> edges = r.all<Edge>();
                      r.tool("addDetector");
-                     r.click(onLane(edges.at(0)->lane(0), 0.3));
-                     r.click(onLane(edges.at(0)->lane(0), 0.6), Qt::ControlModifier);
-                     r.click(onLane(edges.at(1)->lane(0), 0.5), Qt::ControlModifier);
+                     r.moveClick(onLane(edges.at(0)->lane(0), 0.3));
+                     r.moveClick(onLane(edges.at(0)->lane(0), 0.6), Qt::ControlModifier);
+                     r.moveClick(onLane(edges.at(1)->lane(0), 0.5), Qt::ControlModifier);
                      r.tool("addDetector");
                  },
                  {{"Detector", 3}, {"DetectorGroup", 1}},
@@ -341,8 +347,8 @@ QList<Case> &cases()
                  [](Run &r) {
                      const QList<Edge *> edges = r.all<Edge>();
                      r.tool("addDetector");
-                     r.click(onLane(edges.at(0)->lane(0), 0.3));
-                     r.click(onLane(edges.at(1)->lane(0), 0.5), Qt::ControlModifier);
+                     r.moveClick(onLane(edges.at(0)->lane(0), 0.3));
+                     r.moveClick(onLane(edges.at(1)->lane(0), 0.5), Qt::ControlModifier);
                      r.tool("addDetector");
                  },
                  {{"Detector", 2}},
@@ -375,8 +381,8 @@ QList<Case> &cases()
                      },
                      [a](Run &r) {
                          r.tool("addEmergencyDetector");
-                         r.click(0, 0);
-                         r.click(a.lane ? onLane(r.last<Edge>()->lane(0), 0.5)
+                         r.moveClick(0, 0);
+                         r.moveClick(a.lane ? onLane(r.last<Edge>()->lane(0), 0.5)
                                         : at(a.second.x(), a.second.y()));
                      },
                      {{"EmergencyDetector", 1}},
@@ -384,7 +390,7 @@ QList<Case> &cases()
                      1,
                      [a](Run &r) {
                          QVERIFY(qAbs(r.last<EmergencyDetector>()->directionAngle() - a.angle)
-                                 < 0.5);
+                                 < 2.0);
                          QVERIFY(!r.d->chainStartNode);
                      }};
     }
@@ -403,10 +409,8 @@ QList<Case> &cases()
                  },
                  [](Run &r) {
                      r.tool("addCompositeDetector");
-                     r.hover(r.all<DetectorGroup>().at(0));
-                     r.click(300, 300);
-                     r.hover(r.all<DetectorGroup>().at(1));
-                     r.click(300, 300);
+                     r.moveClick(r.all<DetectorGroup>().at(0)->pos());
+                     r.moveClick(r.all<DetectorGroup>().at(1)->pos());
                  },
                  {},
                  {},
@@ -431,10 +435,8 @@ QList<Case> &cases()
                  },
                  [](Run &r) {
                      r.tool("addCompositeDetector");
-                     r.hover(r.all<DetectorGroup>().at(0));
-                     r.click(300, 300);
-                     r.hover(r.all<DetectorGroup>().at(1));
-                     r.click(300, 300);
+                     r.moveClick(r.all<DetectorGroup>().at(0)->pos());
+                     r.moveClick(r.all<DetectorGroup>().at(1)->pos());
                  },
                  {},
                  {critical("Invalid direction for composite detector")},
@@ -464,10 +466,8 @@ QList<Case> &cases()
                  },
                  [](Run &r) {
                      r.tool("addCompositeDetector");
-                     r.hover(r.all<DetectorGroup>().at(0));
-                     r.click(300, 300);
-                     r.hover(r.all<DetectorGroup>().at(1));
-                     r.click(300, 300);
+                     r.moveClick(r.all<DetectorGroup>().at(0)->pos());
+                     r.moveClick(r.all<DetectorGroup>().at(1)->pos());
                  },
                  {{"CompositeDetector", 1}},
                  {},
@@ -487,8 +487,7 @@ QList<Case> &cases()
                  },
                  [](Run &r) {
                      r.tool("addCompositeDetector");
-                     r.highlight(r.last<Edge>()->lane(0));
-                     r.click(onLane(r.last<Edge>()->lane(0), 0.5));
+                     r.moveClick(onLane(r.last<Edge>()->lane(0), 0.5));
                  },
                  {{"Detector", 2}, {"DetectorGroup", 1}},
                  {},
@@ -508,8 +507,8 @@ QList<Case> &cases()
                  },
                  [](Run &r) {
                      r.tool("addCrosswalk");
-                     r.click(onLane(r.all<Edge>().at(0)->lane(0), 0.5));
-                     r.click(onLane(r.all<Edge>().at(1)->lane(0), 0.5));
+                     r.moveClick(onLane(r.all<Edge>().at(0)->lane(0), 0.5));
+                     r.moveClick(onLane(r.all<Edge>().at(1)->lane(0), 0.5));
                  },
                  {},
                  {warning("Can't find junction for given lanes")},
@@ -522,8 +521,8 @@ QList<Case> &cases()
                  [](Run &r) { Cross().build(r); },
                  [](Run &r) {
                      r.tool("addCrosswalk");
-                     r.click(onLane(r.all<Edge>().at(0)->lane(0), 0.9));
-                     r.click(onLane(r.all<Edge>().at(1)->lane(0), 0.1));
+                     r.moveClick(onLane(r.all<Edge>().at(0)->lane(0), 0.9));
+                     r.moveClick(onLane(r.all<Edge>().at(1)->lane(0), 0.1));
                  },
                  {{"CrossWalk", 1}},
                  {},
@@ -551,8 +550,7 @@ QList<Case> &cases()
                  [](Run &r) {
                      r.tool("addWalkingArea");
                      CrossWalk *cw = r.last<CrossWalk>();
-                     r.highlight(cw);
-                     r.click(cw->skeleton().constLast());
+                     r.moveClick(cw->skeleton().constLast());
                      r.tool("addWalkingArea");
                  },
                  {{"WalkingArea", 1}},
@@ -570,8 +568,8 @@ QList<Case> &cases()
                  [](Run &r) { Cross().build(r); },
                  [](Run &r) {
                      r.tool("actionJoin_nodes_mode");
-                     r.click(-100, 0);
-                     r.click(0, 0);
+                     r.moveClick(-100, 0);
+                     r.moveClick(0, 0);
                  },
                  {},
                  {},
@@ -595,8 +593,8 @@ QList<Case> &cases()
                  },
                  [](Run &r) {
                      r.tool("actionJoin_nodes_mode");
-                     r.click(-20, 0);
-                     r.click(20, 0);
+                     r.moveClick(-20, 0);
+                     r.moveClick(20, 0);
                  },
                  {{"Node", -2}, {"Edge", -1}, {"Lane", -2}, {"Split", -2}, {"Stopline", -4}},
                  {},
@@ -611,14 +609,12 @@ QList<Case> &cases()
                      [finish](Run &r) {
                          const QList<Edge *> e = r.all<Edge>();
                          r.tool("addRoute");
-                         r.d->connectionStartLane = e.at(0)->lane(0);
-                         r.click(onLane(e.at(0)->lane(0), 0.5));
-                         r.d->connectionStartLane = e.at(1)->lane(0);
-                         r.click(onLane(e.at(1)->lane(0), 0.5));
+                         r.moveClick(onLane(e.at(0)->lane(0), 0.5));
+                         r.moveClick(onLane(e.at(1)->lane(0), 0.5));
                          QCOMPARE(r.d->route->edgeCount(), 2);
                          ModalTest::ModalAnswerer answer("",
                                                          finish ? QMessageBox::Yes : QMessageBox::No);
-                         r.click(300, 300);
+                         r.click(300, 300); // the pointer was last over a lane
                          QCOMPARE(answer.seen.size(), 1);
                          QCOMPARE(answer.seen.at(0).text, QStringLiteral("Finish the route?"));
                      },
@@ -637,10 +633,8 @@ QList<Case> &cases()
                  [](Run &r) {
                      const QList<Edge *> e = r.all<Edge>();
                      r.tool("addRoute");
-                     r.d->connectionStartLane = e.at(0)->lane(0);
-                     r.click(onLane(e.at(0)->lane(0), 0.5));
-                     r.d->connectionStartLane = e.at(1)->lane(0);
-                     r.click(onLane(e.at(1)->lane(0), 0.5));
+                     r.moveClick(onLane(e.at(0)->lane(0), 0.5));
+                     r.moveClick(onLane(e.at(1)->lane(0), 0.5));
                      QMetaObject::invokeMethod(r.edit, "sceneKeyPressed", Qt::DirectConnection,
                                                Q_ARG(int, int(Qt::Key_Backspace)), Q_ARG(int, 0));
                      QCOMPARE(r.d->route->edgeCount(), 1);
@@ -668,7 +662,7 @@ QList<Case> &cases()
                                   .intersects(QLineF(s2.constFirst(), s2.constLast()), &cross),
                               QLineF::BoundedIntersection);
                      r.tool("addPtStop");
-                     r.click(cross);
+                     r.moveClick(cross);
                  },
                  {{"PtStop", 2}},
                  {},
@@ -769,7 +763,7 @@ void TestLegacyEditorClicks::nodesAndJunctions()
     QCOMPARE(nodes.size(), 2);
     QCOMPARE(nodes.at(0)->type(), Node::DeadEnd);
     QCOMPARE(nodes.at(1)->type(), Node::Junction);
-    QVERIFY(RoadFixture::metres(nodes.at(1)->pos(), at(50, 0)) < 1e-6);
+    QVERIFY(RoadFixture::metres(nodes.at(1)->pos(), at(50, 0)) < 1.5);
     QCOMPARE(r.stack->count(), 2);
     r.stack->undo();
     r.stack->undo();
@@ -806,12 +800,12 @@ void TestLegacyEditorClicks::pickGoesBetweenClicks()
     r.tool("addNode");
     r.click(100, 0);
     r.tool("addEdge");
-    r.nodeClick(-100, 0);
-    r.nodeClick(0, 0);
+    r.moveClick(-100, 0);
+    r.moveClick(0, 0);
     r.tool("addEdge");
     r.tool("addEdge");
-    r.nodeClick(0, 0);
-    r.nodeClick(100, 0);
+    r.moveClick(0, 0);
+    r.moveClick(100, 0);
     r.tool("addEdge");
     const QList<Edge *> edges = r.all<Edge>();
     QCOMPARE(edges.size(), 2);
@@ -824,35 +818,32 @@ void TestLegacyEditorClicks::pickGoesBetweenClicks()
     const QPointF lanePoint = onLane(first->lane(0), 0.5);
     if (tool == QLatin1String("addEdge") || tool == QLatin1String("actionJoin_nodes_mode")
         || tool == QLatin1String("addEmergencyDetector")) {
-        r.hover(west);
-        r.click(west->pos());
-        QVERIFY(r.d->chainStartNode || tool == QLatin1String("addEdge"));
+        r.moveClick(westPos);
+        QVERIFY(r.d->chainStartNode);
         gone = byUndo ? static_cast<NetObject *>(first) : west;
-        r.hover(byUndo ? static_cast<NetObject *>(first->lane(0)) : west);
+        r.moveTo(westPos);
+        QVERIFY(r.d->hoverItem);
     } else if (tool == QLatin1String("addLanesConnection")
                || tool == QLatin1String("addCrosswalk")) {
-        r.click(lanePoint);
+        r.moveClick(lanePoint);
         QCOMPARE(r.d->connectionStartLane.data(), first->lane(0));
         gone = first;
     } else if (tool == QLatin1String("addCompositeDetector")) {
-        r.highlight(first->lane(0));
-        r.click(lanePoint);
+        r.moveClick(lanePoint);
         QVERIFY(r.d->compositeStartGroup);
         gone = r.d->compositeStartGroup.data();
-        r.hover(gone);
-        r.highlight(first->lane(0));
+        r.moveTo(lanePoint);
     } else if (tool == QLatin1String("addWalkingArea")) {
         r.hover(first->lane(0)->stopline());
         gone = first;
     } else if (tool == QLatin1String("addRoute")) {
-        r.d->connectionStartLane = first->lane(0);
-        r.click(lanePoint);
+        r.moveClick(lanePoint);
         QVERIFY(r.d->route);
-        r.highlight(first->lane(0));
-        r.d->connectionStartLane = first->lane(0);
+        r.moveTo(lanePoint);
+        QVERIFY(r.d->highlightedItem);
         gone = first;
     } else if (tool == QLatin1String("addDetector")) {
-        r.click(lanePoint);
+        r.moveClick(lanePoint);
         QVERIFY(r.d->lastDetector);
         gone = byUndo ? static_cast<NetObject *>(r.d->lastDetector.data()) : first;
     }
@@ -879,10 +870,11 @@ void TestLegacyEditorClicks::pickGoesBetweenClicks()
     QVERIFY(!r.d->hoverItem || r.net->item2object(r.d->hoverItem));
     QVERIFY(!r.d->highlightedItem || r.net->item2object(r.d->highlightedItem));
 
-    // Where the object was, and beside it.
+    // A click where the pointer was, then where the object was, and beside it.
     r.click(lanePoint);
-    r.click(westPos);
-    r.click(300, 300);
+    r.moveClick(lanePoint);
+    r.moveClick(westPos);
+    r.moveClick(at(300, 300));
     r.tool(qPrintable(tool)); // the end of the mode, too
     QCOMPARE(r.d->mode, 0);
 }
