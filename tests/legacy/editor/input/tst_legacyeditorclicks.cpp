@@ -689,6 +689,8 @@ private slots:
     void nodesAndJunctions();
     void pickGoesBetweenClicks_data();
     void pickGoesBetweenClicks();
+    void walkingAreaTakesTheMarkedItem_data();
+    void walkingAreaTakesTheMarkedItem();
 };
 
 void TestLegacyEditorClicks::clicks_data()
@@ -877,6 +879,59 @@ void TestLegacyEditorClicks::pickGoesBetweenClicks()
     r.moveClick(at(300, 300));
     r.tool(qPrintable(tool)); // the end of the mode, too
     QCOMPARE(r.d->mode, 0);
+}
+
+// Mode 9: a click takes the stop line the pointer marks, and only that one:
+// not one the pointer has left, nor one closed to pedestrians it passed.
+void TestLegacyEditorClicks::walkingAreaTakesTheMarkedItem_data()
+{
+    QTest::addColumn<bool>("pedestrians");
+    QTest::addColumn<bool>("leave");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("marked, clicked there") << true << false << true;
+    QTest::newRow("marked, then left; a click on empty ground") << true << true << false;
+    QTest::newRow("closed to pedestrians, passed over; a click on empty ground")
+        << false << false << false;
+}
+
+void TestLegacyEditorClicks::walkingAreaTakesTheMarkedItem()
+{
+    QFETCH(bool, pedestrians);
+    QFETCH(bool, leave);
+    QFETCH(bool, added);
+    Run r;
+    Cross c;
+    c.build(r);
+    c.in->lane(0)->split(0)->setAllowed(
+        pedestrians ? Split::VehicleClasses(Split::vcPassenger | Split::vcPedestrian)
+                    : Split::VehicleClasses(Split::vcPassenger));
+    r.settle();
+    Stopline *line = c.in->lane(0)->stopline();
+    QVERIFY(c.in->lane(0)->hasStopline());
+    GenericGraphicsItem *lineItem = r.item(line);
+    QVERIFY(lineItem);
+    const QPointF over = lineItem->sceneBoundingRect().center();
+    const QByteArray before = document(r.net);
+
+    r.tool("addWalkingArea");
+    r.moveTo(over);
+    QCOMPARE(r.d->hoverItem == lineItem, pedestrians);
+    if (leave) {
+        r.moveTo(at(300, 300));
+        QVERIFY(!r.d->hoverItem);
+    }
+    if (added)
+        r.click(over);
+    else
+        r.click(300, 300); // no move: the pointer's last marks stand
+    QVERIFY(r.d->walkingArea);
+    QCOMPARE(r.d->walkingArea->stoplines().contains(line), added);
+    r.tool("addWalkingArea");
+    QCOMPARE(r.stack->count(), added ? 1 : 0);
+    QCOMPARE(r.all<WalkingArea>().size(), added ? 1 : 0);
+    while (r.stack->canUndo())
+        r.stack->undo();
+    COMPARE_DOCUMENT(r.net, before);
 }
 
 KAV_TEST(TestLegacyEditorClicks)
