@@ -5,6 +5,7 @@
 
 #include KAV_EDITOR_GENERATION_HEADER
 #include "neteditcommon_p.h"
+#include "nodecommands.h"
 #include "undocommands.h"
 
 #include <QGraphicsScene>
@@ -65,6 +66,31 @@ QList<PtStop *> NetEditPrivate::addPtStopsAt(const QList<QGraphicsItem *> &items
         made << stop;
     }
     return made;
+}
+
+Edge *NetEditPrivate::joinChainStartTo(Node *node, bool syncTree)
+{
+    Node *start = chainStartNode.data();
+    if (!node || !start || !net)
+        return nullptr;
+    if (scene) {
+        sceneSyncGuard = !syncTree;
+        scene->clearSelection();
+        sceneSyncGuard = false;
+    }
+    // Made before the join: it records the state before it.
+    JoinNodesCommand *cmd = undoStack ? new JoinNodesCommand(net, start, node) : nullptr;
+    Edge *edge = net->joinNodes(start, node);
+    if (!edge) {
+        emit q->logMessage(net->errorString(), QtCriticalMsg);
+        delete cmd;
+    } else if (cmd) {
+        undoStack->push(cmd);
+        cmd->setJoinedEdge(edge);
+    }
+    if (scene)
+        scene->setBspTreeDepth(0);
+    return edge;
 }
 
 void NetEditPrivate::endEditsAtClick(const QPointF &scenePoint)

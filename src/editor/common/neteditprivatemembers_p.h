@@ -42,6 +42,10 @@
     // and relation edits (endRelationEdits: each generation's own).
     void endEditsAtClick(const QPointF &scenePoint);
     void endRelationEdits();
+    // Joins the chain's start node and node (the selection cleared first,
+    // copied into the tree when syncTree), recorded; a refusal is logged.
+    // The joined edge, or null.
+    Edge *joinChainStartTo(Node *node, bool syncTree);
 
     // The granule of the junctions, taken in order: the first junction with
     // a granule fixes it, a junction without one before that is accepted.

@@ -6,7 +6,6 @@
 #include "legacy/editor/netedit_p.h"
 
 #include "editor/common/neteditcommon_p.h"
-#include "legacy/editor/nodecommands.h"
 #include "legacy/editor/undocommands.h"
 
 #include "legacy/control/compositedetector.h"
@@ -497,22 +496,8 @@ void NetEditPrivate::joinNodesClick(const QPointF &pt)
     }
     if (node == start)
         return;
-    if (scene)
-        scene->clearSelection();
-    // Made before the join: it records the state before it.
-    JoinNodesCommand *command = undoStack ? new JoinNodesCommand(net, start, node) : nullptr;
-    if (Edge *edge = net->joinNodes(start, node)) {
+    if (Edge *edge = joinChainStartTo(node, true))
         emit edge->dirty();
-        if (command) {
-            undoStack->push(command);
-            command->setJoinedEdge(edge);
-        }
-    } else {
-        emit q->logMessage(net->errorString(), QtCriticalMsg);
-        delete command;
-    }
-    if (scene)
-        scene->setBspTreeDepth(0);
     removePreviewLine();
     chainStartNode = nullptr;
 }
