@@ -148,6 +148,9 @@ inline QPointF itemScenePoint(const GenericGraphicsItem *item, const QPointF &mo
 constexpr bool crosswalkHandleNumbers = true;
 constexpr bool nodeMarkerOnWholePixels = true;
 
+// The items under a click are looked up with the view as the user sees it (its viewport transform).
+constexpr bool clickItemsInViewport = true;
+
 // The number a detector item shows close up (0: none), and whether a
 // composite detector is drawn as invalid.
 inline int detectorLabel(const Detector *detector)

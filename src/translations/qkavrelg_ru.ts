@@ -38,6 +38,38 @@
         <source>Invalid lane %1 for edge %2</source>
         <translation>Неверная полоса %1 для ребра %2</translation>
     </message>
+    <message>
+        <source>Connection alreay exists</source>
+        <translation>Соединение уже существует</translation>
+    </message>
+    <message>
+        <source>Detector for the group must be owned by Lane</source>
+        <translation>Детектор для группы должен принадлежать полосе</translation>
+    </message>
+    <message>
+        <source>You can not add detector from different edge to group</source>
+        <translation>Нельзя добавить в группу детектор с другого ребра</translation>
+    </message>
+    <message>
+        <source>Detector groups %1 and %2 already connected</source>
+        <translation>Группы детекторов %1 и %2 уже соединены</translation>
+    </message>
+    <message>
+        <source>Detector groups %1 or %2 has no owned by edge</source>
+        <translation>Группа детекторов %1 или %2 не принадлежит ребру</translation>
+    </message>
+    <message>
+        <source>Invalid direction for composite detector</source>
+        <translation>Неверное направление составного детектора</translation>
+    </message>
+    <message>
+        <source>Can&apos;t find junction for given lanes</source>
+        <translation>Не найден перекрёсток для заданных полос</translation>
+    </message>
+    <message>
+        <source>Finish the route?</source>
+        <translation>Завершить маршрут?</translation>
+    </message>
 </context>
 <context>
     <name>NetEditPrivate</name>

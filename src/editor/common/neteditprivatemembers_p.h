@@ -43,6 +43,24 @@
     bool removeMarker(QGraphicsItem *item);
     bool removableTreeEntry(NetObject *obj) const;
 
+    // Scene clicks (editor/common/netedit_clicks.cpp). The items under a
+    // scene point, topmost first, with the view's viewport transform or its
+    // transform.
+    QList<QGraphicsItem *> itemsUnderClick(const QPointF &scenePoint, bool viewportTransform) const;
+    // Adds a point to the polygon being drawn, unless Shift is held or the
+    // click is on a vertex marker.
+    void addPolygonPointAt(const QList<QGraphicsItem *> &items, const QPointF &scenePoint);
+    // A public-transport stop on every lane among the items, recorded.
+    QList<PtStop *> addPtStopsAt(const QList<QGraphicsItem *> &items, const QPointF &modelPoint);
+    // After every click: a click beside the edited items ends the geometry
+    // and relation edits (endRelationEdits: each generation's own).
+    void endEditsAtClick(const QPointF &scenePoint);
+    void endRelationEdits();
+    // Joins the chain's start node and node (the selection cleared first,
+    // copied into the tree when syncTree), recorded; a refusal is logged.
+    // The joined edge, or null.
+    Edge *joinChainStartTo(Node *node, bool syncTree);
+
     // The granule of the junctions, taken in order: the first junction with
     // a granule fixes it, a junction without one before that is accepted.
     // False when a later junction has another granule or none.

@@ -617,25 +617,9 @@ void NetEditPrivate::startChainFromSelection()
 
 void NetEditPrivate::joinNodes(Kavrela::Node *node)
 {
-    Kavrela::Node *start = chainStartNode.data();
-    if (!node || !start || !net)
+    if (!chainStartNode)
         return;
-    if (scene) {
-        sceneSyncGuard = true;
-        scene->clearSelection();
-        sceneSyncGuard = false;
-    }
-    JoinNodesCommand *cmd = undoStack ? new JoinNodesCommand(net, start, node) : nullptr;
-    Kavrela::Edge *edge = net->joinNodes(start, node);
-    if (!edge) {
-        emit q->logMessage(net->errorString(), QtCriticalMsg);
-        delete cmd;
-    } else if (cmd) {
-        undoStack->push(cmd);
-        cmd->setJoinedEdge(edge);
-    }
-    if (scene)
-        scene->setBspTreeDepth(0);
+    joinChainStartTo(node, false);
     removeConnectionLine();
     chainStartNode = nullptr;
 }

@@ -80,11 +80,6 @@ bool ctrlHeld()
     return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
 }
 
-bool shiftHeld()
-{
-    return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-}
-
 // Runs a command that makes its change in redo(): pushed on the stack, or
 // without one run once and dropped.
 void runCommand(QUndoStack *stack, QUndoCommand *cmd)
@@ -112,10 +107,15 @@ double distanceAlong(const Kavrela::GeoPolyline &line, const QPointF &p)
 // The items under a scene point, topmost first, as the user sees them.
 static QList<QGraphicsItem *> itemsUnder(NetEditPrivate *d, const QPointF &pt)
 {
-    if (!d->scene)
-        return {};
-    return d->scene->items(pt, Qt::IntersectsItemShape, Qt::DescendingOrder,
-                           d->view ? d->view->viewportTransform() : QTransform());
+    return d->itemsUnderClick(pt, true);
+}
+
+void NetEditPrivate::endRelationEdits()
+{
+    endConnectionsLanesEdit();
+    endCrosswalksLanesEdit();
+    endWalkingAreasEdit();
+    endTazsEdit();
 }
 
 void NetEdit::sceneMousePressed(int button, QPointF pt)
@@ -166,28 +166,8 @@ void NetEdit::sceneMousePressed(int button, QPointF pt)
     case 9: d->crosswalkClick(pt); break;
     case 10: d->walkingAreaClick(pt); break;
     case 12: d->routeClick(pt); break;
-    case 15:
-        if (d->newPolygonItem && !shiftHeld()) {
-            bool onMarker = false;
-            for (QGraphicsItem *gi : items)
-                onMarker = onMarker || gi->type() == GeometryEditorMarkerType;
-            if (!onMarker)
-                d->newPolygonItem->addNewPoint(pt);
-        }
-        break;
-    case 16:
-        for (QGraphicsItem *gi : items) {
-            if (gi->type() != LaneType)
-                continue;
-            auto *lane = qobject_cast<Kavrela::Lane *>(d->net->item2object(gi));
-            if (!lane)
-                continue;
-            auto *stop = new Kavrela::PtStop(lane);
-            stop->setDistance(distanceAlong(lane->fullSkeleton(), mp));
-            d->net->addItem(stop, 0);
-            d->pushAddItem(stop);
-        }
-        break;
+    case 15: d->addPolygonPointAt(items, pt); break;
+    case 16: d->addPtStopsAt(items, mp); break;
     case 17: d->tazClick(pt); break;
     case 18: d->pasteClicked(pt); break;
     default:
@@ -198,30 +178,11 @@ void NetEdit::sceneMousePressed(int button, QPointF pt)
 
     // Whatever the mode did: a click beside every item ends the open edits,
     // a click on an item other than a marker too.
-    const QList<QGraphicsItem *> after = itemsUnder(d, pt);
-    if (after.isEmpty()) {
-        if (!shiftHeld())
-            d->endGeometryEdit();
-        d->endConnectionsLanesEdit();
-        d->endCrosswalksLanesEdit();
-        d->endWalkingAreasEdit();
-        d->endTazsEdit();
-    } else {
-        QGraphicsItem *top = after.first();
-        if (top->type() != GeometryEditorMarkerType && top->type() != DragDropMarkerType) {
-            d->endGeometryEdit();
-            d->endConnectionsLanesEdit();
-            d->endCrosswalksLanesEdit();
-            d->endWalkingAreasEdit();
-            d->endTazsEdit();
-        }
-        if (d->pendingMoveCommand)
-            d->pendingMoveCommand->saveBefore();
-        // The edits ended above may have changed the items at the point.
-        const QList<QGraphicsItem *> now = itemsUnder(d, pt);
-        if (GenericGraphicsItem *gi = asGeneric(now.value(0)))
-            emit itemClicked(gi);
-    }
+    d->endEditsAtClick(pt);
+    // The edits ended above may have changed the items at the point.
+    const QList<QGraphicsItem *> now = itemsUnder(d, pt);
+    if (GenericGraphicsItem *gi = asGeneric(now.value(0)))
+        emit itemClicked(gi);
 }
 
 void NetEditPrivate::connectionClick(const QPointF &pt)

@@ -195,8 +195,10 @@ void NetEditPrivate::finishMode()
     if (mode == NoMode)
         return;
 
-    if (mode == AddDetectorMode && lastDetector && lastDetector->group() && undoStack)
+    if (mode == AddDetectorMode && lastDetector && lastDetector->group() && undoStack
+        && lastDetector->group() != recordedGroup)
         undoStack->push(new AddItemCommand(q, lastDetector->group()));
+    recordedGroup = nullptr;
     if (mode == AddRouteMode && route) {
         if (undoStack) {
             if (route->steps().isEmpty()) {
@@ -351,20 +353,21 @@ void NetEditPrivate::forgetObject(NetObject *obj)
     auto shows = [obj, item](GenericGraphicsItem *gi) {
         return gi && (gi == item || gi->networkObject() == obj);
     };
+    // A first pick that goes ends its rubber-band line too.
     if (chainStartNode == obj) {
         chainStartNode = nullptr;
-        delete previewLine;
-        previewLine = nullptr;
+        removePreviewLine();
     }
     if (connectionStartLane == obj) {
         connectionStartLane = nullptr;
-        delete previewLine;
-        previewLine = nullptr;
+        removePreviewLine();
     }
     if (lastDetector == obj)
         lastDetector = nullptr;
-    if (compositeStartGroup == obj)
+    if (compositeStartGroup == obj) {
         compositeStartGroup = nullptr;
+        removePreviewLine();
+    }
     for (int i = compositeGroups.size() - 1; i >= 0; --i) {
         if (!compositeGroups.at(i) || compositeGroups.at(i) == obj)
             compositeGroups.removeAt(i);
@@ -381,8 +384,11 @@ void NetEditPrivate::forgetObject(NetObject *obj)
         templateEdge = nullptr;
     if (templateCrosswalk == obj)
         templateCrosswalk = nullptr;
-    if (shows(hoverItem))
+    if (shows(hoverItem)) {
         hoverItem = nullptr;
+        if (markerCircle)
+            markerCircle->hide();
+    }
     if (shows(highlightedItem)) {
         highlightedItem = nullptr;
         if (markerCircle)

@@ -168,6 +168,31 @@ public:
     QAction *actionSetWAEdit = nullptr;
     // --- end of state, editing modes, set-up and object tree -------------
 
+    // --- Scene clicks (netedit_clicks.cpp) ---------------------------------
+    // Deletes the rubber-band line, when there is one, and forgets it.
+    void removePreviewLine();
+    // The object of the hovered item when that item is still in the network
+    // and of the type, else of the topmost item of the type under pt;
+    // takeHover forgets the hovered item.
+    NetObject *pickObject(const QPointF &pt, int type, bool takeHover);
+    Node *pickNode(const QPointF &pt, bool takeHover);
+    DetectorGroup *groupAcrossHighlightedLane(const QPointF &pt);
+    // The step of each tool.
+    void addNodeAt(const QPointF &pt);
+    void edgeClick(const QPointF &pt);
+    void laneConnectionClick(const QPointF &pt);
+    void detectorClick(const QPointF &pt);
+    void emergencyDetectorClick(const QPointF &pt);
+    void compositeDetectorClick(const QPointF &pt);
+    void crosswalkClick(const QPointF &pt);
+    void walkingAreaClick(const QPointF &pt);
+    void joinNodesClick(const QPointF &pt);
+    void routeClick(const QPointF &pt);
+    // The detector group that the add-detector tool recorded with the
+    // detector that made it; the end of the mode does not record it again.
+    QPointer<DetectorGroup> recordedGroup;
+    // --- end of scene clicks -----------------------------------------------
+
     // --- Input (i57): the event filter's steps (editor/common/
     // netedit_filter.cpp) and this editor's hooks (netedit_input.cpp).
     bool sceneMouseMove(QGraphicsSceneMouseEvent *event);

@@ -135,6 +135,9 @@ inline QPointF itemScenePoint(const GenericGraphicsItem *, const QPointF &modelP
 constexpr bool crosswalkHandleNumbers = false;
 constexpr bool nodeMarkerOnWholePixels = false;
 
+// The items under a click are looked up with the view's transform.
+constexpr bool clickItemsInViewport = false;
+
 // A detector item shows no number; a composite detector has one look.
 inline int detectorLabel(const Detector *)
 {

@@ -458,7 +458,7 @@ void TestLegacyEditorFilter::detectorPressKeepsSelectedLane()
     GenericGraphicsItem *lane = f.item(t.e2->lane(1));
     lane->setSelected(true);
     const QPointF at = onLane(t.e2->lane(1), 0.5);
-    const QString before = RoadFixture::written(t.e2, true);
+    const QVector<QPointF> before = t.e2->lane(1)->fullSkeleton().points();
     const QRectF rect = lane->sceneBoundingRect();
     f.enter("addDetector");
     QueuedCalls calls(f.edit);
@@ -467,8 +467,10 @@ void TestLegacyEditorFilter::detectorPressKeepsSelectedLane()
     f.moveTo(onLane(t.e2->lane(1), 0.7), Qt::LeftButton);
     f.releaseAt(onLane(t.e2->lane(1), 0.7));
     QVERIFY(lane->isSelected());
-    QCOMPARE(RoadFixture::written(t.e2, true), before);
+    QCOMPARE(t.e2->lane(1)->fullSkeleton().points(), before);
     QCOMPARE(lane->sceneBoundingRect(), rect);
+    // The queued click has placed the detector on the lane.
+    QCOMPARE(t.e2->lane(1)->findChildren<Detector *>().size(), 1);
 }
 
 // Control-click with a node's shape in geometry edit: a vertex in the first
