@@ -77,7 +77,13 @@ void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
     }
     if (selection.isEmpty() && (!clear || !selectionModel()->hasSelection()))
         return;
-    if (clear) {
+    if (clear && selection.size() > shortTreeList && selectionModel()->hasSelection()) {
+        // Replacing one selection of many runs by another: the model would
+        // weigh every old run against every new one to tell what changed.
+        // Dropped first, each change is told as it is, a list of runs.
+        selectionModel()->clearSelection();
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+    } else if (clear) {
         selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     } else {
         selectionModel()->select(selection, QItemSelectionModel::Select);
