@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <utility>
+
 namespace {
 
 const int ObjectRole = Qt::UserRole + 1;
@@ -254,7 +256,7 @@ void ObjectEditorTreePrivate::addObject(QObject *obj)
     QSharedPointer<ObjectLevel> &level = levels[top];
     if (!level)
         level.reset(new ObjectLevel);
-    const QString className = QString::fromLatin1(obj->metaObject()->className());
+    const QString className = classNameOf(obj);
     objectLevels.insert(obj, top);
     objectClasses.insert(obj, className);
     level->objectsByClass.insert(className, obj);
@@ -278,6 +280,36 @@ void ObjectEditorTreePrivate::addObject(QObject *obj)
     group->setExpanded(true);
 }
 
+QString ObjectEditorTreePrivate::classNameOf(const QObject *obj)
+{
+    const QMetaObject *meta = obj->metaObject();
+    auto it = classNames.find(meta);
+    if (it == classNames.end())
+        it = classNames.insert(meta, QString::fromLatin1(meta->className()));
+    return it.value();
+}
+
+void ObjectEditorTreePrivate::beginBatch()
+{
+    ++batchDepth;
+}
+
+void ObjectEditorTreePrivate::endBatch()
+{
+    if (--batchDepth > 0)
+        return;
+    const QList<QPair<QTreeWidgetItem *, QString>> pending = std::move(pendingTitles);
+    pendingTitles.clear();
+    pendingTitleSet.clear();
+    // A group may have gone, or another taken its place, during the batch:
+    // each title is set on the group its level has now.
+    for (const auto &entry : pending) {
+        const QSharedPointer<ObjectLevel> level = levels.value(entry.first);
+        if (QTreeWidgetItem *group = level ? level->groups.value(entry.second) : nullptr)
+            updateGroupTitle(group, entry.second);
+    }
+}
+
 QList<QObject *> ObjectEditorTreePrivate::objects() const
 {
     QList<QObject *> result;
@@ -298,7 +330,19 @@ QTreeWidgetItem *ObjectEditorTreePrivate::levelKeyOfGroup(QTreeWidgetItem *group
 
 void ObjectEditorTreePrivate::updateGroupTitle(QTreeWidgetItem *group, const QString &className)
 {
-    const QSharedPointer<ObjectLevel> level = levels.value(levelKeyOfGroup(group));
+    QTreeWidgetItem *key = levelKeyOfGroup(group);
+    if (batchDepth > 0) {
+        const QPair<QTreeWidgetItem *, QString> entry(key, className);
+        // Objects of a batch mostly come class by class.
+        if (!pendingTitles.isEmpty() && pendingTitles.constLast() == entry)
+            return;
+        if (!pendingTitleSet.contains(entry)) {
+            pendingTitleSet.insert(entry);
+            pendingTitles.append(entry);
+        }
+        return;
+    }
+    const QSharedPointer<ObjectLevel> level = levels.value(key);
     const int n = level ? level->objectsByClass.count(className) : 0;
     if (n > 1)
         group->setText(0, dn(className) + QStringLiteral(" (") + QString::number(n)

@@ -139,6 +139,25 @@ void ObjectEditorTree::addObject(QObject *obj)
     d_ptr->addObject(obj);
 }
 
+void ObjectEditorTree::addObjects(const QList<QObject *> &objs)
+{
+    d_ptr->beginBatch();
+    for (QObject *obj : objs)
+        d_ptr->addObject(obj);
+    d_ptr->endBatch();
+}
+
+void ObjectEditorTree::removeObjects(const QList<QObject *> &objs)
+{
+    if (!d_ptr || objs.isEmpty())
+        return;
+    setCurrentItem(nullptr);
+    d_ptr->beginBatch();
+    for (QObject *obj : objs)
+        d_ptr->removeObjectRows(obj);
+    d_ptr->endBatch();
+}
+
 QList<QObject *> ObjectEditorTree::objects() const
 {
     return d_ptr->objects();

@@ -32,6 +32,13 @@ public:
     // Shows an object (not owned). Null, or an object already shown anywhere
     // in the tree, is ignored.
     void addObject(QObject *obj);
+    // Shows several objects as addObject() does one after the other; each
+    // group's title is set once at the end (a selection may bring tens of
+    // thousands of objects at once).
+    void addObjects(const QList<QObject *> &objs);
+    // Takes several objects out as removeObject() does one after the other,
+    // setting each group's title once at the end.
+    void removeObjects(const QList<QObject *> &objs);
     // The objects shown at the top level, in the order they were added.
     QList<QObject *> objects() const;
 

@@ -12,7 +12,9 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QMultiMap>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QPoint>
 #include <QPointF>
@@ -167,6 +169,11 @@ public:
 
     // Rows.
     void addObject(QObject *obj);
+    // The class name of an object, made once per class.
+    QString classNameOf(const QObject *obj);
+    // A batch of additions or removals: group titles wait for its end.
+    void beginBatch();
+    void endBatch();
     QList<QObject *> objects() const;
     void updateGroupTitle(QTreeWidgetItem *group, const QString &className);
     void populateObject(QObject *obj);
@@ -243,9 +250,10 @@ public:
 
     ObjectEditorTree *tree;
     QMap<QTreeWidgetItem *, QSharedPointer<ObjectLevel>> levels;
-    // Every level key of an object, newest first.
-    QMultiMap<QObject *, QTreeWidgetItem *> objectLevels;
-    QMap<QObject *, QString> objectClasses;
+    // Every level key of an object, newest first. Hashed: a selection may
+    // show tens of thousands of objects, each looked up several times.
+    QMultiHash<QObject *, QTreeWidgetItem *> objectLevels;
+    QHash<QObject *, QString> objectClasses;
     QMap<int, int> notifySlots;
     QHash<const QTreeWidgetItem *, QSharedPointer<RowInfo>> rowInfos;
     int itemChangedDepth = 0;
@@ -262,4 +270,10 @@ public:
     QStringList hiddenProperties;
     // The objects added at the top level, in the order they were added.
     AddedObjects addedOrder;
+    QHash<const QMetaObject *, QString> classNames;
+    // Within a batch: the groups, by level key and class, whose titles are
+    // set when it ends.
+    int batchDepth = 0;
+    QList<QPair<QTreeWidgetItem *, QString>> pendingTitles;
+    QSet<QPair<QTreeWidgetItem *, QString>> pendingTitleSet;
 };

@@ -23,6 +23,31 @@ QStringList rowNames(QTreeWidgetItem *parent)
     return names;
 }
 
+// Everything a user sees of a row and the rows below it, one line each,
+// with the object a group shows.
+void dumpRows(QTreeWidgetItem *row, const QString &indent, QStringList *out)
+{
+    QString line = indent + row->text(0) + QLatin1Char('|') + row->text(2) + QLatin1Char('|')
+                   + row->data(1, Qt::DisplayRole).toString();
+    if (QObject *shown = qvariant_cast<QObject *>(row->data(0, Qt::UserRole + 1)))
+        line += QLatin1Char('|') + shown->objectName();
+    if (row->isHidden())
+        line += QStringLiteral("|hidden");
+    *out << line;
+    for (int i = 0; i < row->childCount(); ++i)
+        dumpRows(row->child(i), indent + QLatin1Char(' '), out);
+}
+
+QStringList dumpTree(ObjectEditorTree &tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        dumpRows(tree.topLevelItem(i), QString(), &out);
+    for (QObject *obj : tree.objects())
+        out << QStringLiteral("object ") + obj->objectName();
+    return out;
+}
+
 bool isGrey(QTreeWidgetItem *row)
 {
     for (int column = 0; column < 3; ++column) {
@@ -476,6 +501,108 @@ private slots:
         childRow(group(tree), "count")->setData(1, Qt::DisplayRole, 11);
         QCOMPARE(after.count(), 1);
         QCOMPARE(sample.m_count, 11);
+    }
+
+    // A batch shows what the same objects added or removed one after the
+    // other show: the rows, the group titles, the object each group shows
+    // and the order of objects().
+    void batchEqualsOneByOne_data()
+    {
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("removed");
+        QTest::newRow("one class") << QStringList{"s1", "s2", "s3"} << QStringList{"s2"};
+        QTest::newRow("classes interleaved")
+            << QStringList{"s1", "h1", "s2", "g1", "h2", "s3"} << QStringList{"h1", "s3"};
+        QTest::newRow("the shown object leaves")
+            << QStringList{"s1", "s2", "s3", "h1"} << QStringList{"s1"};
+        QTest::newRow("a whole class leaves")
+            << QStringList{"s1", "h1", "s2", "h2"} << QStringList{"h2", "h1"};
+        QTest::newRow("everything leaves")
+            << QStringList{"s1", "h1", "s2"} << QStringList{"s2", "h1", "s1"};
+        QTest::newRow("repeats and strangers")
+            << QStringList{"s1", "s1", "h1", "s2", "s1"} << QStringList{"g1", "s2", "s2"};
+        QTest::newRow("nothing") << QStringList{} << QStringList{};
+    }
+
+    void batchEqualsOneByOne()
+    {
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, removed);
+        Sample s1, s2, s3;
+        Holder h1, h2;
+        Gapped g1;
+        const QList<QObject *> all{&s1, &s2, &s3, &h1, &h2, &g1};
+        const QStringList names{"s1", "s2", "s3", "h1", "h2", "g1"};
+        for (int i = 0; i < all.size(); ++i)
+            all.at(i)->setObjectName(names.at(i));
+        s2.m_count = 20;
+        s3.m_count = 30;
+        h1.m_inner = &s3;
+        const auto pick = [&](const QStringList &which) {
+            QList<QObject *> objs;
+            for (const QString &name : which)
+                objs << all.at(names.indexOf(name));
+            return objs;
+        };
+
+        ObjectEditorTree single;
+        ObjectEditorTree batch;
+        for (ObjectEditorTree *tree : {&single, &batch})
+            tree->addNameDecorator(QStringLiteral("KavTest::Sample"), QStringLiteral("Sample"));
+        for (QObject *obj : pick(added))
+            single.addObject(obj);
+        batch.addObjects(pick(added));
+        QCOMPARE(dumpTree(batch), dumpTree(single));
+
+        for (QObject *obj : pick(removed))
+            single.removeObject(obj);
+        batch.removeObjects(pick(removed));
+        QCOMPARE(dumpTree(batch), dumpTree(single));
+
+        // Both still follow the objects they show and forget the others.
+        for (QObject *obj : {&s1, &s2, &s3})
+            static_cast<Sample *>(obj)->setCount(static_cast<Sample *>(obj)->m_count + 1);
+        QCOMPARE(dumpTree(batch), dumpTree(single));
+        batch.addObjects(pick(removed));
+        for (QObject *obj : pick(removed))
+            single.addObject(obj);
+        QCOMPARE(dumpTree(batch), dumpTree(single));
+    }
+
+    // A title waits for the end of its batch and then counts what is shown.
+    void batchTitles()
+    {
+        ObjectEditorTree tree;
+        tree.addNameDecorator(QStringLiteral("KavTest::Sample"), QStringLiteral("Sample"));
+        QList<Sample *> samples;
+        QList<QObject *> objs;
+        for (int i = 0; i < 50; ++i) {
+            samples << new Sample(&tree);
+            objs << samples.last();
+        }
+        // The titles a group shows on the way.
+        int titleChanges = 0;
+        QString title;
+        connect(&tree, &QTreeWidget::itemChanged, this,
+                [&](QTreeWidgetItem *item, int column) {
+                    if (!item->parent() && column == 0 && item->text(0) != title) {
+                        title = item->text(0);
+                        ++titleChanges;
+                    }
+                });
+        tree.addObjects(objs);
+        QCOMPARE(group(tree)->text(0), QStringLiteral("Sample (50)"));
+        QCOMPARE(titleChanges, 1);
+        titleChanges = 0;
+        tree.removeObjects(objs.mid(0, 48));
+        QCOMPARE(group(tree)->text(0), QStringLiteral("Sample (2)"));
+        QCOMPARE(titleChanges, 1);
+        QCOMPARE(tree.objects(), objs.mid(48));
+        tree.removeObjects(objs.mid(48, 1));
+        QCOMPARE(group(tree)->text(0), QStringLiteral("Sample"));
+        tree.removeObjects(objs);
+        QCOMPARE(tree.topLevelItemCount(), 0);
+        QVERIFY(tree.objects().isEmpty());
     }
 
     void nestedObjectRowBecomesLevel()

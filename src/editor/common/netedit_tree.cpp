@@ -77,7 +77,13 @@ void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
     }
     if (selection.isEmpty() && (!clear || !selectionModel()->hasSelection()))
         return;
-    if (clear) {
+    if (clear && selection.size() > shortTreeList && selectionModel()->hasSelection()) {
+        // Replacing one selection of many runs by another: the model would
+        // weigh every old run against every new one to tell what changed.
+        // Dropped first, each change is told as it is, a list of runs.
+        selectionModel()->clearSelection();
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+    } else if (clear) {
         selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     } else {
         selectionModel()->select(selection, QItemSelectionModel::Select);
@@ -269,13 +275,15 @@ void NetEdit::selectionChanged()
         return;
     d->treeSyncGuard = true;
     const QList<QGraphicsItem *> selected = d->scene->selectedItems();
-    const QSet<QGraphicsItem *> selectedSet(selected.cbegin(), selected.cend());
     const QList<QObject *> shownBefore = d->objectEditor->objects();
 #if !KAV_EDITOR_LEGACY
     d->restoreReparentedItems();
 #endif
+    // The property tree takes the objects in one batch each way.
     QList<QTreeWidgetItem *> entries;
     entries.reserve(selected.size());
+    QList<QObject *> shown;
+    shown.reserve(selected.size());
     for (QGraphicsItem *gi : selected) {
         if (!gi)
             continue;
@@ -285,18 +293,22 @@ void NetEdit::selectionChanged()
         for (auto it = d->objectItems.constFind(obj);
              it != d->objectItems.constEnd() && it.key() == obj; ++it)
             entries.append(it.value());
-        d->objectEditor->addObject(obj);
+        shown.append(obj);
     }
+    d->objectEditor->addObjects(shown);
     d->objectsTree->selectItems(entries, true);
     d->objectsTree->resizeColumnToContents(0);
+    QList<QObject *> gone;
     for (QObject *o : shownBefore) {
         auto *no = qobject_cast<NetObject *>(o);
         if (!no)
             continue;
+        // An item of the scene's selection is one that is selected in it.
         GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
-        if (!gi || !selectedSet.contains(gi))
-            d->objectEditor->removeObject(no);
+        if (!gi || !gi->isSelected() || gi->scene() != d->scene)
+            gone.append(no);
     }
+    d->objectEditor->removeObjects(gone);
 #if !KAV_EDITOR_LEGACY
     d->copyAction->setEnabled(!selected.isEmpty());
 #endif

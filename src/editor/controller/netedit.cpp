@@ -1183,6 +1183,8 @@ void NetEdit::objectTreeSelectionChanged()
     d->restoreReparentedItems();
     const QList<QTreeWidgetItem *> sel = d->objectsTree->selectedItems();
     d->copyAction->setEnabled(!sel.isEmpty());
+    QList<QObject *> shown;
+    shown.reserve(sel.size());
     for (QTreeWidgetItem *ti : sel) {
         Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
         if (!obj)
@@ -1222,17 +1224,20 @@ void NetEdit::objectTreeSelectionChanged()
                     cg->setSelected(true);
             }
         }
-        d->objectEditor->addObject(obj);
+        shown.append(obj);
     }
+    d->objectEditor->addObjects(shown);
     if (d->pendingGeometryCommand)
         d->pendingGeometryCommand->saveBefore();
+    QList<QObject *> gone;
     for (QObject *o : shownList) {
         if (stillShown.contains(o))
             continue;
         auto *no = qobject_cast<Kavrela::NetObject *>(o);
         if (no && d->objectItems.contains(no))
-            d->objectEditor->removeObject(no);
+            gone.append(no);
     }
+    d->objectEditor->removeObjects(gone);
     d->sceneSyncGuard = false;
 }
 

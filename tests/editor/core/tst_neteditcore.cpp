@@ -125,6 +125,7 @@ private slots:
     void signalGroupSelection();
     void edgeFromTreeIntoGeometryEdit();
     void hiddenLayerItemLifted();
+    void sceneSelectionReplaced();
     void removedObjectsForgotten_data();
     void removedObjectsForgotten();
     void clearEmptiesEverything();
@@ -593,6 +594,45 @@ void NetEditCoreTest::hiddenLayerItemLifted()
     emit f.scene.selectionChanged();
     QCOMPARE(item->parentItem(), parent);
     QVERIFY(!item->isVisible());
+}
+
+// A scene selection of many scattered objects replaced by another that
+// shares some of them: the tree's rows and the property tree show exactly
+// the new one each time.
+void NetEditCoreTest::sceneSelectionReplaced()
+{
+    Fixture f;
+    QList<Node *> nodes;
+    for (int i = 0; i < 300; ++i)
+        nodes << f.addNode(QPointF(i * 20, 0));
+    QList<Node *> evens, odds;
+    for (int i = 0; i < nodes.size(); ++i)
+        (i % 2 ? odds : evens) << nodes.at(i);
+    const QList<QList<Node *>> steps{evens, odds + evens.mid(0, 100), evens.mid(100),
+                                     nodes, evens, {}};
+    for (const QList<Node *> &wanted : steps) {
+        {
+            const QSignalBlocker blocker(&f.scene);
+            f.scene.clearSelection();
+            for (Node *n : wanted)
+                f.net->object2item(n)->setSelected(true);
+        }
+        emit f.scene.selectionChanged();
+        const QSet<Node *> want(wanted.cbegin(), wanted.cend());
+        QSet<QObject *> inTree;
+        for (QTreeWidgetItem *ti : f.edit->objectsTree()->selectedItems())
+            inTree << f.d->treeItemObjects.value(ti);
+        QCOMPARE(inTree.size(), want.size());
+        const QList<QObject *> shown = f.edit->objectEditor()->objects();
+        QCOMPARE(shown.size(), want.size());
+        for (Node *n : nodes) {
+            QVERIFY(inTree.contains(n) == want.contains(n));
+            QVERIFY(shown.contains(n) == want.contains(n));
+            const QList<QTreeWidgetItem *> items = f.d->objectItems.values(n);
+            QCOMPARE(items.size(), 1);
+            QCOMPARE(items.first()->isSelected(), want.contains(n));
+        }
+    }
 }
 
 void NetEditCoreTest::removedObjectsForgotten_data()
