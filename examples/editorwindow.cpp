@@ -1,5 +1,6 @@
 #include "editorwindow.h"
 
+#include "editorhost.h"
 #include "mapview.h"
 
 #include "genericgraphicsitem.h"
@@ -73,26 +74,9 @@ QString documentProblem(const QString &fileName)
 EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("EditorWindow"));
-    m_scene = new QGraphicsScene(this);
-    m_net = new Networkg(m_scene);
-    m_view = new MapView(m_scene, this);
-    setCentralWidget(m_view);
-
-    // The editor lives as long as the view (its Qt parent).
-    m_edit = new NetEdit(m_net, m_view);
-    m_edit->setCustomMainWindow(this);
-    m_undo = m_edit->createUndoStack();
+    EditorHost::build(this, m_scene, m_net, m_view, m_edit, m_undo);
     connect(m_edit, &NetEdit::logMessage, this, &EditorWindow::showLogMessage);
     connect(m_net, &Kavrela::Network::changed, this, &EditorWindow::updateTitle);
-
-    auto *treeDock = new QDockWidget(tr("Objects"), this);
-    treeDock->setObjectName(QStringLiteral("objectsDock"));
-    treeDock->setWidget(m_edit->objectsTree());
-    addDockWidget(Qt::LeftDockWidgetArea, treeDock);
-    auto *propertiesDock = new QDockWidget(tr("Properties"), this);
-    propertiesDock->setObjectName(QStringLiteral("propertiesDock"));
-    propertiesDock->setWidget(m_edit->objectEditor());
-    addDockWidget(Qt::RightDockWidgetArea, propertiesDock);
 
     createMenus();
     m_progress = new QProgressBar(this);
@@ -116,13 +100,7 @@ EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
 
 EditorWindow::~EditorWindow()
 {
-    // The view takes the editor (and its tree and property editor) with it;
-    // both must go before the scene network they work on.
-    delete m_view;
-    m_view = nullptr;
-    m_edit = nullptr;
-    delete m_net;
-    m_net = nullptr;
+    EditorHost::tearDown(m_view, m_edit, m_net);
 }
 
 void EditorWindow::createMenus()
@@ -278,11 +256,7 @@ void EditorWindow::fitNetwork()
     const QRectF extent = networkExtent();
     if (extent.isNull())
         return;
-    m_view->setGeographic(Kavrelga::isProjected(m_net->geoUtil()), extent.center().y());
-    // Room to scroll a good way past the network on every side.
-    const double reach = qMax(extent.width(), extent.height()) * 4 + 1e-3;
-    m_view->setSceneRect(extent.adjusted(-reach, -reach, reach, reach));
-    m_view->fitInView(extent);
+    EditorHost::fit(m_view, extent, Kavrelga::isProjected(m_net->geoUtil()), 1e-3);
 }
 
 void EditorWindow::setBusy(bool busy)
@@ -478,9 +452,7 @@ bool EditorWindow::exportToSumo(const QString &directory)
 
 void EditorWindow::showLogMessage(QString text, QtMsgType type)
 {
-    statusBar()->showMessage(text, 10000);
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "kavrela-editor: %s\n", qPrintable(text));
+    EditorHost::showMessage(statusBar(), text, type, "kavrela-editor: ");
 }
 
 void EditorWindow::updateTitle()

@@ -1,5 +1,6 @@
 #include "legacyeditorwindow.h"
 
+#include "editorhost.h"
 #include "mapview.h"
 
 #include "legacy/editor/netedit.h"
@@ -9,42 +10,20 @@
 
 #include "propertyeditor/objecteditortree.h"
 
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QGraphicsItem>
-#include <QGraphicsScene>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUndoStack>
 
-#include <cstdio>
-
 LegacyEditorWindow::LegacyEditorWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("LegacyEditorWindow"));
-    m_scene = new QGraphicsScene(this);
-    m_net = new Kavrelg(m_scene);
-    m_view = new MapView(m_scene, this);
-    setCentralWidget(m_view);
-
-    // The editor lives as long as the view (its Qt parent).
-    m_edit = new NetEdit(m_net, m_view);
-    m_edit->setCustomMainWindow(this);
-    m_undo = m_edit->createUndoStack();
+    EditorHost::build(this, m_scene, m_net, m_view, m_edit, m_undo);
     connect(m_edit, &NetEdit::logMessage, this, &LegacyEditorWindow::showLogMessage);
-
     addToolBar(m_edit->createInputToolbar());
     addToolBar(m_edit->createViewToolbar());
-    auto *treeDock = new QDockWidget(tr("Objects"), this);
-    treeDock->setObjectName(QStringLiteral("objectsDock"));
-    treeDock->setWidget(m_edit->objectsTree());
-    addDockWidget(Qt::LeftDockWidgetArea, treeDock);
-    auto *propertiesDock = new QDockWidget(tr("Properties"), this);
-    propertiesDock->setObjectName(QStringLiteral("propertiesDock"));
-    propertiesDock->setWidget(m_edit->objectEditor());
-    addDockWidget(Qt::RightDockWidgetArea, propertiesDock);
 
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
     QAction *undo = m_undo->createUndoAction(this, tr("&Undo"));
@@ -59,13 +38,7 @@ LegacyEditorWindow::LegacyEditorWindow(QWidget *parent) : QMainWindow(parent)
 
 LegacyEditorWindow::~LegacyEditorWindow()
 {
-    // The view takes the editor (and its tree and property editor) with it;
-    // both must go before the scene network they work on.
-    delete m_view;
-    m_view = nullptr;
-    m_edit = nullptr;
-    delete m_net;
-    m_net = nullptr;
+    EditorHost::tearDown(m_view, m_edit, m_net);
 }
 
 bool LegacyEditorWindow::openDocument(const QString &fileName)
@@ -116,15 +89,10 @@ void LegacyEditorWindow::fitNetwork()
     if (extent.isNull())
         return;
     // The legacy scene is in degrees of longitude and latitude.
-    m_view->setGeographic(true, extent.center().y());
-    const double reach = qMax(extent.width(), extent.height()) * 4 + 1e-6;
-    m_view->setSceneRect(extent.adjusted(-reach, -reach, reach, reach));
-    m_view->fitInView(extent);
+    EditorHost::fit(m_view, extent, true, 1e-6);
 }
 
 void LegacyEditorWindow::showLogMessage(QString text, QtMsgType type)
 {
-    statusBar()->showMessage(text, 10000);
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+    EditorHost::showMessage(statusBar(), text, type, "");
 }

@@ -2,6 +2,7 @@
 
 #include "comboboxdelegate.h"
 #include "directoryfield_p.h"
+#include "exportformfields_p.h"
 #include "networkg.h"
 #include "sumoexportform_p.h"
 
@@ -69,16 +70,7 @@ SUMOExportDlga::SUMOExportDlga(Kavrelga::Networkg *network, QWidget *parent,
         ui->nativeFormat->hide();
         ui->doubleProcessing->hide();
     }
-    if (!conf_dir.isEmpty()) {
-        ui->label_8->hide();
-        ui->tlConfigDir->hide();
-        ui->horizontalLayout_8->deleteLater();
-    }
-    if (tl_id > 0) {
-        ui->label_10->hide();
-        ui->tlList->hide();
-        ui->horizontalLayout_10->deleteLater();
-    }
+    hideFixedRows(ui, !conf_dir.isEmpty(), tl_id);
 
     const bool exportDirBlocked = ui->exportDir->blockSignals(true);
     const bool sumoRootBlocked = ui->sumoRoot->blockSignals(true);
@@ -189,23 +181,7 @@ SUMOExportDlga::SUMOExportDlga(Kavrelga::Networkg *network, QWidget *parent,
             }
         }
         sumoRootSetting = settings.value(QStringLiteral("sumo_root")).toString();
-        if (!ui->startAfterExport->isChecked()
-            && settings.value(QStringLiteral("start_after_export")).toInt() != 0)
-            ui->startAfterExport->toggle();
-        ui->cmdLine->setText(settings.value(QStringLiteral("add_cmdLine")).toString());
-        ui->routeFiles->setText(settings.value(QStringLiteral("route_files")).toString());
-        ui->additionalFiles->setText(
-            settings.value(QStringLiteral("additional_files")).toString());
-        if (conf_dir.isEmpty())
-            ui->tlConfigDir->setText(settings.value(QStringLiteral("tl_config_dir")).toString());
-        if (tl_id < 1)
-            ui->tlList->setText(settings.value(QStringLiteral("tl_list")).toString());
-        ui->changeStartTime->setChecked(
-            settings.value(QStringLiteral("change_start_time"), false).toBool());
-        if (ui->changeStartTime->isChecked())
-            ui->experimentStartTime->setTime(
-                settings.value(QStringLiteral("experiment_start_time"), QTime::currentTime())
-                    .toTime());
+        restoreRunOptions(ui, settings, !conf_dir.isEmpty(), tl_id);
         break;
     }
     settings.endArray();

@@ -2,6 +2,7 @@
 #include "sumoexportdlga.h"
 
 #include "converterrun_p.h"
+#include "exportformfields_p.h"
 #include "networkg.h"
 #include "sumoexportform_p.h"
 
@@ -235,18 +236,8 @@ void SUMOExportDlga::accept()
     if (!simulIni.isEmpty())
         updateSimulIni(simulIni);
 
-    QStringList arguments{QStringLiteral("-sumoconf"),
-                          exportDir.relativeFilePath(sumo->projectFileName()),
-                          QStringLiteral("-tldef"),
-                          exportDir.relativeFilePath(sumo->tlDefFileName())};
-    if (!conf_dir.isEmpty())
-        arguments << QStringLiteral("-conf-dir") << conf_dir;
-    else if (!ui->tlConfigDir->text().isEmpty())
-        arguments << QStringLiteral("-conf-dir") << ui->tlConfigDir->text();
-    if (tl_id >= 0)
-        arguments << QStringLiteral("-tl-list") << QString::number(tl_id);
-    else if (!ui->tlList->text().isEmpty())
-        arguments << QStringLiteral("-tl-list") << ui->tlList->text();
+    QStringList arguments = launcherFileArguments(
+        ui, exportDir, sumo->projectFileName(), sumo->tlDefFileName(), conf_dir, tl_id);
     if (ui->changeStartTime->isChecked())
         arguments << QStringLiteral("-time")
                   << ui->experimentStartTime->time().toString(QStringLiteral("h:m"));

@@ -12,6 +12,7 @@
 
 #include "kavrela_export.h"
 #include "geometry/generation.h"
+#include "geometry/kernel/documentcopy.h"
 #include "model/common/childorder_p.h"
 
 class QXmlStreamReader;
@@ -136,60 +137,13 @@ private:
     CreationLog *m_outer;
 };
 
-// A document read once from a reader and held for reading it again: the
-// bytes of the reader's device, or else a copy written token by token, with
-// the position in the original document of each token of the copy, so that
-// messages name the original positions.
-class DocumentCopy
+// A document read once from a reader and held for reading it again (the
+// kernel's copy), with the network's messages for a syntax error and a
+// document type declaration.
+class DocumentCopy : public KavKernel::DocumentCopy
 {
 public:
     explicit DocumentCopy(QXmlStreamReader &original);
-    ~DocumentCopy();
-    DocumentCopy(const DocumentCopy &) = delete;
-    DocumentCopy &operator=(const DocumentCopy &) = delete;
-
-    // The message of a syntax error of the original (empty when there was
-    // none); the copy then ends before the error.
-    const QString &syntaxError() const { return m_syntaxError; }
-    // Whether the error is a document type declaration, which ends the copy
-    // before anything of the document.
-    bool documentTypeRefused() const { return m_documentTypeRefused; }
-
-    // A reader of the copy. While it exists, position prefixes of reading
-    // errors name the original's positions.
-    class Reader
-    {
-    public:
-        explicit Reader(const DocumentCopy &copy);
-        ~Reader();
-        Reader(const Reader &) = delete;
-        Reader &operator=(const Reader &) = delete;
-        QXmlStreamReader &reader() { return *m_reader; }
-
-    private:
-        const DocumentCopy *m_copy;
-        QXmlStreamReader *m_reader;
-        const Reader *m_outer;
-        friend class DocumentCopy;
-    };
-
-    // Replaces line and column of a reader of a copy by those of the
-    // original; other readers keep theirs.
-    static void originalPosition(const QXmlStreamReader &reader, qint64 *line, qint64 *column);
-
-private:
-    struct Position
-    {
-        qint64 offset; // in the copy, after the token
-        qint64 line;
-        qint64 column;
-    };
-    QByteArray m_bytes;
-    QString m_text;
-    bool m_raw = false;
-    QVector<Position> m_positions;
-    QString m_syntaxError;
-    bool m_documentTypeRefused = false;
 };
 
 } // namespace Kavrela

@@ -74,71 +74,13 @@ QString documentTypeRefusal()
 }
 
 thread_local CreationLog *currentCreationLog = nullptr;
-thread_local const DocumentCopy::Reader *currentCopyReader = nullptr;
 
 } // namespace
 
 DocumentCopy::DocumentCopy(QXmlStreamReader &original)
+    : KavKernel::DocumentCopy(original, Network::tr("Error xml row %1, column %2: %3"),
+                              documentTypeRefusal())
 {
-    QIODevice *device = original.device();
-    if (device && !device->isSequential() && original.tokenType() == QXmlStreamReader::NoToken) {
-        m_bytes = device->readAll();
-        m_raw = true;
-        return;
-    }
-    QXmlStreamWriter writer(&m_text);
-    while (!original.atEnd()) {
-        original.readNext();
-        if (original.hasError())
-            break;
-        if (KavKernel::refuseDocumentType(original, documentTypeRefusal())) {
-            m_documentTypeRefused = true;
-            break;
-        }
-        writer.writeCurrentToken(original);
-        m_positions.append({m_text.size(), original.lineNumber(), original.columnNumber()});
-    }
-    if (original.hasError()) {
-        m_syntaxError = Network::tr("Error xml row %1, column %2: %3")
-                            .arg(original.lineNumber())
-                            .arg(original.columnNumber())
-                            .arg(original.errorString());
-        writer.writeEndDocument();
-    }
-}
-
-DocumentCopy::~DocumentCopy() = default;
-
-DocumentCopy::Reader::Reader(const DocumentCopy &copy)
-    : m_copy(&copy),
-      m_reader(copy.m_raw ? new QXmlStreamReader(copy.m_bytes) : new QXmlStreamReader(copy.m_text)),
-      m_outer(currentCopyReader)
-{
-    currentCopyReader = this;
-}
-
-DocumentCopy::Reader::~Reader()
-{
-    currentCopyReader = m_outer;
-    delete m_reader;
-}
-
-void DocumentCopy::originalPosition(const QXmlStreamReader &reader, qint64 *line, qint64 *column)
-{
-    for (const Reader *r = currentCopyReader; r; r = r->m_outer) {
-        if (r->m_reader != &reader)
-            continue;
-        const QVector<Position> &positions = r->m_copy->m_positions;
-        // The last token that ends where the reader stands or before.
-        const auto after = std::upper_bound(
-            positions.cbegin(), positions.cend(), reader.characterOffset(),
-            [](qint64 offset, const Position &p) { return offset < p.offset; });
-        if (after != positions.cbegin()) {
-            *line = (after - 1)->line;
-            *column = (after - 1)->column;
-        }
-        return;
-    }
 }
 
 CreationLog::CreationLog() : m_outer(currentCreationLog)

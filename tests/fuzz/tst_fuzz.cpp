@@ -3,6 +3,7 @@
 // read again, exported and searched. A joining load that fails must leave
 // the network's document as it was. The cases follow from a fixed seed, so
 // that a failure repeats; KAV_FUZZ_CASES sets how many run per fixture.
+#include "fuzzsupport.h"
 #include "mutator.h"
 #include "testregistry.h"
 
@@ -22,35 +23,7 @@
 #include <QtTest>
 
 using namespace Kavrela;
-using FuzzDocuments::Mutator;
-
-namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray saveWhole(Network &net, bool fullData = false)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter writer(&buffer);
-    writer.setAutoFormatting(true);
-    if (!net.save(writer, false, fullData))
-        return QByteArray();
-    return data;
-}
-
-bool loadText(Network &net, const QByteArray &document, bool join = false)
-{
-    QXmlStreamReader reader(document);
-    return net.load(reader, join);
-}
-
-} // namespace
+using namespace FuzzDocuments;
 
 class TestFuzz : public QObject
 {
@@ -104,27 +77,14 @@ class TestFuzz : public QObject
 private slots:
     void mutatedFixtures()
     {
-        const int perFixture = qEnvironmentVariableIsSet("KAV_FUZZ_CASES")
-                                   ? qEnvironmentVariableIntValue("KAV_FUZZ_CASES")
-                                   : 100;
+        const int perFixture = FuzzDocuments::casesPerFixture();
         const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
         const QStringList names = fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name);
         QVERIFY(!names.isEmpty());
         const QByteArray base = fileBytes(fixtures.filePath("control-granule.xml"));
         QVERIFY(!base.isEmpty());
 
-        // Broken projections and the like are reported as warnings; a run
-        // would print thousands of them.
-        static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-                if (type != QtWarningMsg && type != QtDebugMsg)
-                    previous(type, context, message);
-            });
-        struct Restore
-        {
-            ~Restore() { qInstallMessageHandler(previous); }
-        } restore;
+        const FuzzDocuments::QuietWarnings quiet;
 
         Counts counts;
         Mutator mutator(20261214, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",

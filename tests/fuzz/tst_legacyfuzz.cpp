@@ -6,6 +6,7 @@
 // one that succeeds must leave a document that reads back. The cases follow
 // from a fixed seed, so that a failure repeats; KAV_FUZZ_CASES sets how many
 // run per fixture.
+#include "fuzzsupport.h"
 #include "mutator.h"
 #include "testregistry.h"
 
@@ -27,33 +28,9 @@
 
 #include <algorithm>
 
-using FuzzDocuments::Mutator;
+using namespace FuzzDocuments;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray saveWhole(Kavrel &net, bool full = false)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter writer(&buffer);
-    writer.setAutoFormatting(true);
-    if (!net.save(writer, false, full))
-        return QByteArray();
-    return data;
-}
-
-bool loadText(Kavrel &net, const QByteArray &document, bool join = false)
-{
-    QXmlStreamReader reader(document);
-    return net.load(reader, join);
-}
 
 // Recomputes what is stale and lets go what the pass gave up.
 void settle(Kavrel &net)
@@ -155,9 +132,7 @@ class TestLegacyFuzz : public QObject
 private slots:
     void mutatedFixtures()
     {
-        const int perFixture = qEnvironmentVariableIsSet("KAV_FUZZ_CASES")
-                                   ? qEnvironmentVariableIntValue("KAV_FUZZ_CASES")
-                                   : 100;
+        const int perFixture = FuzzDocuments::casesPerFixture();
         const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR "/legacy"));
         QStringList names = fixtures.entryList({"*.kvl"}, QDir::Files, QDir::Name);
         names = names.filter(QRegularExpression(QStringLiteral("^[^.]+\\.kvl$")));
@@ -166,18 +141,7 @@ private slots:
         QVERIFY(!base.isEmpty());
         QVERIFY(m_dir.isValid());
 
-        // Broken geometry and the like are reported as warnings; a run would
-        // print thousands of them.
-        static QtMessageHandler previous = nullptr;
-        previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-                if (type != QtWarningMsg && type != QtDebugMsg)
-                    previous(type, context, message);
-            });
-        struct Restore
-        {
-            ~Restore() { qInstallMessageHandler(previous); }
-        } restore;
+        const FuzzDocuments::QuietWarnings quiet;
 
         Counts counts;
         Mutator mutator(20261215,

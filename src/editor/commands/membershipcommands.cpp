@@ -278,85 +278,25 @@ void ChangeCrosswalkCommand::undo()
 
 MoveDtGroupCommand::MoveDtGroupCommand(Network *network, DetectorGroup *group, Lane *targetLane,
                                        QPointF point, QUndoCommand *parent)
-    : QUndoCommand(parent), m_network(network), m_point(point)
+    : QUndoCommand(parent), m_network(network)
 {
-    m_detectorGroupId = group ? group->id() : 0;
-    m_targetLaneId = targetLane ? targetLane->id() : 0;
+    m_move.groupId = group ? group->id() : 0;
+    m_move.targetLaneId = targetLane ? targetLane->id() : 0;
+    m_move.point = point;
     if (group)
         setText(QStringLiteral("Move detector group %1").arg(group->printableName()));
 }
 
 void MoveDtGroupCommand::redo()
 {
-    if (m_targetLaneId == 0)
-        return;
-    m_oldDetectorIds.clear();
-    DetectorGroup *group = findAs<DetectorGroup>(m_network, m_detectorGroupId);
-    if (!group)
-        return;
-    Lane *target = findAs<Lane>(m_network, m_targetLaneId);
-    const QList<Detector *> detectors = group->detectors();
-    Lane *oldLane = detectors.isEmpty() ? nullptr : qobject_cast<Lane *>(detectors.first()->parent());
-    if (!target || !oldLane || target->edge() == oldLane->edge()) {
-        m_targetLaneId = 0;
-        return;
-    }
-
-    QList<Lane *> lanes{target};
-    for (Lane *lane = target->left(false); lane; lane = lane->left(false))
-        lanes.append(lane);
-    for (Lane *lane = target->right(false); lane; lane = lane->right(false))
-        lanes.append(lane);
-
-    QList<Detector *> made;
-    for (Lane *lane : qAsConst(lanes)) {
-        auto *detector = new Detector(lane);
-        double distance = 0;
-        lane->skeleton().pointOn(m_point, &distance);
-        detector->setDistance(distance);
-        // A later redo gives the detectors the ids of the first one, so that
-        // later steps that name them find them again.
-        const int id = made.size() < m_newDetectorIds.size() ? m_newDetectorIds.at(made.size()) : 0;
-        m_network->addItem(detector, id);
-        made.append(detector);
-    }
-    if (made.isEmpty())
-        return;
-    if (m_newDetectorIds.isEmpty()) {
-        for (Detector *detector : qAsConst(made))
-            m_newDetectorIds.append(detector->id());
-    }
-    for (Detector *detector : detectors) {
-        group->removeDetector(detector);
-        m_oldDetectorIds.append(detector->id());
-    }
-    for (Detector *detector : qAsConst(made))
-        group->addDetector(detector);
-    if (auto *edge = qobject_cast<NetObject *>(group->parent())) {
-        m_oldEdgeId = edge->id();
-        m_oldIndex = edge->children().indexOf(group);
-    }
-    group->setParent(target->edge());
+    Lane *target = nullptr;
+    if (DetectorGroup *group = replaceGroupDetectors(m_network, m_move, &target))
+        group->setParent(target->edge());
 }
 
 void MoveDtGroupCommand::undo()
 {
-    if (m_targetLaneId == 0)
-        return;
-    DetectorGroup *group = findAs<DetectorGroup>(m_network, m_detectorGroupId);
-    if (!group)
-        return;
-    const QList<Detector *> current = group->detectors();
-    for (Detector *detector : current)
-        delete detector;
-    for (int id : qAsConst(m_oldDetectorIds)) {
-        if (Detector *detector = findAs<Detector>(m_network, id))
-            group->addDetector(detector);
-    }
-    if (NetObject *edge = findAs<NetObject>(m_network, m_oldEdgeId)) {
-        group->setParent(edge);
-        moveChildToIndex(edge, group, m_oldIndex);
-    }
+    restoreGroupDetectors(m_network, m_move);
 }
 
 } // namespace Kavrelga

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "contentcommands.h"
+#include "detectorgroupmove.h"
 #include "kavrelga_export.h"
 
 #include "geometry/geopolyline.h"
@@ -144,16 +145,7 @@ public:
 
 private:
     Kavrela::Network *m_network;
-    int m_detectorGroupId = 0;
-    int m_targetLaneId = 0;
-    QPointF m_point;
-    QList<int> m_oldDetectorIds;
-    int m_oldEdgeId = 0;
-    // The group's place among its former edge's children.
-    int m_oldIndex = -1;
-    // Ids of the detectors made by the first redo, given to them again by
-    // later redos.
-    QList<int> m_newDetectorIds;
+    DetectorGroupMove m_move;
 };
 
 } // namespace Kavrelga

@@ -14,6 +14,7 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+class ObjectEditorTree;
 
 KAV_EDITOR_BEGIN
 
@@ -52,6 +53,10 @@ inline QRectF pointRect(const QPointF &p)
 {
     return QRectF(p.x() - 0.00005, p.y() - 0.00005, 0.0001, 0.0001);
 }
+
+// Gives the property editor the names both controllers show under another
+// text (property, type and value names).
+void addCommonNameDecorators(ObjectEditorTree *editor);
 
 bool isJunction(const Node *n);
 // The junctions among the scene's selected items, in selection order.

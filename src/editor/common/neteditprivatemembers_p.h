@@ -3,6 +3,11 @@
 // (editor/common/netedit_*.cpp) reach. Included in the class bodies (hence no
 // include guard); the including header declares the classes named here.
 
+    // The constructor's common part: the panorama key, setup(), and the
+    // signals of the property editor, the view, the tree and the scene
+    // connected to the controller's slots.
+    void connectParts();
+
     // Ends the current editing mode and commits what it built.
     void finishMode();
 
@@ -28,6 +33,15 @@
     QList<NetObject *> sceneSelectedObjects() const;
     // Drops every reference the editor keeps to obj and to its item.
     void forgetObject(NetObject *obj);
+    // An object removed by a command leaves the tree and is deleted later;
+    // stop lines belong to their lane and stay.
+    void removeObject(NetObject *obj);
+    // Steps of the removal of the selection (NetEdit::removeSelectedItems)
+    // that each generation defines: what removing a selected marker means
+    // (true when the item is a marker: it is then not removed itself) and
+    // which selected tree entries may go.
+    bool removeMarker(QGraphicsItem *item);
+    bool removableTreeEntry(NetObject *obj) const;
 
     // The granule of the junctions, taken in order: the first junction with
     // a granule fixes it, a junction without one before that is accepted.

@@ -53,7 +53,6 @@
 #include <QMenu>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSettings>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -182,28 +181,8 @@ void NetEditPrivate::setup()
         {"Kavrela::Lane::VehicleClasses", QT_TRANSLATE_NOOP("NetEditPrivate", "vehicle classes")},
         {"Kavrela::Lane::VehicleClass", QT_TRANSLATE_NOOP("NetEditPrivate", "vehicle class")},
         {"Kavrela::VehicleClasses", QT_TRANSLATE_NOOP("NetEditPrivate", "vehicle classes")},
-        {"vcIgnoring", QT_TRANSLATE_NOOP("NetEditPrivate", "no one")},
-        {"vcPrivate", QT_TRANSLATE_NOOP("NetEditPrivate", "private")},
-        {"vcEmergency", QT_TRANSLATE_NOOP("NetEditPrivate", "emergency")},
-        {"vcPassenger", QT_TRANSLATE_NOOP("NetEditPrivate", "passenger")},
-        {"vcBus", QT_TRANSLATE_NOOP("NetEditPrivate", "bus")},
-        {"vcTruck", QT_TRANSLATE_NOOP("NetEditPrivate", "truck")},
-        {"vcTram", QT_TRANSLATE_NOOP("NetEditPrivate", "tram")},
-        {"vcTrolleybus", QT_TRANSLATE_NOOP("NetEditPrivate", "trolleybus")},
-        {"vcMotorcycle", QT_TRANSLATE_NOOP("NetEditPrivate", "motorcycle")},
-        {"vcBicycle", QT_TRANSLATE_NOOP("NetEditPrivate", "bicycle")},
-        {"vcPedestrian", QT_TRANSLATE_NOOP("NetEditPrivate", "pedestrian")},
-        {"vcAll", QT_TRANSLATE_NOOP("NetEditPrivate", "all")},
         // value types
-        {"QString", QT_TRANSLATE_NOOP("NetEditPrivate", "string")},
-        {"QStringList", QT_TRANSLATE_NOOP("NetEditPrivate", "list of strings")},
-        {"qreal", QT_TRANSLATE_NOOP("NetEditPrivate", "floating")},
         {"double", QT_TRANSLATE_NOOP("NetEditPrivate", "floating")},
-        {"bool", QT_TRANSLATE_NOOP("NetEditPrivate", "boolean")},
-        {"int", QT_TRANSLATE_NOOP("NetEditPrivate", "integer")},
-        {"QPointF", QT_TRANSLATE_NOOP("NetEditPrivate", "point")},
-        {"QVariantList", QT_TRANSLATE_NOOP("NetEditPrivate", "List")},
-        {"QColor", QT_TRANSLATE_NOOP("NetEditPrivate", "color")},
         // layers and groups
         {"nodes", QT_TRANSLATE_NOOP("NetEditPrivate", "nodes")},
         {"edges", QT_TRANSLATE_NOOP("NetEditPrivate", "edges")},
@@ -211,54 +190,15 @@ void NetEditPrivate::setup()
         {"stoplines", QT_TRANSLATE_NOOP("NetEditPrivate", "stoplines")},
         {"connections", QT_TRANSLATE_NOOP("NetEditPrivate", "connections")},
         {"crosswalks", QT_TRANSLATE_NOOP("NetEditPrivate", "crosswalks")},
-        {"walkingareas", QT_TRANSLATE_NOOP("NetEditPrivate", "walking areas")},
         {"routes", QT_TRANSLATE_NOOP("NetEditPrivate", "routes")},
         {"detectors", QT_TRANSLATE_NOOP("NetEditPrivate", "detectors")},
-        {"detectorgroups", QT_TRANSLATE_NOOP("NetEditPrivate", "groups of detector")},
-        {"compositedetectors", QT_TRANSLATE_NOOP("NetEditPrivate", "composite detectors")},
-        {"emergencydetectors", QT_TRANSLATE_NOOP("NetEditPrivate", "emergency detectors")},
         {"Marking", QT_TRANSLATE_NOOP("NetEditPrivate", "Marking")},
-        {"marking", QT_TRANSLATE_NOOP("NetEditPrivate", "marking lines")},
         {"Markers", QT_TRANSLATE_NOOP("NetEditPrivate", "Markers")},
         {"markers", QT_TRANSLATE_NOOP("NetEditPrivate", "markers")},
-        {"Geometries", QT_TRANSLATE_NOOP("NetEditPrivate", "Geometry objects")},
-        {"geometries", QT_TRANSLATE_NOOP("NetEditPrivate", "geometry objects")},
-        {"ptstops", QT_TRANSLATE_NOOP("NetEditPrivate", "Stops of PT")},
         {"tazs", QT_TRANSLATE_NOOP("NetEditPrivate", "traffic assignment zones")},
         // properties
         {"lanesCount", QT_TRANSLATE_NOOP("NetEditPrivate", "count of lanes")},
         {"edgeCount", QT_TRANSLATE_NOOP("NetEditPrivate", "count of edges")},
-        {"fullLength", QT_TRANSLATE_NOOP("NetEditPrivate", "full length")},
-        {"autoSkeleton", QT_TRANSLATE_NOOP("NetEditPrivate", "auto skeleton")},
-        {"pos", QT_TRANSLATE_NOOP("NetEditPrivate", "position")},
-        {"autoDistance", QT_TRANSLATE_NOOP("NetEditPrivate", "auto distance")},
-        {"signalGroupName", QT_TRANSLATE_NOOP("NetEditPrivate", "signal group name")},
-        {"allowedVehicles", QT_TRANSLATE_NOOP("NetEditPrivate", "allowed vehicles")},
-        {"midVehicleLength", QT_TRANSLATE_NOOP("NetEditPrivate", "middle vehicle length")},
-        {"maxDeceleration", QT_TRANSLATE_NOOP("NetEditPrivate", "max deceleration")},
-        {"autoShape", QT_TRANSLATE_NOOP("NetEditPrivate", "auto shape")},
-        {"extended", QT_TRANSLATE_NOOP("NetEditPrivate", "user data")},
-        {"lanesOffset", QT_TRANSLATE_NOOP("NetEditPrivate", "lanes offset")},
-        {"tlId", QT_TRANSLATE_NOOP("NetEditPrivate", "Number in RC")},
-        {"giveWay", QT_TRANSLATE_NOOP("NetEditPrivate", "give way")},
-        {"signalGroupTlId", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group number in RC")},
-        {"signalGroupsTlId", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group numbers in RC")},
-        {"lanesAngle", QT_TRANSLATE_NOOP("NetEditPrivate", "Angle between lanes")},
-        {"signalGroupsName", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group name")},
-        {"signalGroupsNames", QT_TRANSLATE_NOOP("NetEditPrivate", "Signal group names")},
-        {"startOffset", QT_TRANSLATE_NOOP("NetEditPrivate", "Starting offset")},
-        {"endOffset", QT_TRANSLATE_NOOP("NetEditPrivate", "Ending offset")},
-        {"tl", QT_TRANSLATE_NOOP("NetEditPrivate", "number of rc")},
-        {"prog", QT_TRANSLATE_NOOP("NetEditPrivate", "program")},
-        {"max_present_time", QT_TRANSLATE_NOOP("NetEditPrivate", "max. present time")},
-        {"max_unconnected_time", QT_TRANSLATE_NOOP("NetEditPrivate", "max. unconnected time")},
-        {"vorlexWI", QT_TRANSLATE_NOOP("NetEditPrivate", "input direction for VORLEX")},
-        {"vorlexWO", QT_TRANSLATE_NOOP("NetEditPrivate", "output direction for VORLEX")},
-        {"directionAngle", QT_TRANSLATE_NOOP("NetEditPrivate", "direction angle")},
-        {"sweepAngle", QT_TRANSLATE_NOOP("NetEditPrivate", "sweep angle")},
-        {"button1", QT_TRANSLATE_NOOP("NetEditPrivate", "button 1")},
-        {"button2", QT_TRANSLATE_NOOP("NetEditPrivate", "button 2")},
-        {"excludeFromNodeShape", QT_TRANSLATE_NOOP("NetEditPrivate", "exclude from node shape")},
         {"vehiclesType", QT_TRANSLATE_NOOP("NetEditPrivate", "types of vehicle")},
         {"taz", QT_TRANSLATE_NOOP("NetEditPrivate", "traffic assignment zone")},
         {"maxSpeed", QT_TRANSLATE_NOOP("NetEditPrivate", "maximum speed")},
@@ -284,6 +224,7 @@ void NetEditPrivate::setup()
     };
     for (const auto &n : names)
         objectEditor->addNameDecorator(QString::fromLatin1(n[0]), trp(n[1]));
+    addCommonNameDecorators(objectEditor);
     objectEditor->addNameDecorator(QStringLiteral("Kavrela::Granule"), QStringLiteral("tlId"),
                                    trp(QT_TRANSLATE_NOOP("NetEditPrivate", "TL number")));
     objectEditor->hideProperty(QStringLiteral("objectName"));
@@ -915,14 +856,6 @@ void NetEditPrivate::hideMarkers()
     }
 }
 
-void NetEditPrivate::removeObject(Kavrela::NetObject *obj)
-{
-    if (!obj || qstrcmp(obj->metaObject()->className(), "Kavrela::Stopline") == 0)
-        return;
-    removeTreeItems(objectItems.values(obj));
-    obj->deleteLater();
-}
-
 // ---------------------------------------------------------------------------
 // Object tree
 
@@ -1042,29 +975,7 @@ NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
     d->scene = view ? view->scene() : nullptr;
     d->net = network;
 
-    QSettings settings(this);
-    settings.setIniCodec("UTF-8");
-    settings.beginGroup(QStringLiteral("NeteditPanorama"));
-    d->apiKey = settings.value(QStringLiteral("api_key")).toString();
-    settings.endGroup();
-
-    d->setup();
-    d->objectEditor->hideProperty(QStringLiteral("#text"));
-
-    connect(d->objectEditor, SIGNAL(beforePropertyChanged(QObject*,QByteArray)), this,
-            SLOT(beforePropertyChanged(QObject*,QByteArray)));
-    connect(d->objectEditor, SIGNAL(propertyChanged(QObject*,QByteArray)), this,
-            SLOT(propertyChanged(QObject*,QByteArray)));
-    connect(d->objectEditor, SIGNAL(propertySelected(QObject*,QByteArray)), this,
-            SLOT(propertySelected(QObject*,QByteArray)));
-    connect(d->objectEditor, SIGNAL(beforeContextMenu(QMenu&,QObject*,QByteArray)), this,
-            SLOT(beforeProperyContextMenu(QMenu&,QObject*,QByteArray)));
-    if (view) {
-        connect(view, SIGNAL(mouseReleased(int,QPointF)), this,
-                SLOT(sceneMouseReleased(int,QPointF)), Qt::QueuedConnection);
-        connect(view, SIGNAL(keyPressed(int,int)), this, SLOT(sceneKeyPressed(int,int)));
-        connect(view, SIGNAL(keyReleased(int,int)), this, SLOT(sceneKeyReleased(int,int)));
-    }
+    d->connectParts();
     if (network) {
         // The undo commands on the network report their failed steps here.
         registerStepReporter(network, this);
@@ -1073,12 +984,6 @@ NetEdit::NetEdit(Networkg *network, QGraphicsView *view)
         connect(network, SIGNAL(objectAdded(Kavrela::NetObject*)), this,
                 SLOT(objectAdded(Kavrela::NetObject*)));
     }
-    connect(d->objectsTree, SIGNAL(itemSelectionChanged()), this,
-            SLOT(objectTreeSelectionChanged()));
-    connect(d->objectsTree, SIGNAL(itemDoubleClicked(QTreeWidgetItem*,int)), this,
-            SLOT(objectTreeItemDoubleClicked(QTreeWidgetItem*,int)));
-    if (d->scene)
-        connect(d->scene, SIGNAL(selectionChanged()), this, SLOT(selectionChanged()));
 
     if (d->scene) {
         d->hoverMarker = d->scene->addEllipse(QRectF(-10, -10, 20, 20), QPen(Qt::NoPen),

@@ -659,92 +659,38 @@ void NetEdit::sceneKeyPressed(int key, int)
 // ---------------------------------------------------------------------------
 // Removal of the selection
 
-void NetEdit::removeSelectedItems()
+bool NetEditPrivate::removeMarker(QGraphicsItem *gi)
 {
-    auto *action = qobject_cast<QAction *>(sender());
-    const QByteArray filter = action ? action->data().toByteArray() : QByteArray();
-    auto passes = [&filter](Kavrela::NetObject *obj) {
-        return obj && (filter.isEmpty() || obj->inherits(filter.constData()));
-    };
-    d->sceneSyncGuard = true;
-    d->treeSyncGuard = true;
-
-    QList<Kavrela::NetObject *> removal;
-    QSet<Kavrela::NetObject *> listed;
-    if (d->scene && d->net) {
-        const QList<QGraphicsItem *> selected = d->scene->selectedItems();
-        // A marker's edit may rebuild other markers of the list: after one,
-        // the selection is asked again before an item is used.
-        QSet<QGraphicsItem *> still(selected.cbegin(), selected.cend());
-        bool markerEdited = false;
-        for (QGraphicsItem *gi : selected) {
-            if (markerEdited) {
-                const QList<QGraphicsItem *> now = d->scene->selectedItems();
-                still = QSet<QGraphicsItem *>(now.cbegin(), now.cend());
-                markerEdited = false;
-            }
-            if (!still.contains(gi))
-                continue;
-            if (gi->type() == GeometryEditorMarkerType) {
-                markerEdited = true;
-                static_cast<GeometryEditorMarker *>(gi)->removePoint();
-                continue;
-            }
-            if (gi->type() == DragDropMarkerType) {
-                markerEdited = true;
-                const QVariantMap map = static_cast<DragDropMarker *>(gi)->map;
-                if (auto *area = mapObject<Kavrela::WalkingArea>(map, "walkingarea")) {
-                    auto *item = map.value(QStringLiteral("wa_item"))
-                                     .value<Kavrela::WalkingArea::Item *>();
-                    if (item)
-                        runCommand(d->undoStack, new ChangeWaItemCommand(d->net, area, item,
-                                                                         nullptr, QPointF(0, 0)));
-                } else if (auto *taz = mapObject<Kavrela::Taz>(map, "taz")) {
-                    if (auto *edge = mapObject<Kavrela::Edge>(map, "edge"))
-                        runCommand(d->undoStack, new ChangeTazItemCommand(d->net, taz, edge,
-                                                                          nullptr, QPointF(0, 0)));
-                } else if (auto *route = mapObject<Kavrela::Route>(map, "route")) {
-                    if (mapObject<Kavrela::Edge>(map, "edge")) {
-                        ChangeItemCommand *cmd =
-                            d->undoStack ? new ChangeItemCommand(this, route) : nullptr;
-                        route->removeControlEdge(map.value(QStringLiteral("index")).toInt());
-                        if (cmd)
-                            d->undoStack->push(cmd);
-                    }
-                }
-                continue;
-            }
-            Kavrela::NetObject *obj = d->net->item2object(gi);
-            if (passes(obj) && !listed.contains(obj)) {
-                listed.insert(obj);
-                removal << obj;
-            }
-        }
-        d->scene->clearSelection();
+    if (gi->type() == GeometryEditorMarkerType) {
+        static_cast<GeometryEditorMarker *>(gi)->removePoint();
+        return true;
     }
-    if (d->objectsTree) {
-        for (QTreeWidgetItem *ti : d->objectsTree->selectedItems()) {
-            Kavrela::NetObject *obj = d->treeItemObjects.value(ti);
-            if (passes(obj) && !listed.contains(obj)) {
-                listed.insert(obj);
-                removal << obj;
-            }
+    if (gi->type() != DragDropMarkerType)
+        return false;
+    const QVariantMap map = static_cast<DragDropMarker *>(gi)->map;
+    if (auto *area = mapObject<Kavrela::WalkingArea>(map, "walkingarea")) {
+        auto *item = map.value(QStringLiteral("wa_item")).value<Kavrela::WalkingArea::Item *>();
+        if (item)
+            runCommand(undoStack,
+                       new ChangeWaItemCommand(net, area, item, nullptr, QPointF(0, 0)));
+    } else if (auto *taz = mapObject<Kavrela::Taz>(map, "taz")) {
+        if (auto *edge = mapObject<Kavrela::Edge>(map, "edge"))
+            runCommand(undoStack,
+                       new ChangeTazItemCommand(net, taz, edge, nullptr, QPointF(0, 0)));
+    } else if (auto *route = mapObject<Kavrela::Route>(map, "route")) {
+        if (mapObject<Kavrela::Edge>(map, "edge")) {
+            ChangeItemCommand *cmd = undoStack ? new ChangeItemCommand(q, route) : nullptr;
+            route->removeControlEdge(map.value(QStringLiteral("index")).toInt());
+            if (cmd)
+                undoStack->push(cmd);
         }
     }
-    // The tree's selection is given up before its entries go (it ends empty
-    // below in any case, with the scene's): every entry taken out of a list
-    // makes the tree's model go over each persistent index, and a selection
-    // holds two for each of its runs of rows.
-    if (d->objectsTree && !removal.isEmpty() && d->objectsTree->selectionModel()->hasSelection())
-        d->objectsTree->selectionModel()->clearSelection();
-    if (d->undoStack && !removal.isEmpty())
-        d->undoStack->push(new RemoveCommand(d->net, removal));
-    for (Kavrela::NetObject *obj : qAsConst(removal))
-        d->removeObject(obj);
+    return true;
+}
 
-    d->sceneSyncGuard = false;
-    d->treeSyncGuard = false;
-    selectionChanged();
+bool NetEditPrivate::removableTreeEntry(Kavrela::NetObject *) const
+{
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -103,7 +103,6 @@ public:
                                      double size) const;
     void setHighlightedItem(GenericGraphicsItem *item);
     void hideMarkers();
-    void removeObject(Kavrela::NetObject *obj);
 
     // Object tree.
     QHash<Kavrela::NetObject *, QTreeWidgetItem *> treeChildObjects(QTreeWidgetItem *item);

@@ -198,8 +198,11 @@ void Detector::load(QXmlStreamReader &reader, Kavrel *network)
         throw xmlPositionPrefix(reader) + msgAttributeNotDefinedOrInvalid.arg(QStringLiteral("dist"));
     setDistance(distance);
     setLength(length);
-    if (attributes.hasAttribute(QStringLiteral("tl_id")))
-        d->tlId = readIntAttribute(attributes, known, QStringLiteral("tl_id"));
+    // Written only when there is one: absent means none, also when a
+    // detector with a number reads its element again (an undo).
+    d->tlId = attributes.hasAttribute(QStringLiteral("tl_id"))
+                  ? readIntAttribute(attributes, known, QStringLiteral("tl_id"))
+                  : -1;
     // The outline and position of the full form are derived: computed
     // again, never kept (kept, they would be written twice).
     known << QStringLiteral("shape") << QStringLiteral("pos");

@@ -207,8 +207,11 @@ void Granule::load(QXmlStreamReader &reader, Kavrel *network)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
     QStringList known;
-    if (attributes.hasAttribute(QStringLiteral("tl_id")))
-        d->tlId = readIntAttribute(attributes, known, QStringLiteral("tl_id"));
+    // Written only when there is one: absent means none, also when a
+    // granule with a number reads its element again (an undo).
+    d->tlId = attributes.hasAttribute(QStringLiteral("tl_id"))
+                  ? readIntAttribute(attributes, known, QStringLiteral("tl_id"))
+                  : -1;
     // Guarded: a child that goes may take others with it (a detector its
     // priority detectors).
     QList<QPointer<QObject>> remembered;

@@ -269,15 +269,20 @@ void SignalGroup::load(QXmlStreamReader &reader, Kavrel *network)
         addConnection(connection);
     for (CrossWalk *crosswalk : qAsConst(crosswalks))
         addCrossWalk(crosswalk);
-    d->tlId = readIntAttribute(attributes, known, QStringLiteral("tl_id"));
+    // The writer leaves out a missing tl number and the values at their
+    // defaults: an absent attribute reads as that, also when a group that
+    // has other values reads its element again (an undo).
+    d->tlId = attributes.hasAttribute(QStringLiteral("tl_id"))
+                  ? readIntAttribute(attributes, known, QStringLiteral("tl_id"))
+                  : -1;
     const double length = readDoubleAttribute(attributes, known, QStringLiteral("mid_vehicle_length"));
-    if (!qIsNaN(length)) {
-        d->midVehicleLength = length;
-        setDirty();
-    }
     const double deceleration = readDoubleAttribute(attributes, known, QStringLiteral("max_deceleration"));
-    if (!qIsNaN(deceleration)) {
-        d->maxDeceleration = deceleration;
+    const double newLength = qIsNaN(length) ? 8.0 : length;
+    const double newDeceleration = qIsNaN(deceleration) ? 4.0 : deceleration;
+    if (!qIsNaN(length) || !qIsNaN(deceleration) || newLength != d->midVehicleLength
+        || newDeceleration != d->maxDeceleration) {
+        d->midVehicleLength = newLength;
+        d->maxDeceleration = newDeceleration;
         setDirty();
     }
     loadCustomobjects(reader, network);

@@ -1,6 +1,10 @@
 #include "matrixdialogs_p.h"
+#include "matrixdlgbase.h"
 #include "odmatrixdlg.h"
 
+#include "legacy/scene/editorgeneration.h"
+
+#include "dialogs/common/modelessexec_p.h"
 #include "legacy/dialogs/parameterstable.h"
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
@@ -12,6 +16,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QSet>
 
 namespace MatrixDialogs {
@@ -95,6 +100,26 @@ void store(CustomObject *matrix, const QString &name, const QString &listName,
     }
     child(matrix, QStringLiteral("Content"), true)->setExtended(cells.join(QLatin1Char(' ')));
 }
+
+bool acceptMatrix(QDialog *dialog, const QString &name, bool existing,
+                  QPointer<CustomObject> &matrix, const QString &objectName,
+                  const QString &listName, const QList<int> &ids, ParametersTable *table,
+                  const QString &warningTitle, const QString &warningText)
+{
+    if (name.isEmpty()) {
+        QMessageBox::warning(dialog, warningTitle, warningText, QMessageBox::Ok);
+        return false;
+    }
+    if (!existing && !matrix) {
+        matrix = new CustomObject(dialog);
+        matrix->setObjectName(objectName);
+    }
+    // A matrix removed from the network meanwhile is not written.
+    if (matrix)
+        store(matrix, name, listName, ids, table);
+    return true;
+}
+
 
 void setUpHeaders(QDialog *dialog, ParametersTable *table, const char *horizontalSlot,
                   const char *horizontalCurrentSlot, const char *verticalSlot,
@@ -201,4 +226,40 @@ void showObjectOnScreen(Kavrelg *network, NetObject *object)
         if (view->metaObject()->indexOfMethod("fitInView(QRectF)") >= 0)
             QMetaObject::invokeMethod(view, "fitInView", Q_ARG(QRectF, rect));
     }
+}
+
+// --- MatrixDlgBase ----------------------------------------------------------
+
+MatrixDlgBase::MatrixDlgBase(Kavrelg *network, CustomObject *matrix, QRect *lastGeometry,
+                             QWidget *parent)
+    : QDialog(parent), network(network), matrix_(matrix), existing(matrix != nullptr),
+      selectionOrder(new MatrixDialogs::SelectionOrder), m_lastGeometry(lastGeometry)
+{
+    if (network)
+        selectionOrder->watch(network->scene(), this);
+}
+
+MatrixDlgBase::~MatrixDlgBase()
+{
+    ignoreSelection = true;
+    *m_lastGeometry = geometry();
+    if (network && network->scene())
+        network->scene()->disconnect(this);
+    delete selectionOrder;
+}
+
+int MatrixDlgBase::exec()
+{
+    return execModeless(this);
+}
+
+CustomObject *MatrixDlgBase::matrix() const
+{
+    return matrix_.data();
+}
+
+void MatrixDlgBase::restoreGeometry()
+{
+    if (!m_lastGeometry->isEmpty())
+        setGeometry(*m_lastGeometry);
 }

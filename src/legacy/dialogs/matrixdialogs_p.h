@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,36 @@ bool placeContent(ParametersTable *table, CustomObject *content,
 // and "Content" (the table's cells row by row, "0" for an empty one).
 void store(CustomObject *matrix, const QString &name, const QString &listName,
            const QList<int> &ids, ParametersTable *table);
+
+// The accept step of a matrix dialog: false, after a warning (title and
+// text as the dialog words them), when the name is empty. Else a dialog for
+// a new matrix creates it (a custom object named objectName, owned by the
+// dialog) and the matrix is written with store(), unless it was removed from
+// the network meanwhile.
+bool acceptMatrix(QDialog *dialog, const QString &name, bool existing,
+                  QPointer<CustomObject> &matrix, const QString &objectName,
+                  const QString &listName, const QList<int> &ids, ParametersTable *table,
+                  const QString &warningTitle, const QString &warningText);
+
+// The matrix object of row and column index; null when out of range or gone.
+template <class T>
+T *objectAt(const QList<QPointer<T>> &objects, int index)
+{
+    return index >= 0 && index < objects.size() ? objects.at(index).data() : nullptr;
+}
+
+// The row and column of the object in the matrix; -1 for null or one not in it.
+template <class T>
+int objectIndex(const QList<QPointer<T>> &objects, T *object)
+{
+    if (!object)
+        return -1;
+    for (int i = 0; i < objects.size(); ++i) {
+        if (objects.at(i) == object)
+            return i;
+    }
+    return -1;
+}
 
 // Sizes the table to its contents and sets up both headers: sections that
 // do not react to clicks, the actions context menu, double clicks to the

@@ -4,7 +4,6 @@
 
 #include "legacy/scene/editorgeneration.h"
 
-#include "dialogs/common/modelessexec_p.h"
 #include "legacy/dialogs/parameterstable.h"
 #include "legacy/scene/kavrelg.h"
 
@@ -77,12 +76,9 @@ QList<Edge *> networkEdges(Kavrelg *network)
 } // namespace
 
 ODMatrixDlg::ODMatrixDlg(Kavrelg *network, CustomObject *matrix, QWidget *parent)
-    : QDialog(parent), ui(new Ui::ODMatrixDlg), network(network), matrix_(matrix),
-      existing(matrix != nullptr), selectionOrder(new SelectionOrder)
+    : MatrixDlgBase(network, matrix, &lastGeometry, parent), ui(new Ui::ODMatrixDlg)
 {
     ui->setupUi(this);
-    if (network)
-        selectionOrder->watch(network->scene(), this);
 
     // 1. The stored edge list.
     QList<NetObject *> stored;
@@ -184,63 +180,31 @@ ODMatrixDlg::ODMatrixDlg(Kavrelg *network, CustomObject *matrix, QWidget *parent
     }
 
     // 8. Where the last one was closed.
-    if (!lastGeometry.isEmpty())
-        setGeometry(lastGeometry);
+    restoreGeometry();
 }
 
 ODMatrixDlg::~ODMatrixDlg()
 {
-    ignoreSelection = true;
-    lastGeometry = geometry();
-    if (network && network->scene())
-        network->scene()->disconnect(this);
-    delete selectionOrder;
     delete ui;
-}
-
-int ODMatrixDlg::exec()
-{
-    return execModeless(this);
-}
-
-CustomObject *ODMatrixDlg::matrix() const
-{
-    return matrix_.data();
 }
 
 Edge *ODMatrixDlg::edgeAt(int index) const
 {
-    return index >= 0 && index < matrixEdges.size() ? matrixEdges.at(index).data() : nullptr;
+    return objectAt(matrixEdges, index);
 }
 
 int ODMatrixDlg::edgeIndex(Edge *edge) const
 {
-    if (!edge)
-        return -1;
-    for (int i = 0; i < matrixEdges.size(); ++i) {
-        if (matrixEdges.at(i) == edge)
-            return i;
-    }
-    return -1;
+    return objectIndex(matrixEdges, edge);
 }
 
 void ODMatrixDlg::done(int r)
 {
-    if (r == QDialog::Accepted) {
-        const QString name = ui->name->text();
-        if (name.isEmpty()) {
-            QMessageBox::warning(this, tr("Warning"), tr("You must specify matrix name"),
-                                 QMessageBox::Ok);
-            return;
-        }
-        if (!existing && !matrix_) {
-            matrix_ = new CustomObject(this);
-            matrix_->setObjectName(QStringLiteral("ODMatrix"));
-        }
-        // A matrix removed from the network meanwhile is not written.
-        if (matrix_)
-            store(matrix_, name, QStringLiteral("EdgeList"), matrixEdgeIds, ui->odTable);
-    }
+    if (r == QDialog::Accepted
+        && !acceptMatrix(this, ui->name->text(), existing, matrix_, QStringLiteral("ODMatrix"),
+                         QStringLiteral("EdgeList"), matrixEdgeIds, ui->odTable, tr("Warning"),
+                         tr("You must specify matrix name")))
+        return;
     for (const auto *items : {&rowItems, &columnItems}) {
         QList<NetObject *> objects;
         for (const QPointer<NetObject> &obj : *items)

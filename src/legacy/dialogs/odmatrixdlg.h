@@ -9,8 +9,8 @@
 #pragma once
 
 #include "kavrelg_export.h"
+#include "matrixdlgbase.h"
 
-#include <QDialog>
 #include <QList>
 #include <QMultiMap>
 #include <QPointer>
@@ -22,10 +22,6 @@ class Kavrelg;
 class NetObject;
 class QGraphicsItem;
 
-namespace MatrixDialogs {
-class SelectionOrder;
-}
-
 namespace Ui {
 class ODMatrixDlg;
 }
@@ -35,7 +31,7 @@ class ODMatrixDlg;
 // without item or scene.
 KAVRELG_EXPORT void showObjectOnScreen(Kavrelg *network, NetObject *object);
 
-class KAVRELG_EXPORT ODMatrixDlg : public QDialog
+class KAVRELG_EXPORT ODMatrixDlg : public MatrixDlgBase
 {
     Q_OBJECT
 
@@ -44,13 +40,7 @@ public:
     ODMatrixDlg(Kavrelg *network, CustomObject *matrix, QWidget *parent = nullptr);
     ~ODMatrixDlg() override;
 
-    // Shows the dialog and runs a local event loop until it is closed.
-    int exec() override;
     void done(int r) override;
-
-    // The edited matrix; after Ok on a dialog for a new matrix, the new
-    // matrix, still owned by the dialog.
-    CustomObject *matrix() const;
 
 public slots:
     void sceneSelectionChanged();
@@ -77,9 +67,6 @@ private:
     int edgeIndex(Edge *edge) const;
 
     Ui::ODMatrixDlg *ui;
-    QPointer<Kavrelg> network;
-    QPointer<CustomObject> matrix_;
-    bool existing = false;
     // The matrix edges: index i is row i and column i. The ids are those the
     // list was built with; an edge deleted meanwhile is null here but keeps
     // its id in the stored edge list.
@@ -92,10 +79,6 @@ private:
     QMultiMap<int, QPointer<NetObject>> columnItems;
     // The day groups of the combo box, by entry.
     QList<QPointer<CustomObject>> dayGroupObjects;
-    bool ignoreSelection = false;
-    bool invalidMatrix = false;
-    // The scene selection in the order the user made it.
-    MatrixDialogs::SelectionOrder *selectionOrder;
 
     static QRect lastGeometry;
 };

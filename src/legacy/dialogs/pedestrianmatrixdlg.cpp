@@ -4,7 +4,6 @@
 
 #include "legacy/scene/editorgeneration.h"
 
-#include "dialogs/common/modelessexec_p.h"
 #include "legacy/dialogs/odmatrixdlg.h"
 #include "legacy/dialogs/parameterstable.h"
 #include "legacy/scene/kavrelg.h"
@@ -62,12 +61,9 @@ QList<Lane *> networkLanes(Kavrelg *network)
 } // namespace
 
 PedestrianMatrixDlg::PedestrianMatrixDlg(Kavrelg *network, CustomObject *matrix, QWidget *parent)
-    : QDialog(parent), ui(new Ui::PedestrianMatrixDlg), network(network), matrix_(matrix),
-      existing(matrix != nullptr), selectionOrder(new SelectionOrder)
+    : MatrixDlgBase(network, matrix, &lastGeometry, parent), ui(new Ui::PedestrianMatrixDlg)
 {
     ui->setupUi(this);
-    if (network)
-        selectionOrder->watch(network->scene(), this);
 
     // 1. The stored lane list.
     QList<NetObject *> stored;
@@ -124,63 +120,32 @@ PedestrianMatrixDlg::PedestrianMatrixDlg(Kavrelg *network, CustomObject *matrix,
                  SLOT(matrix_horizontal_section_doubleclicked()),
                  SLOT(matrix_vertical_section_doubleclicked(int)),
                  SLOT(matrix_vertical_section_doubleclicked()), tr("Show on screen"));
-    if (!lastGeometry.isEmpty())
-        setGeometry(lastGeometry);
+    restoreGeometry();
 }
 
 PedestrianMatrixDlg::~PedestrianMatrixDlg()
 {
-    ignoreSelection = true;
-    lastGeometry = geometry();
-    if (network && network->scene())
-        network->scene()->disconnect(this);
-    delete selectionOrder;
     delete ui;
-}
-
-int PedestrianMatrixDlg::exec()
-{
-    return execModeless(this);
-}
-
-CustomObject *PedestrianMatrixDlg::matrix() const
-{
-    return matrix_.data();
 }
 
 Lane *PedestrianMatrixDlg::laneAt(int index) const
 {
-    return index >= 0 && index < matrixLanes.size() ? matrixLanes.at(index).data() : nullptr;
+    return objectAt(matrixLanes, index);
 }
 
 int PedestrianMatrixDlg::laneIndex(Lane *lane) const
 {
-    if (!lane)
-        return -1;
-    for (int i = 0; i < matrixLanes.size(); ++i) {
-        if (matrixLanes.at(i) == lane)
-            return i;
-    }
-    return -1;
+    return objectIndex(matrixLanes, lane);
 }
 
 void PedestrianMatrixDlg::done(int r)
 {
-    if (r == QDialog::Accepted) {
-        const QString name = ui->name->text();
-        if (name.isEmpty()) {
-            QMessageBox::warning(this, tr("Warning"), tr("You must specify matrix name"),
-                                 QMessageBox::Ok);
-            return;
-        }
-        if (!existing && !matrix_) {
-            matrix_ = new CustomObject(this);
-            matrix_->setObjectName(QStringLiteral("PedestrianMatrix"));
-        }
-        // A matrix removed from the network meanwhile is not written.
-        if (matrix_)
-            store(matrix_, name, QStringLiteral("LaneList"), matrixLaneIds, ui->matrix);
-    }
+    if (r == QDialog::Accepted
+        && !acceptMatrix(this, ui->name->text(), existing, matrix_,
+                         QStringLiteral("PedestrianMatrix"), QStringLiteral("LaneList"),
+                         matrixLaneIds, ui->matrix, tr("Warning"),
+                         tr("You must specify matrix name")))
+        return;
     // Each lane is row i and column i.
     QList<NetObject *> lanes;
     for (const QPointer<Lane> &lane : qAsConst(matrixLanes))

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "kavrelg_export.h"
+#include "matrixdlgbase.h"
 
-#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -18,15 +18,11 @@ class Kavrelg;
 class Lane;
 class QGraphicsItem;
 
-namespace MatrixDialogs {
-class SelectionOrder;
-}
-
 namespace Ui {
 class PedestrianMatrixDlg;
 }
 
-class KAVRELG_EXPORT PedestrianMatrixDlg : public QDialog
+class KAVRELG_EXPORT PedestrianMatrixDlg : public MatrixDlgBase
 {
     Q_OBJECT
 
@@ -35,13 +31,7 @@ public:
     PedestrianMatrixDlg(Kavrelg *network, CustomObject *matrix, QWidget *parent = nullptr);
     ~PedestrianMatrixDlg() override;
 
-    // Shows the dialog and runs a local event loop until it is closed.
-    int exec() override;
     void done(int r) override;
-
-    // The edited matrix; after Ok on a dialog for a new matrix, the new
-    // matrix, still owned by the dialog.
-    CustomObject *matrix() const;
 
 public slots:
     void sceneSelectionChanged();
@@ -62,11 +52,6 @@ private:
     void markLane(int index, bool row, const QColor &color);
 
     Ui::PedestrianMatrixDlg *ui;
-    QPointer<Kavrelg> network;
-    QPointer<CustomObject> matrix_;
-    bool existing = false;
-    bool invalidMatrix = false;
-    bool ignoreSelection = false;
     // The matrix lanes (index i is row i and column i) and the ids the list
     // was built with.
     QList<QPointer<Lane>> matrixLanes;
@@ -76,7 +61,6 @@ private:
     // The scene selection at the last selectionChanged(), in the order the
     // user made it; compared, never dereferenced.
     QList<QGraphicsItem *> lastSelection;
-    MatrixDialogs::SelectionOrder *selectionOrder;
 
     static QRect lastGeometry;
 };

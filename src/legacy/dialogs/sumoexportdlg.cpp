@@ -5,6 +5,7 @@
 #include "legacy/scene/editorgeneration.h"
 
 #include "dialogs/common/directoryfield_p.h"
+#include "dialogs/common/exportformfields_p.h"
 #include "legacy/model/customobject.h"
 #include "legacy/scene/kavrelg.h"
 #include "legacy/sumo/sumonet.h"
@@ -155,16 +156,7 @@ SUMOExportDlg::SUMOExportDlg(Kavrelg *network, QWidget *parent, const QString &d
       tlId(tl_id), settingsHash(hashOf(data_save_key)), isNewEntry(true)
 {
     ui->setupUi(this);
-    if (!confDir.isEmpty()) {
-        ui->label_8->hide();
-        ui->tlConfigDir->hide();
-        ui->horizontalLayout_8->deleteLater();
-    }
-    if (tlId > 0) {
-        ui->label_10->hide();
-        ui->tlList->hide();
-        ui->horizontalLayout_10->deleteLater();
-    }
+    hideFixedRows(ui, !confDir.isEmpty(), tlId);
     const bool exportDirBlocked = ui->exportDir->blockSignals(true);
     const bool sumoRootBlocked = ui->sumoRoot->blockSignals(true);
     restoreOptions();
@@ -223,25 +215,9 @@ void SUMOExportDlg::restoreOptions()
         restoreMatrix(ui->useODPedMatrix, ui->ped_matrices, "use_od_ped_matrix",
                       "ped_matrix_name");
         sumoRoot = storedText(settings.value(QStringLiteral("sumo_root")));
-        if (!ui->startAfterExport->isChecked()
-            && settings.value(QStringLiteral("start_after_export")).toInt() != 0)
-            ui->startAfterExport->toggle();
-        ui->cmdLine->setText(settings.value(QStringLiteral("add_cmdLine")).toString());
+        restoreRunOptions(ui, settings, !confDir.isEmpty(), tlId);
         ui->cmdLine_dorudedave->setText(
             settings.value(QStringLiteral("add_cmdLine_dorudedave")).toString());
-        ui->routeFiles->setText(settings.value(QStringLiteral("route_files")).toString());
-        ui->additionalFiles->setText(
-            settings.value(QStringLiteral("additional_files")).toString());
-        if (confDir.isEmpty())
-            ui->tlConfigDir->setText(settings.value(QStringLiteral("tl_config_dir")).toString());
-        if (tlId <= 0)
-            ui->tlList->setText(settings.value(QStringLiteral("tl_list")).toString());
-        ui->changeStartTime->setChecked(
-            settings.value(QStringLiteral("change_start_time"), false).toBool());
-        if (ui->changeStartTime->isChecked())
-            ui->experimentStartTime->setTime(
-                settings.value(QStringLiteral("experiment_start_time"), QTime::currentTime())
-                    .toTime());
         break;
     }
     settings.endArray();

@@ -8,6 +8,7 @@
 #include "legacy/scene/editorgeneration.h"
 
 #include "dialogs/common/converterrun_p.h"
+#include "dialogs/common/exportformfields_p.h"
 #include "legacy/model/customobject.h"
 #include "legacy/road/edge.h"
 #include "legacy/road/lane.h"
@@ -312,18 +313,8 @@ bool SUMOExportDlg::runExport()
         return true;
     }
 
-    QStringList arguments{QStringLiteral("-sumoconf"),
-                          exportDir.relativeFilePath(sumo->projectFileName()),
-                          QStringLiteral("-tldef"),
-                          exportDir.relativeFilePath(sumo->tlDefFileName())};
-    if (!confDir.isEmpty())
-        arguments << QStringLiteral("-conf-dir") << confDir;
-    else if (!ui->tlConfigDir->text().isEmpty())
-        arguments << QStringLiteral("-conf-dir") << ui->tlConfigDir->text();
-    if (tlId >= 0)
-        arguments << QStringLiteral("-tl-list") << QString::number(tlId);
-    else if (!ui->tlList->text().isEmpty())
-        arguments << QStringLiteral("-tl-list") << ui->tlList->text();
+    QStringList arguments = launcherFileArguments(
+        ui, exportDir, sumo->projectFileName(), sumo->tlDefFileName(), confDir, tlId);
     if (ui->changeStartTime->isChecked())
         arguments << QStringLiteral("-time")
                   << ui->experimentStartTime->time().toString(QStringLiteral("hh:mm:ss"));

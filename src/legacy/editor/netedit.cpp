@@ -25,7 +25,6 @@
 #include <QGraphicsView>
 #include <QPen>
 #include <QProgressDialog>
-#include <QSettings>
 #include <QTimerEvent>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -56,33 +55,8 @@ NetEdit::NetEdit(Kavrelg *network, QGraphicsView *view)
     d->scene = view ? view->scene() : nullptr;
     d->net = network;
 
-    QSettings settings;
-    settings.setIniCodec("UTF-8");
-    settings.beginGroup(QStringLiteral("NeteditPanorama"));
-    d->apiKey = settings.value(QStringLiteral("api_key")).toString();
-    settings.endGroup();
-
-    d->setup();
-    d->objectEditor->hideProperty(QStringLiteral("#text"));
-
-    connect(d->objectEditor, SIGNAL(beforePropertyChanged(QObject*,QByteArray)), this,
-            SLOT(beforePropertyChanged(QObject*,QByteArray)));
-    connect(d->objectEditor, SIGNAL(propertyChanged(QObject*,QByteArray)), this,
-            SLOT(propertyChanged(QObject*,QByteArray)));
-    connect(d->objectEditor, SIGNAL(beforeContextMenu(QMenu&,QObject*,QByteArray)), this,
-            SLOT(beforeProperyContextMenu(QMenu&,QObject*,QByteArray)));
-    // The property selection leads to no slot of its own in this editor; the
-    // signal is connected when the controller has one.
-    if (metaObject()->indexOfSlot("propertySelected(QObject*,QByteArray)") >= 0)
-        connect(d->objectEditor, SIGNAL(propertySelected(QObject*,QByteArray)), this,
-                SLOT(propertySelected(QObject*,QByteArray)));
-    if (view) {
-        connect(view, SIGNAL(mouseReleased(int,QPointF)), this,
-                SLOT(sceneMouseReleased(int,QPointF)), Qt::QueuedConnection);
-        if (metaObject()->indexOfSlot("sceneKeyPressed(int,int)") >= 0)
-            connect(view, SIGNAL(keyPressed(int,int)), this, SLOT(sceneKeyPressed(int,int)));
-        connect(view, SIGNAL(keyReleased(int,int)), this, SLOT(sceneKeyReleased(int,int)));
-    }
+    // The property selection leads to no slot of its own in this editor.
+    d->connectParts();
     if (network) {
         // The undo commands on the network report their failed steps here.
         registerStepReporter(network, this);
@@ -90,12 +64,6 @@ NetEdit::NetEdit(Kavrelg *network, QGraphicsView *view)
                 SLOT(netObjectRemoved(NetObject*)));
         connect(network, SIGNAL(objectAdded(NetObject*)), this, SLOT(objectAdded(NetObject*)));
     }
-    connect(d->objectsTree, SIGNAL(itemSelectionChanged()), this,
-            SLOT(objectTreeSelectionChanged()));
-    connect(d->objectsTree, SIGNAL(itemDoubleClicked(QTreeWidgetItem*,int)), this,
-            SLOT(objectTreeItemDoubleClicked(QTreeWidgetItem*,int)));
-    if (d->scene)
-        connect(d->scene, SIGNAL(selectionChanged()), this, SLOT(selectionChanged()));
 
     // The snapping marker.
     d->markerCircle = new QGraphicsEllipseItem(QRectF(-10, -10, 20, 20));

@@ -1,5 +1,5 @@
-// Removal of the selection as one undoable step, and the keys that the
-// host's view reports.
+// The removal steps of this editor (markers, tree entries that stay; the
+// removal itself is shared), and the keys that the host's view reports.
 #include "legacy/editor/netedit.h"
 #include "legacy/editor/netedit_p.h"
 
@@ -39,73 +39,26 @@ bool markedWalkingAreaItem(const QVariantMap &map, WalkingArea **area, WalkingAr
 
 } // namespace
 
-void NetEdit::removeSelectedItems()
+bool NetEditPrivate::removeMarker(QGraphicsItem *item)
 {
-    auto *action = qobject_cast<QAction *>(sender());
-    const QByteArray filter = action ? action->data().toByteArray() : QByteArray();
-    QList<NetObject *> removal;
-    QSet<NetObject *> listed;
-    auto list = [&](NetObject *obj) {
-        if (!obj || listed.contains(obj) || (!filter.isEmpty() && !obj->inherits(filter.constData())))
-            return;
-        listed.insert(obj);
-        removal.append(obj);
-    };
+    if (item->type() == GeometryEditorMarker::Type) {
+        static_cast<GeometryEditorMarker *>(item)->removePoint();
+        return true;
+    }
+    if (item->type() != DragDropMarker::Type)
+        return false;
+    WalkingArea *area = nullptr;
+    WalkingArea::Item *waItem = nullptr;
+    if (markedWalkingAreaItem(static_cast<DragDropMarker *>(item)->map, &area, &waItem))
+        pushOrRun(undoStack, new ChangeWaItemCommand(net, area, waItem, nullptr, QPointF(0, 0)));
+    return true;
+}
 
-    d->sceneSyncGuard = true;
-    d->treeSyncGuard = true;
-    if (d->scene && d->net) {
-        const QList<QGraphicsItem *> selected = d->scene->selectedItems();
-        // Removing a vertex or a walking-area item rebuilds markers: after
-        // one, only items still selected are looked at.
-        QSet<QGraphicsItem *> live(selected.cbegin(), selected.cend());
-        for (QGraphicsItem *item : selected) {
-            if (!live.contains(item))
-                continue;
-            bool rebuilt = false;
-            if (item->type() == GeometryEditorMarker::Type) {
-                static_cast<GeometryEditorMarker *>(item)->removePoint();
-                rebuilt = true;
-            } else if (item->type() == DragDropMarker::Type) {
-                WalkingArea *area = nullptr;
-                WalkingArea::Item *waItem = nullptr;
-                if (markedWalkingAreaItem(static_cast<DragDropMarker *>(item)->map, &area,
-                                          &waItem)) {
-                    pushOrRun(d->undoStack, new ChangeWaItemCommand(d->net, area, waItem,
-                                                                    nullptr, QPointF(0, 0)));
-                    rebuilt = true;
-                }
-            } else {
-                list(d->net->item2object(item));
-            }
-            if (rebuilt) {
-                const QList<QGraphicsItem *> now = d->scene->selectedItems();
-                live = QSet<QGraphicsItem *>(now.cbegin(), now.cend());
-            }
-        }
-        d->scene->clearSelection();
-    }
-    for (QTreeWidgetItem *item : d->objectsTree->selectedItems()) {
-        NetObject *obj = d->treeItemObjects.value(item);
-        // The first section of a lane exists as long as the lane does.
-        auto *split = qobject_cast<Split *>(obj);
-        if (split && split->distance() == 0.0)
-            continue;
-        list(obj);
-    }
-
-    if (d->undoStack && !removal.isEmpty())
-        d->undoStack->push(new RemoveCommand(d->net, removal));
-    for (NetObject *obj : qAsConst(removal)) {
-        // Stop and start lines belong to their lane and stay.
-        if (obj->metaObject() == &Stopline::staticMetaObject)
-            continue;
-        d->removeTreeItems(d->objectItems.values(obj));
-        obj->deleteLater();
-    }
-    d->sceneSyncGuard = false;
-    d->treeSyncGuard = false;
-    selectionChanged();
+bool NetEditPrivate::removableTreeEntry(NetObject *obj) const
+{
+    // The first section of a lane exists as long as the lane does.
+    auto *split = qobject_cast<Split *>(obj);
+    return !(split && split->distance() == 0.0);
 }
 
 void NetEdit::sceneKeyPressed(int key, int)

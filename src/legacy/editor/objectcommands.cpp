@@ -35,12 +35,11 @@ int idOf(const NetObject *obj)
 
 MoveDtGroupCommand::MoveDtGroupCommand(Kavrel *network, DetectorGroup *group, Lane *target,
                                        const QPointF &point, QUndoCommand *parent)
-    : QUndoCommand(parent),
-      m_network(network),
-      m_groupId(idOf(group)),
-      m_targetLaneId(idOf(target)),
-      m_targetPoint(point)
+    : QUndoCommand(parent), m_network(network)
 {
+    m_move.groupId = idOf(group);
+    m_move.targetLaneId = idOf(target);
+    m_move.point = point;
     setText(QObject::tr("Move detector group %1").arg(group ? group->printableName() : QString()));
 }
 
@@ -48,55 +47,10 @@ MoveDtGroupCommand::~MoveDtGroupCommand() = default;
 
 void MoveDtGroupCommand::redo()
 {
-    if (m_targetLaneId == 0)
-        return;
-    m_removedDetectorIds.clear();
-    auto *group = findAs<DetectorGroup>(m_network, m_groupId);
+    Lane *target = nullptr;
+    DetectorGroup *group = replaceGroupDetectors(m_network, m_move, &target);
     if (!group)
         return;
-    auto *target = findAs<Lane>(m_network, m_targetLaneId);
-    const QList<Detector *> old = group->detectors();
-    Lane *current = old.isEmpty() ? nullptr : qobject_cast<Lane *>(old.first()->parent());
-    if (!current || !target || current->edge() == target->edge()) {
-        m_targetLaneId = 0;
-        return;
-    }
-
-    // The target lane and its neighbours in its driving direction.
-    QList<Lane *> lanes{target};
-    for (Lane *lane = target->left(false); lane && !lanes.contains(lane); lane = lane->left(false))
-        lanes.append(lane);
-    for (Lane *lane = target->right(false); lane && !lanes.contains(lane); lane = lane->right(false))
-        lanes.append(lane);
-
-    const bool again = !m_createdDetectorIds.isEmpty();
-    QList<Detector *> made;
-    for (int i = 0; i < lanes.size(); ++i) {
-        Lane *lane = lanes.at(i);
-        double distance = 0.0;
-        lane->skeleton().pointOn(m_targetPoint, &distance);
-        auto *detector = new Detector(lane);
-        detector->setDistance(distance);
-        m_network->addItem(detector, again ? m_createdDetectorIds.value(i) : 0);
-        made.append(detector);
-    }
-    if (made.isEmpty())
-        return;
-    if (!again) {
-        for (Detector *detector : qAsConst(made))
-            m_createdDetectorIds.append(detector->id());
-    }
-
-    for (Detector *detector : old) {
-        group->removeDetector(detector);
-        m_removedDetectorIds.append(detector->id());
-    }
-    for (Detector *detector : qAsConst(made))
-        group->addDetector(detector);
-    if (auto *parent = qobject_cast<NetObject *>(group->parent())) {
-        m_oldParentId = parent->id();
-        m_oldChildIndex = parent->children().indexOf(group);
-    }
     // The edge lists as they were, for undo.
     m_oldCompositeEdges.clear();
     for (CompositeDetector *composite : group->compositeDetectors()) {
@@ -111,23 +65,9 @@ void MoveDtGroupCommand::redo()
 
 void MoveDtGroupCommand::undo()
 {
-    if (m_targetLaneId == 0)
-        return;
-    auto *group = findAs<DetectorGroup>(m_network, m_groupId);
+    DetectorGroup *group = restoreGroupDetectors(m_network, m_move);
     if (!group)
         return;
-    const QList<Detector *> made = group->detectors();
-    for (Detector *detector : made)
-        delete detector;
-    for (int id : qAsConst(m_removedDetectorIds)) {
-        if (auto *detector = findAs<Detector>(m_network, id))
-            group->addDetector(detector);
-    }
-    if (NetObject *parent = findAs<NetObject>(m_network, m_oldParentId)) {
-        group->setParent(parent);
-        if (m_oldChildIndex >= 0)
-            moveChildToIndex(parent, group, m_oldChildIndex);
-    }
     // Each composite detector gets back the edge list it had; those of which
     // an edge has gone are routed again.
     for (CompositeDetector *composite : group->compositeDetectors()) {

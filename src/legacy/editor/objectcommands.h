@@ -5,6 +5,10 @@
 
 #include "kavrelg_export.h"
 
+#include "legacy/scene/editorgeneration.h"
+
+#include "editor/common/detectorgroupmove.h"
+
 #include <QList>
 #include <QMap>
 #include <QPointF>
@@ -29,9 +33,9 @@ public:
     void undo() override;
     void redo() override;
 
-    bool isVoid() const { return m_targetLaneId == 0; }
-    const QList<int> &removedDetectorIds() const { return m_removedDetectorIds; }
-    const QList<int> &createdDetectorIds() const { return m_createdDetectorIds; }
+    bool isVoid() const { return m_move.targetLaneId == 0; }
+    const QList<int> &removedDetectorIds() const { return m_move.oldDetectorIds; }
+    const QList<int> &createdDetectorIds() const { return m_move.newDetectorIds; }
 
 private:
     // Sets the edge lists of the group's composite detectors from routes
@@ -39,16 +43,7 @@ private:
     void rerouteCompositeDetectors(DetectorGroup *group);
 
     Kavrel *m_network;
-    int m_groupId;
-    int m_targetLaneId;
-    QPointF m_targetPoint;
-    QList<int> m_removedDetectorIds;
-    int m_oldParentId = 0;
-    // The group's place among its old parent's children.
-    int m_oldChildIndex = -1;
-    // The detectors made by the first redo; later redos make them again
-    // under the same ids, so that later commands find them.
-    QList<int> m_createdDetectorIds;
+    DetectorGroupMove m_move;
     // The edge ids of each composite detector before the first redo.
     QMap<int, QList<int>> m_oldCompositeEdges;
 };

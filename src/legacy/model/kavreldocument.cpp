@@ -103,6 +103,27 @@ QString removedIdText(const QList<int> &ids)
     return text;
 }
 
+// The next new id of a joining load: below the network's own and below
+// every id an element of the document carries. Elements without an id are
+// numbered as they are read; numbers below the document's ids cannot take
+// the id of an element further on, whose references would then name the
+// wrong object.
+int joiningNextNewId(const KavKernel::DocumentCopy &document, int nextNewId)
+{
+    KavKernel::DocumentCopy::Reader copy(document);
+    QXmlStreamReader &reader = copy.reader();
+    int lowest = nextNewId + 1;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        bool ok = false;
+        const int id = reader.attributes().value(QLatin1String("id")).toInt(&ok);
+        if (ok && id < lowest && id >= lowestObjectId)
+            lowest = id;
+    }
+    return lowest - 1;
+}
+
 } // namespace
 
 // --- reading ---------------------------------------------------------------
@@ -141,6 +162,7 @@ bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
         if (copyInto(&trial)) {
             bool joined = false;
             {
+                trial.d->nextNewId = joiningNextNewId(document, trial.d->nextNewId);
                 KavKernel::DocumentCopy::Reader copy(document);
                 joined = trial.d->readDocument(copy.reader(), true);
             }
@@ -161,8 +183,13 @@ bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
         errorString = document.syntaxError();
         return false;
     }
+    const int formerNextNewId = nextNewId;
+    nextNewId = joiningNextNewId(document, nextNewId);
     KavKernel::DocumentCopy::Reader copy(document);
-    return readDocument(copy.reader(), true);
+    if (readDocument(copy.reader(), true))
+        return true;
+    nextNewId = formerNextNewId;
+    return false;
 }
 
 QByteArray KavrelPrivate::documentText()

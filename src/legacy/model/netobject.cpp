@@ -174,6 +174,10 @@ void NetObject::loadUnknownAttributes(const QXmlStreamAttributes &attributes,
     }
     for (const QByteArray &key : qAsConst(stale))
         setProperty(key.constData(), QVariant());
+    // A name is written only when there is one: an element without it
+    // unnames the object (an undo of a rename reads the element again).
+    if (!known.contains(QLatin1String("name")) && !attributes.hasAttribute(QLatin1String("name")))
+        setObjectName(QString());
 }
 
 void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)

@@ -379,16 +379,17 @@ void CrossWalk::load(QXmlStreamReader &reader, Kavrel *network)
         throw xmlPositionPrefix(reader)
             + tr("'%1' attribute not defined or has invalid format").arg(QStringLiteral("dist2"));
     setOffset2(dist2);
+    // A value the element does not carry is the default, also when a
+    // crosswalk with other values reads its element again (an undo): the
+    // writer leaves out the speed at 1.3 and the buttons that are not there.
     const double width = readDoubleAttribute(attributes, known, QStringLiteral("width"));
-    if (!qIsNaN(width))
-        setWidth(width);
+    setWidth(qIsNaN(width) ? 4.0 : width);
     const double speed = readDoubleAttribute(attributes, known, QStringLiteral("max_speed"));
-    if (!qIsNaN(speed) && speed != 1.3 && speed != d->maxSpeed)
-        d->maxSpeed = speed;
-    if (attributes.hasAttribute(QStringLiteral("button1")))
-        d->button1 = readIntAttribute(attributes, known, QStringLiteral("button1"));
-    if (attributes.hasAttribute(QStringLiteral("button2")))
-        d->button2 = readIntAttribute(attributes, known, QStringLiteral("button2"));
+    d->maxSpeed = qIsNaN(speed) ? 1.3 : speed;
+    for (const QString &name : {QStringLiteral("button1"), QStringLiteral("button2")}) {
+        const int button = attributes.hasAttribute(name) ? readIntAttribute(attributes, known, name) : -1;
+        (name == QLatin1String("button1") ? d->button1 : d->button2) = button;
+    }
     // Derived on every update; never read back.
     known << QStringLiteral("pos1") << QStringLiteral("pos2") << QStringLiteral("shape");
     loadCustomobjects(reader, network);

@@ -576,10 +576,20 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     readContent(reader, network, reuse, [&](int id) {
         const QStringRef name = reader.name();
         if (name == Lane::tag()) {
+            // The lanes take the document's order: a lane read again moves
+            // to its place, before lanes that the document no longer has
+            // (they go at the end), so that a new lane after it lands
+            // where the document has it.
             Lane *lane = takeReusable<Lane>(network, id, reuse);
             if (!lane) {
                 lane = new Lane(this);
                 insertLane(position, lane);
+            } else {
+                const int index = d->lanes.indexOf(lane);
+                if (index > position) {
+                    d->lanes.move(index, position);
+                    setDirty(DirtyFlags(dfOwnGeometry | dfLanes));
+                }
             }
             ++position;
             lane->load(reader, network);

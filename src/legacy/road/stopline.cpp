@@ -281,13 +281,22 @@ void Stopline::load(QXmlStreamReader &reader, Kavrel *network)
         d->distance = qQNaN();
         setDistance(offset);
     } else if (!d->autoDistance) {
+        // The distance goes back to that of a line read afresh (0 until
+        // the geometry update sets the automatic one), not the one the
+        // line had (an undo reads the element into the line).
         d->autoDistance = true;
+        if (d->distance != 0) {
+            d->distance = 0;
+            emit distanceChanged(0.0);
+            setDirty(dfAll);
+        }
         if (Node *node = junction())
             node->setDirty(Node::dfAll);
         emit autoDistanceChanged(true);
     }
-    if (readBoolAttribute(attributes, known, QStringLiteral("exclude_from_node_shape"), false))
-        setExcludeFromNodeShape(true);
+    // Written only when set: absent clears it.
+    setExcludeFromNodeShape(
+        readBoolAttribute(attributes, known, QStringLiteral("exclude_from_node_shape"), false));
     known << QStringLiteral("pos");
     loadCustomobjects(reader, network);
     loadUnknownAttributes(attributes, known);

@@ -185,7 +185,9 @@ inline void refreshBeforeWrite(NetObject *)
 // Undo snapshots: the objects that refer to obj without being among its
 // linked objects and that go with it. A stop or start line's connections
 // and walking areas are deleted with the line: a snapshot of the line's lane
-// holds them, so that undo brings them back.
+// holds them, so that undo brings them back. A connection or crosswalk
+// leaves its signal groups when it goes: the snapshot holds the groups, so
+// that undo lists it in them again.
 inline QList<NetObject *> snapshotReferrers(NetObject *obj)
 {
     QList<NetObject *> referrers;
@@ -194,6 +196,12 @@ inline QList<NetObject *> snapshotReferrers(NetObject *obj)
             referrers.append(connection);
         for (WalkingArea *area : line->walkingAreas())
             referrers.append(area);
+    } else if (auto *connection = qobject_cast<Connection *>(obj)) {
+        for (SignalGroup *group : connection->signalGroups())
+            referrers.append(group);
+    } else if (auto *crosswalk = qobject_cast<CrossWalk *>(obj)) {
+        if (SignalGroup *group = crosswalk->signalGroup())
+            referrers.append(group);
     }
     return referrers;
 }

@@ -10,6 +10,7 @@
 #include "legacy/road/walkingarea.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QXmlStreamWriter>
 #include <QtTest>
@@ -143,30 +144,52 @@ private slots:
             QVERIFY2(!xml.contains(text), qPrintable(xml));
     }
 
-    void crosswalkReadKeepsSpeed_data()
+    // A crosswalk that reads an element again (an undo) takes the element's
+    // values; what the element leaves out is the default the writer left
+    // out.
+    void crosswalkReadsSavedValues_data()
     {
-        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("attributes");
         QTest::addColumn<double>("speed");
-        QTest::newRow("1.3") << " max_speed=\"1.3\"" << 2.0;
-        QTest::newRow("missing") << "" << 2.0;
-        QTest::newRow("1.5") << " max_speed=\"1.5\"" << 1.5;
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("button1");
+        QTest::addColumn<int>("button2");
+        QTest::newRow("1.3") << " max_speed=\"1.3\"" << 1.3 << 4.0 << -1 << -1;
+        QTest::newRow("missing") << "" << 1.3 << 4.0 << -1 << -1;
+        QTest::newRow("1.5") << " max_speed=\"1.5\"" << 1.5 << 4.0 << -1 << -1;
+        QTest::newRow("width and buttons") << " width=\"2.500\" button1=\"0\" button2=\"4\""
+                                           << 1.3 << 2.5 << 0 << 4;
+        QTest::newRow("one button") << " width=\"4.000\" button2=\"1\"" << 1.3 << 4.0 << -1 << 1;
     }
-    void crosswalkReadKeepsSpeed()
+    void crosswalkReadsSavedValues()
     {
-        QFETCH(QString, attribute);
+        QFETCH(QString, attributes);
         QFETCH(double, speed);
+        QFETCH(double, width);
+        QFETCH(int, button1);
+        QFETCH(int, button2);
         LegacyFixture f;
         f.buildCross();
         CrossWalk *cw = f.crosswalk(f.laneIn, f.laneIn, 3);
         cw->setMaxSpeed(2.0);
-        LegacyFixture::read(cw,
-                            QStringLiteral("<CrossWalk junc=\"%1\" lane1=\"%2\" lane2=\"%2\" dist1=\"3\" "
-                                           "dist2=\"3\"%3/>")
-                                .arg(f.centre->id())
-                                .arg(f.laneIn->id())
-                                .arg(attribute),
-                            &f.net);
+        cw->setWidth(6.0);
+        cw->setButton1(7);
+        cw->setButton2(8);
+        const QString element = QStringLiteral("<CrossWalk junc=\"%1\" lane1=\"%2\" lane2=\"%2\" "
+                                               "dist1=\"3\" dist2=\"3\"%3/>")
+                                    .arg(f.centre->id())
+                                    .arg(f.laneIn->id())
+                                    .arg(attributes);
+        LegacyFixture::read(cw, element, &f.net);
         QCOMPARE(cw->maxSpeed(), speed);
+        QCOMPARE(cw->width(), width);
+        QCOMPARE(cw->button1(), button1);
+        QCOMPARE(cw->button2(), button2);
+        // Read afresh, the element gives the same.
+        CrossWalk *fresh = f.crosswalk(f.laneIn, f.laneIn, 3);
+        LegacyFixture::read(fresh, element, &f.net);
+        QCOMPARE(saved(fresh, false).remove(QRegularExpression(QStringLiteral(" id=\"[^\"]*\""))),
+                 saved(cw, false).remove(QRegularExpression(QStringLiteral(" id=\"[^\"]*\""))));
     }
 
     void crosswalkReaderErrors_data()

@@ -4,7 +4,12 @@
 #include "documenttest.h"
 #include "testregistry.h"
 
+#include "legacy/control/granule.h"
 #include "legacy/control/route.h"
+#include "legacy/control/signalgroup.h"
+#include "legacy/model/polygonobject.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/node.h"
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/model/kavrel.h"
 
@@ -125,6 +130,42 @@ private slots:
         const QByteArray saved = saveWhole(net);
         for (const QString &text : present)
             QVERIFY2(saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(saveWhole(again), saved);
+    }
+
+    // Elements without an id take new ids below every id of the document
+    // they come in, so that an element after them keeps its own id and the
+    // references to it hold; their number is no id of the network.
+    void elementsWithoutIdJoin()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        // The network's next new id is -20: the document's crosswalk and
+        // group carry it and the one after it.
+        const QByteArray body(
+            "<PolygonObject shape=\"30.5,50.4 30.6,50.4 30.6,50.5\"/>\n"
+            "<Node pos=\"30.49,50.41\" type=\"DeadEnd\"/>\n"
+            "<CrossWalk id=\"-20\" junc=\"1\" lane1=\"101\" dist1=\"5\" lane2=\"102\" dist2=\"5\" "
+            "width=\"4\"/>\n"
+            "<Granule id=\"-21\"><SignalGroup id=\"-22\" crosswalks=\"-20\"/></Granule>\n");
+        const QList<NetObject *> before = net.findChildren<NetObject *>();
+        QVERIFY2(loadText(net, document(body, " version=\"0.9\" new_item_id=\"-23\""), true),
+                 qPrintable(net.errorString()));
+        QVERIFY(qobject_cast<CrossWalk *>(net.findObject(-20)));
+        auto *group = qobject_cast<SignalGroup *>(net.findObject(-22));
+        QVERIFY(group);
+        QCOMPARE(group->crossWalks().value(0), qobject_cast<CrossWalk *>(net.findObject(-20)));
+        QList<int> numbered;
+        for (NetObject *obj : net.findChildren<NetObject *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!before.contains(obj) && (qobject_cast<PolygonObject *>(obj) || qobject_cast<Node *>(obj)))
+                numbered.append(obj->id());
+        }
+        QCOMPARE(numbered.size(), 2);
+        for (int id : numbered)
+            QVERIFY2(id < -22, qPrintable(QString::number(id)));
+        const QByteArray saved = saveWhole(net);
         Kavrel again;
         QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
         QCOMPARE(saveWhole(again), saved);

@@ -59,6 +59,7 @@ private slots:
     void lanesPerDirection();
     void newLanesOnOneWayAndEmptyEdges();
     void newLanesCopyFixedDistances();
+    void lanesReadInDocumentOrder();
     void routeSkeletons();
     void weights();
     void setPosMovesCustomGeometry();
@@ -268,6 +269,44 @@ void TestLegacyNodeEdge::newLanesCopyFixedDistances()
     Edge *plain = addEdge(net, b, a, 1, 0);
     plain->setforwardLanes(2);
     QVERIFY(plain->lane(1)->stopline()->autoDistance());
+}
+
+// An edge that reads its element again (an undo or redo) ends with the
+// document's lanes in the document's order, also where a lane the document
+// no longer has stood before the lanes it keeps.
+void TestLegacyNodeEdge::lanesReadInDocumentOrder()
+{
+    Kavrel net;
+    Node *a = addNode(net, 0, 0, Node::DeadEnd);
+    Node *b = addNode(net, 100, 0, Node::DeadEnd);
+    Edge *edge = addEdge(net, a, b, 1, 1);
+    const QString before = written(edge, false);
+    Lane *backward = edge->lane(1);
+    edge->setBackwardLanes(2);
+    edge->setforwardLanes(0);
+    QCOMPARE(edge->lane(0), backward);
+    const QString after = written(edge, false);
+    const auto read = [&](const QString &element) {
+        QXmlStreamReader reader;
+        openElement(reader, element);
+        edge->load(reader, &net);
+    };
+    read(before);
+    QCOMPARE(written(edge, false), before);
+    QCOMPARE(edge->lane(1), backward);
+    read(after);
+    QCOMPARE(written(edge, false), after);
+    QCOMPARE(edge->lane(0), backward);
+    // Lanes read again in another order take that order.
+    QString swapped = after;
+    const int first = swapped.indexOf(QStringLiteral("<Lane "));
+    const int second = swapped.indexOf(QStringLiteral("<Lane "), first + 1);
+    const int end = swapped.indexOf(QStringLiteral("</Edge>"));
+    swapped = swapped.left(first) + swapped.mid(second, end - second)
+              + swapped.mid(first, second - first) + swapped.mid(end);
+    read(swapped);
+    QCOMPARE(written(edge, false), swapped);
+    QCOMPARE(edge->lane(1), backward);
 }
 
 void TestLegacyNodeEdge::routeSkeletons()

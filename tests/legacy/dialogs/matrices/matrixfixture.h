@@ -127,6 +127,15 @@ inline QByteArray document(Kavrel &net)
     return bytes;
 }
 
+// The message boxes the answerer saw, as "title: text".
+inline QStringList texts(const DialogTest::ModalAnswerer &answerer)
+{
+    QStringList seen;
+    for (const DialogTest::SeenWindow &w : answerer.seen)
+        seen << w.title + QStringLiteral(": ") + w.text;
+    return seen;
+}
+
 inline ParametersTable *table(QDialog &dialog)
 {
     return dialog.findChild<ParametersTable *>();

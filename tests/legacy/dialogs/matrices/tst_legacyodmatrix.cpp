@@ -18,14 +18,6 @@ using DialogTest::ModalAnswerer;
 
 namespace {
 
-QStringList texts(const ModalAnswerer &answerer)
-{
-    QStringList seen;
-    for (const DialogTest::SeenWindow &w : answerer.seen)
-        seen << w.title + QStringLiteral(": ") + w.text;
-    return seen;
-}
-
 Edge *columnEdge(QDialog &dialog, int column)
 {
     return qobject_cast<Edge *>(

@@ -14,14 +14,6 @@ using DialogTest::ModalAnswerer;
 
 namespace {
 
-QStringList texts(const ModalAnswerer &answerer)
-{
-    QStringList seen;
-    for (const DialogTest::SeenWindow &w : answerer.seen)
-        seen << w.title + QStringLiteral(": ") + w.text;
-    return seen;
-}
-
 void allow(Lane *lane, Split::VehicleClasses classes)
 {
     lane->split(0)->setAllowed(classes);

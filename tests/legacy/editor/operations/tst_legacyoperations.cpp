@@ -4,7 +4,11 @@
 #include "editorfixture.h"
 #include "testregistry.h"
 
+#include "legacy/control/granule.h"
+#include "legacy/control/signalgroup.h"
 #include "legacy/road/split.h"
+
+#include "propertyeditor/objecteditortree.h"
 
 #include <QMenu>
 #include <QTest>
@@ -48,6 +52,44 @@ void classCommand(EditorNet &f, const char *slot, const QString &key, bool check
 QList<Split *> splitsOf(Lane *lane)
 {
     return lane->splits();
+}
+
+// One edit as the property editor makes it, pushed at once.
+void editProperty(EditorNet &f, QObject *obj, const char *name, const QVariant &value)
+{
+    ObjectEditorTree *editor = f.edit->objectEditor();
+    emit editor->beforePropertyChanged(obj, QByteArray(name));
+    QVERIFY2(obj->setProperty(name, value), name);
+    emit editor->propertyChanged(obj, QByteArray(name));
+    f.d()->closePropertyBurst();
+}
+
+// Edits of one object made less than the merge interval apart: one step.
+void editProperties(EditorNet &f, QObject *obj, const QList<QPair<const char *, QVariant>> &edits)
+{
+    ObjectEditorTree *editor = f.edit->objectEditor();
+    for (const auto &edit : edits) {
+        emit editor->beforePropertyChanged(obj, QByteArray(edit.first));
+        QVERIFY2(obj->setProperty(edit.first, edit.second), edit.first);
+        emit editor->propertyChanged(obj, QByteArray(edit.first));
+    }
+    f.d()->closePropertyBurst();
+}
+
+// A granule at C with one signal group over the straight connection and
+// the crosswalk.
+SignalGroup *signalGroupAtC(EditorNet &f, int tlId)
+{
+    auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
+    f.net->addItem(granule, 0);
+    auto *group = new SignalGroup(granule);
+    group->addConnection(f.straight);
+    group->addCrossWalk(f.crosswalk);
+    group->setTlId(tlId);
+    f.net->addItem(group, 0);
+    f.edit->objectAdded(granule);
+    f.settle();
+    return group;
 }
 
 } // namespace
@@ -131,6 +173,65 @@ private slots:
                 classCommand(f, "allowOnly", QStringLiteral("vcBus"));
             });
             c.step([&] { classCommand(f, "disallowOnly", QStringLiteral("vcBicycle")); });
+        });
+        // Property edits: undo and redo read the edited objects' elements
+        // back into them, so every value the writer leaves out must read
+        // back as its default.
+        QTest::newRow("edit forward lanes, two ways") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.e1, "forwardLanes", 3); });
+            c.step([&] { editProperty(f, f.e1, "forwardLanes", 2); });
+        });
+        QTest::newRow("edit backward lanes") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.e3, "backwardLanes", 2); });
+        });
+        QTest::newRow("edit forward lanes, one way") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.e2, "forwardLanes", 4); });
+            c.step([&] { editProperty(f, f.e2, "forwardLanes", 1); });
+        });
+        QTest::newRow("edit lanes of both directions in one step") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperties(f, f.e1, {{"forwardLanes", 0}, {"backwardLanes", 2}}); });
+            c.step([&] { editProperties(f, f.e1, {{"backwardLanes", 1}, {"forwardLanes", 2}}); });
+        });
+        // Fewer lanes: the lanes' connections and crosswalks go, and with
+        // them their places in the signal groups.
+        QTest::newRow("drop lanes under a signal group") << EditScenario([](EditorNet &f, Check &c) {
+            signalGroupAtC(f, 1);
+            c.step([&] { editProperty(f, f.e1, "forwardLanes", 0); });
+            c.step([&] { editProperty(f, f.e3, "backwardLanes", 0); });
+        });
+        QTest::newRow("rename, then unname a node") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.c, "name", QStringLiteral("centre")); });
+            c.step([&] { editProperty(f, f.c, "name", QString()); });
+        });
+        QTest::newRow("edit signal group values") << EditScenario([](EditorNet &f, Check &c) {
+            SignalGroup *group = signalGroupAtC(f, 2);
+            c.step([&] { editProperty(f, group, "midVehicleLength", 12.5); });
+            c.step([&] { editProperty(f, group, "maxDeceleration", 3.0); });
+            c.step([&] { editProperty(f, group, "tlId", -1); });
+        });
+        QTest::newRow("edit signal group without tl number") << EditScenario([](EditorNet &f, Check &c) {
+            SignalGroup *group = signalGroupAtC(f, -1);
+            c.step([&] { editProperty(f, group, "midVehicleLength", 6.0); });
+            c.step([&] { editProperty(f, group, "tlId", 0); });
+        });
+        QTest::newRow("edit granule and detector tl numbers") << EditScenario([](EditorNet &f, Check &c) {
+            SignalGroup *group = signalGroupAtC(f, 1);
+            auto *granule = qobject_cast<Granule *>(group->parent());
+            Detector *detector = f.g1->detectors().value(0);
+            QVERIFY(granule && detector);
+            c.step([&] { editProperty(f, granule, "tlId", 3); });
+            c.step([&] { editProperty(f, detector, "tlId", 4); });
+        });
+        QTest::newRow("edit crosswalk values") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.crosswalk, "width", 6.0); });
+            c.step([&] { editProperty(f, f.crosswalk, "maxSpeed", 2.0); });
+            c.step([&] { editProperty(f, f.crosswalk, "button1", 2); });
+            c.step([&] { editProperty(f, f.crosswalk, "button2", 0); });
+        });
+        QTest::newRow("edit stop line values") << EditScenario([](EditorNet &f, Check &c) {
+            Stopline *stop = f.e1->lane(0)->stopline();
+            c.step([&] { editProperty(f, stop, "distance", 7.5); });
+            c.step([&] { editProperty(f, stop, "excludeFromNodeShape", true); });
         });
     }
 

@@ -1,0 +1,80 @@
+// Removal of the selection as one undoable step.
+
+#include KAV_EDITOR_GENERATION_HEADER
+#include "neteditcommon_p.h"
+#include "undocommands.h"
+
+#include <QAction>
+#include <QGraphicsScene>
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+KAV_EDITOR_BEGIN
+
+void NetEdit::removeSelectedItems()
+{
+    // A menu entry may limit the removal to one class (its data).
+    auto *action = qobject_cast<QAction *>(sender());
+    const QByteArray filter = action ? action->data().toByteArray() : QByteArray();
+    QList<NetObject *> removal;
+    QSet<NetObject *> listed;
+    auto list = [&](NetObject *obj) {
+        if (!obj || listed.contains(obj) || (!filter.isEmpty() && !obj->inherits(filter.constData())))
+            return;
+        listed.insert(obj);
+        removal.append(obj);
+    };
+
+    d->sceneSyncGuard = true;
+    d->treeSyncGuard = true;
+    if (d->scene && d->net) {
+        const QList<QGraphicsItem *> selected = d->scene->selectedItems();
+        // A marker's edit may rebuild other markers of the list: after one,
+        // only items still selected are looked at.
+        QSet<QGraphicsItem *> live(selected.cbegin(), selected.cend());
+        for (QGraphicsItem *item : selected) {
+            if (!live.contains(item))
+                continue;
+            if (d->removeMarker(item)) {
+                const QList<QGraphicsItem *> now = d->scene->selectedItems();
+                live = QSet<QGraphicsItem *>(now.cbegin(), now.cend());
+            } else {
+                list(d->net->item2object(item));
+            }
+        }
+        d->scene->clearSelection();
+    }
+    if (d->objectsTree) {
+        for (QTreeWidgetItem *item : d->objectsTree->selectedItems()) {
+            NetObject *obj = d->treeItemObjects.value(item);
+            if (d->removableTreeEntry(obj))
+                list(obj);
+        }
+    }
+    // The tree's selection is given up before its entries go (it ends empty
+    // below in any case, with the scene's): every entry taken out of a list
+    // makes the tree's model go over each persistent index, and a selection
+    // holds two for each of its runs of rows.
+    if (d->objectsTree && !removal.isEmpty() && d->objectsTree->selectionModel()->hasSelection())
+        d->objectsTree->selectionModel()->clearSelection();
+    if (d->undoStack && !removal.isEmpty())
+        d->undoStack->push(new RemoveCommand(d->net, removal));
+    for (NetObject *obj : qAsConst(removal))
+        d->removeObject(obj);
+
+    d->sceneSyncGuard = false;
+    d->treeSyncGuard = false;
+    selectionChanged();
+}
+
+void NetEditPrivate::removeObject(NetObject *obj)
+{
+    if (!obj || obj->metaObject() == &Stopline::staticMetaObject)
+        return;
+    removeTreeItems(objectItems.values(obj));
+    obj->deleteLater();
+}
+
+KAV_EDITOR_END

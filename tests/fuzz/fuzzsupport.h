@@ -1,0 +1,75 @@
+// What both generations' fuzz tests share: reading a fixture, writing a
+// network's document and reading one into a network, the number of cases per
+// fixture, and quiet warnings while the cases run.
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtGlobal>
+
+namespace FuzzDocuments {
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The network's whole document; empty when it cannot be written.
+template <class Net>
+QByteArray saveWhole(Net &net, bool fullData = false)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
+    writer.setAutoFormatting(true);
+    if (!net.save(writer, false, fullData))
+        return QByteArray();
+    return data;
+}
+
+template <class Net>
+bool loadText(Net &net, const QByteArray &document, bool join = false)
+{
+    QXmlStreamReader reader(document);
+    return net.load(reader, join);
+}
+
+// How many cases run per fixture: KAV_FUZZ_CASES, else 100.
+inline int casesPerFixture()
+{
+    return qEnvironmentVariableIsSet("KAV_FUZZ_CASES")
+               ? qEnvironmentVariableIntValue("KAV_FUZZ_CASES")
+               : 100;
+}
+
+// Broken geometry, projections and the like are reported as warnings; a
+// run would print thousands of them. While this lives, warnings and debug
+// messages are dropped.
+class QuietWarnings
+{
+public:
+    QuietWarnings() { previous() = qInstallMessageHandler(&filter); }
+    ~QuietWarnings() { qInstallMessageHandler(previous()); }
+    QuietWarnings(const QuietWarnings &) = delete;
+    QuietWarnings &operator=(const QuietWarnings &) = delete;
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void filter(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtWarningMsg && type != QtDebugMsg)
+            previous()(type, context, message);
+    }
+};
+
+} // namespace FuzzDocuments
