@@ -975,13 +975,15 @@ void usage()
                  "  --legacy       also the legacy network's geometry pass (grids of 15 x 15,\n"
                  "                 30 x 30 and 60 x 60 junctions), all-pairs routes and SUMO\n"
                  "                 model (15 x 15 and 30 x 30), and its scene network (50 x 50\n"
-                 "                 and 100 x 100) with its demand-matrix dialog, at the end\n"
+                 "                 and 100 x 100) with its demand-matrix dialog and the\n"
+                 "                 legacy editor's pointer moves, at the end\n"
                  "  --legacy-only  only those\n"
                  "  --legacy-scene-only  only the legacy scene network and the legacy\n"
-                 "                 editor's object tree, on the grid of --size (50 x 50\n"
-                 "                 and 100 x 100 without it), and the demand-matrix\n"
-                 "                 dialog (25 x 25 and 50 x 50)\n"
-                 "  --legacy-tree-only  only the legacy editor's object tree, likewise\n");
+                 "                 editor's object tree and pointer moves, on the grid of\n"
+                 "                 --size (50 x 50 and 100 x 100 without it), and the\n"
+                 "                 demand-matrix dialog (25 x 25 and 50 x 50)\n"
+                 "  --legacy-tree-only  only the legacy editor's object tree and pointer\n"
+                 "                 moves, likewise\n");
 }
 
 } // namespace
@@ -1080,6 +1082,10 @@ int main(int argc, char **argv)
         }
         if (!legacyMatrixDialogFigures(legacyOut)) {
             std::fprintf(stderr, "legacy demand matrix: a grid's matrix missed edges\n");
+            return false;
+        }
+        if (!legacyHoverFigures(legacyOut, sceneSizes)) {
+            std::fprintf(stderr, "legacy hover: a grid did not load\n");
             return false;
         }
         return true;

@@ -54,3 +54,9 @@ bool legacyMatrixDialogFigures(const LegacyBenchOutput &out);
 // Loads each n x n grid into the legacy editor and times putting every
 // top-level object into its object tree. False when a load failed.
 bool legacyTreeFigures(const LegacyBenchOutput &out, const QList<int> &sizes);
+
+// Loads each n x n grid into the legacy editor with a street-level view and
+// times one pointer move in the add-edges tool; prints the growth from the
+// first size to the last against its target (at most 1.5 times). False when
+// a load failed.
+bool legacyHoverFigures(const LegacyBenchOutput &out, const QList<int> &sizes);

@@ -115,7 +115,7 @@ if(NOT rc EQUAL 0)
 endif()
 foreach(name legacy_scene_grid legacy_scene_items legacy_scene_load_ms legacy_plain_load_ms
              legacy_scene_load_ratio legacy_drag_step_ms legacy_whole_pass_ms
-             legacy_drag_step_ratio)
+             legacy_drag_step_ratio legacy_hover_grid legacy_hover_move_us)
   if(NOT out3 MATCHES "(^|\n)${name}: [^\n]+\n")
     message(FATAL_ERROR "no line \"${name}: ...\" in the legacy scene output:\n${out3}")
   endif()
