@@ -10,9 +10,14 @@
 
 #include "propertyeditor/objecteditortree.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -24,6 +29,17 @@ LegacyEditorWindow::LegacyEditorWindow(QWidget *parent) : QMainWindow(parent)
     connect(m_edit, &NetEdit::logMessage, this, &LegacyEditorWindow::showLogMessage);
     addToolBar(m_edit->createInputToolbar());
     addToolBar(m_edit->createViewToolbar());
+
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *saveAction = file->addAction(tr("&Save"), this, &LegacyEditorWindow::save);
+    saveAction->setObjectName(QStringLiteral("actionSave"));
+    saveAction->setShortcut(QKeySequence::Save);
+    QAction *saveAsAction = file->addAction(tr("Save &as..."), this, &LegacyEditorWindow::saveAs);
+    saveAsAction->setObjectName(QStringLiteral("actionSaveAs"));
+    saveAsAction->setShortcut(QKeySequence::SaveAs);
+    file->addSeparator();
+    QAction *quitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
+    quitAction->setShortcut(QKeySequence::Quit);
 
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
     QAction *undo = m_undo->createUndoAction(this, tr("&Undo"));
@@ -90,6 +106,62 @@ void LegacyEditorWindow::fitNetwork()
         return;
     // The legacy scene is in degrees of longitude and latitude.
     EditorHost::fit(m_view, extent, true, 1e-6);
+}
+
+bool LegacyEditorWindow::saveDocument(const QString &fileName)
+{
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (!m_net->save(path, true, false)) {
+        m_error = tr("cannot save %1: %2").arg(fileName, m_net->errorString());
+        return false;
+    }
+    m_undo->setClean();
+    m_file = path;
+    setWindowTitle(tr("%1 - legacy network").arg(QFileInfo(path).fileName()));
+    statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)), 5000);
+    return true;
+}
+
+bool LegacyEditorWindow::save()
+{
+    if (m_file.isEmpty())
+        return saveAs();
+    if (saveDocument(m_file))
+        return true;
+    QMessageBox::warning(this, tr("Save network"), m_error);
+    return false;
+}
+
+bool LegacyEditorWindow::saveAs()
+{
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("Save network as"), m_file, tr("Legacy network documents (*.kvl);;All files (*)"));
+    if (fileName.isEmpty())
+        return false;
+    if (saveDocument(fileName))
+        return true;
+    QMessageBox::warning(this, tr("Save network"), m_error);
+    return false;
+}
+
+bool LegacyEditorWindow::maybeSave()
+{
+    if (!m_net->isChanged() && m_undo->isClean())
+        return true;
+    const auto answer = QMessageBox::question(
+        this, tr("Unsaved changes"), tr("The network has unsaved changes. Save them?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return save();
+    return answer == QMessageBox::Discard;
+}
+
+void LegacyEditorWindow::closeEvent(QCloseEvent *event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void LegacyEditorWindow::showLogMessage(QString text, QtMsgType type)

@@ -35,13 +35,28 @@ public:
     QRectF networkExtent() const;
     void fitNetwork();
 
+    // Writes the network as a version 0.9 document (the earlier file stays
+    // whole when the write fails); false with the reason in errorString().
+    bool saveDocument(const QString &fileName);
+
     Kavrelg *network() const { return m_net; }
     NetEdit *editor() const { return m_edit; }
     MapView *view() const { return m_view; }
     QUndoStack *undoStack() const { return m_undo; }
 
+public slots:
+    bool save();
+    bool saveAs();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private slots:
     void showLogMessage(QString text, QtMsgType type);
+
+private:
+    // Asks whether to save unsaved changes; false when the user cancels.
+    bool maybeSave();
 
 private:
     QGraphicsScene *m_scene = nullptr;

@@ -3,6 +3,7 @@
 // bars and an empty undo stack; a document the legacy reader refuses leaves
 // an error.
 #include "legacyeditorwindow.h"
+#include "modalanswerer.h"
 #include "mapview.h"
 
 #include "legacy/editor/netedit.h"
@@ -93,6 +94,46 @@ private slots:
             QCOMPARE(window.errorString().section(QStringLiteral(": "), 1, -1),
                      window.network()->errorString());
             QVERIFY(!window.network()->errorString().isEmpty());
+        }
+    }
+
+    // Closing asks before unsaved edits go; a save writes a document that
+    // opens again, and a failed one says why.
+    void savesAndAsksBeforeLosingEdits()
+    {
+        QTemporaryDir dir;
+        LegacyEditorWindow window;
+        QVERIFY2(window.openDocument(samplePath()), qPrintable(window.errorString()));
+        {
+            ModalTest::ModalAnswerer answerer("LegacyEditorWindow", QMessageBox::Cancel);
+            QVERIFY(window.close());
+            QVERIFY(answerer.seen.isEmpty());
+        }
+        window.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+        {
+            ModalTest::ModalAnswerer answerer("LegacyEditorWindow", QMessageBox::Cancel);
+            QVERIFY(!window.close());
+            QCOMPARE(answerer.seen.size(), 1);
+            QCOMPARE(answerer.seen.first().title, QStringLiteral("Unsaved changes"));
+        }
+        QVERIFY(!window.saveDocument(dir.path()));
+        QVERIFY(window.errorString().startsWith(QStringLiteral("cannot save ")));
+        QVERIFY(!window.undoStack()->isClean());
+
+        const QString copy = dir.filePath(QStringLiteral("copy.kvl"));
+        QVERIFY2(window.saveDocument(copy), qPrintable(window.errorString()));
+        QVERIFY(window.undoStack()->isClean());
+        QCOMPARE(window.documentFile(), QFileInfo(copy).absoluteFilePath());
+        LegacyEditorWindow again;
+        QVERIFY2(again.openDocument(copy), qPrintable(again.errorString()));
+        QCOMPARE(again.network()->findChildren<Node *>().size(),
+                 window.network()->findChildren<Node *>().size());
+        QCOMPARE(again.network()->findChildren<Edge *>().size(),
+                 window.network()->findChildren<Edge *>().size());
+        {
+            ModalTest::ModalAnswerer answerer("LegacyEditorWindow", QMessageBox::Cancel);
+            QVERIFY(window.close());
+            QVERIFY(answerer.seen.isEmpty());
         }
     }
 };
