@@ -7,8 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QGraphicsScene>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QRectF>
 #include <QStatusBar>
 #include <QUndoStack>
@@ -76,6 +78,43 @@ inline void showMessage(QStatusBar *bar, const QString &text, QtMsgType type, co
     bar->showMessage(text, 10000);
     if (type != QtDebugMsg && type != QtInfoMsg)
         std::fprintf(stderr, "%s%s\n", prefix, qPrintable(text));
+}
+
+// Save and Save as of a host window: window->saveDocument(name) writes,
+// window->errorString() says why it did not; a failure is shown in a
+// warning.
+template <class Window>
+bool saveTo(Window *window, const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    if (window->saveDocument(fileName))
+        return true;
+    QMessageBox::warning(window, QCoreApplication::translate("EditorHost", "Save network"),
+                         window->errorString());
+    return false;
+}
+
+template <class Window>
+bool saveAs(Window *window, const QString &current, const QString &filter)
+{
+    return saveTo(window, QFileDialog::getSaveFileName(
+                              window, QCoreApplication::translate("EditorHost", "Save network as"),
+                              current, filter));
+}
+
+// Asks whether to save the unsaved changes of window: true when they were
+// saved (through save) or may go, false when the user cancels.
+template <class Window, class Save>
+bool maybeSave(Window *window, Save save)
+{
+    const auto answer = QMessageBox::question(
+        window, QCoreApplication::translate("EditorHost", "Unsaved changes"),
+        QCoreApplication::translate("EditorHost", "The network has unsaved changes. Save them?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return save();
+    return answer == QMessageBox::Discard;
 }
 
 } // namespace EditorHost

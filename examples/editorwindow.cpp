@@ -361,24 +361,12 @@ void EditorWindow::open()
 
 bool EditorWindow::save()
 {
-    if (m_file.isEmpty())
-        return saveAs();
-    if (saveDocument(m_file))
-        return true;
-    QMessageBox::warning(this, tr("Save network"), m_error);
-    return false;
+    return m_file.isEmpty() ? saveAs() : EditorHost::saveTo(this, m_file);
 }
 
 bool EditorWindow::saveAs()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Save network as"), m_file, tr("Network documents (*.xml);;All files (*)"));
-    if (fileName.isEmpty())
-        return false;
-    if (saveDocument(fileName))
-        return true;
-    QMessageBox::warning(this, tr("Save network"), m_error);
-    return false;
+    return EditorHost::saveAs(this, m_file, tr("Network documents (*.xml);;All files (*)"));
 }
 
 void EditorWindow::writeSumo()
@@ -467,12 +455,7 @@ bool EditorWindow::maybeSave()
 {
     if (m_unattended || !m_net->isChanged())
         return true;
-    const auto answer = QMessageBox::question(
-        this, tr("Unsaved changes"), tr("The network has unsaved changes. Save them?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    if (answer == QMessageBox::Save)
-        return save();
-    return answer == QMessageBox::Discard;
+    return EditorHost::maybeSave(this, [this] { return save(); });
 }
 
 void EditorWindow::closeEvent(QCloseEvent *event)

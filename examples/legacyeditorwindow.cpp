@@ -12,11 +12,9 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -124,36 +122,20 @@ bool LegacyEditorWindow::saveDocument(const QString &fileName)
 
 bool LegacyEditorWindow::save()
 {
-    if (m_file.isEmpty())
-        return saveAs();
-    if (saveDocument(m_file))
-        return true;
-    QMessageBox::warning(this, tr("Save network"), m_error);
-    return false;
+    return m_file.isEmpty() ? saveAs() : EditorHost::saveTo(this, m_file);
 }
 
 bool LegacyEditorWindow::saveAs()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Save network as"), m_file, tr("Legacy network documents (*.kvl);;All files (*)"));
-    if (fileName.isEmpty())
-        return false;
-    if (saveDocument(fileName))
-        return true;
-    QMessageBox::warning(this, tr("Save network"), m_error);
-    return false;
+    return EditorHost::saveAs(this, m_file,
+                              tr("Legacy network documents (*.kvl);;All files (*)"));
 }
 
 bool LegacyEditorWindow::maybeSave()
 {
     if (!m_net->isChanged() && m_undo->isClean())
         return true;
-    const auto answer = QMessageBox::question(
-        this, tr("Unsaved changes"), tr("The network has unsaved changes. Save them?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    if (answer == QMessageBox::Save)
-        return save();
-    return answer == QMessageBox::Discard;
+    return EditorHost::maybeSave(this, [this] { return save(); });
 }
 
 void LegacyEditorWindow::closeEvent(QCloseEvent *event)
