@@ -143,19 +143,30 @@ void NetEditPrivate::edgeClick(const QPointF &pt)
     }
 }
 
-void NetEditPrivate::laneConnectionClick(const QPointF &pt)
+// The lane under a click of a two-lane tool (modes 4 and 8) once a first
+// lane is picked; null while the click picks the first lane or, on nothing,
+// ends the pick.
+Lane *NetEditPrivate::secondLaneClick(const QPointF &pt)
 {
     auto *lane = qobject_cast<Lane *>(objectAt(pt, LaneType));
     if (!lane) {
         removePreviewLine();
         connectionStartLane = nullptr;
-        return;
+        return nullptr;
     }
     if (!connectionStartLane) {
         connectionStartLane = lane;
         startPreviewLine(pt);
-        return;
+        return nullptr;
     }
+    return lane;
+}
+
+void NetEditPrivate::laneConnectionClick(const QPointF &pt)
+{
+    Lane *lane = secondLaneClick(pt);
+    if (!lane)
+        return;
     // A lane that starts at a dead end cannot be entered: the first pick stays.
     if (!lane->hasStartline(nullptr))
         return;
@@ -397,17 +408,9 @@ void NetEditPrivate::compositeDetectorClick(const QPointF &pt)
 
 void NetEditPrivate::crosswalkClick(const QPointF &pt)
 {
-    auto *lane = qobject_cast<Lane *>(objectAt(pt, LaneType));
-    if (!lane) {
-        removePreviewLine();
-        connectionStartLane = nullptr;
+    Lane *lane = secondLaneClick(pt);
+    if (!lane)
         return;
-    }
-    if (!connectionStartLane) {
-        connectionStartLane = lane;
-        startPreviewLine(pt);
-        return;
-    }
     Lane *lane1 = connectionStartLane;
     const QPointF p1 =
         previewLine && !previewLine->points().isEmpty() ? previewLine->points().first() : pt;

@@ -180,6 +180,7 @@ public:
     // The step of each tool.
     void addNodeAt(const QPointF &pt);
     void edgeClick(const QPointF &pt);
+    Lane *secondLaneClick(const QPointF &pt);
     void laneConnectionClick(const QPointF &pt);
     void detectorClick(const QPointF &pt);
     void emergencyDetectorClick(const QPointF &pt);
