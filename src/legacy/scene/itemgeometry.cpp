@@ -2,8 +2,11 @@
 
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/geometry/geoshape.h"
+#include "legacy/geometry/projection_p.h"
 #include "legacy/scene/pathfunctions.h"
 
+#include <QHash>
+#include <QPair>
 #include <QTransform>
 
 #include <algorithm>
@@ -187,6 +190,44 @@ QPolygonF inPlane(const QLineF &planeSegment, const QVector<QPointF> &framePoint
     return out;
 }
 
+// The projection's inverse derivative, measured over one metre at a point.
+struct Derivative
+{
+    QPointF origin;
+    // Degrees per metre along the plane's x and y axes.
+    QPointF dx;
+    QPointF dy;
+};
+
+// The derivative at the node of a lattice 1/20000 degree apart (some 5 m)
+// nearest a scene point, measured once per node while the projection stays
+// the same: the items about one junction share a few measurements, and a
+// local plane depends only on where its polyline lies. Null when the
+// projection gives no finite answer there.
+const Derivative *derivativeNear(const QPointF &point)
+{
+    const double step = 5e-5;
+    thread_local QHash<QPair<qint64, qint64>, Derivative> measured;
+    thread_local quint64 generation = 0;
+    if (generation != projectionGeneration() || measured.size() > 100000) {
+        measured.clear();
+        generation = projectionGeneration();
+    }
+    const QPair<qint64, qint64> key(qRound64(point.x() / step), qRound64(point.y() / step));
+    auto found = measured.constFind(key);
+    if (found != measured.constEnd())
+        return &found.value();
+    const QPointF origin(key.first * step, key.second * step);
+    const QPointF p = geoToXY(origin);
+    const Derivative d{origin, xyToGeo(p + QPointF(1, 0)) - origin,
+                       xyToGeo(p + QPointF(0, 1)) - origin};
+    const double det = d.dx.x() * d.dy.y() - d.dy.x() * d.dx.y();
+    if (!std::isfinite(det) || det == 0 || !std::isfinite(d.dx.x()) || !std::isfinite(d.dx.y())
+        || !std::isfinite(d.dy.x()) || !std::isfinite(d.dy.y()))
+        return nullptr;
+    return &measured.insert(key, d).value();
+}
+
 // The outline of the polyline stroked w metres wide in a local plane about it.
 bool localStroke(const GeoPolyline &polyline, double w, const LocalPlane &local, QPolygonF *out)
 {
@@ -215,14 +256,23 @@ LocalPlane::LocalPlane(const GeoPolyline &polyline, double reach)
 {
     if (polyline.isFlat() || polyline.isEmpty())
         return;
-    m_origin = polyline.boundingRect().center();
-    const QPointF p = geoToXY(m_origin);
-    m_dx = xyToGeo(p + QPointF(1, 0)) - m_origin;
-    m_dy = xyToGeo(p + QPointF(0, 1)) - m_origin;
-    const double det = m_dx.x() * m_dy.y() - m_dy.x() * m_dx.y();
-    if (!std::isfinite(det) || det == 0 || !std::isfinite(m_dx.x()) || !std::isfinite(m_dx.y())
-        || !std::isfinite(m_dy.x()) || !std::isfinite(m_dy.y()))
+    const QRectF box = polyline.boundingRect();
+    const QPointF centre = box.center();
+    // A polyline more than twice the reach long or wide (by a rough measure
+    // of degrees, a few percent off at most) is too large: no projection
+    // calls for it.
+    const double degree = 110574.0;
+    const double across = std::max(box.width() * degree * std::cos(centre.y() * M_PI / 180),
+                                   box.height() * degree);
+    if (!(0.5 * across <= 1.05 * reach) || !std::isfinite(centre.x()) || !std::isfinite(centre.y()))
         return;
+    const Derivative *derivative = derivativeNear(centre);
+    if (!derivative)
+        return;
+    m_origin = derivative->origin;
+    m_dx = derivative->dx;
+    m_dy = derivative->dy;
+    const double det = m_dx.x() * m_dy.y() - m_dy.x() * m_dx.y();
     m_inverse[0] = m_dy.y() / det;
     m_inverse[1] = -m_dy.x() / det;
     m_inverse[2] = -m_dx.y() / det;

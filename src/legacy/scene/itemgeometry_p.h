@@ -14,13 +14,15 @@
 // the projection's local derivative there, the same linear map both ways: a
 // point taken into it and back lands where it was. Within reach metres of its
 // origin, a construction offset metres from a line in this plane is where the
-// projection puts it to a few micrometres (reach = nearReach(offset)), for
-// three projection calls however many points it has.
+// projection puts it to a few micrometres (reach = nearReach(offset)); the
+// derivative is measured at a lattice node some metres apart and shared by
+// the planes about that node, so most planes cost no projection call.
 class LocalPlane
 {
 public:
-    // About the centre of the polyline's bounding rect; valid when the
-    // projection answers there and every vertex lies within reach metres.
+    // About the lattice node nearest the centre of the polyline's bounding
+    // rect; valid when the projection answers there and every vertex lies
+    // within reach metres.
     LocalPlane(const GeoPolyline &polyline, double reach);
 
     bool isValid() const { return m_valid; }
