@@ -214,6 +214,12 @@ inline QList<NetObject *> snapshotReferrers(NetObject *)
     return {};
 }
 
+// The end of a property edit: the current model removes no object for
+// having lost what it holds.
+inline void removeEmptiedObjects(ModelNetwork *, const QList<NetObject *> &)
+{
+}
+
 // Reads a snapshot of this network back into it, without the trial on a copy
 // of the whole network.
 inline bool readOwnDocument(ModelNetwork *network, QXmlStreamReader &reader)

@@ -2,14 +2,31 @@
 // every written document for the xmllint check of the ext tests.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
+#include <QXmlStreamWriter>
 #include <QtTest>
 
 namespace KavTest {
+
+// The network's whole document as the file writer formats it; empty when the
+// save failed. Net is either generation's network.
+template <class Net>
+QByteArray wholeDocument(Net &net, bool resetChanged = false, bool fullData = false)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
+    writer.setAutoFormatting(true);
+    if (!net.save(writer, resetChanged, fullData))
+        return QByteArray();
+    return data;
+}
 
 inline QByteArray fileBytes(const QString &path)
 {

@@ -4,6 +4,7 @@
 
 #include "../geometry/warninglog.h"
 #include "../road/roadfixtures.h"
+#include "writtendocuments.h"
 
 #include "control/odmatrix.h"
 #include "control/route.h"
@@ -28,14 +29,7 @@ inline void runDeferredDeletes()
 
 inline QByteArray saveNetwork(Network &net, bool fullData = false)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter writer(&buffer);
-    writer.setAutoFormatting(true);
-    if (!net.save(writer, false, fullData))
-        return QByteArray();
-    return data;
+    return KavTest::wholeDocument(net, false, fullData);
 }
 
 inline bool loadNetwork(Network &net, const QByteArray &document, bool join = false)

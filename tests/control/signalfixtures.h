@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../road/roadfixtures.h"
+#include "writtendocuments.h"
 
 #include "control/conflictmatrix.h"
 #include "control/detector.h"
@@ -172,14 +173,7 @@ inline SignalledJunction buildSignalledJunction(Network *net)
 // The whole network as the document writer writes it.
 inline QByteArray saveNetwork(Network *net, bool fullData = false)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter writer(&buffer);
-    writer.setAutoFormatting(true);
-    if (!net->save(writer, false, fullData))
-        return QByteArray();
-    return data;
+    return KavTest::wholeDocument(*net, false, fullData);
 }
 
 inline bool loadNetwork(Network *net, const QByteArray &document, bool join = false)

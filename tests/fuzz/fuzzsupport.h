@@ -11,6 +11,8 @@
 #include <QXmlStreamWriter>
 #include <QtGlobal>
 
+#include "writtendocuments.h"
+
 namespace FuzzDocuments {
 
 inline QByteArray fileBytes(const QString &path)
@@ -23,14 +25,7 @@ inline QByteArray fileBytes(const QString &path)
 template <class Net>
 QByteArray saveWhole(Net &net, bool fullData = false)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter writer(&buffer);
-    writer.setAutoFormatting(true);
-    if (!net.save(writer, false, fullData))
-        return QByteArray();
-    return data;
+    return KavTest::wholeDocument(net, false, fullData);
 }
 
 template <class Net>

@@ -33,14 +33,9 @@ inline void keepWritten(const QByteArray &document)
 // failed.
 inline QByteArray saveWhole(Network &net, bool resetChanged = false, bool fullData = false)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter writer(&buffer);
-    writer.setAutoFormatting(true);
-    if (!net.save(writer, resetChanged, fullData))
-        return QByteArray();
-    keepWritten(data);
+    const QByteArray data = KavTest::wholeDocument(net, resetChanged, fullData);
+    if (!data.isEmpty())
+        keepWritten(data);
     return data;
 }
 

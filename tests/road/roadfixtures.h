@@ -19,6 +19,8 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 
+#include "writtendocuments.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QPointer>
@@ -326,14 +328,8 @@ inline QString positionPrefix(const QString &document, const QString &element)
 // The whole network document as Network::save writes it.
 inline QByteArray saveNetwork(Network *net, bool fullData = false)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter writer(&buffer);
-    writer.setAutoFormatting(true);
-    if (!net->save(writer, false, fullData))
-        return QByteArray("error: ") + net->errorString().toUtf8();
-    return data;
+    const QByteArray data = KavTest::wholeDocument(*net, false, fullData);
+    return data.isEmpty() ? QByteArray("error: ") + net->errorString().toUtf8() : data;
 }
 
 // Network::load of a whole document; the error text, empty on success.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,5 +33,30 @@ public:
 
 private:
     std::function<void(T *)> m_answer;
+    QTimer m_timer;
+};
+
+// Hands every popup menu that opens while the object lives to the function,
+// then closes the menu; seen counts them.
+class PopupAnswer
+{
+public:
+    explicit PopupAnswer(std::function<void(QMenu *)> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!popup || !popup->isVisible())
+                return;
+            ++seen;
+            m_answer(popup);
+            popup->close();
+        });
+        m_timer.start();
+    }
+    int seen = 0;
+
+private:
+    std::function<void(QMenu *)> m_answer;
     QTimer m_timer;
 };

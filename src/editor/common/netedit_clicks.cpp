@@ -93,6 +93,33 @@ Edge *NetEditPrivate::joinChainStartTo(Node *node, bool syncTree)
     return edge;
 }
 
+bool NetEditPrivate::compositeAlreadyJoined(DetectorGroup *first, DetectorGroup *group)
+{
+    const QList<CompositeDetector *> shared = group->compositeDetectors();
+    for (CompositeDetector *c : first->compositeDetectors()) {
+        if (shared.contains(c)) {
+            emit q->logMessage(NetEdit::tr("Detector groups %1 and %2 already connected")
+                                   .arg(first->printableName(), group->printableName()),
+                               QtCriticalMsg);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NetEditPrivate::compositeEdges(DetectorGroup *first, DetectorGroup *group, Edge **edge1,
+                                    Edge **edge2)
+{
+    *edge1 = qobject_cast<Edge *>(first->parent());
+    *edge2 = qobject_cast<Edge *>(group->parent());
+    if (*edge1 && *edge2)
+        return true;
+    emit q->logMessage(NetEdit::tr("Detector groups %1 or %2 has no owned by edge")
+                           .arg(first->printableName(), group->printableName()),
+                       QtCriticalMsg);
+    return false;
+}
+
 void NetEditPrivate::endEditsAtClick(const QPointF &scenePoint)
 {
     // Objects made by the click are among the items now.

@@ -60,6 +60,11 @@
     // copied into the tree when syncTree), recorded; a refusal is logged.
     // The joined edge, or null.
     Edge *joinChainStartTo(Node *node, bool syncTree);
+    // The composite-detector tool's checks of its second group: whether it
+    // already shares a composite detector with the first, and the edges both
+    // groups lie on (false when one has none). Each logs its refusal.
+    bool compositeAlreadyJoined(DetectorGroup *first, DetectorGroup *group);
+    bool compositeEdges(DetectorGroup *first, DetectorGroup *group, Edge **edge1, Edge **edge2);
 
     // The granule of the junctions, taken in order: the first junction with
     // a granule fixes it, a junction without one before that is accepted.

@@ -202,13 +202,18 @@ bool Snapshot::restore(ModelNetwork *network) const
         return false;
     }
     // An object that lost what it needs deletes itself later (a zone
-    // without edges, a route without its edges): the command's own
-    // deletions just before may have set that off for an object that is
-    // still among the children. The snapshot has brought it back whole, in
-    // its place, so it stays.
+    // without edges, a route without its edges, a detector group without
+    // detectors): the command's own deletions just before may have set that
+    // off for an object that is still there, at the top level or below it.
+    // The snapshot has brought it back whole, in its place, so it stays.
     for (const auto &place : m_places) {
-        if (NetObject *obj = network->findObject(place.first))
-            QCoreApplication::removePostedEvents(obj, QEvent::DeferredDelete);
+        NetObject *obj = network->findObject(place.first);
+        if (!obj)
+            continue;
+        QCoreApplication::removePostedEvents(obj, QEvent::DeferredDelete);
+        const QList<NetObject *> below = obj->findChildren<NetObject *>();
+        for (NetObject *child : below)
+            QCoreApplication::removePostedEvents(child, QEvent::DeferredDelete);
     }
     if (!missing.isEmpty())
         placeTopLevelObjects(network, m_places, missing);
@@ -222,6 +227,15 @@ void Snapshot::placeAll(ModelNetwork *network) const
     for (const auto &place : m_places)
         ids.append(place.first);
     placeTopLevelObjects(network, m_places, ids);
+}
+
+QList<int> Snapshot::topLevelIds() const
+{
+    QList<int> ids;
+    ids.reserve(m_places.size());
+    for (const auto &place : m_places)
+        ids.append(place.first);
+    return ids;
 }
 
 void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> &places,
@@ -517,14 +531,38 @@ void ChangePropertyCommand::saveState(bool before)
         if (NetObject *obj = findAs<NetObject>(network, id))
             closure.add(obj->topLevelObject());
     }
+    if (!before) {
+        // Whatever the before state holds and is still there is written
+        // after too: an edit that took an object with it changed those that
+        // referred to it (a signal group that listed a connection).
+        const QList<int> ids = m_before->topLevelIds();
+        for (int id : ids) {
+            if (NetObject *obj = findAs<NetObject>(network, id))
+                closure.append(obj);
+        }
+    }
     if (!(before ? m_before : m_after)->write(network, closure.list()))
         setObsolete(true);
 }
 
 void ChangePropertyCommand::finish()
 {
-    if (!m_objectIds.isEmpty())
+    if (!m_objectIds.isEmpty()) {
+        ModelNetwork *network = networkOf(m_edit);
+        LinkedObjects edited;
+        for (int id : qAsConst(m_objectIds)) {
+            if (NetObject *obj = findAs<NetObject>(network, id))
+                edited.add(obj->topLevelObject());
+        }
+        removeEmptiedObjects(network, edited.list());
         saveState(false);
+        m_goneIds.clear();
+        const QList<int> ids = m_before->topLevelIds();
+        for (int id : ids) {
+            if (!findAs<NetObject>(network, id))
+                m_goneIds.append(id);
+        }
+    }
 
     const auto name = [this](const QByteArray &property) {
         const QString text = QString::fromUtf8(property);
@@ -567,8 +605,15 @@ void ChangePropertyCommand::redo()
 {
     if (!m_undone)
         return;
-    if (!m_after->isEmpty() && !m_after->restore(networkOf(m_edit)))
-        failStep(networkOf(m_edit), this, StepAction::Redo);
+    // What the edit took with it goes first: the after state may not read
+    // back beside it (connections of a lane turned round).
+    ModelNetwork *network = networkOf(m_edit);
+    for (int id : qAsConst(m_goneIds)) {
+        if (NetObject *obj = findAs<NetObject>(network, id))
+            delete obj;
+    }
+    if (!m_after->isEmpty() && !m_after->restore(network))
+        failStep(network, this, StepAction::Redo);
     m_undone = false;
 }
 

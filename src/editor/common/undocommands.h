@@ -129,6 +129,10 @@ private:
     QList<QByteArray> m_propertyNames;
     Snapshot *m_before;
     Snapshot *m_after;
+    // Top-level objects of the before state that the edit took with it (an
+    // edge left without lanes, the connections of a lane turned round):
+    // redo deletes them again.
+    QList<int> m_goneIds;
     bool m_undone = false;
 };
 

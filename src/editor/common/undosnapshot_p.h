@@ -46,6 +46,8 @@ public:
     // the network's children, also those that a step re-created elsewhere
     // under their own ids.
     void placeAll(ModelNetwork *network) const;
+    // The ids of the top-level objects written, in child order.
+    QList<int> topLevelIds() const;
 
 private:
     QByteArray m_data;

@@ -385,21 +385,11 @@ void NetEditPrivate::compositeDetectorClick(const QPointF &pt)
         updateConnectionLine(geoPos(group->pos()));
         return;
     }
-    const QList<Kavrela::CompositeDetector *> secondComposites = group->compositeDetectors();
-    for (Kavrela::CompositeDetector *c : first->compositeDetectors()) {
-        if (secondComposites.contains(c)) {
-            emit q->logMessage(NetEdit::tr("Detector groups %1 and %2 already connected")
-                                   .arg(first->printableName(), group->printableName()),
-                               QtCriticalMsg);
-            return;
-        }
-    }
-    auto *edge1 = qobject_cast<Kavrela::Edge *>(first->parent());
-    auto *edge2 = qobject_cast<Kavrela::Edge *>(group->parent());
-    if (!edge1 || !edge2) {
-        emit q->logMessage(NetEdit::tr("Detector groups %1 or %2 has no owned by edge")
-                               .arg(first->printableName(), group->printableName()),
-                           QtCriticalMsg);
+    if (compositeAlreadyJoined(first, group))
+        return;
+    Kavrela::Edge *edge1 = nullptr;
+    Kavrela::Edge *edge2 = nullptr;
+    if (!compositeEdges(first, group, &edge1, &edge2)) {
         reset();
         return;
     }

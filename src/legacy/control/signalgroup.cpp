@@ -269,6 +269,26 @@ void SignalGroup::load(QXmlStreamReader &reader, Kavrel *network)
         addConnection(connection);
     for (CrossWalk *crosswalk : qAsConst(crosswalks))
         addCrossWalk(crosswalk);
+    // In the listed order, also for members that came back after the others
+    // (an undo re-creates a deleted lane's connections).
+    QList<Connection *> listedConnections;
+    for (Connection *connection : qAsConst(connections)) {
+        if (!listedConnections.contains(connection))
+            listedConnections.append(connection);
+    }
+    if (listedConnections.size() == d->connections.size() && listedConnections != d->connections) {
+        d->connections = listedConnections;
+        setDirty();
+    }
+    QList<CrossWalk *> listedCrosswalks;
+    for (CrossWalk *crosswalk : qAsConst(crosswalks)) {
+        if (!listedCrosswalks.contains(crosswalk))
+            listedCrosswalks.append(crosswalk);
+    }
+    if (listedCrosswalks.size() == d->crosswalks.size() && listedCrosswalks != d->crosswalks) {
+        d->crosswalks = listedCrosswalks;
+        setDirty();
+    }
     // The writer leaves out a missing tl number and the values at their
     // defaults: an absent attribute reads as that, also when a group that
     // has other values reads its element again (an undo).

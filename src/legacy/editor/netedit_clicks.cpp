@@ -340,21 +340,11 @@ void NetEditPrivate::compositeDetectorClick(const QPointF &pt)
         startPreviewLine(group->pos());
         return;
     }
-    const QList<CompositeDetector *> shared = group->compositeDetectors();
-    for (CompositeDetector *c : first->compositeDetectors()) {
-        if (shared.contains(c)) {
-            emit q->logMessage(NetEdit::tr("Detector groups %1 and %2 already connected")
-                                   .arg(first->printableName(), group->printableName()),
-                               QtCriticalMsg);
-            return;
-        }
-    }
-    auto *edge1 = qobject_cast<Edge *>(first->parent());
-    auto *edge2 = qobject_cast<Edge *>(group->parent());
-    if (!edge1 || !edge2) {
-        emit q->logMessage(NetEdit::tr("Detector groups %1 or %2 has no owned by edge")
-                               .arg(first->printableName(), group->printableName()),
-                           QtCriticalMsg);
+    if (compositeAlreadyJoined(first, group))
+        return;
+    Edge *edge1 = nullptr;
+    Edge *edge2 = nullptr;
+    if (!compositeEdges(first, group, &edge1, &edge2)) {
         reset();
         return;
     }

@@ -1,9 +1,11 @@
 #include "kavrel.h"
 
 #include "legacy/geometry/geofunctions.h"
+#include "legacy/control/detectorgroup.h"
 #include "legacy/control/granule.h"
 #include "kavrel_p.h"
 #include "netobject.h"
+#include "legacy/road/edge.h"
 #include "legacy/road/node.h"
 #include "legacy/road/road_p.h"
 #include "legacy/control/signalgroup.h"
@@ -188,6 +190,25 @@ void Kavrel::setChanged(bool changed)
 void Kavrel::setRemoveEmptyEdges(bool on)
 {
     d->removeEmptyEdges = on;
+}
+
+void Kavrel::removeEmptiedObjects(const QList<NetObject *> &objects)
+{
+    QList<QPointer<NetObject>> emptied;
+    for (NetObject *obj : objects) {
+        if (auto *edge = qobject_cast<Edge *>(obj)) {
+            if (d->removeEmptyEdges && edge->parent() == this && edge->lanesCount() == 0)
+                emptied.append(edge);
+        } else if (auto *group = qobject_cast<DetectorGroup *>(obj)) {
+            if (group->isEmpty())
+                emptied.append(group);
+        }
+    }
+    // An edge takes its groups with it.
+    for (const QPointer<NetObject> &obj : qAsConst(emptied)) {
+        if (obj)
+            delete obj.data();
+    }
 }
 
 void Kavrel::setTrackRemovedObjects(bool on)

@@ -50,6 +50,10 @@ public:
     QString errorString() const;
     bool isChanged() const;
     void setRemoveEmptyEdges(bool on);
+    // Deletes at once those of the objects that the next geometry update
+    // would remove for having lost what they hold: edges without lanes (when
+    // empty edges go) and detector groups without detectors.
+    void removeEmptiedObjects(const QList<NetObject *> &objects);
     void setTrackRemovedObjects(bool on);
     // Ids of removed objects, in order of removal.
     QList<int> removedObjects() const;

@@ -78,6 +78,13 @@ void Lane::setFroward(bool forward)
     d->forward = forward;
     if (!d->autoSkeleton)
         d->fullSkeleton.invert();
+    // The lane's connections ran from and to its former ends: turned round,
+    // it leaves the node it entered, so they go (a network that kept them
+    // would not read back).
+    if (d->stopline)
+        deleteEach(d->stopline->connections());
+    if (d->startline)
+        deleteEach(d->startline->connections());
     emit forwardChanged(forward);
     setDirty(dfAll);
 }

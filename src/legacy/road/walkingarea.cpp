@@ -15,6 +15,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <functional>
+
 #include <boost/geometry/core/exception.hpp>
 
 class WalkingAreaPrivate
@@ -317,6 +319,17 @@ void WalkingArea::load(QXmlStreamReader &reader, Kavrel *network)
         const int id = text.toInt(&ok);
         return ok && network ? network->findObject(id) : nullptr;
     };
+    // The items as listed: a reload (an undo) keeps exactly these, in this
+    // order, also when some of them came back after the others.
+    QList<Item *> listed;
+    const auto note = [this, &listed](const std::function<bool(const Item *)> &match) {
+        for (Item *item : qAsConst(d->items)) {
+            if (match(item) && !listed.contains(item)) {
+                listed.append(item);
+                return;
+            }
+        }
+    };
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -340,6 +353,7 @@ void WalkingArea::load(QXmlStreamReader &reader, Kavrel *network)
             if (!line)
                 throw prefix + tr("stopline '%1' not found").arg(text);
             addStopline(line);
+            note([line](const Item *item) { return item->stopline == line; });
         } else if (item.hasAttribute(QStringLiteral("cw")) && item.hasAttribute(QStringLiteral("lane"))) {
             const QString cwText = item.value(QStringLiteral("cw")).toString();
             const QString laneText = item.value(QStringLiteral("lane")).toString();
@@ -351,11 +365,21 @@ void WalkingArea::load(QXmlStreamReader &reader, Kavrel *network)
                 throw prefix + tr("lane '%1' not found").arg(laneText);
             addCrossWalk(crosswalk, lane,
                          item.value(QStringLiteral("first_point")) != QLatin1String("false"));
+            note([crosswalk, lane](const Item *item) {
+                return item->crosswalk == crosswalk && item->lane == lane;
+            });
         }
         reader.skipCurrentElement();
     }
     if (reader.hasError())
         throw xmlPositionPrefix(reader) + reader.errorString();
+    const QList<Item *> present = d->items;
+    for (Item *item : present) {
+        if (!listed.contains(item))
+            removeItem(item);
+    }
+    if (d->items != listed && d->items.size() == listed.size())
+        d->items = listed;
     loadUnknownAttributes(attributes, known);
     setDirty();
 }

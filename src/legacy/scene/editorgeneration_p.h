@@ -189,8 +189,8 @@ inline void refreshBeforeWrite(NetObject *)
 // linked objects and that go with it. A stop or start line's connections
 // and walking areas are deleted with the line: a snapshot of the line's lane
 // holds them, so that undo brings them back. A connection or crosswalk
-// leaves its signal groups when it goes: the snapshot holds the groups, so
-// that undo lists it in them again.
+// leaves its signal groups when it goes, a crosswalk its walking areas: the
+// snapshot holds the groups and areas, so that undo lists it in them again.
 inline QList<NetObject *> snapshotReferrers(NetObject *obj)
 {
     QList<NetObject *> referrers;
@@ -205,8 +205,18 @@ inline QList<NetObject *> snapshotReferrers(NetObject *obj)
     } else if (auto *crosswalk = qobject_cast<CrossWalk *>(obj)) {
         if (SignalGroup *group = crosswalk->signalGroup())
             referrers.append(group);
+        for (WalkingArea *area : crosswalk->walkingAreas())
+            referrers.append(area);
     }
     return referrers;
+}
+
+// The end of a property edit: the objects it emptied (an edge without
+// lanes, a detector group without detectors) go now rather than in the next
+// update, so that the step's after state is the one that stays.
+inline void removeEmptiedObjects(ModelNetwork *network, const QList<NetObject *> &objects)
+{
+    network->removeEmptiedObjects(objects);
 }
 
 // Reads a snapshot of this network back into it: a joining load, in which

@@ -2,6 +2,7 @@
 // them: entries, their conditions, data and order.
 #include "menufixture.h"
 
+#include "dialoganswer.h"
 #include "testregistry.h"
 
 #include <QClipboard>
@@ -453,16 +454,7 @@ void ContextMenuTest::shownAndClosed()
     Node *n = f.node(QPointF(0, 0));
     f.select({n});
     QStringList shown;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            timer.stop();
-            shown = texts(popup);
-            popup->close();
-        }
-    });
-    timer.start();
+    PopupAnswer answer([&](QMenu *popup) { shown = texts(popup); });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), f.view->mapToGlobal(QPoint(10, 10)));
     f.d->showContextMenu(f.view->viewport(), &event);
     QVERIFY(shown.contains(QStringLiteral("Create granule")));
@@ -470,18 +462,14 @@ void ContextMenuTest::shownAndClosed()
     // A right click on the view reaches the menu through the editor's
     // event filter.
     shown.clear();
-    timer.start();
     const QPoint at = f.view->mapFromScene(f.scenePos(QPointF(0, 0)));
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, f.view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(f.view->viewport(), &click);
-    timer.stop();
     QVERIFY(shown.contains(QStringLiteral("Create granule")));
     // Another widget gets no menu.
     QWidget other;
-    timer.start();
     shown.clear();
     f.d->showContextMenu(&other, &event);
-    timer.stop();
     QVERIFY(shown.isEmpty());
 }
 

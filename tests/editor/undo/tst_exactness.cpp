@@ -175,6 +175,24 @@ void UndoExactnessTest::exactUndo_data()
                QVERIFY(f.find<Node>(1)->connections().isEmpty());
            });
 
+    // Fewer lanes in the property editor: a detector group whose detector
+    // was on a dropped lane, and an edge left without lanes.
+    QTest::newRow("change property: the lane under a detector group dropped (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               auto *group = new DetectorGroup(f.find<Edge>(14));
+               f.net->addItem(group, 0);
+               group->addDetector(f.find<Detector>(128));
+               c.step([&] { propertyStep(f, f.find<Edge>(14), "lanesCount", 2); });
+               c.step([&] { propertyStep(f, f.find<Edge>(36), "lanesCount", 1); });
+           });
+    QTest::newRow("change property: no lanes left (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] { propertyStep(f, f.find<Edge>(14), "lanesCount", 0); });
+               c.step([&] { propertyStep(f, f.find<Node>(1), "pos", QPointF(3, -2)); });
+           });
+
     // --- topology commands ---------------------------------------------------
     QTest::newRow("join nodes") << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
         Node *x1 = addNode(f.net, QPointF(-100, 0), Node::DeadEnd);

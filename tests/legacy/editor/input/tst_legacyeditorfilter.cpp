@@ -135,6 +135,17 @@ struct Input : Editor
         delete mime;
         flush();
     }
+    // Undo of the last entry gives back before, its redo the document now.
+    void compareUndoRedo(const QByteArray &before)
+    {
+        const QByteArray after = document(net);
+        stack->undo();
+        settle();
+        COMPARE_DOCUMENT(net, before);
+        stack->redo();
+        settle();
+        COMPARE_DOCUMENT(net, after);
+    }
 
     QUndoStack *stack = nullptr;
 };
@@ -522,13 +533,7 @@ void TestLegacyEditorFilter::dragOfTwoNodesIsOneStep()
     QVERIFY(!f.d->pendingMoveCommand);
     QVERIFY(RoadFixture::metres(t.w->pos(), w0) > 5);
     QVERIFY(RoadFixture::metres(t.e->pos(), e0) > 5);
-    const QByteArray after = document(f.net);
-    f.stack->undo();
-    f.settle();
-    COMPARE_DOCUMENT(f.net, before);
-    f.stack->redo();
-    f.settle();
-    COMPARE_DOCUMENT(f.net, after);
+    f.compareUndoRedo(before);
 }
 
 // A vertex marker dragged records no move step (the geometry edit has its
@@ -669,13 +674,7 @@ void TestLegacyEditorFilter::drops()
     if (!withStack)
         return;
     QCOMPARE(f.stack->count(), 1);
-    const QByteArray after = document(f.net);
-    f.stack->undo();
-    f.settle();
-    COMPARE_DOCUMENT(f.net, before);
-    f.stack->redo();
-    f.settle();
-    COMPARE_DOCUMENT(f.net, after);
+    f.compareUndoRedo(before);
 }
 
 // A payload that is no marker's, or a marker with keys that do not match

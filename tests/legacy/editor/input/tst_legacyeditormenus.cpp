@@ -4,6 +4,7 @@
 // the event entry point.
 #include "editorfixture.h"
 #include "modalanswerer.h"
+#include "dialoganswer.h"
 #include "testregistry.h"
 
 #include "legacy/control/granule.h"
@@ -632,16 +633,7 @@ void TestLegacyEditorMenus::runThroughEventEntry()
     Menus f;
     f.select({f.c});
     QStringList shown;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            timer.stop();
-            shown = shape(popup);
-            popup->close();
-        }
-    });
-    timer.start();
+    PopupAnswer answer([&](QMenu *popup) { shown = shape(popup); });
     const QPoint pos(10, 10);
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, f.view.viewport()->mapToGlobal(pos));
     QVERIFY(!f.d()->contextMenu(f.view.viewport(), &event));
@@ -653,20 +645,17 @@ void TestLegacyEditorMenus::runThroughEventEntry()
     // A right click on the view reaches the menu through the editor's event
     // filter.
     shown.clear();
-    timer.start();
     QContextMenuEvent click(QContextMenuEvent::Mouse, pos, f.view.viewport()->mapToGlobal(pos));
     QApplication::sendEvent(f.view.viewport(), &click);
     QVERIFY(shown.contains(QStringLiteral("Create granule")));
 
     // On the tree the menu runs too; another widget gets none.
     shown.clear();
-    timer.start();
     QVERIFY(!f.d()->contextMenu(f.edit->objectsTree()->viewport(), &event));
     QVERIFY(shown.contains(QStringLiteral("Expand all")));
     shown.clear();
     QWidget other;
     QVERIFY(!f.d()->contextMenu(&other, &event));
-    timer.stop();
     QVERIFY(shown.isEmpty());
 }
 

@@ -92,9 +92,56 @@ SignalGroup *signalGroupAtC(EditorNet &f, int tlId)
     return group;
 }
 
+// The legacy sample document, opened in an editor as the host opens it.
+struct SampleNet
+{
+    QGraphicsScene scene;
+    std::unique_ptr<Kavrelg> net{new Kavrelg(&scene)};
+    TestHostView view{&scene};
+    std::unique_ptr<NetEdit> edit;
+    QUndoStack *undo = nullptr;
+
+    SampleNet()
+    {
+        edit.reset(new NetEdit(net.get(), &view));
+        undo = edit->createUndoStack();
+        edit->beforeLoad();
+        loaded = net->load(QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl"));
+        const QObjectList children = net->children();
+        for (QObject *child : children) {
+            if (auto *obj = qobject_cast<NetObject *>(child))
+                edit->objectAdded(obj);
+        }
+        edit->afterLoad();
+        EditorNet::flush();
+    }
+    ~SampleNet()
+    {
+        edit.reset();
+        EditorNet::flush();
+    }
+
+    template <class T> T *find(int id) const { return qobject_cast<T *>(net->findObject(id)); }
+
+    // One edit as the property editor makes it, pushed at once.
+    void editProperty(QObject *obj, const char *name, const QVariant &value)
+    {
+        ObjectEditorTree *editor = edit->objectEditor();
+        emit editor->beforePropertyChanged(obj, QByteArray(name));
+        QVERIFY2(obj->setProperty(name, value), name);
+        emit editor->propertyChanged(obj, QByteArray(name));
+        LegacyNetEditTestAccess::d(edit.get())->closePropertyBurst();
+    }
+
+    bool loaded = false;
+};
+
+using SampleScenario = std::function<void(SampleNet &, Check &)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(EditScenario)
+Q_DECLARE_METATYPE(SampleScenario)
 
 class TestLegacyOperations : public QObject
 {
@@ -199,6 +246,40 @@ private slots:
             c.step([&] { editProperty(f, f.e1, "forwardLanes", 0); });
             c.step([&] { editProperty(f, f.e3, "backwardLanes", 0); });
         });
+        // The group's detectors were all on the dropped lane: the group
+        // goes with them and comes back whole on undo.
+        QTest::newRow("drop the lane under a detector group") << EditScenario([](EditorNet &f, Check &c) {
+            auto *group = new DetectorGroup(f.e2);
+            group->addDetector(detectorOn(f, f.e2->lane(2), 40));
+            f.net->addItem(group, 0);
+            f.edit->objectAdded(group);
+            f.settle();
+            c.step([&] { editProperty(f, f.e2, "forwardLanes", 2); });
+            c.step([&] { editProperty(f, f.e4, "forwardLanes", 2); });
+        });
+        QTest::newRow("drop the lanes under the composite detector's groups") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.e1, "forwardLanes", 0); });
+            c.step([&] { editProperty(f, f.e3, "forwardLanes", 0); });
+        });
+        // A lane turned round: its connections no longer leave the node it
+        // now starts at.
+        QTest::newRow("turn a connected lane round") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.e1->lane(0), "forward", false); });
+            c.step([&] { editProperty(f, f.e3->lane(1), "forward", true); });
+        });
+        QTest::newRow("turn a lane with incoming connections round") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.e2->lane(0), "forward", false); });
+            c.step([&] { editProperty(f, f.e2->lane(0), "forward", true); });
+        });
+        // No lanes left: the edge goes, and with the edge its connections.
+        QTest::newRow("drop every lane of an edge") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.e2, "forwardLanes", 0); });
+            c.step([&] { editProperty(f, f.c, "name", QStringLiteral("centre")); });
+        });
+        QTest::newRow("drop every lane of a two-way edge") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperties(f, f.e3, {{"forwardLanes", 0}, {"backwardLanes", 0}}); });
+            c.step([&] { editProperty(f, f.e1, "backwardLanes", 2); });
+        });
         QTest::newRow("rename, then unname a node") << EditScenario([](EditorNet &f, Check &c) {
             c.step([&] { editProperty(f, f.c, "name", QStringLiteral("centre")); });
             c.step([&] { editProperty(f, f.c, "name", QString()); });
@@ -244,6 +325,121 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         check->verify();
+    }
+
+    // The same edits on the legacy sample, where the objects hang together
+    // as a real network's do (signal groups, routes, matrices).
+    void sampleExactness_data()
+    {
+        QTest::addColumn<SampleScenario>("scenario");
+        QTest::newRow("drop the lane under the north loop") << SampleScenario([](SampleNet &f, Check &c) {
+            c.step([&] { f.editProperty(f.find<Edge>(-48), "forwardLanes", 1); });
+        });
+        QTest::newRow("turn a connected lane round") << SampleScenario([](SampleNet &f, Check &c) {
+            c.step([&] { f.editProperty(f.find<Lane>(-53), "forward", false); });
+        });
+        QTest::newRow("drop every lane of an arm") << SampleScenario([](SampleNet &f, Check &c) {
+            c.step([&] { f.editProperty(f.find<Edge>(-48), "forwardLanes", 0); });
+            c.step([&] { f.editProperty(f.find<Edge>(-48), "backwardLanes", 0); });
+        });
+    }
+
+    void sampleExactness()
+    {
+        QFETCH(SampleScenario, scenario);
+        SampleNet f;
+        QVERIFY(f.loaded);
+        UndoExactness::BasicCheck<Kavrel> check(f.net.get(), f.undo);
+        Kavrelg *net = f.net.get();
+        check.settleWith([net] { net->forceUpdateGeometry(); });
+        scenario(f, check);
+        if (QTest::currentTestFailed())
+            return;
+        check.verify();
+    }
+
+    // Undo at once, before the objects the edit emptied have gone (their
+    // removal waits for the event loop): what undo brings back stays.
+    void undoBeforeTheEmptiedObjectsGo_data()
+    {
+        QTest::addColumn<int>("edge");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<int>("count");
+        QTest::newRow("north arm, one lane in") << -48 << QByteArray("forwardLanes") << 1;
+        QTest::newRow("north arm, no lane in") << -48 << QByteArray("forwardLanes") << 0;
+        QTest::newRow("south arm, no lane in") << -65 << QByteArray("forwardLanes") << 0;
+    }
+
+    void undoBeforeTheEmptiedObjectsGo()
+    {
+        QFETCH(int, edge);
+        QFETCH(QByteArray, property);
+        QFETCH(int, count);
+        SampleNet f;
+        QVERIFY(f.loaded);
+        Kavrel *net = f.net.get();
+        f.net->forceUpdateGeometry();
+        EditorNet::flush();
+        const QByteArray before = UndoExactness::document(net);
+        f.editProperty(f.find<Edge>(edge), property.constData(), count);
+        f.net->forceUpdateGeometry();
+        f.undo->undo();
+        EditorNet::flush();
+        f.net->forceUpdateGeometry();
+        EditorNet::flush();
+        UndoExactness::compareDocument(net, before, QStringLiteral("undo"));
+    }
+
+    // An edge whose last lane the property editor took goes at the end of
+    // the edit: nothing the editor holds (tree entry, selection, property
+    // rows, hovered object) keeps it, the next edits run, and undo gives the
+    // very edge back.
+    void emptiedEdgeLeavesTheEditor()
+    {
+        EditorNet f;
+        f.settle();
+        EditorNet::flush();
+        const int id = f.e2->id();
+        QPointer<Edge> edge = f.e2;
+        f.select({f.e2});
+        f.edit->objectEditor()->addObject(f.e2);
+        f.d()->hoverItem = f.item(f.e2);
+        f.d()->highlightedItem = f.item(f.e2);
+        f.d()->templateEdge = f.e2;
+        QVERIFY(f.d()->hoverItem);
+        const QByteArray before = f.document();
+
+        editProperty(f, f.e2, "forwardLanes", 0);
+        QVERIFY(!edge);
+        QVERIFY(!f.net->findObject(id));
+        QVERIFY(!f.d()->selectedObjects().contains(nullptr));
+        for (QObject *obj : f.edit->objectEditor()->objects())
+            QVERIFY(obj);
+        QVERIFY(!f.d()->hoverItem);
+        QVERIFY(!f.d()->highlightedItem);
+        QVERIFY(!f.d()->templateEdge);
+        f.settle();
+        EditorNet::flush();
+        const QByteArray after = f.document();
+
+        // The next edit, of what is left, and undo of both.
+        editProperty(f, f.e1, "backwardLanes", 2);
+        f.settle();
+        EditorNet::flush();
+        f.undo->undo();
+        f.undo->undo();
+        f.settle();
+        EditorNet::flush();
+        UndoExactness::compareDocument(static_cast<Kavrel *>(f.net.get()), before, QStringLiteral("undo"));
+        auto *back = f.find<Edge>(id);
+        QVERIFY(back);
+        QCOMPARE(back->forwardLanes(), 3);
+        QVERIFY(!f.d()->objectItems.values(back).isEmpty());
+        f.undo->redo();
+        f.settle();
+        EditorNet::flush();
+        UndoExactness::compareDocument(static_cast<Kavrel *>(f.net.get()), after, QStringLiteral("redo"));
+        QVERIFY(!f.net->findObject(id));
     }
 
     void addEdgeDirections_data()
