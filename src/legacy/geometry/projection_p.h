@@ -15,7 +15,7 @@ KAVREL_EXPORT void setProjectionSourceDefinition(const char *definition);
 KAVREL_EXPORT quint64 projectionCallCount();
 // Changes whenever the plane (or the source system) is defined or dropped:
 // conversions made under another generation may give other values.
-quint64 projectionGeneration();
+KAVREL_EXPORT quint64 projectionGeneration();
 
 // Keeps the plane of the process-wide projection and puts it back when it
 // goes. A network read for the work of an operation on another (a copy to

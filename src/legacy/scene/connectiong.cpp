@@ -83,18 +83,25 @@ void Connectiong::objectChanged()
     m_arrow.clear();
     if (m_simpleView) {
         m_line.addPolygon(QPolygonF(skeleton.points()));
+        // Outline and arrow built in one plane about the connection when it
+        // is short enough (it usually is).
+        const LocalPlane local(skeleton, nearReach(0.5));
         if (!skeleton.isEmpty())
-            addStroke(&m_shape, skeleton, 1.0);
+            addStroke(&m_shape, skeleton, 1.0, &local);
         // The arrow looks back from the last point to the nearest point more
         // than 1.5 m away (none: no arrow).
         const int n = skeleton.count();
         if (n >= 2) {
-            const QPointF last = geoToXY(skeleton.constLast());
+            const QVector<QPointF> head = {QPointF(-1.5, -0.5), QPointF(0, 0), QPointF(-1.5, 0.5)};
+            const auto plane = [&](int i) {
+                return local.isValid() ? local.points().at(i) : geoToXY(skeleton.at(i));
+            };
+            const QPointF last = plane(n - 1);
             for (int i = n - 2; i >= 0; --i) {
-                const QLineF segment(geoToXY(skeleton.at(i)), last);
+                const QLineF segment(plane(i), last);
                 if (segment.length() > 1.5) {
-                    m_arrow = framePolygon(
-                        segment, {QPointF(-1.5, -0.5), QPointF(0, 0), QPointF(-1.5, 0.5)});
+                    m_arrow = local.isValid() ? framePolygon(segment, head, local)
+                                              : framePolygon(segment, head);
                     m_arrow[1] = skeleton.constLast();
                     break;
                 }

@@ -48,6 +48,9 @@ public:
     // The direction marks (drawn in the full view while selected or
     // coloured; built when first needed after a change).
     QPainterPath chevrons() const;
+    // The arrow head of the simple view, in scene coordinates (empty when no
+    // point lies more than 1.5 m before the last one).
+    const QPolygonF &arrow() const { return m_arrow; }
     QList<DragDropMarker *> markers() const;
 
 protected:

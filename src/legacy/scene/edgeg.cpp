@@ -42,13 +42,15 @@ bool allowsTram(const Split *split)
     return split && (split->allowed() & Split::vcTram);
 }
 
-// A piece of polyline from d1 to d2 metres, stroked as one marking polygon.
+// A piece of a plane polyline from d1 to d2 metres, stroked as one marking
+// polygon.
 void addPiece(QPainterPath *path, const GeoPolyline &polyline, double d1, double d2)
 {
     const GeoPolyline piece = polyline.part(d1, d2, true);
     if (piece.count() < 2)
         return;
-    addStroke(path, piece, markingWidth);
+    path->addPolygon(QPolygonF(strokeRing(piece.points(), markingWidth)));
+    path->closeSubpath();
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/geometry/geoshape.h"
+#include "legacy/geometry/projection_p.h"
 #include "legacy/scene/pathfunctions.h"
 
+#include <QHash>
+#include <QPair>
 #include <QTransform>
 
 #include <algorithm>
@@ -121,7 +124,7 @@ bool nearStroke(const GeoPolyline &polyline, double w, QPolygonF *out)
     const QVector<QPointF> plane = geoToXY(polyline).points();
     if (plane.size() != geo.size())
         return false;
-    const QVector<QPointF> ring = GeoPolyline(plane, true).stroke(w).points();
+    const QVector<QPointF> ring = strokeRing(plane, w);
     NearPolyline near(geo, plane, w / 2);
     out->resize(ring.size());
     for (int i = 0; i < ring.size(); ++i) {
@@ -131,7 +134,174 @@ bool nearStroke(const GeoPolyline &polyline, double w, QPolygonF *out)
     return true;
 }
 
+// One side of a plane polyline's stroke as GeoPolyline::parallel gives it
+// (without its angle arithmetic): every segment, in walk order, shifted d
+// metres to the left of the forward direction; neighbours meet at their
+// crossing when they cross, else both ends stay. A null segment is not
+// shifted.
+void appendParallel(QVector<QPointF> *out, const QVector<QPointF> &pts, double d, bool forward)
+{
+    const int n = pts.size();
+    if (std::fabs(d) <= 1e-12) {
+        for (int k = 0; k < n; ++k)
+            out->append(pts.at(forward ? k : n - 1 - k));
+        return;
+    }
+    const double side = forward ? d : -d;
+    QLineF previous;
+    for (int k = 0; k + 1 < n; ++k) {
+        const QPointF a = pts.at(forward ? k : n - 1 - k);
+        const QPointF b = pts.at(forward ? k + 1 : n - 2 - k);
+        const double dx = b.x() - a.x();
+        const double dy = b.y() - a.y();
+        QPointF shift;
+        if (!QLineF(a, QPointF(a.x() + dy, a.y() - dx)).isNull()) {
+            const double f = side / std::sqrt(dx * dx + dy * dy);
+            shift = QPointF(-dy * f, dx * f);
+        }
+        const QLineF segment(a + shift, b + shift);
+        if (k == 0) {
+            out->append(segment.p1());
+        } else {
+            QPointF x;
+            if (previous.intersects(segment, &x) == QLineF::BoundedIntersection) {
+                out->append(x);
+            } else {
+                out->append(previous.p2());
+                out->append(segment.p1());
+            }
+        }
+        previous = segment;
+    }
+    out->append(previous.p2());
+}
+
+// Frame points (origin at the segment's end, x along it) in the segment's
+// plane.
+QPolygonF inPlane(const QLineF &planeSegment, const QVector<QPointF> &framePoints)
+{
+    QTransform frame;
+    frame.translate(planeSegment.p2().x(), planeSegment.p2().y());
+    frame.rotate(-planeSegment.angle());
+    QPolygonF out;
+    out.reserve(framePoints.size());
+    for (const QPointF &p : framePoints)
+        out.append(frame.map(p));
+    return out;
+}
+
+// The projection's inverse derivative, measured over one metre at a point.
+struct Derivative
+{
+    QPointF origin;
+    // Degrees per metre along the plane's x and y axes.
+    QPointF dx;
+    QPointF dy;
+};
+
+// The derivative at the node of a lattice 1/20000 degree apart (some 5 m)
+// nearest a scene point, measured once per node while the projection stays
+// the same: the items about one junction share a few measurements, and a
+// local plane depends only on where its polyline lies. Null when the
+// projection gives no finite answer there.
+const Derivative *derivativeNear(const QPointF &point)
+{
+    const double step = 5e-5;
+    thread_local QHash<QPair<qint64, qint64>, Derivative> measured;
+    thread_local quint64 generation = 0;
+    if (generation != projectionGeneration() || measured.size() > 100000) {
+        measured.clear();
+        generation = projectionGeneration();
+    }
+    const QPair<qint64, qint64> key(qRound64(point.x() / step), qRound64(point.y() / step));
+    auto found = measured.constFind(key);
+    if (found != measured.constEnd())
+        return &found.value();
+    const QPointF origin(key.first * step, key.second * step);
+    const QPointF p = geoToXY(origin);
+    const Derivative d{origin, xyToGeo(p + QPointF(1, 0)) - origin,
+                       xyToGeo(p + QPointF(0, 1)) - origin};
+    const double det = d.dx.x() * d.dy.y() - d.dy.x() * d.dx.y();
+    if (!std::isfinite(det) || det == 0 || !std::isfinite(d.dx.x()) || !std::isfinite(d.dx.y())
+        || !std::isfinite(d.dy.x()) || !std::isfinite(d.dy.y()))
+        return nullptr;
+    return &measured.insert(key, d).value();
+}
+
+// The outline of the polyline stroked w metres wide in a local plane about it.
+bool localStroke(const GeoPolyline &polyline, double w, const LocalPlane &local, QPolygonF *out)
+{
+    if (!local.isValid() || local.points().size() != polyline.count())
+        return false;
+    const QVector<QPointF> ring = strokeRing(local.points(), w);
+    out->resize(ring.size());
+    for (int i = 0; i < ring.size(); ++i) {
+        (*out)[i] = local.toGeo(ring.at(i));
+        if (!std::isfinite(out->at(i).x()) || !std::isfinite(out->at(i).y()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+double nearReach(double offset)
+{
+    // The derivative changes by some 2e-7 of itself per metre: an offset
+    // built r metres from the origin lands 2e-7 * r * offset off.
+    return std::min(50.0, std::max(5.0, 10.0 / std::max(std::fabs(offset), 1e-9)));
+}
+
+LocalPlane::LocalPlane(const GeoPolyline &polyline, double reach)
+{
+    if (polyline.isFlat() || polyline.isEmpty())
+        return;
+    const QRectF box = polyline.boundingRect();
+    const QPointF centre = box.center();
+    // A polyline more than twice the reach long or wide (by a rough measure
+    // of degrees, a few percent off at most) is too large: no projection
+    // calls for it.
+    const double degree = 110574.0;
+    const double across = std::max(box.width() * degree * std::cos(centre.y() * M_PI / 180),
+                                   box.height() * degree);
+    if (!(0.5 * across <= 1.05 * reach) || !std::isfinite(centre.x()) || !std::isfinite(centre.y()))
+        return;
+    const Derivative *derivative = derivativeNear(centre);
+    if (!derivative)
+        return;
+    m_origin = derivative->origin;
+    m_dx = derivative->dx;
+    m_dy = derivative->dy;
+    const double det = m_dx.x() * m_dy.y() - m_dy.x() * m_dx.y();
+    m_inverse[0] = m_dy.y() / det;
+    m_inverse[1] = -m_dy.x() / det;
+    m_inverse[2] = -m_dx.y() / det;
+    m_inverse[3] = m_dx.x() / det;
+    const QVector<QPointF> &geo = polyline.points();
+    m_points.resize(geo.size());
+    const double limit = reach * reach;
+    for (int i = 0; i < geo.size(); ++i) {
+        const QPointF q = toPlane(geo.at(i));
+        if (!(q.x() * q.x() + q.y() * q.y() <= limit)) {
+            m_points.clear();
+            return;
+        }
+        m_points[i] = q;
+    }
+    m_valid = true;
+}
+
+QPointF LocalPlane::toPlane(const QPointF &geo) const
+{
+    const QPointF d = geo - m_origin;
+    return QPointF(m_inverse[0] * d.x() + m_inverse[1] * d.y(),
+                   m_inverse[2] * d.x() + m_inverse[3] * d.y());
+}
+
+QPointF LocalPlane::toGeo(const QPointF &plane) const
+{
+    return m_origin + m_dx * plane.x() + m_dy * plane.y();
+}
 
 void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPolyline &plane,
                    double offset)
@@ -153,13 +323,18 @@ void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPol
 
 QPolygonF framePolygon(const QLineF &planeSegment, const QVector<QPointF> &framePoints)
 {
-    QTransform frame;
-    frame.translate(planeSegment.p2().x(), planeSegment.p2().y());
-    frame.rotate(-planeSegment.angle());
-    QPolygonF out;
-    out.reserve(framePoints.size());
-    for (const QPointF &p : framePoints)
-        out.append(xyToGeo(frame.map(p)));
+    QPolygonF out = inPlane(planeSegment, framePoints);
+    for (QPointF &p : out)
+        p = xyToGeo(p);
+    return out;
+}
+
+QPolygonF framePolygon(const QLineF &planeSegment, const QVector<QPointF> &framePoints,
+                       const LocalPlane &local)
+{
+    QPolygonF out = inPlane(planeSegment, framePoints);
+    for (QPointF &p : out)
+        p = local.toGeo(p);
     return out;
 }
 
@@ -212,15 +387,40 @@ QPainterPath chevronPath(const GeoPolyline &polyline, double w, bool open)
     return path;
 }
 
-void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w)
+void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w, const LocalPlane *local)
 {
     QPolygonF outline;
-    // Outlines a few metres wide are taken back to degrees near the line;
-    // anything else (plane polylines, no projection plane, no width) as the
-    // polyline strokes itself.
-    if (polyline.isFlat() || polyline.count() < 2 || !(std::fabs(w) > 0)
-        || !(std::fabs(w) <= 20) || !nearStroke(polyline, w, &outline))
+    // Outlines a few metres wide are taken back to degrees near the line, in
+    // one local plane when the line is short; anything else (plane
+    // polylines, no projection plane, no width) as the polyline strokes
+    // itself.
+    bool done = false;
+    if (!polyline.isFlat() && polyline.count() >= 2 && std::fabs(w) > 0 && std::fabs(w) <= 20) {
+        if (local) {
+            done = localStroke(polyline, w, *local, &outline);
+        } else {
+            const LocalPlane measured(polyline, nearReach(w / 2));
+            done = localStroke(polyline, w, measured, &outline);
+        }
+        if (!done)
+            done = nearStroke(polyline, w, &outline);
+    }
+    if (!done && polyline.isFlat())
+        outline = QPolygonF(strokeRing(polyline.points(), w));
+    else if (!done)
         outline = QPolygonF(polyline.stroke(w).points());
     path->addPolygon(outline);
     path->closeSubpath();
+}
+
+QVector<QPointF> strokeRing(const QVector<QPointF> &plane, double w)
+{
+    QVector<QPointF> ring;
+    if (plane.size() < 2 || w == 0)
+        return ring;
+    ring.reserve(2 * plane.size() + 3);
+    appendParallel(&ring, plane, w / 2, true);
+    appendParallel(&ring, plane, -w / 2, false);
+    ring.append(ring.constFirst());
+    return ring;
 }

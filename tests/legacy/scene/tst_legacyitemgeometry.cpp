@@ -4,7 +4,11 @@
 #include "legacyscenefixture.h"
 #include "testregistry.h"
 
+#include "legacy/geometry/geofunctions.h"
 #include "legacy/road/connection.h"
+#include "legacy/road/stopline.h"
+
+#include <QTransform>
 
 #include <QtTest>
 
@@ -29,6 +33,72 @@ double largestGap(const QPainterPath &path, const QVector<QPointF> &outline)
     for (int i = 0; i < std::min(drawn.size(), outline.size()); ++i)
         gap = std::max(gap, RoadFixture::metres(drawn.at(i), outline.at(i)));
     return gap;
+}
+
+// The largest distance in metres between the points of each polygon of the
+// path and those of the outline of the same rank; -1 when the numbers of
+// polygons or of their points differ (closing points aside).
+double largestGap(const QPainterPath &path, const QList<QVector<QPointF>> &outlines)
+{
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    if (polygons.size() != outlines.size())
+        return -1;
+    double gap = 0;
+    for (int k = 0; k < polygons.size(); ++k) {
+        QPainterPath one;
+        one.addPolygon(polygons.at(k));
+        const double g = largestGap(one, outlines.at(k));
+        if (g < 0)
+            return -1;
+        gap = std::max(gap, g);
+    }
+    return gap;
+}
+
+// A marking line built dash by dash in plane metres, every point taken back
+// through the projection: the pieces of the line stroked 0.2 m wide, the
+// solid end first, then the dashes back from the end.
+QList<QVector<QPointF>> referenceMarking(const GeoPolyline &line, bool stopFlag)
+{
+    QList<QVector<QPointF>> pieces;
+    const GeoPolyline plane = geoToXY(line);
+    const double length = plane.length();
+    const auto piece = [&](double d1, double d2) {
+        const GeoPolyline part = plane.part(d1, d2, true);
+        if (part.count() < 2)
+            return;
+        QVector<QPointF> outline = part.stroke(0.2).points();
+        for (QPointF &p : outline)
+            p = xyToGeo(p);
+        pieces.append(outline);
+    };
+    double offset = 0;
+    if (stopFlag) {
+        offset = 10;
+        piece(length - 10, length);
+    }
+    for (double p = 3 + offset; length > p; p += 5)
+        piece(std::max(0.0, length - p - 2), length - p);
+    return pieces;
+}
+
+// The arrow head at a connection's end, as the projection puts it.
+QVector<QPointF> referenceArrow(const GeoPolyline &skeleton)
+{
+    const QPointF last = geoToXY(skeleton.constLast());
+    for (int i = skeleton.count() - 2; i >= 0; --i) {
+        const QLineF segment(geoToXY(skeleton.at(i)), last);
+        if (segment.length() <= 1.5)
+            continue;
+        QTransform frame;
+        frame.translate(last.x(), last.y());
+        frame.rotate(-segment.angle());
+        QVector<QPointF> arrow;
+        for (const QPointF &p : {QPointF(-1.5, -0.5), QPointF(0, 0), QPointF(-1.5, 0.5)})
+            arrow.append(xyToGeo(frame.map(p)));
+        return arrow;
+    }
+    return {};
 }
 
 } // namespace
@@ -86,6 +156,72 @@ private slots:
                        connection->skeleton().stroke(1.0).points());
         QVERIFY2(connectionGap >= 0 && connectionGap < 1e-5,
                  qPrintable(QString::number(connectionGap)));
+        // Its arrow head, built in the same plane as its outline.
+        const QVector<QPointF> arrow = referenceArrow(connection->skeleton());
+        QCOMPARE(connectionItem->arrow().isEmpty(), arrow.isEmpty());
+        if (!arrow.isEmpty()) {
+            QPainterPath arrowPath;
+            arrowPath.addPolygon(connectionItem->arrow());
+            const double arrowGap = largestGap(arrowPath, arrow);
+            QVERIFY2(arrowGap >= 0 && arrowGap < 1e-5, qPrintable(QString::number(arrowGap)));
+        }
+    }
+
+    // The markings between two lanes, against the same line built dash by
+    // dash in plane metres with every point taken back through the
+    // projection; and a stop line's outline.
+    void markingsStayOnTheProjection_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<double>("bend");
+        QTest::addColumn<bool>("controlled");
+        QTest::newRow("straight") << 100.0 << 0.0 << false;
+        QTest::newRow("straight, solid end") << 100.0 << 0.0 << true;
+        QTest::newRow("bent, long") << 900.0 << 60.0 << false;
+        QTest::newRow("bent, solid end") << 600.0 << 150.0 << true;
+    }
+
+    void markingsStayOnTheProjection()
+    {
+        QFETCH(double, length);
+        QFETCH(double, bend);
+        QFETCH(bool, controlled);
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, length, 0, controlled ? Node::Controlled : Node::DeadEnd);
+        Edge *edge = addEdge(*s.net, a, b, 2, 0);
+        QVector<QPointF> points;
+        // Vertices every 7.3 m: dashes run over them.
+        for (double x = 0; x < length; x += 7.3)
+            points.append(at(x, bend * std::sin(M_PI * x / length)));
+        points.append(at(length, 0));
+        QVERIFY(edge->setSkeleton(GeoPolyline(points), true));
+        s.net->forceUpdateGeometry();
+
+        Edgeg *item = s.item<Edgeg>(edge);
+        QVERIFY(item);
+        QCOMPARE(item->markingPaths().size(), 1);
+        const QPainterPath path = *item->markingPaths().first();
+        Lane *left = edge->lane(0);
+        QCOMPARE(left->hasStopline(nullptr), controlled);
+        const GeoPolyline line = left->skeleton().parallel(left->width() * 0.5, true);
+        const QList<QVector<QPointF>> reference = referenceMarking(line, controlled);
+        QVERIFY(reference.size() > 10);
+        // The line's outline goes back to degrees from its nearest vertex,
+        // which can lie metres away along the line: within a millimetre.
+        const double gap = largestGap(path, reference);
+        QVERIFY2(gap >= 0 && gap < 1e-3, qPrintable(QString::number(gap)));
+        QVERIFY(item->marking()->boundingRect().contains(path.boundingRect()));
+
+        if (controlled) {
+            Stoplineg *stop = s.item<Stoplineg>(left->stopline());
+            QVERIFY(stop);
+            const QLineF l = left->stopline()->line();
+            const double stopGap =
+                largestGap(stop->mapToScene(stop->shape()),
+                           GeoPolyline({l.p1(), l.p2()}).stroke(0.5).points());
+            QVERIFY2(stopGap >= 0 && stopGap < 1e-5, qPrintable(QString::number(stopGap)));
+        }
     }
 };
 
