@@ -77,6 +77,14 @@ void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
     }
     if (selection.isEmpty() && (!clear || !selectionModel()->hasSelection()))
         return;
+    // Each change of the selection makes the view work out the screen area of
+    // every run it names, taken or given up: with the updates held, it draws
+    // the rows once instead.
+    const bool hold = updatesEnabled()
+                      && (selection.size() > shortTreeList
+                          || (clear && selectionModel()->hasSelection()));
+    if (hold)
+        setUpdatesEnabled(false);
     if (clear && selection.size() > shortTreeList && selectionModel()->hasSelection()) {
         // Replacing one selection of many runs by another: the model would
         // weigh every old run against every new one to tell what changed.
@@ -88,6 +96,8 @@ void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
     } else {
         selectionModel()->select(selection, QItemSelectionModel::Select);
     }
+    if (hold)
+        setUpdatesEnabled(true);
 }
 
 // Drops an entry and the entries below it from both maps (and from the

@@ -92,7 +92,7 @@
     bool treeRemovalQueued = false;
     ObjectEditorTree *objectEditor = nullptr;
     QMultiHash<NetObject *, QTreeWidgetItem *> objectItems;
-    QMap<QTreeWidgetItem *, NetObject *> treeItemObjects;
+    QHash<QTreeWidgetItem *, NetObject *> treeItemObjects;
     // Set while the scene selection is copied into the tree (treeSyncGuard)
     // and while the tree selection is copied into the scene (sceneSyncGuard).
     bool treeSyncGuard = false;

@@ -29,6 +29,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -148,18 +149,25 @@ void NetEdit::objectTreeSelectionChanged()
     if (d->treeSyncGuard)
         return;
     d->sceneSyncGuard = true;
-    QList<QObject *> old = d->objectEditor->objects();
+    const QList<QObject *> shownBefore = d->objectEditor->objects();
+    // The objects of the selection, and the objects of the property tree that
+    // stay: the property tree takes the ones added and the ones gone in one
+    // batch each (a selection may hold tens of thousands of entries).
+    QSet<QObject *> kept;
+    QList<QObject *> shown;
     if (d->scene)
         d->scene->clearSelection();
     d->endGeometryEdit();
     auto itemOf = [this](NetObject *obj) {
         return d->net ? d->net->object2item(obj) : nullptr;
     };
-    for (QTreeWidgetItem *treeItem : d->objectsTree->selectedItems()) {
+    const QList<QTreeWidgetItem *> selected = d->objectsTree->selectedItems();
+    shown.reserve(selected.size());
+    for (QTreeWidgetItem *treeItem : selected) {
         NetObject *obj = d->treeItemObjects.value(treeItem);
         if (!obj)
             continue;
-        old.removeAll(obj);
+        kept.insert(obj);
         if (GenericGraphicsItem *item = itemOf(obj)) {
             if (item->type() == EdgeType)
                 d->startGeometryEdit(item);
@@ -169,26 +177,31 @@ void NetEdit::objectTreeSelectionChanged()
         if (auto *group = qobject_cast<SignalGroup *>(obj)) {
             const QList<Connection *> connections = group->connections();
             for (int i = connections.size() - 1; i >= 0; --i) {
-                old.removeAll(connections.at(i));
+                kept.insert(connections.at(i));
                 if (GenericGraphicsItem *item = itemOf(connections.at(i)))
                     item->setSelected(true);
             }
             const QList<CrossWalk *> crosswalks = group->crossWalks();
             for (int i = crosswalks.size() - 1; i >= 0; --i) {
-                old.removeAll(crosswalks.at(i));
+                kept.insert(crosswalks.at(i));
                 if (GenericGraphicsItem *item = itemOf(crosswalks.at(i)))
                     item->setSelected(true);
             }
         }
-        d->objectEditor->addObject(obj);
+        shown.append(obj);
     }
+    d->objectEditor->addObjects(shown);
     if (d->pendingGeometryCommand)
         d->pendingGeometryCommand->saveBefore();
-    for (QObject *o : qAsConst(old)) {
+    QList<QObject *> gone;
+    for (QObject *o : shownBefore) {
+        if (kept.contains(o))
+            continue;
         auto *obj = qobject_cast<NetObject *>(o);
         if (obj && d->objectItems.contains(obj))
-            d->objectEditor->removeObject(obj);
+            gone.append(obj);
     }
+    d->objectEditor->removeObjects(gone);
     d->sceneSyncGuard = false;
 }
 

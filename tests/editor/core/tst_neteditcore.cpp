@@ -126,6 +126,7 @@ private slots:
     void edgeFromTreeIntoGeometryEdit();
     void hiddenLayerItemLifted();
     void sceneSelectionReplaced();
+    void treeRowsAsOneByOne();
     void removedObjectsForgotten_data();
     void removedObjectsForgotten();
     void clearEmptiesEverything();
@@ -632,6 +633,60 @@ void NetEditCoreTest::sceneSelectionReplaced()
             QCOMPARE(items.size(), 1);
             QCOMPARE(items.first()->isSelected(), want.contains(n));
         }
+    }
+}
+
+// The scene's selection reaches the tree as one change made of runs of
+// rows: the cells selected are those that selecting each entry's row one
+// after the other gives, lanes below their edges included.
+void NetEditCoreTest::treeRowsAsOneByOne()
+{
+    Fixture f;
+    QList<Node *> nodes;
+    for (int i = 0; i < 90; ++i) {
+        nodes << f.addNode(QPointF(i * 60, 0));
+        nodes.last()->setType(Node::Junction);
+    }
+    QList<NetObject *> objects;
+    for (int i = 0; i + 1 < nodes.size(); ++i) {
+        Edge *e = f.addEdge(nodes.at(i), nodes.at(i + 1));
+        objects << e;
+        for (Lane *lane : e->lanes())
+            objects << lane;
+    }
+    objects += QList<NetObject *>(nodes.cbegin(), nodes.cend());
+    QTreeWidget *tree = f.edit->objectsTree();
+    const auto cells = [tree] {
+        const QModelIndexList indexes = tree->selectionModel()->selectedIndexes();
+        return QSet<QModelIndex>(indexes.cbegin(), indexes.cend());
+    };
+    for (int step = 1; step <= 5; ++step) {
+        QList<NetObject *> wanted;
+        for (int i = 0; i < objects.size(); ++i) {
+            if (i % step == 0 || i % 7 == 3)
+                wanted << objects.at(i);
+        }
+        {
+            const QSignalBlocker blocker(&f.scene);
+            f.scene.clearSelection();
+            for (NetObject *obj : qAsConst(wanted)) {
+                if (GenericGraphicsItem *gi = f.net->object2item(obj))
+                    gi->setSelected(true);
+            }
+        }
+        emit f.scene.selectionChanged();
+        const auto batch = cells();
+        // The same entries one after the other, the editor not told.
+        {
+            const QSignalBlocker blocker(tree);
+            tree->selectionModel()->clearSelection();
+            for (QGraphicsItem *gi : f.scene.selectedItems()) {
+                for (QTreeWidgetItem *item : f.d->objectItems.values(f.net->item2object(gi)))
+                    item->setSelected(true);
+            }
+        }
+        QVERIFY(!batch.isEmpty());
+        QCOMPARE(batch, cells());
     }
 }
 

@@ -21,6 +21,8 @@
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QUndoStack>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QtTest>
 
 using namespace LegacyControllerTest;
@@ -53,6 +55,15 @@ void editProperty(Editor &e, QObject *obj, const char *name, const QVariant &val
     emit editor->propertyChanged(obj, QByteArray(name));
 }
 
+// The model index of a tree entry's first cell.
+QModelIndex rowIndex(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    QTreeWidgetItem *parent = item->parent();
+    if (!parent)
+        return tree->model()->index(tree->indexOfTopLevelItem(item), 0);
+    return tree->model()->index(parent->indexOfChild(item), 0, rowIndex(tree, parent));
+}
+
 } // namespace
 
 class TestLegacyTree : public QObject
@@ -64,6 +75,7 @@ private slots:
     void addingAgainReusesItem();
     void nodeUnderTwoGranules();
     void signalGroupSelection();
+    void treeSelectionReplaced();
     void edgeGoesIntoVertexEdit();
     void doubleClick();
     void granuleContextMenu();
@@ -164,6 +176,55 @@ void TestLegacyTree::signalGroupSelection()
     QVERIFY(selected.contains(e.item(connections.at(0))));
     QVERIFY(selected.contains(e.item(connections.at(1))));
     QCOMPARE(e.edit->objectEditor()->objects(), QList<QObject *>{group});
+}
+
+// Tree selections of many scattered nodes replacing one another, each made
+// in one change of the tree's selection: the scene selects exactly the
+// chosen nodes, and the property tree keeps the nodes still chosen in their
+// places and adds the others in the tree's order, as when they come one by
+// one.
+void TestLegacyTree::treeSelectionReplaced()
+{
+    Editor e;
+    QList<Node *> nodes;
+    for (int i = 0; i < 200; ++i)
+        nodes << e.addNode(i * 20, 0);
+    QList<Node *> evens, odds;
+    for (int i = 0; i < nodes.size(); ++i)
+        (i % 2 ? odds : evens) << nodes.at(i);
+    const QList<QList<Node *>> steps{evens, odds + evens.mid(0, 60), evens.mid(60),
+                                     nodes, evens.mid(10, 5), {}};
+    QTreeWidget *tree = e.edit->objectsTree();
+    QList<QObject *> expected;
+    for (const QList<Node *> &wanted : steps) {
+        QItemSelection selection;
+        for (Node *n : wanted) {
+            QTreeWidgetItem *item = e.d->objectItems.value(n);
+            QVERIFY(item);
+            const QModelIndex index = rowIndex(tree, item);
+            selection.select(index, index);
+        }
+        tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
+                                                      | QItemSelectionModel::Rows);
+        // The reference: the nodes shown before that stay, then the new ones
+        // in the order of the tree's selection.
+        const QSet<Node *> want(wanted.cbegin(), wanted.cend());
+        QList<QObject *> next;
+        for (QObject *o : qAsConst(expected)) {
+            if (want.contains(static_cast<Node *>(o)))
+                next << o;
+        }
+        for (QTreeWidgetItem *item : tree->selectedItems()) {
+            QObject *o = e.d->treeItemObjects.value(item);
+            if (o && !next.contains(o))
+                next << o;
+        }
+        expected = next;
+        QCOMPARE(e.edit->objectEditor()->objects(), expected);
+        QCOMPARE(e.scene.selectedItems().size(), wanted.size());
+        for (Node *n : qAsConst(nodes))
+            QCOMPARE(e.item(n)->isSelected(), want.contains(n));
+    }
 }
 
 void TestLegacyTree::edgeGoesIntoVertexEdit()
