@@ -7,6 +7,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSharedPointer>
 #include <QString>
 #include <QVector>
 
@@ -42,8 +43,22 @@ public:
     // Geographic to plane in place, from the last point to the first; a flat
     // value is left alone.
     void makeFlat();
+    // The stored points converted to the plane first to last, whatever the
+    // flag says (fewer than 2 points come back as they are): what geoToXY
+    // gives for them. A conversion is kept beside the points, and shared
+    // with the copies made after it, until the points or the plane change.
+    QVector<QPointF> planePoints() const;
 
 protected:
+    // The plane form of a geographic value: its points when it is flat.
+    QVector<QPointF> plane() const { return m_flat ? m_points : planePoints(); }
+
     QVector<QPointF> m_points;
     bool m_flat;
+
+private:
+    struct PlaneCopy;
+    // Holds a copy of the points it was converted from: while it does, the
+    // points cannot change in place, and equal data means the same points.
+    mutable QSharedPointer<PlaneCopy> m_plane;
 };

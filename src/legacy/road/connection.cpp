@@ -9,6 +9,7 @@
 #include "legacy/control/signalgroup.h"
 #include "legacy/model/xmlreaders.h"
 
+#include <QMetaMethod>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -327,7 +328,11 @@ bool Connection::updateGeometry()
         skeleton.append(b.at(0));
     d->skeleton = skeleton;
     d->dirty = false;
-    emit lengthChanged(d->skeleton.length());
+    // The length costs a conversion of every point: measured for listeners
+    // only (length() measures on demand).
+    static const QMetaMethod lengthSignal = QMetaMethod::fromSignal(&Connection::lengthChanged);
+    if (isSignalConnected(lengthSignal))
+        emit lengthChanged(d->skeleton.length());
     return true;
 }
 
