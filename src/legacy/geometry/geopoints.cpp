@@ -43,14 +43,33 @@ struct GeoPoints::PlaneCopy
     quint64 generation = 0;
 };
 
+bool GeoPoints::planeKept() const
+{
+    return m_plane && m_plane->generation == projectionGeneration()
+           && m_plane->from.constData() == m_points.constData();
+}
+
+QPointF GeoPoints::planeAt(int i) const
+{
+    return planeKept() ? m_plane->points.at(i) : geoToXY(m_points.at(i));
+}
+
+QLineF GeoPoints::planeLine(int i, int j) const
+{
+    if (planeKept())
+        return QLineF(m_plane->points.at(i), m_plane->points.at(j));
+    // The second point first, as geoToXY of a line converts them.
+    const QPointF p2 = geoToXY(m_points.at(j));
+    return QLineF(geoToXY(m_points.at(i)), p2);
+}
+
 QVector<QPointF> GeoPoints::planePoints() const
 {
     if (m_points.size() < 2)
         return m_points;
-    const quint64 generation = projectionGeneration();
-    if (m_plane && m_plane->generation == generation
-        && m_plane->from.constData() == m_points.constData())
+    if (planeKept())
         return m_plane->points;
+    const quint64 generation = projectionGeneration();
     QVector<QPointF> points;
     if (!pointsToPlane(m_points, &points)) {
         // Not to be kept (a point failed, or the plane came or changed
@@ -74,8 +93,7 @@ void GeoPoints::makeFlat()
     m_flat = true;
     // A kept conversion was made under a plane that existed: the order of
     // the points does not matter then.
-    if (m_plane && m_plane->generation == projectionGeneration()
-        && m_plane->from.constData() == m_points.constData()) {
+    if (planeKept()) {
         m_points = m_plane->points;
         return;
     }

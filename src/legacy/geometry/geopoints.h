@@ -5,6 +5,7 @@
 
 #include "generation.h"
 
+#include <QLineF>
 #include <QPointF>
 #include <QRectF>
 #include <QSharedPointer>
@@ -48,6 +49,12 @@ public:
     // gives for them. A conversion is kept beside the points, and shared
     // with the copies made after it, until the points or the plane change.
     QVector<QPointF> planePoints() const;
+    // Point i in the plane, as geoToXY(at(i)) gives it; from the kept
+    // conversion when there is one.
+    QPointF planeAt(int i) const;
+    // The line from point i to point j in the plane, as geoToXY of that line
+    // gives it.
+    QLineF planeLine(int i, int j) const;
 
 protected:
     // The plane form of a geographic value: its points when it is flat.
@@ -57,6 +64,8 @@ protected:
     bool m_flat;
 
 private:
+    bool planeKept() const;
+
     struct PlaneCopy;
     // Holds a copy of the points it was converted from: while it does, the
     // points cannot change in place, and equal data means the same points.

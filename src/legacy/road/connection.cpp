@@ -301,8 +301,8 @@ bool Connection::updateGeometry()
         d->dirty = false;
         return true;
     }
-    QLineF l1 = geoToXY(a.lastLine());
-    QLineF l2 = geoToXY(b.firstLine());
+    QLineF l1 = a.planeLine(a.size() - 2, a.size() - 1);
+    QLineF l2 = b.planeLine(0, 1);
     double angle = l1.angleTo(l2);
     if (angle < 0)
         angle += 360;
