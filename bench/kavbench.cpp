@@ -964,7 +964,7 @@ void usage()
     std::fprintf(stderr,
                  "usage: kavrela-bench [--size N] [--queries Q] [--only PARTS]\n"
                  "                     [--legacy | --legacy-only | --legacy-scene-only |\n"
-                 "                      --legacy-tree-only]\n"
+                 "                      --legacy-tree-only | --legacy-pass-only]\n"
                  "  --size N       grid of N x N junctions (default 100)\n"
                  "  --queries Q    rectangle queries (default 10000)\n"
                  "  --only PARTS   after the build, save, load and derived geometry, only\n"
@@ -983,7 +983,10 @@ void usage()
                  "                 --size (50 x 50 and 100 x 100 without it), and the\n"
                  "                 demand-matrix dialog (25 x 25 and 50 x 50)\n"
                  "  --legacy-tree-only  only the legacy editor's object tree and pointer\n"
-                 "                 moves, likewise\n");
+                 "                 moves, likewise\n"
+                 "  --legacy-pass-only  only one legacy grid of --size built through the API\n"
+                 "                 and its document loaded into the legacy scene network\n"
+                 "                 (for profiles at one size)\n");
 }
 
 } // namespace
@@ -1003,6 +1006,7 @@ int main(int argc, char **argv)
     bool legacyOnly = false;
     bool legacySceneOnly = false;
     bool legacyTreeOnly = false;
+    bool legacyPassOnly = false;
     bool sizeGiven = false;
     QStringList only;
     const QStringList args = app.arguments();
@@ -1026,6 +1030,8 @@ int main(int argc, char **argv)
             legacySceneOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--legacy-tree-only")) {
             legacyTreeOnly = ok = true;
+        } else if (args.at(i) == QLatin1String("--legacy-pass-only")) {
+            legacyPassOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
             size = args.at(++i).toInt(&ok);
             ok = ok && size >= 2;
@@ -1092,6 +1098,8 @@ int main(int argc, char **argv)
     };
     if (legacyTreeOnly)
         return legacyTree() ? 0 : 1;
+    if (legacyPassOnly)
+        return legacyBuildFigure(legacyOut, size) && legacyScene() ? 0 : 1;
     if (legacySceneOnly)
         return legacyScene() && legacyTree() ? 0 : 1;
     if (legacyOnly)

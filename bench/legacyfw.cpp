@@ -264,6 +264,19 @@ QString ratio(double a, double b)
 
 } // namespace
 
+bool legacyBuildFigure(const LegacyBenchOutput &out, int n)
+{
+    clearProjection();
+    const quint64 calls = projectionCallCount();
+    const PassRun run = runPass(n, 1, false);
+    const QString suffix = QString::number(n);
+    out.figure(qPrintable(QStringLiteral("legacy_build_s_") + suffix),
+               QString::number(run.buildSeconds, 'f', 3));
+    out.figure(qPrintable(QStringLiteral("legacy_build_proj_calls_") + suffix),
+               QString::number(projectionCallCount() - calls));
+    return run.ok;
+}
+
 bool legacyGeometryPassFigures(const LegacyBenchOutput &out)
 {
     clearProjection();

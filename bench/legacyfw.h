@@ -40,6 +40,11 @@ bool legacyToSumoFigures(const LegacyBenchOutput &out);
 // against its target. False when a grid came out without geometry.
 bool legacyGeometryPassFigures(const LegacyBenchOutput &out);
 
+// Builds one n x n grid through the API up to its first complete geometry
+// and prints its time and the points converted through PROJ (for profiles
+// at one size). False when the grid came out without geometry.
+bool legacyBuildFigure(const LegacyBenchOutput &out, int n);
+
 // Loads the document of each n x n grid into the legacy scene network and
 // times it against a plain legacy load; times a node item's drag step against
 // a whole-network pass. False when a load failed.

@@ -5,8 +5,10 @@
 
 #include "generation.h"
 
+#include <QLineF>
 #include <QPointF>
 #include <QRectF>
+#include <QSharedPointer>
 #include <QString>
 #include <QVector>
 
@@ -42,8 +44,30 @@ public:
     // Geographic to plane in place, from the last point to the first; a flat
     // value is left alone.
     void makeFlat();
+    // The stored points converted to the plane first to last, whatever the
+    // flag says (fewer than 2 points come back as they are): what geoToXY
+    // gives for them. A conversion is kept beside the points, and shared
+    // with the copies made after it, until the points or the plane change.
+    QVector<QPointF> planePoints() const;
+    // Point i in the plane, as geoToXY(at(i)) gives it; from the kept
+    // conversion when there is one.
+    QPointF planeAt(int i) const;
+    // The line from point i to point j in the plane, as geoToXY of that line
+    // gives it.
+    QLineF planeLine(int i, int j) const;
 
 protected:
+    // The plane form of a geographic value: its points when it is flat.
+    QVector<QPointF> plane() const { return m_flat ? m_points : planePoints(); }
+
     QVector<QPointF> m_points;
     bool m_flat;
+
+private:
+    bool planeKept() const;
+
+    struct PlaneCopy;
+    // Holds a copy of the points it was converted from: while it does, the
+    // points cannot change in place, and equal data means the same points.
+    mutable QSharedPointer<PlaneCopy> m_plane;
 };

@@ -148,16 +148,8 @@ double GeoPolyline::length() const
 {
     if (count() < 2)
         return 0;
-    if (m_flat)
-        return PolyAlgo::length(m_points);
-    double sum = 0;
-    QPointF previous = geoToXY(m_points.constFirst());
-    for (int i = 1; i < m_points.size(); ++i) {
-        const QPointF next = geoToXY(m_points.at(i));
-        sum += PolyAlgo::distance(previous, next);
-        previous = next;
-    }
-    return sum;
+    // The points are converted first to last, as they always were.
+    return PolyAlgo::length(plane());
 }
 
 void GeoPolyline::arcTo(double cx, double cy, double rx, double ry, double startAngle,
@@ -197,7 +189,7 @@ QLineF GeoPolyline::lineAtDistance(double d, bool forward, QPointF *point) const
     if (isEmpty())
         return QLineF();
     QPointF at;
-    const QLineF line = PolyAlgo::lineAtDistance(flatted().m_points, d, forward, &at);
+    const QLineF line = PolyAlgo::lineAtDistance(plane(), d, forward, &at);
     if (point)
         *point = KAV_FROM_PLANE(at);
     return KAV_FROM_PLANE(line);
@@ -205,7 +197,7 @@ QLineF GeoPolyline::lineAtDistance(double d, bool forward, QPointF *point) const
 
 QLineF GeoPolyline::bisectAtNode(int i) const
 {
-    const QLineF line = PolyAlgo::bisectAtNode(flatted().m_points, i);
+    const QLineF line = PolyAlgo::bisectAtNode(plane(), i);
     return line.isNull() ? line : KAV_FROM_PLANE(line);
 }
 
@@ -223,7 +215,7 @@ QPointF GeoPolyline::pointOn(const QPointF &p, double *distance, bool forward, d
 {
     if (count() < 2)
         return p;
-    return KAV_FROM_PLANE(PolyAlgo::pointOn(flatted().m_points, KAV_TO_PLANE(p), distance,
+    return KAV_FROM_PLANE(PolyAlgo::pointOn(plane(), KAV_TO_PLANE(p), distance,
                                             forward, offset, onSegment));
 }
 
@@ -234,12 +226,12 @@ QPointF GeoPolyline::pointOn1(const QPointF &p, int *index) const
             *index = -1;
         return p;
     }
-    return KAV_FROM_PLANE(PolyAlgo::pointOn1(flatted().m_points, KAV_TO_PLANE(p), index));
+    return KAV_FROM_PLANE(PolyAlgo::pointOn1(plane(), KAV_TO_PLANE(p), index));
 }
 
 QList<double> GeoPolyline::pointToDistance(const QPointF &p, double maxOffset) const
 {
-    return PolyAlgo::pointToDistance(flatted().m_points, KAV_TO_PLANE(p), maxOffset, true);
+    return PolyAlgo::pointToDistance(plane(), KAV_TO_PLANE(p), maxOffset, true);
 }
 
 GeoPolyline GeoPolyline::part(const QPointF &p1, const QPointF &p2, bool forward) const
@@ -247,7 +239,7 @@ GeoPolyline GeoPolyline::part(const QPointF &p1, const QPointF &p2, bool forward
     if (count() < 2)
         return GeoPolyline();
     // Both distances are measured from the end the part is taken from.
-    const QVector<QPointF> flat = flatted().m_points;
+    const QVector<QPointF> flat = plane();
     double d1 = 0;
     double d2 = 0;
     PolyAlgo::pointOn(flat, KAV_TO_PLANE(p1), &d1, forward, nullptr, nullptr);
@@ -260,20 +252,20 @@ GeoPolyline GeoPolyline::part(double d1, double d2, bool forward) const
 {
     if (count() < 2)
         return GeoPolyline();
-    const GeoPolyline piece(PolyAlgo::part(flatted().m_points, d1, d2, forward), true);
+    const GeoPolyline piece(PolyAlgo::part(plane(), d1, d2, forward), true);
     return m_flat ? piece : xyToGeo(piece);
 }
 
 bool GeoPolyline::intersecs(const GeoPolyline &other, bool *side) const
 {
-    const QVector<QPointF> &b = m_flat ? other.m_points : other.flatted().m_points;
-    return PolyAlgo::firstIntersection(flatted().m_points, b, side, nullptr);
+    const QVector<QPointF> &b = m_flat ? other.m_points : other.plane();
+    return PolyAlgo::firstIntersection(plane(), b, side, nullptr);
 }
 
 QVector<QPointF> GeoPolyline::intersection(const GeoPolyline &other) const
 {
-    const QVector<QPointF> &b = m_flat ? other.m_points : other.flatted().m_points;
-    QVector<QPointF> points = PolyAlgo::intersections(flatted().m_points, b);
+    const QVector<QPointF> &b = m_flat ? other.m_points : other.plane();
+    QVector<QPointF> points = PolyAlgo::intersections(plane(), b);
     for (QPointF &p : points)
         p = KAV_FROM_PLANE(p);
     return points;
@@ -281,7 +273,7 @@ QVector<QPointF> GeoPolyline::intersection(const GeoPolyline &other) const
 
 QVector<QPointF> GeoPolyline::intersection(const QLineF &line) const
 {
-    QVector<QPointF> points = PolyAlgo::intersections(flatted().m_points, KAV_TO_PLANE(line));
+    QVector<QPointF> points = PolyAlgo::intersections(plane(), KAV_TO_PLANE(line));
     for (QPointF &p : points)
         p = KAV_FROM_PLANE(p);
     return points;
@@ -290,7 +282,7 @@ QVector<QPointF> GeoPolyline::intersection(const QLineF &line) const
 GeoPolyline GeoPolyline::trimmed(const GeoShape &shape) const
 {
     const GeoShape ring = m_flat ? shape : shape.flatted();
-    const GeoPolyline cut(PolyAlgo::trimmed(flatted().m_points, ring.points()), true);
+    const GeoPolyline cut(PolyAlgo::trimmed(plane(), ring.points()), true);
     return m_flat ? cut : xyToGeo(cut);
 }
 

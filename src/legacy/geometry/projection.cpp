@@ -18,6 +18,8 @@ namespace {
 
 quint64 callCount = 0;
 quint64 generation = 1;
+// Conversions to the plane that gave the input back: no plane, or PROJ failed.
+quint64 forwardFailures = 0;
 
 const char kSourceDefinition[] = "+proj=latlong +ellps=WGS84";
 
@@ -140,8 +142,10 @@ bool ensurePlane(double lon, double lat)
 
 void toPlane(double *x, double *y)
 {
-    if (!ensurePlane(*x, *y))
+    if (!ensurePlane(*x, *y)) {
+        ++forwardFailures;
         return;
+    }
     Conversions &known = forwardConversions();
     if (known.find(x, y))
         return;
@@ -149,10 +153,12 @@ void toPlane(double *x, double *y)
     const double inY = *y;
     QString error;
     ++callCount;
-    if (!projection().transform(PJ_FWD, x, y, &error))
+    if (!projection().transform(PJ_FWD, x, y, &error)) {
+        ++forwardFailures;
         qWarning("%s", qPrintable(KavKernel::projForwardError(error)));
-    else
+    } else {
         known.keep(inX, inY, *x, *y);
+    }
 }
 
 void toGeo(double *x, double *y)
@@ -275,16 +281,31 @@ quint64 projectionGeneration()
     return generation;
 }
 
+bool pointsToPlane(const QVector<QPointF> &points, QVector<QPointF> *out)
+{
+    const quint64 startGeneration = generation;
+    const quint64 startFailures = forwardFailures;
+    out->clear();
+    out->reserve(points.size());
+    for (const QPointF &pt : points)
+        out->append(pointToPlane(pt));
+    return generation == startGeneration && forwardFailures == startFailures;
+}
+
 // --- geographic to plane ----------------------------------------------------
 
 GeoPolyline geoToXY(const GeoPolyline &polyline)
 {
-    return convertedPoints(polyline, pointToPlane, true);
+    if (polyline.count() < 2)
+        return polyline;
+    return GeoPolyline(polyline.planePoints(), true);
 }
 
 GeoShape geoToXY(const GeoShape &shape)
 {
-    return convertedPoints(shape, pointToPlane, true);
+    if (shape.count() < 2)
+        return shape;
+    return GeoShape(shape.planePoints(), true);
 }
 
 QLineF geoToXY(const QLineF &line)

@@ -4,6 +4,8 @@
 #include "generation.h"
 
 #include <QByteArray>
+#include <QPointF>
+#include <QVector>
 #include <QtGlobal>
 
 // Replaces the definition of the geographic source system and drops the
@@ -16,6 +18,10 @@ KAVREL_EXPORT quint64 projectionCallCount();
 // Changes whenever the plane (or the source system) is defined or dropped:
 // conversions made under another generation may give other values.
 KAVREL_EXPORT quint64 projectionGeneration();
+// The points converted to the plane first to last into out (as geoToXY does
+// each); false when a conversion failed or the plane was defined or changed
+// meanwhile, so that the result is not to be kept.
+bool pointsToPlane(const QVector<QPointF> &points, QVector<QPointF> *out);
 
 // Keeps the plane of the process-wide projection and puts it back when it
 // goes. A network read for the work of an operation on another (a copy to

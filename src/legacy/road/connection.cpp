@@ -9,6 +9,7 @@
 #include "legacy/control/signalgroup.h"
 #include "legacy/model/xmlreaders.h"
 
+#include <QMetaMethod>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -300,8 +301,8 @@ bool Connection::updateGeometry()
         d->dirty = false;
         return true;
     }
-    QLineF l1 = geoToXY(a.lastLine());
-    QLineF l2 = geoToXY(b.firstLine());
+    QLineF l1 = a.planeLine(a.size() - 2, a.size() - 1);
+    QLineF l2 = b.planeLine(0, 1);
     double angle = l1.angleTo(l2);
     if (angle < 0)
         angle += 360;
@@ -327,7 +328,11 @@ bool Connection::updateGeometry()
         skeleton.append(b.at(0));
     d->skeleton = skeleton;
     d->dirty = false;
-    emit lengthChanged(d->skeleton.length());
+    // The length costs a conversion of every point: measured for listeners
+    // only (length() measures on demand).
+    static const QMetaMethod lengthSignal = QMetaMethod::fromSignal(&Connection::lengthChanged);
+    if (isSignalConnected(lengthSignal))
+        emit lengthChanged(d->skeleton.length());
     return true;
 }
 

@@ -264,7 +264,8 @@ QList<Stopline *> pairingLines(Edge *edge, Node *node, bool in, QLineF *segment,
             const GeoPolyline &full = lane->fullSkeleton();
             if (full.size() < 2)
                 continue;
-            *segment = geoToXY(in ? full.lastLine() : full.firstLine());
+            *segment = in ? full.planeLine(full.size() - 2, full.size() - 1)
+                          : full.planeLine(0, 1);
             *found = true;
         }
         Stopline *line = in ? lane->stopline() : lane->startline();

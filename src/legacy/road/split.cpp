@@ -306,8 +306,8 @@ bool Split::updateGeometry()
         d->skeleton = GeoPolyline();
         d->shape = GeoShape();
         if (prev && prev->d->skeleton.size() >= 2) {
-            const QPointF a = geoToXY(prev->d->skeleton.at(0));
-            const QPointF b = geoToXY(prev->d->skeleton.at(1));
+            const QPointF a = prev->d->skeleton.planeAt(0);
+            const QPointF b = prev->d->skeleton.planeAt(1);
             frame.translate(a);
             frame.rotate(QLineF(b, a).angle());
         } else {
@@ -331,8 +331,8 @@ bool Split::updateGeometry()
         const int n = d->skeleton.size();
         if (n >= 2) {
             d->shape = d->skeleton.stroke(lane->width());
-            const QPointF a = geoToXY(d->skeleton.at(n - 1));
-            const QPointF b = geoToXY(d->skeleton.at(n - 2));
+            const QPointF a = d->skeleton.planeAt(n - 1);
+            const QPointF b = d->skeleton.planeAt(n - 2);
             frame.translate(a);
             frame.rotate(QLineF(a, b).angle());
         } else {
