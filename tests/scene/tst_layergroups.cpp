@@ -10,6 +10,9 @@
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QtTest>
 
 #include <memory>
@@ -29,6 +32,68 @@ QList<QGraphicsItem *> nodeItemsBottomUp(QGraphicsScene &scene)
     }
     return out;
 }
+
+int groupsOf(const Layer *layer)
+{
+    int n = 0;
+    for (QGraphicsItem *child : layer->childItems())
+        n += child->type() == LayerGroup::Type ? 1 : 0;
+    return n;
+}
+
+// A selectable square of 10 x 10 scene units at (x, y) below parent.
+QGraphicsRectItem *square(double x, double y, QGraphicsItem *parent)
+{
+    auto *item = new QGraphicsRectItem(0, 0, 10, 10, parent);
+    item->setPos(x, y);
+    item->setFlag(QGraphicsItem::ItemIsSelectable);
+    item->setBrush(Qt::black);
+    item->setPen(Qt::NoPen);
+    return item;
+}
+
+// How the scene is asked for the items at a place: at a point, in a small
+// square (as the editors pick), and by a rubber band.
+bool foundAt(QGraphicsScene &scene, QGraphicsItem *item, const QPointF &p)
+{
+    if (!scene.items(p).contains(item))
+        return false;
+    const QRectF square(p - QPointF(1, 1), QSizeF(2, 2));
+    if (!scene.items(square, Qt::IntersectsItemBoundingRect).contains(item))
+        return false;
+    QPainterPath band;
+    band.addRect(square);
+    scene.setSelectionArea(band);
+    const bool selected = item->isSelected();
+    scene.clearSelection();
+    return selected;
+}
+
+// The colour drawn at scene point p.
+QColor drawnAt(QGraphicsScene &scene, const QPointF &p)
+{
+    QImage image(20, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(0, 0, 20, 20), QRectF(p - QPointF(10, 10), QSizeF(20, 20)));
+    painter.end();
+    return image.pixelColor(10, 10);
+}
+
+// A view that keeps the regions it was asked to repaint.
+class RecordingView : public QGraphicsView
+{
+public:
+    using QGraphicsView::QGraphicsView;
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        painted += event->region();
+        QGraphicsView::paintEvent(event);
+    }
+};
 
 } // namespace
 
@@ -69,8 +134,10 @@ private slots:
                 QCOMPARE(parent->type(), int(LayerGroup::Type));
                 QCOMPARE(parent->parentItem(), static_cast<QGraphicsItem *>(layer));
                 QVERIFY(parent->childItems().size() <= groupSize);
-                QVERIFY(parent->boundingRect().isEmpty());
                 QVERIFY(parent->flags() & QGraphicsItem::ItemHasNoContents);
+                QVERIFY(parent->flags() & QGraphicsItem::ItemContainsChildrenInShape);
+                QVERIFY(parent->boundingRect().contains(
+                    parent->mapRectFromItem(items.at(i), items.at(i)->boundingRect())));
             }
         }
         QCOMPARE(layer->items(), items);
@@ -135,6 +202,113 @@ private slots:
         }
     }
 
+    // A group's area follows its items: a look-up, a rubber band and the
+    // drawing find an item wherever it went, also after the group's area
+    // was last asked for.
+    void lookUpsFollowTheItems_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("moved far away") << "move";
+        QTest::newRow("geometry grown") << "grow";
+        QTest::newRow("new item far away") << "add";
+        QTest::newRow("placed into a far group") << "regroup";
+        QTest::newRow("taken out of its group") << "ungroup";
+        QTest::newRow("in a group drawn in pixels") << "pixels";
+    }
+    void lookUpsFollowTheItems()
+    {
+        QFETCH(QString, change);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Layer *layer = net.layer(Networkg::layerConnections);
+        layer->setGroupSize(2);
+        QList<QGraphicsRectItem *> items;
+        for (int i = 0; i < 6; ++i)
+            items << square(i * 100, 0, layer->itemParent());
+        // Everything looked up once: the scene holds the groups' areas now.
+        for (QGraphicsRectItem *item : qAsConst(items))
+            QVERIFY(foundAt(scene, item, item->pos() + QPointF(5, 5)));
+        QVERIFY(!foundAt(scene, items.at(0), QPointF(5005, 5)));
+
+        QGraphicsRectItem *item = items.at(0);
+        QPointF at(5005, 5);
+        if (change == "move") {
+            item->setPos(5000, 0);
+        } else if (change == "grow") {
+            item->setRect(0, 0, 5010, 10);
+        } else if (change == "add") {
+            item = new QGraphicsRectItem(QRectF(5000, 0, 10, 10));
+            item->setFlag(QGraphicsItem::ItemIsSelectable);
+            item->setBrush(Qt::black);
+            item->setPen(Qt::NoPen);
+            item->setParentItem(layer->itemParent());
+        } else if (change == "regroup") {
+            items.at(5)->setPos(5000, 0);
+            item->setParentItem(items.at(5)->parentItem());
+            at = QPointF(5, 5); // it stays where it was drawn
+        } else if (change == "ungroup") {
+            item->setParentItem(layer);
+            item->setPos(5000, 0);
+        } else if (change == "pixels") {
+            // Ten pixels wide at a hundred pixels per unit: found within its
+            // pixels, not beside them.
+            item->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+            item->setPos(5000, 0);
+            QGraphicsView view(&scene);
+            view.setTransform(QTransform::fromScale(100, 100));
+            const QTransform device = view.viewportTransform();
+            QVERIFY(scene.items(QPointF(5000.05, 0.05), Qt::IntersectsItemShape,
+                                Qt::DescendingOrder, device)
+                        .contains(item));
+            QVERIFY(!scene.items(QPointF(5000.15, 0.05), Qt::IntersectsItemShape,
+                                 Qt::DescendingOrder, device)
+                         .contains(item));
+            QImage image(20, 20, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            view.centerOn(5000, 0);
+            const QPoint c = view.mapFromScene(QPointF(5000, 0));
+            view.render(&painter, QRectF(0, 0, 20, 20), QRect(c - QPoint(10, 10), QSize(20, 20)));
+            painter.end();
+            QCOMPARE(image.pixelColor(15, 15), QColor(Qt::black));
+            QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
+            return;
+        }
+        QVERIFY(foundAt(scene, item, at));
+        QCOMPARE(drawnAt(scene, at), QColor(Qt::black));
+        for (QGraphicsRectItem *other : qAsConst(items)) {
+            if (other != item && other != items.at(5))
+                QVERIFY(foundAt(scene, other, other->pos() + QPointF(5, 5)));
+        }
+    }
+
+    // A shown view repaints the place an item left, also when that place
+    // lies beyond its group's other items.
+    void viewRepaintsWhereAnItemWas()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Layer *layer = net.layer(Networkg::layerConnections);
+        layer->setGroupSize(4);
+        QGraphicsRectItem *stays = square(0, 0, layer->itemParent());
+        QGraphicsRectItem *moves = square(200, 0, layer->itemParent());
+        RecordingView view(&scene);
+        view.setSceneRect(-50, -50, 400, 200);
+        view.resize(500, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        QVERIFY(scene.items(QPointF(5, 5)).contains(stays));
+        view.painted = QRegion();
+        moves->setPos(20, 0);
+        QTRY_VERIFY(!view.painted.isEmpty());
+        QCoreApplication::processEvents();
+        const QRect left = view.mapFromScene(QRectF(200, 0, 10, 10)).boundingRect();
+        QVERIFY2(view.painted.contains(left.center()), "the old place is not repainted");
+        const QRect arrived = view.mapFromScene(QRectF(20, 0, 10, 10)).boundingRect();
+        QVERIFY(view.painted.contains(arrived.center()));
+    }
+
     void selectedConnectionAboveOthers()
     {
         QGraphicsScene scene;
@@ -171,12 +345,13 @@ private slots:
         layer->setGroupSize(2);
         for (int i = 0; i < 5; ++i)
             addNode(&net, QPointF(i, 0));
-        QCOMPARE(layer->childItems().size(), 3);
+        QCOMPARE(groupsOf(layer), 3);
         net.clear();
-        QVERIFY(layer->childItems().isEmpty());
+        QCOMPARE(groupsOf(layer), 0);
+        QVERIFY(layer->items().isEmpty());
         Node *again = addNode(&net, QPointF(0, 0));
         QCOMPARE(Networkg::layerOf(net.object2item(again)), layer);
-        QCOMPARE(layer->childItems().size(), 1);
+        QCOMPARE(groupsOf(layer), 1);
     }
 
     // Nothing is deleted twice, whichever goes first (run under ASan).

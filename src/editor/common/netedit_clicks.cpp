@@ -8,6 +8,8 @@
 #include "nodecommands.h"
 #include "undocommands.h"
 
+#include "scene/common/layer.h"
+
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
@@ -31,7 +33,8 @@ QList<QGraphicsItem *> NetEditPrivate::itemsUnderClick(const QPointF &scenePoint
     QTransform transform;
     if (view)
         transform = viewportTransform ? view->viewportTransform() : view->transform();
-    return scene->items(scenePoint, Qt::IntersectsItemShape, Qt::DescendingOrder, transform);
+    return LayerGroup::withoutGroups(
+        scene->items(scenePoint, Qt::IntersectsItemShape, Qt::DescendingOrder, transform));
 }
 
 void NetEditPrivate::addPolygonPointAt(const QList<QGraphicsItem *> &items,

@@ -14,6 +14,7 @@
 #include "undocommands.h"
 
 #include "scene/common/itemtypes.h"
+#include "scene/common/layer.h"
 #include "scene/common/mimekavrel.h"
 
 #include <QContextMenuEvent>
@@ -61,7 +62,8 @@ QList<QGraphicsItem *> itemsUnderPointer(const NetEditPrivate *d, const QPointF 
     QTransform device;
     if (d->view)
         device = pickWithViewportTransform ? d->view->viewportTransform() : d->view->transform();
-    return d->scene->items(pt, Qt::IntersectsItemShape, Qt::DescendingOrder, device);
+    return LayerGroup::withoutGroups(
+        d->scene->items(pt, Qt::IntersectsItemShape, Qt::DescendingOrder, device));
 }
 
 bool NetEdit::eventFilter(QObject *watched, QEvent *event)

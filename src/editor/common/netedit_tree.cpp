@@ -248,6 +248,8 @@ NetObject *NetEditPrivate::objectAt(const QPointF &scenePoint, int type) const
         scene->items(scenePoint, Qt::IntersectsItemShape, Qt::DescendingOrder,
                      view ? view->viewportTransform() : QTransform());
     for (QGraphicsItem *gi : list) {
+        if (gi->type() == LayerGroupType)
+            continue;
         if (type == -1 || gi->type() == type)
             return net->item2object(gi);
     }

@@ -691,16 +691,14 @@ void NetEditPrivate::hoverMoved(const QPointF &pos)
         }
         break;
     case 10: {
-        const QList<QGraphicsItem *> candidates =
-            itemsNear(pos, {CrossWalkType, StoplineType}, 2.0);
-        if (candidates.isEmpty()) {
-            hideMarkers();
-            hoverItem = nullptr;
-            break;
-        }
-        bool given = false;
-        for (QGraphicsItem *gi : candidates) {
-            hoverItem = asGeneric(gi);
+        // Only the item shown as marked or highlighted is the click's
+        // target: nothing near, or only stop lines that pedestrians cannot
+        // use, leave none.
+        hoverItem = nullptr;
+        for (QGraphicsItem *gi : itemsNear(pos, {CrossWalkType, StoplineType}, 2.0)) {
+            GenericGraphicsItem *item = asGeneric(gi);
+            if (!item)
+                continue;
             if (gi->type() == StoplineType) {
                 auto *line = qobject_cast<Kavrela::Stopline *>(net ? net->item2object(gi) : nullptr);
                 if (!line || !line->lane()
@@ -710,13 +708,12 @@ void NetEditPrivate::hoverMoved(const QPointF &pos)
             } else {
                 if (hoverMarker)
                     hoverMarker->hide();
-                setHighlightedItem(hoverItem);
+                setHighlightedItem(item);
             }
-            given = true;
+            hoverItem = item;
             break;
         }
-        // Only stop lines that pedestrians cannot use: no target is shown.
-        if (!given)
+        if (!hoverItem)
             hideMarkers();
         break;
     }

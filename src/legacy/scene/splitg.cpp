@@ -18,7 +18,9 @@ Splitg::Splitg(Split *split, QGraphicsItem *parent)
     setFlags(ItemIsFocusable | ItemSendsGeometryChanges);
     setFlag(ItemIsMovable, !isReadOnly());
     setFlag(ItemIsSelectable, !isFirst());
-    setFlag(ItemIgnoresTransformations, isFirst());
+    // The first split is never shown (see itemChange), so it needs no pixel
+    // size: drawn in device pixels it would be handed by the scene's index
+    // to every look-up, one per lane.
     updateTooltip();
     setCursor(splitCursor);
     if (isFirst())

@@ -4,11 +4,31 @@
 #include <QAction>
 #include <QGraphicsScene>
 
+#include <algorithm>
+
 KAV_EDITOR_BEGIN
+
+namespace {
+
+class LayerAnchor : public QGraphicsItem
+{
+public:
+    explicit LayerAnchor(QGraphicsItem *parent) : QGraphicsItem(parent)
+    {
+        setFlags(ItemHasNoContents | ItemIgnoresTransformations);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setVisible(false);
+    }
+    QRectF boundingRect() const override { return QRectF(); }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+};
+
+} // namespace
 
 LayerGroup::LayerGroup(Layer *layer) : QGraphicsItem(layer), m_layer(layer)
 {
-    setFlags(ItemHasNoContents);
+    setFlags(ItemHasNoContents | ItemContainsChildrenInShape);
+    setAcceptedMouseButtons(Qt::NoButton);
 }
 
 LayerGroup::~LayerGroup()
@@ -19,7 +39,18 @@ LayerGroup::~LayerGroup()
 
 QRectF LayerGroup::boundingRect() const
 {
-    return QRectF();
+    // The scene keeps the children's rectangle and renews it when a child
+    // moves, changes its geometry, comes or goes.
+    m_bounds |= childrenBoundingRect();
+    return m_bounds;
+}
+
+QList<QGraphicsItem *> LayerGroup::withoutGroups(QList<QGraphicsItem *> items)
+{
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const QGraphicsItem *item) { return item->type() == Type; }),
+                items.end());
+    return items;
 }
 
 void LayerGroup::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) {}
@@ -59,6 +90,7 @@ Layer::~Layer()
     // The groups go after this body (with the items); they must not reach
     // back into this layer.
     m_lastGroup = nullptr;
+    m_anchor = nullptr;
     for (QGraphicsItem *child : childItems()) {
         if (child->type() == LayerGroup::Type)
             static_cast<LayerGroup *>(child)->m_layer = nullptr;
@@ -76,8 +108,11 @@ QGraphicsItem *Layer::itemParent()
         return this;
     // Only the last group takes new items: an item made later is drawn
     // above every item made before it, as among direct children.
-    if (!m_lastGroup || m_lastGroup->m_count >= m_groupSize)
+    if (!m_lastGroup || m_lastGroup->m_count >= m_groupSize) {
+        if (!m_anchor)
+            m_anchor = new LayerAnchor(this);
         m_lastGroup = new LayerGroup(this);
+    }
     return m_lastGroup;
 }
 
@@ -87,7 +122,7 @@ QList<QGraphicsItem *> Layer::items() const
     for (QGraphicsItem *child : childItems()) {
         if (child->type() == LayerGroup::Type)
             out.append(child->childItems());
-        else
+        else if (child != m_anchor)
             out.append(child);
     }
     return out;
@@ -95,9 +130,18 @@ QList<QGraphicsItem *> Layer::items() const
 
 void Layer::removeEmptyGroups()
 {
+    bool groups = false;
     for (QGraphicsItem *child : childItems()) {
-        if (child->type() == LayerGroup::Type && child->childItems().isEmpty())
+        if (child->type() != LayerGroup::Type)
+            continue;
+        if (child->childItems().isEmpty())
             delete child;
+        else
+            groups = true;
+    }
+    if (!groups) {
+        delete m_anchor;
+        m_anchor = nullptr;
     }
 }
 

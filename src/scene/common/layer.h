@@ -18,6 +18,15 @@ class Layer;
 // layer every change would cost a visit to every item of the layer. The
 // groups follow one another in creation order, so the items stack as they
 // would as direct children of the layer.
+//
+// A group's rectangle bounds its items, and the group says so to the scene
+// (its items lie within its shape): a look-up at a point or in a rectangle
+// then visits the items of the groups that lie there only, not every item of
+// the layer. The rectangle never shrinks while the group lives: the area an
+// item left stays within it, so that the scene still repaints there. Items
+// drawn in device pixels count with their pixel extent as scene units,
+// which covers them at any zoom where a scene unit is at least a pixel
+// (a degree, on the geographic scene, always is).
 class KAV_EDITOR_EXPORT LayerGroup : public QGraphicsItem
 {
 public:
@@ -27,6 +36,11 @@ public:
     ~LayerGroup() override;
 
     Layer *layer() const { return m_layer; }
+
+    // items without the groups among them. A look-up at a place where a
+    // group lies returns the group too (it holds the items there), though
+    // it shows nothing.
+    static QList<QGraphicsItem *> withoutGroups(QList<QGraphicsItem *> items);
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
@@ -39,6 +53,8 @@ protected:
 private:
     friend class Layer;
     Layer *m_layer;
+    // Every area the group's items covered so far.
+    mutable QRectF m_bounds;
     // Items placed here (a deleted item is not counted off: the group only
     // decides when the next group begins).
     int m_count = 0;
@@ -66,9 +82,9 @@ public:
     // group when it has room, else a new group after it.
     QGraphicsItem *itemParent();
     // The items of the layer in stacking order (children of the layer and
-    // of its groups; not the groups themselves).
+    // of its groups; not the groups themselves, nor the layer's anchor).
     QList<QGraphicsItem *> items() const;
-    // Deletes the groups that hold no item.
+    // Deletes the groups that hold no item (and the anchor with the last).
     void removeEmptyGroups();
 
     // The layer whose items have parent as their parent: parent itself when
@@ -91,6 +107,11 @@ private:
     friend SceneNetwork;
     friend class LayerGroup;
     SceneNetwork *m_network;
+    // While the layer has groups, a hidden child drawn in device pixels: the
+    // scene's index hands such items to every look-up, so a look-up always
+    // reaches the layer and its groups, whatever the index last recorded of
+    // the groups' areas.
+    QGraphicsItem *m_anchor = nullptr;
     int m_groupSize = 0;
     LayerGroup *m_lastGroup = nullptr;
 };

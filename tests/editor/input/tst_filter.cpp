@@ -247,14 +247,23 @@ void FilterTest::walkingAreaHoverSkipsNonPedestrianStopline()
     c.in->lane(1)->setAllowed(Lane::vcAll);
     f.settle();
     f.d->addWalkingAreaAction->trigger();
-    f.move(c.in->lane(1)->stopline()->pos());
+    Stopline *open = c.in->lane(1)->stopline();
+    f.move(open->pos());
     QVERIFY(f.d->hoverMarker->isVisible());
+    QCOMPARE(f.net->item2object(f.d->hoverItem), static_cast<NetObject *>(open));
     f.move(QPointF(-30, 40));
     QVERIFY(!f.d->hoverMarker->isVisible());
+    QVERIFY(!f.d->hoverItem);
     Stopline *closed = c.in->lane(0)->stopline();
     QVERIFY(!(c.in->lane(0)->allowed() & Lane::vcPedestrian));
-    f.move(closed->pos());
-    QVERIFY(!f.d->hoverMarker->isVisible());
+    // Only the item shown as marked is held: not a stop line passed over,
+    // whichever was held before.
+    for (const QPointF &from : {QPointF(-30, 40), open->pos()}) {
+        f.move(from);
+        f.move(closed->pos());
+        QVERIFY(!f.d->hoverMarker->isVisible());
+        QVERIFY(!f.d->hoverItem);
+    }
     f.click(closed->pos());
     QVERIFY(f.d->currentWalkingArea);
     QVERIFY(f.d->currentWalkingArea->items().isEmpty());

@@ -318,6 +318,8 @@ private slots:
     void compositeHover();
     void routeHover();
     void walkingAreaHoverHoldsOnlyShownItem();
+    void lookUpsFollowMovedItems_data();
+    void lookUpsFollowMovedItems();
 };
 
 // watched: 0 scene, 1 view, 2 tree. geometry: a node in geometry edit;
@@ -847,6 +849,75 @@ void TestLegacyEditorFilter::walkingAreaHoverHoldsOnlyShownItem()
     f.moveTo(at(25, 25));
     QVERIFY(!f.d->hoverItem);
     QVERIFY(!f.d->highlightedItem);
+}
+
+// The hover pick, a press's look-up and a rubber band find an item where it
+// went after the scene had been asked there before (the layers keep their
+// items in groups whose areas the scene records); a dead end's marker, drawn
+// in pixels, is found by a press beside its centre and drawn.
+void TestLegacyEditorFilter::lookUpsFollowMovedItems_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("dead end moved far") << "dead end";
+    QTest::newRow("node added far away") << "added";
+}
+
+void TestLegacyEditorFilter::lookUpsFollowMovedItems()
+{
+    QFETCH(QString, change);
+    Input f;
+    Town t = town(f);
+    f.enter("addEdge");
+    f.moveTo(f.item(t.n)->scenePos());
+    QCOMPARE(f.d->hoverItem, f.item(t.n));
+    f.moveTo(at(25, -25));
+    QVERIFY(!f.d->hoverItem);
+
+    Node *target = nullptr;
+    const QPointF far = at(300, -200);
+    if (change == "dead end") {
+        target = t.e;
+        f.item(target)->setPos(far);
+    } else if (change == "junction") {
+        target = t.n;
+        f.item(target)->setPos(far);
+    } else {
+        target = f.addNode(300, -200, QStringLiteral("X"), Node::DeadEnd);
+    }
+    f.settle();
+    GenericGraphicsItem *item = f.item(target);
+    QVERIFY(item);
+    const QPointF place = item->scenePos();
+    f.view->centerOn(place);
+    QCoreApplication::processEvents();
+
+    // The hover pick (nodes within 10 m).
+    f.moveTo(place);
+    QCOMPARE(f.d->hoverItem, item);
+    // A press's look-up: on a marker a few pixels beside its centre.
+    const bool marker = item->flags() & QGraphicsItem::ItemIgnoresTransformations;
+    const QPoint p = f.px(place) + (marker ? QPoint(3, -2) : QPoint());
+    const QList<QGraphicsItem *> under = f.scene.items(
+        f.view->mapToScene(p), Qt::IntersectsItemShape, Qt::DescendingOrder,
+        f.view->viewportTransform());
+    // (A junction's outline need not hold its point.)
+    QVERIFY(under.contains(item) || !marker);
+    // A rubber band over it.
+    QPainterPath band;
+    band.addRect(QRectF(f.view->mapToScene(p - QPoint(6, 6)), f.view->mapToScene(p + QPoint(6, 6)))
+                     .normalized());
+    f.scene.setSelectionArea(band, Qt::IntersectsItemShape, f.view->viewportTransform());
+    QVERIFY(item->isSelected());
+    f.scene.clearSelection();
+
+    if (change == "dead end" || change == "added") {
+        // The marker is drawn: the view's pixels at its centre differ from
+        // those beside it.
+        QVERIFY(item->flags() & QGraphicsItem::ItemIgnoresTransformations);
+        const QImage image = f.view->viewport()->grab().toImage();
+        const QPoint c = f.px(item->scenePos());
+        QVERIFY(image.pixel(c) != image.pixel(c + QPoint(30, 30)));
+    }
 }
 
 KAV_TEST(TestLegacyEditorFilter)
