@@ -16,6 +16,7 @@
 #include "legacy/sumo/sumonet.h"
 
 #include <QElapsedTimer>
+#include <QXmlStreamWriter>
 #include <QVector>
 
 #include <algorithm>
@@ -135,6 +136,18 @@ Run runGrid(int n, const LegacyBenchOutput &out)
 void buildLegacyGrid(Kavrel *net, int n, bool connections)
 {
     buildGrid(net, n, connections);
+}
+
+QByteArray legacyGridDocument(int n)
+{
+    clearProjection();
+    initProjection(base.x(), base.y());
+    Kavrel plain;
+    buildGrid(&plain, n, false);
+    QByteArray document;
+    QXmlStreamWriter writer(&document);
+    plain.save(writer, false, false);
+    return document;
 }
 
 bool legacyRoutingFigures(const LegacyBenchOutput &out)

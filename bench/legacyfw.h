@@ -3,6 +3,7 @@
 // the legacy classes live in the global namespace).
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -24,6 +25,9 @@ class Kavrel;
 // each way, a dead-end stub at every border junction, and (with connections)
 // the automatic connections of every junction.
 void buildLegacyGrid(Kavrel *net, int n, bool connections = true);
+// The document of that grid without connections, built on a fresh plane at
+// the benchmarks' base point (which stays defined afterwards).
+QByteArray legacyGridDocument(int n);
 
 // Builds legacy grids of 15 x 15 and 30 x 30 junctions and times the routes
 // between the dead ends; returns false when a run failed.

@@ -18,7 +18,6 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <cmath>
 #include <memory>
@@ -46,15 +45,7 @@ bool legacyHoverFigures(const LegacyBenchOutput &out, const QList<int> &sizes)
     bool ok = true;
     double first = 0;
     for (int n : sizes) {
-        clearProjection();
-        initProjection(30.5, 50.4);
-        QByteArray document;
-        {
-            Kavrel plain;
-            buildLegacyGrid(&plain, n, false);
-            QXmlStreamWriter writer(&document);
-            plain.save(writer, false, false);
-        }
+        const QByteArray document = legacyGridDocument(n);
         QGraphicsScene scene;
         auto net = std::make_unique<Kavrelg>(&scene);
         auto *view = new QGraphicsView(&scene);

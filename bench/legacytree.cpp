@@ -13,7 +13,6 @@
 #include <QGraphicsView>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <memory>
 
@@ -23,15 +22,7 @@ bool legacyTreeFigures(const LegacyBenchOutput &out, const QList<int> &sizes)
     double first = 0;
     int firstObjects = 0;
     for (int n : sizes) {
-        clearProjection();
-        initProjection(30.5, 50.4);
-        QByteArray document;
-        {
-            Kavrel plain;
-            buildLegacyGrid(&plain, n, false);
-            QXmlStreamWriter writer(&document);
-            plain.save(writer, false, false);
-        }
+        const QByteArray document = legacyGridDocument(n);
         QGraphicsScene scene;
         auto net = std::make_unique<Kavrelg>(&scene);
         auto *view = new QGraphicsView(&scene);
