@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QAction>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +36,28 @@ private:
     std::function<void(T *)> m_answer;
     QTimer m_timer;
 };
+
+// The menu entry at a path of texts separated by '/' ("Vehicle types/Allow/
+// ..."), or null.
+inline QAction *menuEntry(QMenu *m, const QString &path)
+{
+    QAction *found = nullptr;
+    for (const QString &part : path.split(QLatin1Char('/'))) {
+        if (!m)
+            return nullptr;
+        found = nullptr;
+        for (QAction *a : m->actions()) {
+            if (a->text() == part) {
+                found = a;
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        m = found->menu();
+    }
+    return found;
+}
 
 // Hands every popup menu that opens while the object lives to the function,
 // then closes the menu; seen counts them.

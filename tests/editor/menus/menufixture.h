@@ -175,23 +175,7 @@ inline QStringList texts(QMenu *m)
 // The entry at a path of texts ("Vehicle types/Allow/..."), or null.
 inline QAction *entry(QMenu *m, const QString &path)
 {
-    const QStringList parts = path.split(QLatin1Char('/'));
-    QAction *found = nullptr;
-    for (int i = 0; i < parts.size(); ++i) {
-        if (!m)
-            return nullptr;
-        found = nullptr;
-        for (QAction *a : m->actions()) {
-            if (a->text() == parts.at(i)) {
-                found = a;
-                break;
-            }
-        }
-        if (!found)
-            return nullptr;
-        m = found->menu();
-    }
-    return found;
+    return menuEntry(m, path);
 }
 
 // Answers the next visible dialog of kind T (see dialoganswer.h).

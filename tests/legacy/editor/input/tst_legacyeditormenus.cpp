@@ -45,25 +45,9 @@ QStringList shape(const QMenu *m)
     return list;
 }
 
-// The entry at a path of texts separated by '/', or null.
 QAction *entry(QMenu *m, const QString &path)
 {
-    QAction *found = nullptr;
-    for (const QString &part : path.split(QLatin1Char('/'))) {
-        if (!m)
-            return nullptr;
-        found = nullptr;
-        for (QAction *a : m->actions()) {
-            if (a->text() == part) {
-                found = a;
-                break;
-            }
-        }
-        if (!found)
-            return nullptr;
-        m = found->menu();
-    }
-    return found;
+    return menuEntry(m, path);
 }
 
 // The document without the root's new_item_id: ids count down and are never
