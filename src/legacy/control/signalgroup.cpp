@@ -226,6 +226,26 @@ void SignalGroup::save(QXmlStreamWriter &writer, bool full)
     writeSignalGroupElement(writer, legacyElementParts(this, writer, full), element, full);
 }
 
+namespace {
+
+// Puts the members in the order of listed (each once) when both hold the
+// same members in another order; true when the order changed.
+template <class T>
+bool takeListedOrder(QList<T *> *members, const QList<T *> &listed)
+{
+    QList<T *> order;
+    for (T *member : listed) {
+        if (!order.contains(member))
+            order.append(member);
+    }
+    if (order.size() != members->size() || order == *members)
+        return false;
+    *members = order;
+    return true;
+}
+
+} // namespace
+
 void SignalGroup::load(QXmlStreamReader &reader, Kavrel *network)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
@@ -271,24 +291,10 @@ void SignalGroup::load(QXmlStreamReader &reader, Kavrel *network)
         addCrossWalk(crosswalk);
     // In the listed order, also for members that came back after the others
     // (an undo re-creates a deleted lane's connections).
-    QList<Connection *> listedConnections;
-    for (Connection *connection : qAsConst(connections)) {
-        if (!listedConnections.contains(connection))
-            listedConnections.append(connection);
-    }
-    if (listedConnections.size() == d->connections.size() && listedConnections != d->connections) {
-        d->connections = listedConnections;
+    if (takeListedOrder(&d->connections, connections))
         setDirty();
-    }
-    QList<CrossWalk *> listedCrosswalks;
-    for (CrossWalk *crosswalk : qAsConst(crosswalks)) {
-        if (!listedCrosswalks.contains(crosswalk))
-            listedCrosswalks.append(crosswalk);
-    }
-    if (listedCrosswalks.size() == d->crosswalks.size() && listedCrosswalks != d->crosswalks) {
-        d->crosswalks = listedCrosswalks;
+    if (takeListedOrder(&d->crosswalks, crosswalks))
         setDirty();
-    }
     // The writer leaves out a missing tl number and the values at their
     // defaults: an absent attribute reads as that, also when a group that
     // has other values reads its element again (an undo).
