@@ -42,6 +42,19 @@ bool ensureSource(Projection &p)
     return false;
 }
 
+quint64 bits(double v)
+{
+    quint64 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The same bits: -0 and 0 are different points here.
+bool sameBits(double a, double b)
+{
+    return bits(a) == bits(b);
+}
+
 // Conversions made under the current generation, one table per direction: a
 // point converted again gets what PROJ gave for it, without a second call.
 // Each point has a set of two slots (by its bits), where a later point takes
@@ -58,7 +71,7 @@ public:
         const std::size_t set = setOf(*x, *y);
         for (std::size_t i = set; i < set + kWays; ++i) {
             const Slot &slot = m_slots[i];
-            if (same(slot.x, *x) && same(slot.y, *y)) {
+            if (sameBits(slot.x, *x) && sameBits(slot.y, *y)) {
                 *x = slot.outX;
                 *y = slot.outY;
                 return true;
@@ -96,16 +109,6 @@ private:
         double outY = 0;
     };
 
-    static quint64 bits(double v)
-    {
-        quint64 b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    }
-
-    // The same bits: -0 and 0 are different points here.
-    static bool same(double a, double b) { return bits(a) == bits(b); }
-
     // The first slot of the point's set.
     static std::size_t setOf(double x, double y)
     {
@@ -127,6 +130,106 @@ Conversions &inverseConversions()
 {
     static Conversions c;
     return c;
+}
+
+// The plane of the default source system is a transverse Mercator, and
+// PROJ's operation between the two is a conversion of degrees to radians
+// followed by the projection. Handing the projection itself the radians
+// spares PROJ's pipeline steps per point. It serves only a plane whose check
+// over sample points gives the operation's results bit for bit; any other
+// plane, and any point it cannot convert, goes through the operation.
+class DirectPlane
+{
+public:
+    ~DirectPlane()
+    {
+        drop();
+        if (m_context)
+            proj_context_destroy(m_context);
+    }
+
+    // The projection for the current plane; null when the operation is to be
+    // used.
+    PJ *plane()
+    {
+        if (m_generation != generation || m_enabled != enabled) {
+            drop();
+            m_generation = generation;
+            m_enabled = enabled;
+            if (enabled)
+                m_pj = create(context());
+        }
+        return m_pj;
+    }
+
+    static bool forward(PJ *pj, double *x, double *y)
+    {
+        return convert(pj, PJ_FWD, *x * kRadians, *y * kRadians, x, y);
+    }
+
+    static bool inverse(PJ *pj, double *x, double *y)
+    {
+        double lam = 0, phi = 0;
+        if (!convert(pj, PJ_INV, *x, *y, &lam, &phi))
+            return false;
+        *x = lam / kRadians;
+        *y = phi / kRadians;
+        return true;
+    }
+
+    static bool enabled;
+
+private:
+    static constexpr double kRadians = M_PI / 180;
+
+    // The result only when PROJ gave a finite pair without an error. Only
+    // these calls use the projection, and a failure resets its error state.
+    static bool convert(PJ *pj, PJ_DIRECTION direction, double inX, double inY, double *outX,
+                        double *outY)
+    {
+        const PJ_COORD out = proj_trans(pj, direction, proj_coord(inX, inY, 0, 0));
+        if (proj_errno(pj) != 0 || !std::isfinite(out.xy.x) || !std::isfinite(out.xy.y)) {
+            proj_errno_reset(pj);
+            return false;
+        }
+        *outX = out.xy.x;
+        *outY = out.xy.y;
+        return true;
+    }
+
+    void drop()
+    {
+        if (m_pj)
+            proj_destroy(m_pj);
+        m_pj = nullptr;
+    }
+
+    // A context of its own, silent: a point the projection cannot convert
+    // goes through the operation, which reports it.
+    PJ_CONTEXT *context()
+    {
+        if (!m_context) {
+            m_context = proj_context_create();
+            if (m_context)
+                proj_log_level(m_context, PJ_LOG_NONE);
+        }
+        return m_context;
+    }
+
+    static PJ *create(PJ_CONTEXT *context);
+
+    PJ_CONTEXT *m_context = nullptr;
+    PJ *m_pj = nullptr;
+    quint64 m_generation = 0;
+    bool m_enabled = false;
+};
+
+bool DirectPlane::enabled = true;
+
+DirectPlane &directPlane()
+{
+    static DirectPlane d;
+    return d;
 }
 
 // A plane exists, made around (lon, lat) when there was none.
@@ -151,8 +254,16 @@ void toPlane(double *x, double *y)
         return;
     const double inX = *x;
     const double inY = *y;
-    QString error;
     ++callCount;
+    if (PJ *direct = directPlane().plane()) {
+        if (DirectPlane::forward(direct, x, y)) {
+            known.keep(inX, inY, *x, *y);
+            return;
+        }
+        *x = inX;
+        *y = inY;
+    }
+    QString error;
     if (!projection().transform(PJ_FWD, x, y, &error)) {
         ++forwardFailures;
         qWarning("%s", qPrintable(KavKernel::projForwardError(error)));
@@ -172,12 +283,59 @@ void toGeo(double *x, double *y)
         return;
     const double inX = *x;
     const double inY = *y;
-    QString error;
     ++callCount;
+    if (PJ *direct = directPlane().plane()) {
+        if (DirectPlane::inverse(direct, x, y)) {
+            known.keep(inX, inY, *x, *y);
+            return;
+        }
+        *x = inX;
+        *y = inY;
+    }
+    QString error;
     if (!p.transform(PJ_INV, x, y, &error))
         qWarning("%s", qPrintable(KavKernel::projInverseError(error)));
     else
         known.keep(inX, inY, *x, *y);
+}
+
+PJ *DirectPlane::create(PJ_CONTEXT *context)
+{
+    Projection &p = projection();
+    if (!context || !p.source || !p.target || p.sourceDef != kSourceDefinition
+        || !p.targetDef.startsWith("+proj=tmerc ")
+        || !p.targetDef.endsWith(" +ellps=WGS84 +units=m +no_defs"))
+        return nullptr;
+    PJ *pj = proj_create(context, p.targetDef.constData());
+    if (!pj)
+        return nullptr;
+    if (proj_is_crs(pj)) {
+        proj_destroy(pj);
+        return nullptr;
+    }
+    // Plane points from a metre to a hundred kilometres off the base either
+    // way, and the geographic points they give, must come out the same both
+    // ways.
+    static const double offsets[] = {-100000, -7654.321, -250.5, -1, 0, 0.001, 3.25, 99.9,
+                                     1234.5678, 45000};
+    for (double px : offsets) {
+        for (double py : offsets) {
+            double gx = px, gy = py, dx = px, dy = py;
+            QString error;
+            if (!p.transform(PJ_INV, &gx, &gy, &error) || !inverse(pj, &dx, &dy)
+                || !sameBits(gx, dx) || !sameBits(gy, dy)) {
+                proj_destroy(pj);
+                return nullptr;
+            }
+            double fx = gx, fy = gy;
+            if (!p.transform(PJ_FWD, &fx, &fy, &error) || !forward(pj, &gx, &gy)
+                || !sameBits(fx, gx) || !sameBits(fy, gy)) {
+                proj_destroy(pj);
+                return nullptr;
+            }
+        }
+    }
+    return pj;
 }
 
 QPointF pointToPlane(const QPointF &pt)
@@ -269,6 +427,16 @@ void setProjectionSourceDefinition(const char *definition)
     p.dropSource();
     clearProjection();
     p.sourceDef = definition && *definition ? QByteArray(definition) : QByteArray(kSourceDefinition);
+}
+
+void setDirectPlaneConversions(bool on)
+{
+    DirectPlane::enabled = on;
+}
+
+bool directPlaneConversions()
+{
+    return directPlane().plane() != nullptr;
 }
 
 quint64 projectionCallCount()

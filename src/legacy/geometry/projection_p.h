@@ -12,6 +12,12 @@
 // plane; an empty text restores "+proj=latlong +ellps=WGS84". For tests of
 // the failure paths.
 KAVREL_EXPORT void setProjectionSourceDefinition(const char *definition);
+// With off, every conversion goes through PROJ's operation between the
+// geographic system and the plane, never straight to the plane's projection
+// (on by default). For tests comparing the two.
+KAVREL_EXPORT void setDirectPlaneConversions(bool on);
+// Whether conversions of the current plane go straight to its projection.
+KAVREL_EXPORT bool directPlaneConversions();
 // Points handed to PROJ for conversion since the process started (both
 // directions, failures included). For measurements.
 KAVREL_EXPORT quint64 projectionCallCount();

@@ -504,7 +504,8 @@ void KavrelPrivate::updateEdge(Edge *edge, const QList<Route *> &routes,
             s.setPoint(s.size() - 1, e->end->pos() + e->endOffset);
     }
     e->length = s.length();
-    const bool routeSkeletons = e->dirty & Edge::dfRouteSkeletons;
+    // The route skeletons wait for the pass's own step for them, which
+    // visits every edge updated here once its lanes are done.
     e->dirty &= ~int(Edge::dfRouteSkeletons);
     if (edge->updateGeometry()) {
         updated->append(edge);
@@ -523,10 +524,6 @@ void KavrelPrivate::updateEdge(Edge *edge, const QList<Route *> &routes,
     if (!staleLanes)
         return;
     LaneGeometry::update(edge, updated);
-    if (routeSkeletons) {
-        e->dirty |= Edge::dfRouteSkeletons;
-        edge->updateGeometry();
-    }
 }
 
 void KavrelPrivate::updateRouteSkeletons(Edge *edge)

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -120,6 +121,56 @@ private slots:
         QVERIFY(!(none.x() == 0 && none.y() == 0));
         const QPointF noneToPlane = geoToXY(QPointF(qQNaN(), 0.0));
         QVERIFY(!(noneToPlane.x() == 0 && noneToPlane.y() == 0));
+    }
+
+    // Conversions straight to the plane's projection give PROJ's operation's
+    // results bit for bit, both ways, near the base and far from it; a plane
+    // of another source system goes through the operation.
+    void directConversionsMatchTheOperation_data()
+    {
+        QTest::addColumn<QPointF>("base");
+        QTest::newRow("grid base") << kBase;
+        QTest::newRow("south-west") << QPointF(-70.65, -33.45);
+        QTest::newRow("date line") << QPointF(179.95, 0.02);
+        QTest::newRow("far north") << QPointF(12.5, 78.2);
+    }
+    void directConversionsMatchTheOperation()
+    {
+        QFETCH(QPointF, base);
+        QVector<QPointF> plane;
+        QVector<QPointF> geo;
+        for (int i = -60; i <= 60; ++i) {
+            for (int j = -60; j <= 60; ++j) {
+                plane.append(QPointF(i * 733.37 + j * 0.013, j * 911.71 - i * 0.021));
+                geo.append(base + QPointF(i * 0.0417, j * 0.0123));
+            }
+        }
+        const auto convertAll = [&](bool direct, QVector<QPointF> *toGeo, QVector<QPointF> *toPlane) {
+            setDirectPlaneConversions(direct);
+            initProjection(base.x(), base.y());
+            QCOMPARE(directPlaneConversions(), direct);
+            for (const QPointF &p : qAsConst(plane))
+                toGeo->append(xyToGeo(p));
+            for (const QPointF &p : qAsConst(geo))
+                toPlane->append(geoToXY(p));
+        };
+        QVector<QPointF> viaOperationGeo, viaOperationPlane, directGeo, directPlane;
+        convertAll(false, &viaOperationGeo, &viaOperationPlane);
+        convertAll(true, &directGeo, &directPlane);
+        QCOMPARE(directGeo.size(), viaOperationGeo.size());
+        const auto sameBits = [](const QPointF &a, const QPointF &b) {
+            return std::memcmp(&a, &b, sizeof a) == 0;
+        };
+        for (int i = 0; i < plane.size(); ++i) {
+            QVERIFY2(sameBits(directGeo.at(i), viaOperationGeo.at(i)),
+                     qPrintable(QStringLiteral("to geographic, point %1").arg(i)));
+            QVERIFY2(sameBits(directPlane.at(i), viaOperationPlane.at(i)),
+                     qPrintable(QStringLiteral("to the plane, point %1").arg(i)));
+        }
+
+        setProjectionSourceDefinition("+proj=latlong +ellps=GRS80");
+        initProjection(base.x(), base.y());
+        QVERIFY(!directPlaneConversions());
     }
 
     // A conversion PROJ refuses is reported every time it is asked for.
