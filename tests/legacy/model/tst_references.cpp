@@ -174,7 +174,8 @@ private slots:
     }
 
     // Edits that take a lane's stop or start line away take what names the
-    // line with them: the saved document reads back to the same network.
+    // line with them: the saved document reads back to the same network (a
+    // granule keeps its junction made a dead end, also when read back).
     void editsKeepTheDocumentReadable_data()
     {
         QTest::addColumn<Edit>("edit");
@@ -183,8 +184,8 @@ private slots:
 
         QTest::newRow("the junction made a dead end")
             << Edit([](Kavrel &net) { find<Node>(net, 1)->setType(Node::DeadEnd); })
-            << QStringList{"<CrossWalk", "<Item cw=\"601\"", "<Granule"}
-            << QStringList{"<Connection", "<Node>1</Node>"};
+            << QStringList{"<CrossWalk", "<Item cw=\"601\"", "<Node>1</Node>"}
+            << QStringList{"<Connection"};
         QTest::newRow("an incoming lane allows nothing")
             << Edit([](Kavrel &net) { find<Lane>(net, 101)->setAllowed(Split::vcIgnoring); })
             << QStringList{"id=\"502\"", "id=\"503\""}

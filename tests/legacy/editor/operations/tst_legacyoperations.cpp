@@ -298,6 +298,10 @@ private slots:
             f.settle();
             c.step([&] { editProperty(f, lane->split(0), "distance", 60.0); });
         });
+        QTest::newRow("a junction under a signal group becomes a dead end") << EditScenario([](EditorNet &f, Check &c) {
+            signalGroupAtC(f, 1);
+            c.step([&] { editProperty(f, f.c, "type", int(Node::DeadEnd)); });
+        });
         QTest::newRow("a junction becomes a dead end") << EditScenario([](EditorNet &f, Check &c) {
             c.step([&] { editProperty(f, f.c, "type", int(Node::DeadEnd)); });
             c.step([&] { editProperty(f, f.c, "type", int(Node::Junction)); });
@@ -388,6 +392,13 @@ private slots:
         });
         QTest::newRow("turn a connected lane round") << SampleScenario([](SampleNet &f, Check &c) {
             c.step([&] { f.editProperty(f.find<Lane>(-53), "forward", false); });
+        });
+        // The controlled junction made a dead end: every connection through
+        // it goes, with its places in the signal groups; the granule keeps
+        // the node.
+        QTest::newRow("the junction made a dead end") << SampleScenario([](SampleNet &f, Check &c) {
+            c.step([&] { f.editProperty(f.find<Node>(-1), "type", int(Node::DeadEnd)); });
+            c.step([&] { f.editProperty(f.find<Node>(-1), "type", int(Node::Controlled)); });
         });
         QTest::newRow("drop every lane of an arm") << SampleScenario([](SampleNet &f, Check &c) {
             c.step([&] { f.editProperty(f.find<Edge>(-48), "forwardLanes", 0); });
