@@ -25,6 +25,9 @@
 class GranulePrivate
 {
 public:
+    // Takes the node in, whatever its type.
+    void insert(Granule *granule, Node *node);
+
     QList<Node *> nodes;
     QList<Edge *> edges;
     int tlId = -1;
@@ -82,19 +85,26 @@ void Granule::addNode(Node *node)
 {
     // Marked stale even when the node is refused.
     setDirty();
-    if (!node || node->type() == Node::DeadEnd || d->nodes.contains(node))
+    if (!node || node->type() == Node::DeadEnd)
+        return;
+    d->insert(this, node);
+}
+
+void GranulePrivate::insert(Granule *granule, Node *node)
+{
+    if (!node || nodes.contains(node))
         return;
     // A node belongs to one granule at a time.
     if (Granule *previous = node->granule())
         previous->removeNode(node);
-    node->setGranule(this);
-    d->nodes.append(node);
+    node->setGranule(granule);
+    nodes.append(node);
     // The node's edges, last first, each listed once.
     const QList<Edge *> nodeEdges = node->edges();
-    std::for_each(nodeEdges.crbegin(), nodeEdges.crend(), [this](Edge *edge) {
-        if (edge && !d->edges.contains(edge)) {
-            edge->addGranule(this);
-            d->edges.append(edge);
+    std::for_each(nodeEdges.crbegin(), nodeEdges.crend(), [this, granule](Edge *edge) {
+        if (edge && !edges.contains(edge)) {
+            edge->addGranule(granule);
+            edges.append(edge);
         }
     });
 }
@@ -249,7 +259,10 @@ void Granule::load(QXmlStreamReader &reader, Kavrel *network)
             if (!node)
                 throw prefix + tr("node %1 not exist").arg(text);
             listed.append(node);
-            addNode(node);
+            // A member that became a dead end (a junction whose type was
+            // changed) stays one: the document keeps what the network held.
+            setDirty();
+            d->insert(this, node);
             continue;
         }
         const int id = readIdAttribute(reader);

@@ -7,6 +7,7 @@
 #include "legacy/control/detector.h"
 #include "legacy/control/ptstop.h"
 #include "road_p.h"
+#include "walkingarea.h"
 #include "legacy/model/xmlreaders.h"
 
 #include <QXmlStreamReader>
@@ -80,11 +81,17 @@ void Lane::setFroward(bool forward)
         d->fullSkeleton.invert();
     // The lane's connections ran from and to its former ends: turned round,
     // it leaves the node it entered, so they go (a network that kept them
-    // would not read back).
-    if (d->stopline)
-        deleteEach(d->stopline->connections());
-    if (d->startline)
-        deleteEach(d->startline->connections());
+    // would not read back). The walking-area items that name its lines stood
+    // at those ends too and go with them: the lines now lie at the other
+    // ends of the edge.
+    for (Stopline *line : {d->stopline, d->startline}) {
+        if (!line)
+            continue;
+        deleteEach(line->connections());
+        const QList<WalkingArea *> areas = line->walkingAreas();
+        for (WalkingArea *area : areas)
+            area->removeStopline(line);
+    }
     emit forwardChanged(forward);
     setDirty(dfAll);
 }
@@ -281,6 +288,37 @@ void Lane::setStartline(Stopline *line)
         for (Connection *connection : connections)
             connection->setTo(line);
         delete old;
+    }
+}
+
+namespace {
+
+// Whether a line at the node, with the section of the given split at it,
+// can be named by a connection.
+bool lineUsable(const Lane *lane, const Node *node, const Split *split)
+{
+    return lane->edge() && node && node->type() != Node::DeadEnd && split &&
+           allowsSome(split->allowed());
+}
+
+} // namespace
+
+void dropStrandedConnections(Lane *lane)
+{
+    if (!lane)
+        return;
+    QList<Split *> splits = lane->splits();
+    std::stable_sort(splits.begin(), splits.end(),
+                     [](Split *a, Split *b) { return a->distance() < b->distance(); });
+    Split *atEnd = splits.isEmpty() ? nullptr : splits.constFirst();
+    Split *atStart = splits.isEmpty() ? nullptr : splits.constLast();
+    if (Stopline *line = lane->stopline()) {
+        if (!lineUsable(lane, lane->endNode(), atEnd))
+            deleteEach(line->connections());
+    }
+    if (Stopline *line = lane->startline()) {
+        if (!lineUsable(lane, lane->startNode(), atStart))
+            deleteEach(line->connections());
     }
 }
 

@@ -110,6 +110,13 @@ void Node::setType(Type type)
         return;
     d->type = int(type);
     d->unknownType.clear();
+    // A dead end has no stop or start lines: the connections through it go.
+    const QList<Edge *> edges = d->edges;
+    for (Edge *edge : edges) {
+        const QList<Lane *> lanes = edge->lanes();
+        for (Lane *lane : lanes)
+            dropStrandedConnections(lane);
+    }
     emit typeChanged(int(type));
     setDirty(dfAll);
 }

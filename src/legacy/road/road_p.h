@@ -132,6 +132,11 @@ inline bool allowsSome(int classes)
     return (classes & Split::vcAll) != 0;
 }
 
+// Deletes the connections of the lane's stop line (start line) when the
+// lane, its splits taken in distance order as the next geometry pass puts
+// them, no longer has one: a document that kept them would not read back.
+void dropStrandedConnections(Lane *lane);
+
 // Deletes the objects one after another over a copy of the list; an object
 // that an earlier deletion took with it is passed over.
 template <class T>

@@ -30,13 +30,6 @@ bool samePoint(const QPointF &a, const QPointF &b)
     return a == b;
 }
 
-// Deletes every connection of the line.
-void deleteConnections(Stopline *line)
-{
-    if (line)
-        deleteEach(line->connections());
-}
-
 } // namespace
 
 Split::Split(Lane *lane) : NetObject(lane), d(new SplitPrivate)
@@ -76,6 +69,9 @@ void Split::setDistance(double distance)
         return;
     d->distance = distance;
     emit distanceChanged(distance);
+    // The next geometry pass may put another section at the lane's end or
+    // start.
+    dropStrandedConnections(d->lane);
     setDirty();
 }
 
@@ -92,12 +88,7 @@ void Split::setAllowed(VehicleClasses classes)
     d->allowed = value;
     emit allowedChanged(QVariant::fromValue(classes));
     emit disallowedChanged(QVariant::fromValue(VehicleClasses(~value & vcAll)));
-    if (d->lane) {
-        if (!d->lane->hasStopline(nullptr))
-            deleteConnections(d->lane->stopline());
-        if (!d->lane->hasStartline(nullptr))
-            deleteConnections(d->lane->startline());
-    }
+    dropStrandedConnections(d->lane);
     setDirty();
 }
 

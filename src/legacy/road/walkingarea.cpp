@@ -142,9 +142,16 @@ void WalkingArea::addCrossWalk(CrossWalk *crosswalk, Lane *lane, bool cwStart)
 {
     if (!crosswalk)
         return;
+    const Item fresh(crosswalk, lane, cwStart);
     for (Item *item : qAsConst(d->items)) {
-        if (item->crosswalk == crosswalk && item->lane == lane)
-            return;
+        if (item->crosswalk != crosswalk || item->lane != lane)
+            continue;
+        // Added again: the item takes the end that a new one would take.
+        if (item->cwStart != fresh.cwStart) {
+            item->cwStart = fresh.cwStart;
+            setDirty();
+        }
+        return;
     }
     addItem(new Item(crosswalk, lane, cwStart));
 }

@@ -7,11 +7,18 @@
 #include "legacy/control/compositedetector.h"
 #include "legacy/control/route.h"
 #include "legacy/model/kavrel.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/lane.h"
+#include "legacy/road/node.h"
+#include "legacy/road/split.h"
+#include "legacy/road/stopline.h"
 #include "legacy/road/walkingarea.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QtTest>
+
+#include <functional>
 
 using namespace LegacyDocs;
 
@@ -38,10 +45,20 @@ void settle(Kavrel &net)
 }
 
 using Changes = QList<QPair<QByteArray, QByteArray>>;
+using Edit = std::function<void(Kavrel &)>;
+
+template <class T> T *find(Kavrel &net, int id)
+{
+    T *obj = qobject_cast<T *>(net.findObject(id));
+    if (!obj)
+        qFatal("no object %d of the expected class", id);
+    return obj;
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(Changes)
+Q_DECLARE_METATYPE(Edit)
 
 class TestLegacyReferences : public QObject
 {
@@ -154,6 +171,121 @@ private slots:
         QVERIFY(!full.isEmpty());
         Kavrel fromFull;
         QVERIFY2(loadText(fromFull, full), qPrintable(fromFull.errorString()));
+    }
+
+    // Edits that take a lane's stop or start line away take what names the
+    // line with them: the saved document reads back to the same network (a
+    // granule keeps its junction made a dead end, also when read back).
+    void editsKeepTheDocumentReadable_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+
+        QTest::newRow("the junction made a dead end")
+            << Edit([](Kavrel &net) { find<Node>(net, 1)->setType(Node::DeadEnd); })
+            << QStringList{"<CrossWalk", "<Item cw=\"601\"", "<Node>1</Node>"}
+            << QStringList{"<Connection"};
+        QTest::newRow("an incoming lane allows nothing")
+            << Edit([](Kavrel &net) { find<Lane>(net, 101)->setAllowed(Split::vcIgnoring); })
+            << QStringList{"id=\"502\"", "id=\"503\""}
+            << QStringList{"id=\"501\"", "id=\"505\""};
+        QTest::newRow("an outgoing lane allows nothing")
+            << Edit([](Kavrel &net) { find<Lane>(net, 107)->setDisallowed(Split::vcAll); })
+            << QStringList{"id=\"501\"", "id=\"504\""}
+            << QStringList{"id=\"503\"", "id=\"505\""};
+        // The geometry pass puts the sections in distance order: the closed
+        // one comes to lie at the stop line.
+        QTest::newRow("a closed section moves to the stop line")
+            << Edit([](Kavrel &net) {
+                   Lane *lane = find<Lane>(net, 101);
+                   auto *closed = new Split(lane);
+                   closed->setDistance(20);
+                   closed->setAllowed(Split::vcIgnoring);
+                   lane->addSplit(closed);
+                   net.addItem(closed, 0);
+                   find<Split>(net, 201)->setDistance(40);
+               })
+            << QStringList{"id=\"502\""} << QStringList{"id=\"501\"", "id=\"505\""};
+        QTest::newRow("a closed section moves to the start line")
+            << Edit([](Kavrel &net) {
+                   Lane *lane = find<Lane>(net, 106);
+                   auto *closed = new Split(lane);
+                   closed->setDistance(20);
+                   closed->setAllowed(Split::vcIgnoring);
+                   lane->addSplit(closed);
+                   net.addItem(closed, 0);
+                   closed->setDistance(0);
+                   find<Split>(net, 206)->setDistance(10);
+               })
+            << QStringList{"id=\"505\""} << QStringList{"id=\"501\""};
+        // A lane turned round: its lines now lie at the edge's other ends;
+        // the walking-area item at its former stop line goes, as the
+        // connections do.
+        QTest::newRow("a lane under a walking area turned round")
+            << Edit([](Kavrel &net) {
+                   auto *area = find<WalkingArea>(net, 951);
+                   area->addStopline(find<Lane>(net, 107)->stopline());
+                   area->addStopline(find<Lane>(net, 101)->stopline());
+                   find<Lane>(net, 101)->setFroward(false);
+               })
+            << QStringList{"<Item stopline=\"307\"/>", "<Item cw=\"601\""}
+            << QStringList{"stopline=\"301\"", "id=\"501\"", "id=\"505\""};
+        // A crosswalk whose lanes were exchanged and that is added again
+        // keeps one item, at the end a new item would take.
+        QTest::newRow("a crosswalk added again after its lanes changed")
+            << Edit([](Kavrel &net) {
+                   auto *crosswalk = find<CrossWalk>(net, 601);
+                   crosswalk->setLane1(find<Lane>(net, 102));
+                   crosswalk->setLane2(find<Lane>(net, 101));
+                   find<WalkingArea>(net, 951)->addCrossWalk(crosswalk, find<Lane>(net, 101), true);
+               })
+            << QStringList{"<Item cw=\"601\" lane=\"101\" first_point=\"false\"/>"}
+            << QStringList();
+    }
+
+    void editsKeepTheDocumentReadable()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        settle(net);
+        edit(net);
+        settle(net);
+        const QByteArray saved = saveWhole(net);
+        QVERIFY2(!saved.isEmpty(), qPrintable(net.errorString()));
+        for (const QString &text : present)
+            QVERIFY2(saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
+        for (const QString &text : absent)
+            QVERIFY2(!saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
+
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString() + "\n" + saved));
+        settle(again);
+        QCOMPARE(saveWhole(again), saved);
+    }
+
+    // A crosswalk item added again takes the end that a new item would:
+    // for a crosswalk over one lane, the end asked for.
+    void crosswalkAddedAgain()
+    {
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        auto *crosswalk = find<CrossWalk>(net, 603);
+        Lane *lane = find<Lane>(net, 108);
+        crosswalk->setLane1(lane);
+        auto *area = find<WalkingArea>(net, 951);
+        area->addCrossWalk(crosswalk, lane, true);
+        QCOMPARE(area->items().size(), 2);
+        QVERIFY(area->items().at(1)->cwStart);
+        area->addCrossWalk(crosswalk, lane, false);
+        QCOMPARE(area->items().size(), 2);
+        QVERIFY(!area->items().at(1)->cwStart);
+        settle(net);
+        QVERIFY(saveWhole(net).contains("<Item cw=\"603\" lane=\"108\" first_point=\"false\"/>"));
     }
 
     // The objects that refer to a removed one are told while it is whole,

@@ -14,6 +14,7 @@
 
 #include <QGraphicsScene>
 #include <QUndoStack>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -118,6 +119,18 @@ inline std::unique_ptr<Check> makeCheck(Net &net, QUndoStack *stack = nullptr)
     Net *n = &net;
     check->settleWith([n] { n->settle(); });
     return check;
+}
+
+// Every document a check recorded reads back into a fresh network: an edit
+// must never leave a state that its own document refuses.
+inline void documentsLoadBack(const Check &check)
+{
+    for (int i = 0; i <= check.steps(); ++i) {
+        Kavrel fresh;
+        QXmlStreamReader reader(check.documentAt(i));
+        QVERIFY2(fresh.load(reader, false),
+                 qPrintable(QStringLiteral("document %1: %2").arg(i).arg(fresh.errorString())));
+    }
 }
 
 } // namespace OperationsTest

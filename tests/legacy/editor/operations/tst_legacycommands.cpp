@@ -110,6 +110,9 @@ private slots:
         scenario(f, *check);
         if (QTest::currentTestFailed())
             return;
+        documentsLoadBack(*check);
+        if (QTest::currentTestFailed())
+            return;
         check->verify();
     }
 

@@ -7,6 +7,7 @@
 #include "legacy/control/granule.h"
 #include "legacy/control/signalgroup.h"
 #include "legacy/road/split.h"
+#include "legacy/road/walkingarea.h"
 
 #include "propertyeditor/objecteditortree.h"
 
@@ -271,6 +272,57 @@ private slots:
             c.step([&] { editProperty(f, f.e2->lane(0), "forward", false); });
             c.step([&] { editProperty(f, f.e2->lane(0), "forward", true); });
         });
+        // Edits that leave a lane without its stop or start line take the
+        // line's connections with them, as deleting the lane would.
+        QTest::newRow("a connected lane allows nothing") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.e1->lane(0), "allowed", 0); });
+            c.step([&] { editProperty(f, f.e2->lane(0), "disallowed", int(Split::vcAll)); });
+        });
+        QTest::newRow("a connected lane's end section allows nothing") << EditScenario([](EditorNet &f, Check &c) {
+            Lane *lane = f.e1->lane(0);
+            auto *upstream = new Split(lane);
+            upstream->setDistance(30);
+            lane->addSplit(upstream);
+            f.net->addItem(upstream, 0);
+            f.settle();
+            c.step([&] { editProperty(f, lane->split(0), "allowed", 0); });
+            c.step([&] { editProperty(f, f.e3->lane(0), "allowed", int(Split::vcBus)); });
+        });
+        QTest::newRow("a closed section moves to the lane's end") << EditScenario([](EditorNet &f, Check &c) {
+            Lane *lane = f.e1->lane(0);
+            auto *upstream = new Split(lane);
+            upstream->setDistance(30);
+            upstream->setAllowed(Split::vcIgnoring);
+            lane->addSplit(upstream);
+            f.net->addItem(upstream, 0);
+            f.settle();
+            c.step([&] { editProperty(f, lane->split(0), "distance", 60.0); });
+        });
+        QTest::newRow("a junction under a signal group becomes a dead end") << EditScenario([](EditorNet &f, Check &c) {
+            signalGroupAtC(f, 1);
+            c.step([&] { editProperty(f, f.c, "type", int(Node::DeadEnd)); });
+        });
+        QTest::newRow("a junction becomes a dead end") << EditScenario([](EditorNet &f, Check &c) {
+            c.step([&] { editProperty(f, f.c, "type", int(Node::DeadEnd)); });
+            c.step([&] { editProperty(f, f.c, "type", int(Node::Junction)); });
+            c.step([&] { editProperty(f, f.n, "type", int(Node::DeadEnd)); });
+        });
+        // The walking-area item at the line of a lane turned round goes with
+        // the line's connections; undo brings both back.
+        QTest::newRow("turn a lane under a walking area round") << EditScenario([](EditorNet &f, Check &c) {
+            auto *area = new WalkingArea(f.net.get());
+            area->addCrossWalk(f.crosswalk, f.e3->lane(0), true);
+            area->addStopline(f.e1->lane(0)->stopline());
+            area->addStopline(f.e3->lane(1)->stopline());
+            f.net->addItem(area, 0);
+            f.edit->objectAdded(area);
+            f.settle();
+            c.step([&] { editProperty(f, f.e1->lane(0), "forward", false); });
+            QCOMPARE(area->items().size(), 2);
+            QVERIFY(f.e1->lane(0)->stopline()->walkingAreas().isEmpty());
+            c.step([&] { editProperty(f, f.e3->lane(1), "forward", true); });
+            QCOMPARE(area->items().size(), 1);
+        });
         // No lanes left: the edge goes, and with the edge its connections.
         QTest::newRow("drop every lane of an edge") << EditScenario([](EditorNet &f, Check &c) {
             c.step([&] { editProperty(f, f.e2, "forwardLanes", 0); });
@@ -324,6 +376,9 @@ private slots:
         scenario(f, *check);
         if (QTest::currentTestFailed())
             return;
+        documentsLoadBack(*check);
+        if (QTest::currentTestFailed())
+            return;
         check->verify();
     }
 
@@ -337,6 +392,13 @@ private slots:
         });
         QTest::newRow("turn a connected lane round") << SampleScenario([](SampleNet &f, Check &c) {
             c.step([&] { f.editProperty(f.find<Lane>(-53), "forward", false); });
+        });
+        // The controlled junction made a dead end: every connection through
+        // it goes, with its places in the signal groups; the granule keeps
+        // the node.
+        QTest::newRow("the junction made a dead end") << SampleScenario([](SampleNet &f, Check &c) {
+            c.step([&] { f.editProperty(f.find<Node>(-1), "type", int(Node::DeadEnd)); });
+            c.step([&] { f.editProperty(f.find<Node>(-1), "type", int(Node::Controlled)); });
         });
         QTest::newRow("drop every lane of an arm") << SampleScenario([](SampleNet &f, Check &c) {
             c.step([&] { f.editProperty(f.find<Edge>(-48), "forwardLanes", 0); });
@@ -353,6 +415,9 @@ private slots:
         Kavrelg *net = f.net.get();
         check.settleWith([net] { net->forceUpdateGeometry(); });
         scenario(f, check);
+        if (QTest::currentTestFailed())
+            return;
+        documentsLoadBack(check);
         if (QTest::currentTestFailed())
             return;
         check.verify();
