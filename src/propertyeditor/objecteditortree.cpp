@@ -14,6 +14,9 @@
 #include <QMetaMethod>
 #include <QTranslator>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QMap<QString, QVariant> &emptySettings()
@@ -97,6 +100,29 @@ void ObjectEditorTreePrivate::raiseItemChanged()
                          SLOT(_q_itemChanged(QTreeWidgetItem*,int)));
 }
 
+void ObjectEditorTreePrivate::reserveFor(int more)
+{
+    // The tables grow once for a batch instead of step by step.
+    objectLevels.reserve(objectLevels.size() + more);
+    objectClasses.reserve(objectClasses.size() + more);
+    addedOrder.reserve(addedOrder.size() + more);
+}
+
+bool ObjectEditorTreePrivate::coversAll(const QList<QObject *> &objs) const
+{
+    if (objectClasses.isEmpty() || objs.size() < objectClasses.size())
+        return false;
+    std::vector<QObject *> shown;
+    shown.reserve(size_t(objs.size()));
+    for (QObject *obj : objs) {
+        if (objectClasses.contains(obj))
+            shown.push_back(obj);
+    }
+    std::sort(shown.begin(), shown.end(), std::less<QObject *>());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    return int(shown.size()) == objectClasses.size();
+}
+
 // ---------------------------------------------------------------------------
 
 ObjectEditorTree::ObjectEditorTree(QWidget *parent)
@@ -141,6 +167,7 @@ void ObjectEditorTree::addObject(QObject *obj)
 
 void ObjectEditorTree::addObjects(const QList<QObject *> &objs)
 {
+    d_ptr->reserveFor(objs.size());
     d_ptr->beginBatch();
     for (QObject *obj : objs)
         d_ptr->addObject(obj);
@@ -152,6 +179,12 @@ void ObjectEditorTree::removeObjects(const QList<QObject *> &objs)
     if (!d_ptr || objs.isEmpty())
         return;
     setCurrentItem(nullptr);
+    if (d_ptr->coversAll(objs)) {
+        // Every shown object goes: the tree is emptied at once rather than
+        // group by group.
+        d_ptr->clear();
+        return;
+    }
     d_ptr->beginBatch();
     for (QObject *obj : objs)
         d_ptr->removeObjectRows(obj);

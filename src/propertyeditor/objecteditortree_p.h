@@ -78,6 +78,8 @@ public:
     void append(QObject *obj);
     void remove(QObject *obj);
     void clear();
+    int size() const { return m_places.size(); }
+    void reserve(int n) { m_places.reserve(n); }
     const std::list<QObject *> &list() const { return m_list; }
 
 private:
@@ -169,6 +171,10 @@ public:
 
     // Rows.
     void addObject(QObject *obj);
+    // Room in the tables for this many more objects.
+    void reserveFor(int more);
+    // Whether objs hold every object shown, at any level.
+    bool coversAll(const QList<QObject *> &objs) const;
     // The class name of an object, made once per class.
     QString classNameOf(const QObject *obj);
     // A batch of additions or removals: group titles wait for its end.

@@ -519,6 +519,11 @@ private slots:
             << QStringList{"s1", "h1", "s2", "h2"} << QStringList{"h2", "h1"};
         QTest::newRow("everything leaves")
             << QStringList{"s1", "h1", "s2"} << QStringList{"s2", "h1", "s1"};
+        QTest::newRow("everything leaves, with repeats and strangers")
+            << QStringList{"s1", "h1", "s2", "s3"}
+            << QStringList{"s3", "g1", "s2", "s1", "h1", "s2", "h2"};
+        QTest::newRow("all but one leave")
+            << QStringList{"s1", "h1", "s2", "s3"} << QStringList{"s3", "s2", "g1", "h1", "s2"};
         QTest::newRow("repeats and strangers")
             << QStringList{"s1", "s1", "h1", "s2", "s1"} << QStringList{"g1", "s2", "s2"};
         QTest::newRow("nothing") << QStringList{} << QStringList{};

@@ -14,7 +14,10 @@
 #include <QTreeWidget>
 #include <QVector>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 KAV_EDITOR_BEGIN
 
@@ -33,39 +36,66 @@ void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
     // and each entry's row would be looked up in its list. Each list with
     // many entries is gone through once instead. Each run spans the rows
     // from the first to the last column (single cells would be widened to
-    // rows one by one).
-    QSet<QTreeWidgetItem *> wanted;
-    wanted.reserve(items.size());
-    QList<QTreeWidgetItem *> lists;
-    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> entries;
+    // rows one by one). The entries are grouped by list in one flat array
+    // sorted once, the lists taken in the order of their first entry: no
+    // table of entries and no list per list, whose nodes would each be a
+    // block of the heap.
+    struct Entry
+    {
+        QTreeWidgetItem *list;
+        int order;
+        QTreeWidgetItem *item;
+    };
     QTreeWidgetItem *root = invisibleRootItem();
-    for (QTreeWidgetItem *item : items) {
-        if (!item || wanted.contains(item))
-            continue;
-        wanted.insert(item);
-        QTreeWidgetItem *list = item->parent() ? item->parent() : root;
-        QList<QTreeWidgetItem *> &own = entries[list];
-        if (own.isEmpty())
-            lists.append(list);
-        own.append(item);
+    std::vector<Entry> sorted;
+    sorted.reserve(size_t(items.size()));
+    for (int i = 0; i < items.size(); ++i) {
+        QTreeWidgetItem *item = items.at(i);
+        if (item)
+            sorted.push_back({item->parent() ? item->parent() : root, i, item});
     }
+    std::sort(sorted.begin(), sorted.end(), [](const Entry &a, const Entry &b) {
+        return a.list != b.list ? std::less<QTreeWidgetItem *>()(a.list, b.list)
+                                : a.order < b.order;
+    });
+    // Each list's first entry's place in the call and where its entries start.
+    std::vector<std::pair<int, size_t>> lists;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i == 0 || sorted[i].list != sorted[i - 1].list)
+            lists.emplace_back(sorted[i].order, i);
+    }
+    std::sort(lists.begin(), lists.end());
     const int last = qMax(0, columnCount() - 1);
     QItemSelection selection;
-    for (QTreeWidgetItem *list : qAsConst(lists)) {
+    selection.reserve(int(lists.size()));
+    std::vector<QTreeWidgetItem *> own;
+    for (const auto &start : lists) {
+        QTreeWidgetItem *list = sorted[start.second].list;
+        size_t end = start.second;
+        while (end < sorted.size() && sorted[end].list == list)
+            ++end;
+        own.clear();
+        for (size_t i = start.second; i < end; ++i)
+            own.push_back(sorted[i].item);
         const QModelIndex parent = list == root ? QModelIndex() : indexFromItem(list, 0);
         const int rows = list->childCount();
-        const QList<QTreeWidgetItem *> &own = entries[list];
-        if (own.size() <= shortTreeList && rows > shortTreeList) {
-            // A few entries of a long list: each one's own row.
-            for (QTreeWidgetItem *item : own) {
+        if (int(own.size()) <= shortTreeList && rows > shortTreeList) {
+            // A few entries of a long list: each one's own row, once.
+            for (size_t i = 0; i < own.size(); ++i) {
+                QTreeWidgetItem *item = own[i];
+                if (std::find(own.begin(), own.begin() + i, item) != own.begin() + i)
+                    continue;
                 selection.append(QItemSelectionRange(indexFromItem(item, 0),
                                                      indexFromItem(item, last)));
             }
             continue;
         }
+        std::sort(own.begin(), own.end(), std::less<QTreeWidgetItem *>());
         int first = -1;
         for (int i = 0; i <= rows; ++i) {
-            const bool in = i < rows && wanted.contains(list->child(i));
+            const bool in = i < rows
+                            && std::binary_search(own.begin(), own.end(), list->child(i),
+                                                  std::less<QTreeWidgetItem *>());
             if (in && first < 0)
                 first = i;
             if (!in && first >= 0) {

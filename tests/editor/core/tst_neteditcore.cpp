@@ -127,6 +127,8 @@ private slots:
     void hiddenLayerItemLifted();
     void sceneSelectionReplaced();
     void treeRowsAsOneByOne();
+    void treeSelectItemsAsOneByOne_data();
+    void treeSelectItemsAsOneByOne();
     void removedObjectsForgotten_data();
     void removedObjectsForgotten();
     void clearEmptiesEverything();
@@ -687,6 +689,102 @@ void NetEditCoreTest::treeRowsAsOneByOne()
         }
         QVERIFY(!batch.isEmpty());
         QCOMPARE(batch, cells());
+    }
+}
+
+// The tree's batched selection of given entries, straight: entries in any
+// order, repeated, missing, a few of a long list, in lists at several depths;
+// with clear the old selection goes, without it stays. The cells selected
+// are those that selecting each entry's row one after the other gives.
+void NetEditCoreTest::treeSelectItemsAsOneByOne_data()
+{
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("wanted");
+    QTest::addColumn<bool>("clear");
+    QList<int> many;
+    for (int i = 0; i < 400; i += 3)
+        many << (i * 37) % 400;
+    QTest::newRow("shuffled with repeats") << QList<int>{} << many + many.mid(5, 20) << true;
+    QTest::newRow("few of a long list") << QList<int>{} << QList<int>{250, 3, 170, 3} << true;
+    QTest::newRow("nested lists") << QList<int>{} << QList<int>{401, 415, 402, 425, 416, 400, -1}
+                                  << true;
+    QTest::newRow("replaced") << many << QList<int>{2, 5, 401, 7, 8, 9, 10} << true;
+    QTest::newRow("added to") << QList<int>{1, 2, 3, 420} << many.mid(0, 90) << false;
+    QTest::newRow("cleared") << many << QList<int>{} << true;
+}
+
+void NetEditCoreTest::treeSelectItemsAsOneByOne()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, wanted);
+    QFETCH(bool, clear);
+    ObjectsTree tree;
+    tree.setColumnCount(2);
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Entries 0..399 in one long list; 400.. below a second list, each
+    // with two entries of its own.
+    QList<QTreeWidgetItem *> entries;
+    auto *longList = new QTreeWidgetItem(&tree, QStringList{"long"});
+    for (int i = 0; i < 400; ++i)
+        entries << new QTreeWidgetItem(longList, QStringList{QString::number(i), "x"});
+    auto *shortList = new QTreeWidgetItem(&tree, QStringList{"short"});
+    for (int i = 0; i < 10; ++i) {
+        auto *entry = new QTreeWidgetItem(shortList, QStringList{QString::number(400 + i), "y"});
+        entries << entry;
+    }
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 2; ++j)
+            entries << new QTreeWidgetItem(entries.at(400 + i), QStringList{"sub", "z"});
+    }
+    const auto pick = [&](const QList<int> &which) {
+        QList<QTreeWidgetItem *> items;
+        for (int i : which)
+            items << (i < 0 ? nullptr : entries.at(i));
+        return items;
+    };
+    const auto cells = [&tree] {
+        const QModelIndexList indexes = tree.selectionModel()->selectedIndexes();
+        return QSet<QModelIndex>(indexes.cbegin(), indexes.cend());
+    };
+    tree.selectItems(pick(before), true);
+    QSignalSpy changes(&tree, &QTreeWidget::itemSelectionChanged);
+    tree.selectItems(pick(wanted), clear);
+    const auto batch = cells();
+    QVERIFY(changes.count() <= 2);
+    QList<QTreeWidgetItem *> selected;
+    for (QTreeWidgetItem *item : entries) {
+        if (item->isSelected())
+            selected << item;
+    }
+
+    tree.selectionModel()->clearSelection();
+    for (QTreeWidgetItem *item : pick(before))
+        item->setSelected(true);
+    if (clear)
+        tree.selectionModel()->clearSelection();
+    for (QTreeWidgetItem *item : pick(wanted)) {
+        if (item)
+            item->setSelected(true);
+    }
+    QCOMPARE(batch, cells());
+    QList<QTreeWidgetItem *> oneByOne;
+    for (QTreeWidgetItem *item : entries) {
+        if (item->isSelected())
+            oneByOne << item;
+    }
+    QCOMPARE(selected, oneByOne);
+    // Each list's entries come as runs in row order, the lists in the
+    // order of their first entry.
+    if (clear && !wanted.isEmpty()) {
+        tree.selectItems(pick(wanted), true);
+        QTreeWidgetItem *firstList = nullptr;
+        for (QTreeWidgetItem *item : pick(wanted)) {
+            if (item) {
+                firstList = item->parent();
+                break;
+            }
+        }
+        QCOMPARE(tree.selectedItems().first()->parent(), firstList);
     }
 }
 
