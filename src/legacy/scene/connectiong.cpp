@@ -40,6 +40,11 @@ QRectF Connectiong::boundingRect() const
 
 QPainterPath Connectiong::shape() const
 {
+    if (m_shapeOutdated) {
+        addStroke(&m_shape, m_strokeLine, 1.0);
+        m_strokeLine = GeoPolyline();
+        m_shapeOutdated = false;
+    }
     return m_shape;
 }
 
@@ -80,14 +85,25 @@ void Connectiong::objectChanged()
     }
     m_line = QPainterPath();
     m_shape = QPainterPath();
+    m_shapeOutdated = false;
+    m_strokeLine = GeoPolyline();
+    QRectF strokeRect;
     m_arrow.clear();
     if (m_simpleView) {
         m_line.addPolygon(QPolygonF(skeleton.points()));
         // Outline and arrow built in one plane about the connection when it
-        // is short enough (it usually is).
+        // is short enough (it usually is). The outline serves picking only:
+        // in that plane it is built when first asked for, and a box that
+        // holds it stands in for it until then.
         const LocalPlane local(skeleton, nearReach(0.5));
-        if (!skeleton.isEmpty())
-            addStroke(&m_shape, skeleton, 1.0, &local);
+        if (!skeleton.isEmpty()) {
+            if (strokeBounds(skeleton, 1.0, local, &strokeRect)) {
+                m_strokeLine = skeleton;
+                m_shapeOutdated = true;
+            } else {
+                addStroke(&m_shape, skeleton, 1.0, &local);
+            }
+        }
         // The arrow looks back from the last point to the nearest point more
         // than 1.5 m away (none: no arrow).
         const int n = skeleton.count();
@@ -122,7 +138,8 @@ void Connectiong::objectChanged()
             m_shape = Laneg::splitShape(split, skeleton);
     }
     m_chevronsOutdated = true;
-    m_rect = m_shape.boundingRect() | m_line.boundingRect() | m_arrow.boundingRect();
+    m_rect = (m_shapeOutdated ? strokeRect : m_shape.boundingRect()) | m_line.boundingRect()
+             | m_arrow.boundingRect();
 }
 
 QPainterPath Connectiong::chevrons() const

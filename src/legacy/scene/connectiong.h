@@ -7,6 +7,8 @@
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/geometryeditor.h"
 
+#include "legacy/geometry/geopolyline.h"
+
 #include <QList>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -59,7 +61,11 @@ protected:
 private:
     Connection *m_connection;
     QRectF m_rect;
-    QPainterPath m_shape;
+    // The outline, built from m_strokeLine when first asked for while
+    // m_shapeOutdated.
+    mutable QPainterPath m_shape;
+    mutable GeoPolyline m_strokeLine;
+    mutable bool m_shapeOutdated = false;
     QPainterPath m_line;
     mutable QPainterPath m_chevrons;
     mutable bool m_chevronsOutdated = true;

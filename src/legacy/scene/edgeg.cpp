@@ -42,6 +42,21 @@ bool allowsTram(const Split *split)
     return split && (split->allowed() & Split::vcTram);
 }
 
+// A rectangle in degrees that holds the marking lines built along a
+// polyline in degrees: its points lie markingWidth / 2 off the line in the
+// projection's plane, which is metres to within a small scale; the box of the
+// line grows by five times that in degrees of latitude and longitude.
+QRectF markingBounds(const GeoPolyline &polyline)
+{
+    const QRectF box = polyline.boundingRect();
+    const double grow = 2.5 * markingWidth;
+    const double dy = grow / 110000.0;
+    const double latitude = std::min(89.0, std::max(std::fabs(box.top()), std::fabs(box.bottom())));
+    const double c = std::cos(latitude * M_PI / 180);
+    const double dx = grow / (111400.0 * std::max(c, 0.01));
+    return box.adjusted(-dx, -dy, dx, dy);
+}
+
 // A piece of a plane polyline from d1 to d2 metres, stroked as one marking
 // polygon.
 void addPiece(QPainterPath *path, const GeoPolyline &polyline, double d1, double d2)
@@ -70,6 +85,40 @@ QRectF Marking::boundingRect() const
     return m_rect;
 }
 
+QPainterPath Marking::shape() const
+{
+    QRectF rect;
+    for (const QPainterPath *path : paths())
+        rect |= path->boundingRect();
+    QPainterPath shape;
+    shape.addRect(rect);
+    return shape;
+}
+
+const QList<QPainterPath *> &Marking::paths() const
+{
+    buildLines();
+    return m_paths;
+}
+
+void Marking::buildLines() const
+{
+    if (m_lines.isEmpty())
+        return;
+    const QVector<Line> lines = m_lines;
+    m_lines.clear();
+    for (const Line &line : lines) {
+        if (line.path >= m_paths.size())
+            continue;
+        QPainterPath *path = m_paths.at(line.path);
+        const QPainterPath built = Edgeg::markingPath(line.polyline, line.style, line.stopFlag);
+        if (path->isEmpty())
+            *path = built;
+        else
+            path->addPath(built);
+    }
+}
+
 int Marking::type() const
 {
     return Type;
@@ -83,7 +132,7 @@ void Marking::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setOpacity(1.0);
-    for (const QPainterPath *path : m_paths)
+    for (const QPainterPath *path : paths())
         painter->fillPath(*path, QBrush(Qt::white));
 }
 
@@ -122,7 +171,7 @@ QGraphicsItem *Edgeg::marking() const
 
 QList<QPainterPath *> Edgeg::markingPaths() const
 {
-    return m_marking ? m_marking->m_paths : QList<QPainterPath *>();
+    return m_marking ? m_marking->paths() : QList<QPainterPath *>();
 }
 
 void Edgeg::updateSelectable()
@@ -174,8 +223,29 @@ void Edgeg::buildMarkings()
         paths.append(new QPainterPath);
     m_marking->prepareGeometryChange();
     m_marking->m_rect = QRectF();
+    m_marking->m_lines.clear();
     if (n < 2)
         return;
+    // The lines are laid out here and drawn when first needed (painted,
+    // picked or asked for); until then the rectangle of each line's polyline
+    // grown by more than half a marking's width stands in for theirs.
+    const auto addLine = [this](int index, const GeoPolyline &polyline, int style,
+                                bool stopFlag) {
+        if (polyline.count() < 2)
+            return;
+        if (polyline.isFlat()) {
+            QPainterPath &path = *m_marking->m_paths[index];
+            const QPainterPath line = markingPath(polyline, style, stopFlag);
+            if (path.isEmpty())
+                path = line;
+            else
+                path.addPath(line);
+            m_marking->m_rect |= line.boundingRect();
+            return;
+        }
+        m_marking->m_lines.append({index, polyline, style, stopFlag});
+        m_marking->m_rect |= markingBounds(polyline);
+    };
     const double infinity = std::numeric_limits<double>::infinity();
     for (int i = 1; i < n; ++i) {
         QPainterPath &path = *paths[i - 1];
@@ -271,7 +341,7 @@ void Edgeg::buildMarkings()
                     continue;
                 if (key >= start) {
                     if (!std::isinf(start))
-                        path.addPath(markingPath(boundary.part(start, key, true), style, stopFlag));
+                        addLine(i - 1, boundary.part(start, key, true), style, stopFlag);
                     start = key;
                 }
                 if (std::isinf(start))
@@ -285,9 +355,8 @@ void Edgeg::buildMarkings()
             const int style = a->forward() == b->forward() && first->canMoveFromSplit(otherFirst)
                                   ? DashedLine
                                   : SolidLine;
-            path = markingPath(a->skeleton().parallel(half, true), style, stopFlag);
+            addLine(i - 1, a->skeleton().parallel(half, true), style, stopFlag);
         }
-        m_marking->m_rect |= path.boundingRect();
     }
 }
 
@@ -312,6 +381,11 @@ QPainterPath Edgeg::markingPath(const GeoPolyline &polyline, int style, bool sto
             }
             addPiece(&path, plane, length - solidEndLength, length);
         }
+        // Room for every dash at once: growing the path dash by dash
+        // copies it each time.
+        const double dashes = std::ceil((length - gapLength - offset) / (dashLength + gapLength));
+        if (dashes > 0 && dashes < 1e6)
+            path.reserve(int(dashes + 1) * (4 * plane.count() + 2));
         for (double p = gapLength + offset; length > p; p += dashLength + gapLength)
             addPiece(&path, plane, std::max(0.0, length - p - dashLength), length - p);
     }

@@ -7,10 +7,13 @@
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/geometryeditor.h"
 
+#include "legacy/geometry/geopolyline.h"
+
 #include <QLineF>
 #include <QList>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QVector>
 
 class Edge;
 class Edgeg;
@@ -26,16 +29,30 @@ public:
     explicit Marking(QGraphicsItem *parent);
     ~Marking() override;
 
+    // A rectangle that holds the paths (they may not be built yet).
     QRectF boundingRect() const override;
+    // The rectangle of the paths themselves.
+    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     int type() const override;
 
-    const QList<QPainterPath *> &paths() const { return m_paths; }
+    const QList<QPainterPath *> &paths() const;
 
 private:
     friend class Edgeg;
+    // One marking line of a path, built when the paths are first needed.
+    struct Line
+    {
+        int path;
+        GeoPolyline polyline;
+        int style;
+        bool stopFlag;
+    };
+    void buildLines() const;
+
     QRectF m_rect;
     QList<QPainterPath *> m_paths;
+    mutable QVector<Line> m_lines;
     bool m_wireframe = false;
     Edgeg *m_owner = nullptr;
 };

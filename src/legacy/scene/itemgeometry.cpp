@@ -233,13 +233,14 @@ bool localStroke(const GeoPolyline &polyline, double w, const LocalPlane &local,
 {
     if (!local.isValid() || local.points().size() != polyline.count())
         return false;
-    const QVector<QPointF> ring = strokeRing(local.points(), w);
-    out->resize(ring.size());
-    for (int i = 0; i < ring.size(); ++i) {
-        (*out)[i] = local.toGeo(ring.at(i));
-        if (!std::isfinite(out->at(i).x()) || !std::isfinite(out->at(i).y()))
+    // Converted where it stands: the outline shares the ring's storage.
+    QVector<QPointF> ring = strokeRing(local.points(), w);
+    for (QPointF &p : ring) {
+        p = local.toGeo(p);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
             return false;
     }
+    *out = QPolygonF(ring);
     return true;
 }
 
@@ -303,11 +304,63 @@ QPointF LocalPlane::toGeo(const QPointF &plane) const
     return m_origin + m_dx * plane.x() + m_dy * plane.y();
 }
 
+namespace {
+
+// A point taken back from its nearest vertex lands off by some 2e-7 of the
+// distance to it per metre of that distance: legs longer than this get
+// vertices of their own in between (their degrees from the projection), so
+// that no point of a marking lies more than half of it from a vertex.
+const double nearLeg = 20.0;
+
+// The polyline with its legs longer than nearLeg cut into equal pieces, in
+// the plane and in degrees; false when the projection gives no finite answer
+// for a new vertex.
+bool shortLegs(const QVector<QPointF> &geo, const QVector<QPointF> &plane,
+               QVector<QPointF> *geoOut, QVector<QPointF> *planeOut)
+{
+    for (int i = 0; i < plane.size(); ++i) {
+        if (i > 0) {
+            const QPointF from = plane.at(i - 1);
+            const QPointF leg = plane.at(i) - from;
+            const double length = std::hypot(leg.x(), leg.y());
+            const int pieces = length > nearLeg ? int(std::ceil(length / nearLeg)) : 1;
+            for (int k = 1; k < pieces; ++k) {
+                const QPointF p = from + leg * (double(k) / pieces);
+                const QPointF g = xyToGeo(p);
+                if (!std::isfinite(g.x()) || !std::isfinite(g.y()))
+                    return false;
+                planeOut->append(p);
+                geoOut->append(g);
+            }
+        }
+        planeOut->append(plane.at(i));
+        geoOut->append(geo.at(i));
+    }
+    return true;
+}
+
+} // namespace
+
 void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPolyline &plane,
                    double offset)
 {
     if (!polyline.isFlat() && polyline.count() >= 2 && plane.count() == polyline.count()) {
-        NearPolyline near(polyline.points(), plane.points(), offset);
+        QVector<QPointF> geo;
+        QVector<QPointF> flat;
+        const QVector<QPointF> &planePoints = plane.points();
+        bool longLeg = false;
+        for (int i = 1; i < planePoints.size() && !longLeg; ++i) {
+            const QPointF leg = planePoints.at(i) - planePoints.at(i - 1);
+            longLeg = !(leg.x() * leg.x() + leg.y() * leg.y() <= nearLeg * nearLeg);
+        }
+        if (!longLeg) {
+            geo = polyline.points();
+            flat = planePoints;
+        } else if (!shortLegs(polyline.points(), planePoints, &geo, &flat)) {
+            xyPathToGeo(*path);
+            return;
+        }
+        NearPolyline near(geo, flat, offset);
         QVector<QPointF> points(path->elementCount());
         bool converted = true;
         for (int i = 0; i < points.size() && converted; ++i)
@@ -413,12 +466,54 @@ void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w, const 
     path->closeSubpath();
 }
 
+bool strokeBounds(const GeoPolyline &polyline, double w, const LocalPlane &local, QRectF *out)
+{
+    if (polyline.isFlat() || polyline.count() < 2 || !(std::fabs(w) > 0)
+        || !(std::fabs(w) <= 20) || !local.isValid()
+        || local.points().size() != polyline.count())
+        return false;
+    // Every point of the ring is a vertex moved w / 2 across a segment, or
+    // the crossing of two such moved segments, which lies on both: within
+    // the vertices' box grown by w / 2 (and a hair for rounding).
+    const QVector<QPointF> &plane = local.points();
+    double left = plane.constFirst().x();
+    double right = left;
+    double top = plane.constFirst().y();
+    double bottom = top;
+    for (const QPointF &p : plane) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    const double grow = std::fabs(w) / 2 + 1e-6;
+    const QPointF corners[] = {local.toGeo(QPointF(left - grow, top - grow)),
+                               local.toGeo(QPointF(right + grow, top - grow)),
+                               local.toGeo(QPointF(right + grow, bottom + grow)),
+                               local.toGeo(QPointF(left - grow, bottom + grow))};
+    double x0 = corners[0].x();
+    double x1 = x0;
+    double y0 = corners[0].y();
+    double y1 = y0;
+    for (const QPointF &c : corners) {
+        if (!std::isfinite(c.x()) || !std::isfinite(c.y()))
+            return false;
+        x0 = std::min(x0, c.x());
+        x1 = std::max(x1, c.x());
+        y0 = std::min(y0, c.y());
+        y1 = std::max(y1, c.y());
+    }
+    *out = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    return true;
+}
+
 QVector<QPointF> strokeRing(const QVector<QPointF> &plane, double w)
 {
     QVector<QPointF> ring;
     if (plane.size() < 2 || w == 0)
         return ring;
-    ring.reserve(2 * plane.size() + 3);
+    // A side has at most two points per segment.
+    ring.reserve(4 * plane.size() + 1);
     appendParallel(&ring, plane, w / 2, true);
     appendParallel(&ring, plane, -w / 2, false);
     ring.append(ring.constFirst());

@@ -74,13 +74,20 @@ QPainterPath chevronPath(const GeoPolyline &polyline, double w, bool open);
 void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w,
                const LocalPlane *local = nullptr);
 
+// A rectangle in scene coordinates that holds the outline addStroke builds
+// for the polyline in the local plane (the plane box of its vertices grown by
+// w / 2, taken through the plane), without building it; false when addStroke
+// would not build it in that plane.
+bool strokeBounds(const GeoPolyline &polyline, double w, const LocalPlane &local, QRectF *out);
+
 // A plane polyline stroked w metres wide: the closed ring GeoPolyline::stroke
 // gives (the left side forward, the right side back), to rounding.
 QVector<QPointF> strokeRing(const QVector<QPointF> &plane, double w);
 
 // A path built in plane metres at most offset metres off a scene polyline
 // (plane: the same polyline in the plane), taken back to degrees as the
-// outlines of addStroke are. With a plane polyline, or one whose plane form
+// outlines of addStroke are (legs over 20 m long get vertices in between, so
+// that no point is taken from a far vertex). With a plane polyline, or one whose plane form
 // does not match, each point is converted on its own (xyPathToGeo).
 void nearPathToGeo(QPainterPath *path, const GeoPolyline &polyline, const GeoPolyline &plane,
                    double offset);

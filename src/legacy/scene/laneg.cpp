@@ -77,7 +77,8 @@ void Laneg::objectChanged()
             *m_splitPaths[i] = splitShape(m_lane->split(i), GeoPolyline());
     }
 
-    m_arrow = endArrow(full);
+    // The end arrow is drawn only while the lane is edited: built then.
+    m_arrowOutdated = true;
     m_chevronsOutdated = true;
 }
 
@@ -163,7 +164,12 @@ void Laneg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
         black.setCosmetic(true);
         painter->setPen(black);
         painter->setBrush(QBrush(Qt::black));
-        painter->drawPolyline(QPolygonF(m_lane->fullSkeleton().points()));
+        const GeoPolyline full = m_lane->fullSkeleton();
+        painter->drawPolyline(QPolygonF(full.points()));
+        if (m_arrowOutdated) {
+            m_arrow = endArrow(full);
+            m_arrowOutdated = false;
+        }
         painter->drawPolygon(m_arrow);
     }
     if (isSelected() && !chevrons().isEmpty()) {

@@ -61,6 +61,7 @@ private:
     QPainterPath m_shape;
     QList<QPainterPath *> m_splitPaths;
     QPolygonF m_arrow;
+    bool m_arrowOutdated = true;
     mutable QPainterPath m_chevrons;
     mutable bool m_chevronsOutdated = true;
     QColor m_color;

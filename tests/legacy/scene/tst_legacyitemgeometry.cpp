@@ -167,6 +167,91 @@ private slots:
         }
     }
 
+    // A connection's outline serves picking only and is built when first
+    // asked for; its item's rectangle stands in for it until then. Whatever
+    // the bends (a sharp one puts the outline's corner far out), the
+    // rectangle holds the outline and the arrow, the outline is the stroke
+    // the projection gives, and a point is picked exactly where it lies in
+    // the outline; after a change the outline follows the new skeleton.
+    void connectionOutlineWhenAsked_data()
+    {
+        QTest::addColumn<double>("turn");
+        QTest::newRow("slight") << 5.0;
+        QTest::newRow("gentle") << 30.0;
+        QTest::newRow("right angle") << 90.0;
+        QTest::newRow("sharp") << 160.0;
+    }
+
+    void connectionOutlineWhenAsked()
+    {
+        QFETCH(double, turn);
+        SceneNet s;
+        Node *a = addNode(*s.net, -40, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 0, 0);
+        Node *c = addNode(*s.net, 40, 30, Node::DeadEnd);
+        addEdge(*s.net, a, b, 1, 0);
+        addEdge(*s.net, b, c, 1, 0);
+        b->makeConnections();
+        s.net->forceUpdateGeometry();
+        QVERIFY(!b->connections().isEmpty());
+        Connection *connection = b->connections().first();
+        auto *item = s.item<Connectiong>(connection);
+        QVERIFY(item && item->isSimpleView());
+
+        // A zigzag of three 6 m legs turning by turn degrees each time.
+        const double r = turn * M_PI / 180;
+        const QPointF legs[] = {QPointF(6, 0), QPointF(6 * std::cos(r), 6 * std::sin(r)),
+                                QPointF(6, 0)};
+        QVector<QPointF> points{at(0, 0)};
+        QPointF metres;
+        for (const QPointF &leg : legs) {
+            metres += leg;
+            points.append(at(metres.x(), metres.y()));
+        }
+        const GeoPolyline skeleton(points);
+        QVERIFY(connection->setSkeleton(skeleton));
+        connection->emitDirty();
+        s.net->forceUpdateGeometry();
+        QCOMPARE(connection->skeleton().points(), skeleton.points());
+
+        const QRectF rect = item->boundingRect();
+        const QPainterPath outline = item->shape();
+        QVERIFY(!outline.isEmpty());
+        QCOMPARE(item->boundingRect(), rect);
+        QVERIFY(rect.contains(outline.boundingRect()));
+        QVERIFY(rect.contains(item->arrow().boundingRect()));
+        // Not much more than the outline: the vertices' box and half a metre.
+        const QRectF held = outline.boundingRect() | item->arrow().boundingRect();
+        QVERIFY(RoadFixture::metres(rect.topLeft(), held.topLeft()) < 1.5);
+        QVERIFY(RoadFixture::metres(rect.bottomRight(), held.bottomRight()) < 1.5);
+        const double gap = largestGap(outline, connection->skeleton().stroke(1.0).points());
+        QVERIFY2(gap >= 0 && gap < 1e-5, qPrintable(QString::number(gap)));
+        QCOMPARE(item->shape(), outline);
+
+        // Picked on the line, not 0.6 m beside its first leg (inside the
+        // rectangle).
+        const auto picked = [&](const QPointF &point) {
+            return s.scene.items(point, Qt::IntersectsItemShape).contains(item);
+        };
+        QVERIFY(picked(at(3, 0)));
+        QVERIFY(picked(at(3, 0.45)));
+        QVERIFY(!picked(at(3, -0.6)));
+        QVERIFY(rect.contains(at(3, -0.6)) || rect.contains(at(3, 0.6)));
+
+        // Moved 10 m north: the outline built next follows.
+        QVector<QPointF> moved;
+        for (const QPointF &p : points)
+            moved.append(translatePoint(p, 0, 10));
+        QVERIFY(connection->setSkeleton(GeoPolyline(moved)));
+        connection->emitDirty();
+        s.net->forceUpdateGeometry();
+        QVERIFY(item->boundingRect().contains(item->shape().boundingRect()));
+        const double movedGap =
+            largestGap(item->shape(), connection->skeleton().stroke(1.0).points());
+        QVERIFY2(movedGap >= 0 && movedGap < 1e-5, qPrintable(QString::number(movedGap)));
+        QVERIFY(!item->shape().boundingRect().intersects(outline.boundingRect()));
+    }
+
     // The markings between two lanes, against the same line built dash by
     // dash in plane metres with every point taken back through the
     // projection; and a stop line's outline.
@@ -175,10 +260,14 @@ private slots:
         QTest::addColumn<double>("length");
         QTest::addColumn<double>("bend");
         QTest::addColumn<bool>("controlled");
-        QTest::newRow("straight") << 100.0 << 0.0 << false;
-        QTest::newRow("straight, solid end") << 100.0 << 0.0 << true;
-        QTest::newRow("bent, long") << 900.0 << 60.0 << false;
-        QTest::newRow("bent, solid end") << 600.0 << 150.0 << true;
+        QTest::addColumn<double>("spacing");
+        QTest::newRow("straight") << 100.0 << 0.0 << false << 7.3;
+        QTest::newRow("straight, solid end") << 100.0 << 0.0 << true << 7.3;
+        QTest::newRow("bent, long") << 900.0 << 60.0 << false << 7.3;
+        QTest::newRow("bent, solid end") << 600.0 << 150.0 << true << 7.3;
+        // Dashes hundreds of metres from the nearest vertex.
+        QTest::newRow("straight, 1.5 km, two vertices") << 1500.0 << 0.0 << false << 0.0;
+        QTest::newRow("bent, 2 km, 400 m legs") << 2000.0 << 300.0 << true << 400.0;
     }
 
     void markingsStayOnTheProjection()
@@ -186,16 +275,21 @@ private slots:
         QFETCH(double, length);
         QFETCH(double, bend);
         QFETCH(bool, controlled);
+        QFETCH(double, spacing);
         SceneNet s;
         Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
         Node *b = addNode(*s.net, length, 0, controlled ? Node::Controlled : Node::DeadEnd);
         Edge *edge = addEdge(*s.net, a, b, 2, 0);
         QVector<QPointF> points;
-        // Vertices every 7.3 m: dashes run over them.
-        for (double x = 0; x < length; x += 7.3)
+        // Vertices every spacing metres (dashes run over them), or only the
+        // ends.
+        const double step = spacing > 0 ? spacing : length;
+        for (double x = 0; x < length; x += step)
             points.append(at(x, bend * std::sin(M_PI * x / length)));
         points.append(at(length, 0));
-        QVERIFY(edge->setSkeleton(GeoPolyline(points), true));
+        // Two vertices only: the edge's own skeleton.
+        if (spacing > 0)
+            QVERIFY(edge->setSkeleton(GeoPolyline(points), true));
         s.net->forceUpdateGeometry();
 
         Edgeg *item = s.item<Edgeg>(edge);
@@ -208,7 +302,8 @@ private slots:
         const QList<QVector<QPointF>> reference = referenceMarking(line, controlled);
         QVERIFY(reference.size() > 10);
         // The line's outline goes back to degrees from its nearest vertex,
-        // which can lie metres away along the line: within a millimetre.
+        // which can lie metres away along the line (long legs get vertices
+        // in between): within a millimetre, even on a kilometre-long leg.
         const double gap = largestGap(path, reference);
         QVERIFY2(gap >= 0 && gap < 1e-3, qPrintable(QString::number(gap)));
         QVERIFY(item->marking()->boundingRect().contains(path.boundingRect()));
