@@ -854,6 +854,15 @@ struct EditorFigures
     int removedJunctions = 0;
 };
 
+// The editor's removal of its selection and the deletions it leaves queued;
+// a function of its own, so that a profile can be limited to it.
+__attribute__((noinline)) void removeSelection(Kavrelga::NetEdit *edit)
+{
+    QMetaObject::invokeMethod(edit, "removeSelectedItems", Qt::DirectConnection);
+    flushDeferredDeletes();
+    QCoreApplication::sendPostedEvents();
+}
+
 bool benchEditor(const QString &document, int size, EditorFigures *out)
 {
     QGraphicsScene scene;
@@ -917,9 +926,7 @@ bool benchEditor(const QString &document, int size, EditorFigures *out)
     const int before = net->findChildren<Node *>().size();
     settleScene(&scene);
     timer.start();
-    QMetaObject::invokeMethod(edit, "removeSelectedItems", Qt::DirectConnection);
-    flushDeferredDeletes();
-    QCoreApplication::sendPostedEvents();
+    removeSelection(edit);
     out->removeMs = double(timer.nsecsElapsed()) * 1e-6;
     out->removedJunctions = before - net->findChildren<Node *>().size();
 

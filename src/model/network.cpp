@@ -1,5 +1,6 @@
 #include "network.h"
 #include "network_p.h"
+#include "networkremoval.h"
 
 #include "netobject.h"
 #include "road/edge.h"
@@ -193,6 +194,36 @@ void Network::clear()
         if (!name.startsWith("_q_"))
             setProperty(name.constData(), QVariant());
     }
+}
+
+bool NetworkPrivate::beginRemoval(Network *network, const QList<NetObject *> &going)
+{
+    if (!network)
+        return false;
+    NetworkPrivate *d = network->d_func();
+    if (d->destroying)
+        return false;
+    QObjectList list;
+    list.reserve(going.size());
+    for (NetObject *obj : going)
+        list.append(obj);
+    return d->childOrder.beginRemoval(network, list);
+}
+
+void NetworkPrivate::endRemoval(Network *network)
+{
+    if (network)
+        network->d_func()->childOrder.endRemoval();
+}
+
+bool beginRemoval(Network *network, const QList<NetObject *> &going)
+{
+    return NetworkPrivate::beginRemoval(network, going);
+}
+
+void endRemoval(Network *network)
+{
+    NetworkPrivate::endRemoval(network);
 }
 
 void Network::breakLoad()

@@ -81,6 +81,9 @@ public:
     // entry goes first on the network's child list, so that QObject's
     // removal does not search the whole network for it.
     static void prepareLeaving(NetObject *obj);
+    // A removal of many objects (networkremoval.h).
+    static bool beginRemoval(Network *network, const QList<NetObject *> &going);
+    static void endRemoval(Network *network);
     // The enrolled edges in child order.
     const QVector<Edge *> &edges();
 

@@ -3,8 +3,13 @@
 #include "testregistry.h"
 
 #include "modeltestobjects.h"
+#include "model/networkremoval.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
+#include <random>
 
 #include "geometry/geoutil.h"
 
@@ -505,6 +510,94 @@ private slots:
     }
 };
 
+// The network's child order (written to documents) through single deletions,
+// additions and removals of many objects, against a plain list.
+class TestNetworkChildOrder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void orderFollowsPlainList_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 17u, 99u, 2024u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+
+    void orderFollowsPlainList()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        Network net;
+        QObjectList expected;
+        const auto add = [&] {
+            auto *obj = new TObj(&net);
+            net.addItem(obj, 0);
+            expected.append(obj);
+            return obj;
+        };
+        const auto pick = [&] { return expected.at(random.bounded(expected.size())); };
+        for (int i = 0; i < 80; ++i)
+            add();
+        for (int round = 0; round < 40; ++round) {
+            const int kind = random.bounded(5);
+            if (kind == 0 && !expected.isEmpty()) {
+                QObject *obj = pick();
+                expected.removeOne(obj);
+                delete obj;
+            } else if (kind == 1) {
+                add();
+            } else if (!expected.isEmpty()) {
+                // A removal: some children and one object of no network
+                // listed; a part of the listed ones goes in any order, one
+                // unlisted child goes with a listed one, and children come
+                // and go that were not listed.
+                QList<NetObject *> going;
+                for (QObject *obj : qAsConst(expected)) {
+                    if (random.bounded(3) == 0)
+                        going.append(static_cast<NetObject *>(obj));
+                }
+                TObj outsider;
+                going.append(&outsider);
+                const bool began = Kavrela::beginRemoval(&net, going);
+                QCOMPARE(began, going.size() > 1);
+                if (!began)
+                    continue;
+                QVERIFY(!Kavrela::beginRemoval(&net, going));
+                std::shuffle(going.begin(), going.end() - 1, std::mt19937(seed + round));
+                const int leaving = random.bounded(going.size());
+                for (int i = 0; i < leaving; ++i) {
+                    auto *obj = static_cast<TObj *>(going.at(i));
+                    if (!expected.contains(obj))
+                        continue;
+                    if (i == 0) {
+                        // An unlisted child that goes with it.
+                        QObject *other = pick();
+                        if (other != obj && !going.contains(static_cast<NetObject *>(other))) {
+                            obj->partner = static_cast<TObj *>(other);
+                            expected.removeOne(other);
+                        }
+                    }
+                    if (i == 1)
+                        add();
+                    if (i == 2) {
+                        QObject *other = pick();
+                        if (!going.contains(static_cast<NetObject *>(other))) {
+                            expected.removeOne(other);
+                            delete other;
+                        }
+                    }
+                    expected.removeOne(obj);
+                    delete obj;
+                }
+                Kavrela::endRemoval(&net);
+            }
+            QCOMPARE(net.children(), expected);
+        }
+    }
+};
+
 KAV_TEST(TestNetworkRegistry)
 KAV_TEST(TestNetworkHooks)
+KAV_TEST(TestNetworkChildOrder)
 #include "tst_network.moc"

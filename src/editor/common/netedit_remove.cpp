@@ -7,11 +7,45 @@
 #include <QAction>
 #include <QGraphicsScene>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QSet>
 #include <QTreeWidget>
 #include <QUndoStack>
 
 KAV_EDITOR_BEGIN
+
+#if !KAV_EDITOR_LEGACY
+namespace {
+
+// Deletes its objects when it is deleted itself: a removal that runs as the
+// deferred deletions of the objects did, in their order, but as one removal
+// of the network's children.
+class RemovalStep : public QObject
+{
+public:
+    RemovalStep(ModelNetwork *network, const QList<NetObject *> &objects) : m_network(network)
+    {
+        for (NetObject *obj : objects)
+            m_objects.append(obj);
+    }
+
+    ~RemovalStep() override
+    {
+        QList<NetObject *> roots;
+        for (const QPointer<NetObject> &obj : qAsConst(m_objects)) {
+            if (obj)
+                roots.append(obj.data());
+        }
+        deleteObjectsTogether(m_network, roots);
+    }
+
+private:
+    QPointer<ModelNetwork> m_network;
+    QList<QPointer<NetObject>> m_objects;
+};
+
+} // namespace
+#endif
 
 void NetEdit::removeSelectedItems()
 {
@@ -61,8 +95,21 @@ void NetEdit::removeSelectedItems()
         d->objectsTree->selectionModel()->clearSelection();
     if (d->undoStack && !removal.isEmpty())
         d->undoStack->push(new RemoveCommand(d->net, removal));
+#if KAV_EDITOR_LEGACY
     for (NetObject *obj : qAsConst(removal))
         d->removeObject(obj);
+#else
+    // The objects go together, in one deferred step.
+    QList<NetObject *> doomed;
+    for (NetObject *obj : qAsConst(removal)) {
+        if (!obj || obj->metaObject() == &Stopline::staticMetaObject)
+            continue;
+        d->removeTreeItems(d->objectItems.values(obj));
+        doomed.append(obj);
+    }
+    if (!doomed.isEmpty())
+        (new RemovalStep(d->net, doomed))->deleteLater();
+#endif
 
     d->sceneSyncGuard = false;
     d->treeSyncGuard = false;

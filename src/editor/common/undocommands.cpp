@@ -1,6 +1,9 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "undocommands.h"
 #include "undosnapshot_p.h"
+#if !KAV_EDITOR_LEGACY
+#include "model/networkremoval.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -119,6 +122,31 @@ void LinkedObjects::append(NetObject *obj)
         return;
     m_seen.insert(obj);
     m_list.append(obj);
+}
+
+void deleteObjectsTogether(ModelNetwork *network, const QList<NetObject *> &objects)
+{
+    QList<QPointer<NetObject>> guarded;
+    for (NetObject *obj : objects)
+        guarded.append(obj);
+#if KAV_EDITOR_LEGACY
+    Q_UNUSED(network)
+#else
+    // What may go with the objects: their closures.
+    LinkedObjects going;
+    for (NetObject *obj : objects)
+        going.add(obj);
+    const bool together = network && Kavrela::beginRemoval(network, going.list());
+#endif
+    // An object may take a later one of the list with it.
+    for (const QPointer<NetObject> &obj : qAsConst(guarded)) {
+        if (obj)
+            delete obj.data();
+    }
+#if !KAV_EDITOR_LEGACY
+    if (together && network)
+        Kavrela::endRemoval(network);
+#endif
 }
 
 // --- snapshots --------------------------------------------------------------
@@ -438,13 +466,15 @@ void RemoveCommand::redo()
 {
     if (!m_undone)
         return;
+    QList<NetObject *> objects;
     for (int id : qAsConst(m_objectIds)) {
         NetObject *obj = findAs<NetObject>(m_network, id);
         // Stop lines are listed with what they hold but belong to their
         // lane: the lane keeps pointing to its lines.
         if (obj && obj->metaObject() != &Stopline::staticMetaObject)
-            delete obj;
+            objects.append(obj);
     }
+    deleteObjectsTogether(m_network, objects);
     m_undone = false;
 }
 

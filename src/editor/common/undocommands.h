@@ -23,6 +23,11 @@ class Snapshot;
 KAV_EDITOR_EXPORT void collectLinkedObjects(QList<NetObject *> &list,
                                           NetObject *obj);
 
+// Deletes the objects in their order (those an earlier one took with it
+// skipped), as one removal of the network's children.
+KAV_EDITOR_EXPORT void deleteObjectsTogether(ModelNetwork *network,
+                                             const QList<NetObject *> &objects);
+
 // A closure list with a set beside it, for closures of many objects.
 class KAV_EDITOR_EXPORT LinkedObjects
 {

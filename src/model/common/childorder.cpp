@@ -2,6 +2,9 @@
 #include KAV_GENERATION_HEADER
 #include "childorder_p.h"
 
+#include <algorithm>
+#include <iterator>
+
 KAV_GENERATION_BEGIN
 
 void ChildOrder::renumber(const QObjectList &children)
@@ -21,13 +24,26 @@ bool ChildOrder::number(const QObject *child, quint64 *value) const
     return true;
 }
 
-int ChildOrder::indexOf(const QObjectList &children, const QObject *child) const
+void ChildOrder::removed(const QObject *child)
+{
+    m_numbers.remove(child);
+    if (m_parent && m_going.remove(child))
+        --m_front;
+}
+
+void ChildOrder::clear()
+{
+    m_numbers.clear();
+    m_going.clear();
+    m_front = 0;
+    m_parent = nullptr;
+}
+
+int ChildOrder::search(const QObjectList &children, const QObject *child, int low, int high) const
 {
     quint64 wanted = 0;
     if (!number(child, &wanted))
         return -1;
-    int low = 0;
-    int high = children.size() - 1;
     while (low <= high) {
         const int middle = low + (high - low) / 2;
         const QObject *at = children.at(middle);
@@ -44,7 +60,17 @@ int ChildOrder::indexOf(const QObjectList &children, const QObject *child) const
     return -1;
 }
 
-void ChildOrder::moveFirst(QObject *parent, const QObject *child) const
+int ChildOrder::indexOf(const QObjectList &children, const QObject *child) const
+{
+    if (!m_parent)
+        return search(children, child, 0, children.size() - 1);
+    const int front = qMin(m_front, children.size());
+    if (m_going.contains(child))
+        return search(children, child, 0, front - 1);
+    return search(children, child, front, children.size() - 1);
+}
+
+void ChildOrder::moveFirst(QObject *parent, const QObject *child)
 {
     if (!parent)
         return;
@@ -53,10 +79,74 @@ void ChildOrder::moveFirst(QObject *parent, const QObject *child) const
     // would, and the emptied front takes it back without a move.
     auto &children = const_cast<QObjectList &>(parent->children());
     const int index = indexOf(children, child);
-    if (index > 0) {
-        children.removeAt(index);
-        children.prepend(const_cast<QObject *>(child));
+    if (index <= 0)
+        return;
+    if (parent == m_parent && index < m_front) {
+        // Both are going: they change places and numbers, so that the
+        // numbers still ascend along the front part.
+        QObject *first = children.at(0);
+        children[0] = const_cast<QObject *>(child);
+        children[index] = first;
+        const quint64 firstNumber = m_numbers.value(first);
+        m_numbers[first] = m_numbers.value(child);
+        m_numbers[child] = firstNumber;
+        return;
     }
+    children.removeAt(index);
+    children.prepend(const_cast<QObject *>(child));
+}
+
+bool ChildOrder::beginRemoval(QObject *parent, const QObjectList &going)
+{
+    if (!parent || m_parent)
+        return false;
+    QHash<const QObject *, quint64> marked;
+    marked.reserve(going.size());
+    for (const QObject *child : going) {
+        quint64 order = 0;
+        if (child && child->parent() == parent && number(child, &order))
+            marked.insert(child, order);
+    }
+    if (marked.isEmpty())
+        return false;
+    auto &children = const_cast<QObjectList &>(parent->children());
+    QObjectList front;
+    QObjectList rest;
+    front.reserve(marked.size());
+    rest.reserve(children.size() - marked.size());
+    for (QObject *child : qAsConst(children))
+        (marked.contains(child) ? front : rest).append(child);
+    children = front + rest;
+    m_parent = parent;
+    m_going = marked;
+    m_front = front.size();
+    return true;
+}
+
+void ChildOrder::endRemoval()
+{
+    if (!m_parent)
+        return;
+    if (m_front > 0) {
+        // The going children that stayed take their own numbers back and
+        // merge with the rest by number: the order before the removal.
+        auto &children = const_cast<QObjectList &>(m_parent->children());
+        QObjectList stayed = children.mid(0, m_front);
+        for (QObject *child : qAsConst(stayed))
+            m_numbers[child] = m_going.value(child);
+        const auto byNumber = [this](const QObject *a, const QObject *b) {
+            return m_numbers.value(a) < m_numbers.value(b);
+        };
+        std::sort(stayed.begin(), stayed.end(), byNumber);
+        QObjectList merged;
+        merged.reserve(children.size());
+        std::merge(stayed.cbegin(), stayed.cend(), children.cbegin() + m_front, children.cend(),
+                   std::back_inserter(merged), byNumber);
+        children = merged;
+    }
+    m_parent = nullptr;
+    m_going.clear();
+    m_front = 0;
 }
 
 KAV_GENERATION_END

@@ -16,8 +16,8 @@ class ChildOrder
 public:
     // A child arrived at the end of the list.
     void added(const QObject *child) { m_numbers.insert(child, ++m_next); }
-    void removed(const QObject *child) { m_numbers.remove(child); }
-    void clear() { m_numbers.clear(); }
+    void removed(const QObject *child);
+    void clear();
     // Numbers the children of the list afresh, in its order.
     void renumber(const QObjectList &children);
     // The number of a child; false when it has none.
@@ -32,11 +32,32 @@ public:
     // The order of the other children is kept, so that their numbers still
     // ascend, and the removal and its child event stay QObject's own. Only
     // the child's destroyed() signal may run between this and the removal.
-    void moveFirst(QObject *parent, const QObject *child) const;
+    // During a removal, the child changes places with the first going
+    // child instead, so that nothing else on the list moves.
+    void moveFirst(QObject *parent, const QObject *child);
+
+    // A removal of many children: those of going that are children of
+    // parent move to the front of its list in one pass (the going ones in
+    // their order, the others in theirs), where each is found and taken off
+    // without moving the rest of the list. Going children may leave in any
+    // order; those still there when the removal ends go back to their
+    // places. One removal at a time; a second begin while one is open does
+    // nothing and returns false.
+    bool beginRemoval(QObject *parent, const QObjectList &going);
+    void endRemoval();
+    bool removing() const { return m_parent != nullptr; }
 
 private:
+    int search(const QObjectList &children, const QObject *child, int low, int high) const;
+
     QHash<const QObject *, quint64> m_numbers;
     quint64 m_next = 0;
+    // The open removal: the parent, the going children still on the list
+    // with the numbers they had when it began, and how many of them lead
+    // the list. The front part and the rest each ascend by number.
+    QObject *m_parent = nullptr;
+    QHash<const QObject *, quint64> m_going;
+    int m_front = 0;
 };
 
 KAV_GENERATION_END

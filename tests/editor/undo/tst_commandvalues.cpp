@@ -3,6 +3,8 @@
 // and the repairs of steps that would otherwise lose or misplace objects.
 #include "undofixture.h"
 
+#include <algorithm>
+
 #include "adjuststoplinesoffset.h"
 #include "membershipcommands.h"
 #include "topologycommands.h"
@@ -13,6 +15,7 @@
 
 #include "testregistry.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QtTest>
 
@@ -80,6 +83,8 @@ private slots:
     void adjacentJunctionsCheckedAgain();
     void insertedJunctionKeepsItsIds();
     void removeRedoKeepsStoplines();
+    void removalTogetherKeepsTheOrder_data();
+    void removalTogetherKeepsTheOrder();
     void failedSnapshotWriteDropsCommand();
     void failedRestoreDropsCommand();
     void failedStepIsReported_data();
@@ -421,6 +426,46 @@ void UndoCommandValuesTest::insertedJunctionKeepsItsIds()
 }
 
 // The stop line listed with a removed node stays with its lane on redo.
+void UndoCommandValuesTest::removalTogetherKeepsTheOrder_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("every junction") << 1;
+    QTest::newRow("every other junction") << 2;
+    QTest::newRow("every third junction") << 3;
+}
+
+// Objects deleted together leave the document that their deletion one at a
+// time leaves: the other objects keep their order.
+void UndoCommandValuesTest::removalTogetherKeepsTheOrder()
+{
+    QFETCH(int, step);
+    QByteArray expected;
+    for (bool together : {false, true}) {
+        EditorFixture f;
+        QVERIFY(f.loadSample());
+        QList<NetObject *> nodes;
+        const QList<Node *> all = f.net->findChildren<Node *>();
+        for (int i = 0; i < all.size(); i += step)
+            nodes.append(all.at(i));
+        // Listed from the last, so that the deletions do not follow the
+        // order of the network's children.
+        std::reverse(nodes.begin(), nodes.end());
+        if (together) {
+            deleteObjectsTogether(f.net, nodes);
+        } else {
+            for (const QPointer<NetObject> &obj : QList<QPointer<NetObject>>(nodes.cbegin(), nodes.cend()))
+                delete obj.data();
+        }
+        UndoExactness::flushDeferred();
+        const QByteArray doc = UndoExactness::document(f.net);
+        if (!together)
+            expected = doc;
+        else
+            QVERIFY2(doc == expected,
+                     qPrintable(UndoExactness::firstDifference(doc, expected)));
+    }
+}
+
 void UndoCommandValuesTest::removeRedoKeepsStoplines()
 {
     EditorFixture f;

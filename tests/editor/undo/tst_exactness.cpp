@@ -149,6 +149,20 @@ void UndoExactnessTest::exactUndo_data()
                    delete node;
                });
            });
+    QTest::newRow("remove: every other junction at once, with what goes with them (sample)")
+        << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   QList<NetObject *> nodes;
+                   const QList<Node *> all = f.net->findChildren<Node *>();
+                   for (int i = 0; i < all.size(); i += 2)
+                       nodes.append(all.at(i));
+                   QVERIFY(nodes.size() > 2);
+                   f.stack.push(new RemoveCommand(f.net, nodes));
+                   deleteObjectsTogether(f.net, nodes);
+                   UndoExactness::flushDeferred();
+               });
+           });
     QTest::newRow("change item (sample)") << Scenario([](EditorFixture &f, UndoExactness::Check &c) {
         QVERIFY(f.loadSample());
         c.step([&] {
