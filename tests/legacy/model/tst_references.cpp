@@ -47,6 +47,23 @@ void settle(Kavrel &net)
 using Changes = QList<QPair<QByteArray, QByteArray>>;
 using Edit = std::function<void(Kavrel &)>;
 
+// Saves net: the document holds every text of present and none of absent,
+// and reads back into a network that saves the same bytes.
+void savedReadsBack(Kavrel &net, const QStringList &present, const QStringList &absent)
+{
+    const QByteArray saved = saveWhole(net);
+    QVERIFY2(!saved.isEmpty(), qPrintable(net.errorString()));
+    for (const QString &text : present)
+        QVERIFY2(saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
+    for (const QString &text : absent)
+        QVERIFY2(!saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
+
+    Kavrel again;
+    QVERIFY2(loadText(again, saved), qPrintable(again.errorString() + "\n" + saved));
+    settle(again);
+    QCOMPARE(saveWhole(again), saved);
+}
+
 template <class T> T *find(Kavrel &net, int id)
 {
     T *obj = qobject_cast<T *>(net.findObject(id));
@@ -155,17 +172,9 @@ private slots:
             delete net.findObject(id);
         }
         settle(net);
-        const QByteArray saved = saveWhole(net);
-        QVERIFY2(!saved.isEmpty(), qPrintable(net.errorString()));
-        for (const QString &text : present)
-            QVERIFY2(saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
-        for (const QString &text : absent)
-            QVERIFY2(!saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
-
-        Kavrel again;
-        QVERIFY2(loadText(again, saved), qPrintable(again.errorString() + "\n" + saved));
-        settle(again);
-        QCOMPARE(saveWhole(again), saved);
+        savedReadsBack(net, present, absent);
+        if (QTest::currentTestFailed())
+            return;
 
         const QByteArray full = saveWhole(net, true);
         QVERIFY(!full.isEmpty());
@@ -255,17 +264,9 @@ private slots:
         settle(net);
         edit(net);
         settle(net);
-        const QByteArray saved = saveWhole(net);
-        QVERIFY2(!saved.isEmpty(), qPrintable(net.errorString()));
-        for (const QString &text : present)
-            QVERIFY2(saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
-        for (const QString &text : absent)
-            QVERIFY2(!saved.contains(text.toUtf8()), qPrintable(text + "\n" + saved));
-
-        Kavrel again;
-        QVERIFY2(loadText(again, saved), qPrintable(again.errorString() + "\n" + saved));
-        settle(again);
-        QCOMPARE(saveWhole(again), saved);
+        savedReadsBack(net, present, absent);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // A crosswalk item added again takes the end that a new item would:
