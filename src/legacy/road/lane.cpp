@@ -322,6 +322,12 @@ void dropStrandedConnections(Lane *lane)
     }
 }
 
+void dropStrandedConnections(const QList<Lane *> &lanes)
+{
+    for (Lane *lane : lanes)
+        dropStrandedConnections(lane);
+}
+
 bool Lane::hasStopline(Node *node) const
 {
     if (!d->edge || !d->stopline || d->splits.isEmpty())
