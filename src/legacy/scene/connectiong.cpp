@@ -84,13 +84,16 @@ void Connectiong::objectChanged()
         }
     }
     m_line = QPainterPath();
+    m_linePoints.clear();
+    m_lineOutdated = false;
     m_shape = QPainterPath();
     m_shapeOutdated = false;
     m_strokeLine = GeoPolyline();
     QRectF strokeRect;
     m_arrow.clear();
     if (m_simpleView) {
-        m_line.addPolygon(QPolygonF(skeleton.points()));
+        m_linePoints = QPolygonF(skeleton.points());
+        m_lineOutdated = true;
         // Outline and arrow built in one plane about the connection when it
         // is short enough (it usually is). The outline serves picking only:
         // in that plane it is built when first asked for, and a box that
@@ -138,7 +141,7 @@ void Connectiong::objectChanged()
             m_shape = Laneg::splitShape(split, skeleton);
     }
     m_chevronsOutdated = true;
-    m_rect = (m_shapeOutdated ? strokeRect : m_shape.boundingRect()) | m_line.boundingRect()
+    m_rect = (m_shapeOutdated ? strokeRect : m_shape.boundingRect()) | m_linePoints.boundingRect()
              | m_arrow.boundingRect();
 }
 
@@ -168,6 +171,10 @@ void Connectiong::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     painter->setPen(pen);
     painter->setBrush(c);
     if (m_simpleView) {
+        if (m_lineOutdated) {
+            m_line.addPolygon(m_linePoints);
+            m_lineOutdated = false;
+        }
         painter->strokePath(m_line, pen);
         painter->drawPolygon(m_arrow);
         return;

@@ -66,7 +66,11 @@ private:
     mutable QPainterPath m_shape;
     mutable GeoPolyline m_strokeLine;
     mutable bool m_shapeOutdated = false;
-    QPainterPath m_line;
+    // The simple view's line: its points, and the path stroked in paint
+    // (built when first painted after a change).
+    QPolygonF m_linePoints;
+    mutable QPainterPath m_line;
+    mutable bool m_lineOutdated = false;
     mutable QPainterPath m_chevrons;
     mutable bool m_chevronsOutdated = true;
     QPolygonF m_arrow;

@@ -260,7 +260,18 @@ void Edgeg::buildMarkings()
         double half = a->width() * 0.5;
         if (!a->forward())
             half = -half;
-        const GeoPolyline boundary = a->fullSkeleton().parallel(half, true);
+        // The line between the two lanes along a's full skeleton: wanted only
+        // where a lane has splits past its first or a start line, so made
+        // when first asked for.
+        GeoPolyline boundaryLine;
+        bool boundaryMade = false;
+        const auto boundary = [&]() -> const GeoPolyline & {
+            if (!boundaryMade) {
+                boundaryLine = a->fullSkeleton().parallel(half, true);
+                boundaryMade = true;
+            }
+            return boundaryLine;
+        };
         double start = infinity;
         std::map<double, Split *> splits;
         if (a->forward() == b->forward()) {
@@ -277,7 +288,7 @@ void Edgeg::buildMarkings()
                         const GeoPolyline &full = lane->fullSkeleton();
                         if (!full.isEmpty()) {
                             full.lineAtDistance(lane->fullLength() - s->distance(), true, &point);
-                            boundary.pointOn(point, &d, true);
+                            boundary().pointOn(point, &d, true);
                         }
                         if (full.isEmpty() || d < 1.0)
                             d = 0;
@@ -302,7 +313,7 @@ void Edgeg::buildMarkings()
                     QPointF point;
                     lane->fullSkeleton().lineAtDistance(lane->startDistance(), true, &point);
                     double d = 0;
-                    boundary.pointOn(point, &d, true);
+                    boundary().pointOn(point, &d, true);
                     start = std::isinf(start) ? d : std::max(start, d);
                 } else if (Node *first = lane->startNode()) {
                     if (first->type() == Node::DeadEnd)
@@ -341,7 +352,7 @@ void Edgeg::buildMarkings()
                     continue;
                 if (key >= start) {
                     if (!std::isinf(start))
-                        addLine(i - 1, boundary.part(start, key, true), style, stopFlag);
+                        addLine(i - 1, boundary().part(start, key, true), style, stopFlag);
                     start = key;
                 }
                 if (std::isinf(start))

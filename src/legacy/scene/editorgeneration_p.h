@@ -79,10 +79,11 @@ inline QRectF scenePointRect(const QPointF &p)
     return GeoShape::unitRect(p);
 }
 
-// The class name an item's tool tip shows.
-inline QString itemClassName(NetObject *obj)
+// The class name an item's tool tip shows (the meta-object's own text: no
+// copy).
+inline QLatin1String itemClassName(NetObject *obj)
 {
-    return QString::fromLatin1(obj->metaObject()->className());
+    return QLatin1String(obj->metaObject()->className());
 }
 
 // The distance of two model points in metres.

@@ -15,9 +15,12 @@
 Splitg::Splitg(Split *split, QGraphicsItem *parent)
     : GenericGraphicsItem(parent), m_split(split), m_lane(qobject_cast<Lane *>(split->parent()))
 {
-    setFlags(ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
-    setFlag(ItemIsSelectable, !isFirst());
+    GraphicsItemFlags flags = ItemIsFocusable | ItemSendsGeometryChanges;
+    if (!isReadOnly())
+        flags |= ItemIsMovable;
+    if (!isFirst())
+        flags |= ItemIsSelectable;
+    setFlags(flags);
     // The first split is never shown (see itemChange), so it needs no pixel
     // size: drawn in device pixels it would be handed by the scene's index
     // to every look-up, one per lane.

@@ -11,8 +11,8 @@
 Stoplineg::Stoplineg(Stopline *line, QGraphicsItem *parent)
     : GenericGraphicsItem(parent), m_line(line), m_lane(qobject_cast<Lane *>(line->parent()))
 {
-    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
-    setFlag(ItemIsMovable, !isReadOnly());
+    setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges
+             | (isReadOnly() ? GraphicsItemFlags() : GraphicsItemFlags(ItemIsMovable)));
     updateTooltip();
     setCursor(stoplineCursor);
 }

@@ -1,6 +1,8 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "genericgraphicsitem.h"
 
+#include <QStringBuilder>
+
 KAV_EDITOR_BEGIN
 
 #if KAV_EDITOR_LEGACY
@@ -68,12 +70,50 @@ QRectF GenericGraphicsItem::sceneBoundingRect() const
     return QGraphicsItem::sceneBoundingRect();
 }
 
+#if KAV_EDITOR_LEGACY
+namespace {
+
+// "<className> <printable name>" (the object's name, or its id when it has
+// none) in one allocation: a scene load makes one per item.
+QString toolTipText(QLatin1String className, const NetObject *obj)
+{
+    const QString name = obj->objectName();
+    if (!name.isEmpty())
+        return className % QLatin1Char(' ') % name;
+    // The id's decimal digits, as QString::number gives them.
+    const int id = obj->id();
+    quint64 magnitude = id < 0 ? quint64(-qint64(id)) : quint64(id);
+    QChar digits[24];
+    int first = 24;
+    do {
+        digits[--first] = QLatin1Char(char('0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude);
+    if (id < 0)
+        digits[--first] = QLatin1Char('-');
+    QString text(className.size() + 1 + 24 - first, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : className)
+        *out++ = QLatin1Char(c);
+    *out++ = QLatin1Char(' ');
+    for (int i = first; i < 24; ++i)
+        *out++ = digits[i];
+    return text;
+}
+
+} // namespace
+#endif
+
 void GenericGraphicsItem::updateTooltip()
 {
     NetObject *obj = networkObject();
     if (!obj)
         return;
-    setToolTip(itemClassName(obj) + QLatin1Char(' ') + obj->printableName());
+#if KAV_EDITOR_LEGACY
+    setToolTip(toolTipText(itemClassName(obj), obj));
+#else
+    setToolTip(itemClassName(obj) % QLatin1Char(' ') % obj->printableName());
+#endif
 }
 
 KAV_EDITOR_END

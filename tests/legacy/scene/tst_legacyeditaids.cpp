@@ -9,6 +9,9 @@
 #include "legacy/scene/geometryeditor.h"
 
 #include "legacy/geometry/geoshape.h"
+#include "legacy/model/xmlreaders.h"
+#include "legacy/road/edge.h"
+#include "legacy/road/node.h"
 
 #include <QtTest>
 
@@ -40,6 +43,46 @@ class TestLegacyEditAids : public QObject
     Q_OBJECT
 
 private slots:
+    // An item's tool tip: the class name, a space and the object's printable
+    // name (its name, or its id in decimal without one).
+    void toolTipText_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("id") << "123456789" << QString();
+        QTest::newRow("zero id") << "0" << QString();
+        QTest::newRow("negative id") << "-7" << QString();
+        QTest::newRow("lowest id") << QString::number(lowestObjectId) << QString();
+        QTest::newRow("largest id") << "2147483647" << QString();
+        QTest::newRow("name") << "5" << "North";
+        QTest::newRow("other script") << "-3" << QString::fromUtf8("Север 1");
+    }
+
+    void toolTipText()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 50, 0, Node::DeadEnd);
+        Edge *edge = addEdge(*s.net, a, b, 1, 1);
+        s.net->forceUpdateGeometry();
+        QXmlStreamAttributes attributes;
+        attributes.append(QStringLiteral("id"), id);
+        if (!name.isEmpty())
+            attributes.append(QStringLiteral("name"), name);
+        for (NetObject *obj : {static_cast<NetObject *>(a), static_cast<NetObject *>(edge)}) {
+            obj->loadUnknownAttributes(attributes, QStringList());
+            GenericGraphicsItem *item = s.net->object2item(obj);
+            QVERIFY(item);
+            item->updateTooltip();
+            QCOMPARE(item->toolTip(), QLatin1String(obj->metaObject()->className())
+                                          + QLatin1Char(' ') + obj->printableName());
+            QCOMPARE(item->toolTip().endsWith(QLatin1Char(' ') + (name.isEmpty() ? id : name)),
+                     true);
+        }
+    }
+
     void itemBase()
     {
         SceneNet s;

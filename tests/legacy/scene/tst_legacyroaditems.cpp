@@ -388,6 +388,58 @@ private slots:
         QVERIFY(qAbs(item->zValue() - s.net->layer(Kavrelg::layerConnections)->zValue()) < 1e-9);
     }
 
+    // The simple view's line is built when first painted: painted after a
+    // change of the skeleton it is the new one, as an item made afresh draws
+    // it.
+    void connectionLineFollowsSkeleton()
+    {
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 50, 0, Node::Junction);
+        Node *c = addNode(*s.net, 50, 50, Node::DeadEnd);
+        addEdge(*s.net, a, b, 1, 1);
+        addEdge(*s.net, b, c, 1, 1);
+        b->makeConnections();
+        s.net->forceUpdateGeometry();
+        QVERIFY(!b->connections().isEmpty());
+        Connection *connection = b->connections().first();
+        Connectiong *item = s.item<Connectiong>(connection);
+        QVERIFY(item->isSimpleView());
+        const GeoPolyline before = connection->skeleton();
+        QVERIFY(before.count() >= 2);
+        const auto paintInto = [](Connectiong *painted, const QRectF &r) {
+            QImage image(96, 96, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(96 / r.width(), 96 / r.height());
+            painter.translate(-r.topLeft());
+            QStyleOptionGraphicsItem option;
+            option.exposedRect = r;
+            painted->paint(&painter, &option, nullptr);
+            return image;
+        };
+        const QRectF frame = item->boundingRect().adjusted(-0.0002, -0.0002, 0.0002, 0.0002);
+        const QImage first = paintInto(item, frame);
+        // A bend in the middle, well inside the frame.
+        QVector<QPointF> points = before.points();
+        const QPointF middle = (points.constFirst() + points.constLast()) / 2;
+        points.insert(1, middle + QPointF(0.00008, -0.00008));
+        connection->setAutoSkeleton(false);
+        QVERIFY(connection->setSkeleton(GeoPolyline(points)));
+        item->objectChanged();
+        QCOMPARE(item->boundingRect(), item->boundingRect() | QPolygonF(points).boundingRect());
+        const QImage changed = paintInto(item, frame);
+        QVERIFY(changed != first);
+        Connectiong fresh(connection, nullptr);
+        fresh.objectChanged();
+        QCOMPARE(fresh.boundingRect(), item->boundingRect());
+        QCOMPARE(paintInto(&fresh, frame), changed);
+        // Back in the simple view after the full one: drawn again.
+        item->setSimpleView(false);
+        item->setSimpleView(true);
+        QCOMPARE(paintInto(item, frame), changed);
+    }
+
     void everyItemRendersQuietly()
     {
         SceneNet s;
