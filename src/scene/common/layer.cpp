@@ -178,6 +178,17 @@ void Layer::raiseInLayer(QGraphicsItem *item, bool raised)
     parent->setZValue(holdsRaised ? 0.1 : 0);
 }
 
+void Layer::keepPixelItemOutOfGroups(QGraphicsItem *item)
+{
+    if (!item || !(item->flags() & QGraphicsItem::ItemIgnoresTransformations))
+        return;
+    QGraphicsItem *parent = item->parentItem();
+    if (!parent || parent->type() != LayerGroup::Type)
+        return;
+    if (Layer *layer = static_cast<LayerGroup *>(parent)->layer())
+        item->setParentItem(layer);
+}
+
 QRectF Layer::boundingRect() const
 {
     return QRectF();

@@ -94,6 +94,11 @@ public:
     // other items of its layer. A raised item in a group also raises its
     // group above the other groups while it holds one.
     static void raiseInLayer(QGraphicsItem *item, bool raised);
+    // Call after item's ItemIgnoresTransformations flag is set: an item
+    // drawn in pixels leaves its group for the layer itself. The scene hands
+    // such items to every look-up, and a group holding one would take its
+    // pixel rectangle for scene units and be searched item by item.
+    static void keepPixelItemOutOfGroups(QGraphicsItem *item);
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,

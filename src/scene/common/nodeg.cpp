@@ -24,7 +24,6 @@ Nodeg::Nodeg(Node *node, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
 {
     setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
     setFlag(ItemIsMovable, !isReadOnly());
-    setFlag(ItemIgnoresTransformations, true);
     setCursorByType();
     updateTooltip();
     m_suppress = true;
