@@ -39,7 +39,7 @@ void Nodeg::objectChanged(int)
         m_rect = QRectF(-5, -5, 10, 10);
     }
     if (nodeType == m_type && markerMode == m_markerMode) {
-        Layer::keepPixelItemOutOfGroups(this);
+        Layer::regroup(this);
         m_suppress = false;
         return;
     }
@@ -47,7 +47,7 @@ void Nodeg::objectChanged(int)
     m_type = nodeType;
     setCursorByType();
     setFlag(ItemIgnoresTransformations, m_markerMode);
-    Layer::keepPixelItemOutOfGroups(this);
+    Layer::regroup(this);
     m_suppress = false;
 }
 
@@ -95,13 +95,13 @@ void Nodeg::setWireframe(bool on)
         objectChanged(15);
         m_builtInWireframe = false;
         setFlag(ItemIgnoresTransformations, m_markerMode);
-        Layer::keepPixelItemOutOfGroups(this);
+        Layer::regroup(this);
         return;
     }
     prepareGeometryChange();
     m_markerMode = on || m_node->type() == Kavrela::Node::DeadEnd || m_node->shape().isEmpty();
     setFlag(ItemIgnoresTransformations, m_markerMode);
-    Layer::keepPixelItemOutOfGroups(this);
+    Layer::regroup(this);
 }
 
 } // namespace Kavrelga

@@ -31,7 +31,7 @@ void Nodeg::objectChanged()
     }
     m_pending = m_wireframe;
     if (nodeType == m_type && simple == m_markerMode) {
-        Layer::keepPixelItemOutOfGroups(this);
+        Layer::regroup(this);
         m_suppress = false;
         return;
     }
@@ -39,7 +39,7 @@ void Nodeg::objectChanged()
     m_markerMode = simple;
     setCursorByType();
     setFlag(ItemIgnoresTransformations, m_markerMode);
-    Layer::keepPixelItemOutOfGroups(this);
+    Layer::regroup(this);
     m_suppress = false;
 }
 
@@ -87,7 +87,7 @@ void Nodeg::setWireframe(bool on)
         m_rect = QRectF(-5, -5, 10, 10);
         m_pending = true;
         setFlag(ItemIgnoresTransformations, true);
-        Layer::keepPixelItemOutOfGroups(this);
+        Layer::regroup(this);
     } else if (m_pending) {
         m_pending = false;
         objectChanged();

@@ -3,6 +3,7 @@
 #include "nodeg.h"
 
 #include "itemcursors.h"
+#include "layer.h"
 
 #include <QPainter>
 
@@ -24,6 +25,14 @@ Nodeg::Nodeg(Node *node, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
 {
     setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
     setFlag(ItemIsMovable, !isReadOnly());
+    // Until the first refresh builds the outline, a dead end or a node
+    // without an outline is already its marker; any other node has no area.
+    m_markerMode = m_type == Node::DeadEnd || m_node->shape().isEmpty();
+    if (m_markerMode) {
+        m_rect = QRectF(-5, -5, 10, 10);
+        setFlag(ItemIgnoresTransformations, true);
+        Layer::regroup(this);
+    }
     setCursorByType();
     updateTooltip();
     m_suppress = true;
