@@ -66,18 +66,6 @@ Node *Edge::end() const
     return d->end;
 }
 
-namespace {
-
-// An end moved to a dead end (or to no node) leaves the lanes there without
-// stop or start lines: the connections that named them go.
-void dropStrandedLaneConnections(const QList<Lane *> lanes)
-{
-    for (Lane *lane : lanes)
-        dropStrandedConnections(lane);
-}
-
-} // namespace
-
 void Edge::setStart(Node *node)
 {
     if (d->start == node)
@@ -100,7 +88,9 @@ void Edge::setStart(Node *node)
                 d->skeleton.setPoint(0, node->pos());
         }
     }
-    dropStrandedLaneConnections(d->lanes);
+    // An end moved to a dead end (or to no node) leaves the lanes there
+    // without stop or start lines: the connections that named them go.
+    dropStrandedConnections(d->lanes);
     setDirty(dfAll);
 }
 
@@ -125,7 +115,9 @@ void Edge::setEnd(Node *node)
                 d->skeleton.append(node->pos());
         }
     }
-    dropStrandedLaneConnections(d->lanes);
+    // An end moved to a dead end (or to no node) leaves the lanes there
+    // without stop or start lines: the connections that named them go.
+    dropStrandedConnections(d->lanes);
     setDirty(dfAll);
 }
 

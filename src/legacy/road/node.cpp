@@ -112,11 +112,8 @@ void Node::setType(Type type)
     d->unknownType.clear();
     // A dead end has no stop or start lines: the connections through it go.
     const QList<Edge *> edges = d->edges;
-    for (Edge *edge : edges) {
-        const QList<Lane *> lanes = edge->lanes();
-        for (Lane *lane : lanes)
-            dropStrandedConnections(lane);
-    }
+    for (Edge *edge : edges)
+        dropStrandedConnections(edge->lanes());
     emit typeChanged(int(type));
     setDirty(dfAll);
 }

@@ -136,6 +136,7 @@ inline bool allowsSome(int classes)
 // lane, its splits taken in distance order as the next geometry pass puts
 // them, no longer has one: a document that kept them would not read back.
 void dropStrandedConnections(Lane *lane);
+void dropStrandedConnections(const QList<Lane *> &lanes);
 
 // Deletes the objects one after another over a copy of the list; an object
 // that an earlier deletion took with it is passed over.

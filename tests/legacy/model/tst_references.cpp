@@ -72,6 +72,18 @@ template <class T> T *find(Kavrel &net, int id)
     return obj;
 }
 
+// A section 20 m along the lane that lets no vehicle class through.
+Split *addClosedSection(Kavrel &net, int laneId)
+{
+    Lane *lane = find<Lane>(net, laneId);
+    auto *closed = new Split(lane);
+    closed->setDistance(20);
+    closed->setAllowed(Split::vcIgnoring);
+    lane->addSplit(closed);
+    net.addItem(closed, 0);
+    return closed;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Changes)
@@ -207,25 +219,30 @@ private slots:
         // one comes to lie at the stop line.
         QTest::newRow("a closed section moves to the stop line")
             << Edit([](Kavrel &net) {
-                   Lane *lane = find<Lane>(net, 101);
-                   auto *closed = new Split(lane);
-                   closed->setDistance(20);
-                   closed->setAllowed(Split::vcIgnoring);
-                   lane->addSplit(closed);
-                   net.addItem(closed, 0);
+                   addClosedSection(net, 101);
                    find<Split>(net, 201)->setDistance(40);
                })
             << QStringList{"id=\"502\""} << QStringList{"id=\"501\"", "id=\"505\""};
         QTest::newRow("a closed section moves to the start line")
             << Edit([](Kavrel &net) {
-                   Lane *lane = find<Lane>(net, 106);
-                   auto *closed = new Split(lane);
-                   closed->setDistance(20);
-                   closed->setAllowed(Split::vcIgnoring);
-                   lane->addSplit(closed);
-                   net.addItem(closed, 0);
-                   closed->setDistance(0);
+                   addClosedSection(net, 106)->setDistance(0);
                    find<Split>(net, 206)->setDistance(10);
+               })
+            << QStringList{"id=\"505\""} << QStringList{"id=\"501\""};
+        // Taking the outermost open sections away leaves closed ones at the
+        // lines.
+        QTest::newRow("the section before a closed one deleted, at the lane's end")
+            << Edit([](Kavrel &net) {
+                   addClosedSection(net, 101)->setDistance(10);
+                   delete find<Split>(net, 201);
+               })
+            << QStringList{"id=\"502\""} << QStringList{"id=\"501\"", "id=\"505\""};
+        QTest::newRow("the section after a closed one deleted, at the lane's start")
+            << Edit([](Kavrel &net) {
+                   find<Split>(net, 206)->setDistance(40);
+                   addClosedSection(net, 106);
+                   settle(net);
+                   delete find<Split>(net, 206);
                })
             << QStringList{"id=\"505\""} << QStringList{"id=\"501\""};
         // A lane turned round: its lines now lie at the edge's other ends;
