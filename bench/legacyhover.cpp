@@ -40,7 +40,7 @@ void pointerTo(QGraphicsView *view, const QPoint &p)
 
 // The timed moves, in a function of their own so that an instruction count
 // can be limited to them (valgrind --tool=callgrind --collect-atstart=no
-// --toggle-collect='*legacyHoverMoves*' kavrela-bench --legacy-tree-only
+// --toggle-collect='*legacyHoverMoves*' kavrela-bench --legacy-hover-only
 // --size N; the count over 400 moves).
 Q_NEVER_INLINE void legacyHoverMoves(QGraphicsView *view, const QList<QPoint> &path, int moves)
 {
