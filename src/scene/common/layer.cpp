@@ -58,6 +58,14 @@ LayerGroup::~LayerGroup()
         m_layer->m_lastGroup = nullptr;
     if (m_layer && m_layer->m_lastPixelGroup == this)
         m_layer->m_lastPixelGroup = nullptr;
+    if (m_layer && m_pixelItems) {
+        for (auto it = m_layer->m_pixelGroups.begin(); it != m_layer->m_pixelGroups.end();) {
+            if (it.value() == this)
+                it = m_layer->m_pixelGroups.erase(it);
+            else
+                ++it;
+        }
+    }
 }
 
 QRectF LayerGroup::boundingRect() const
@@ -150,6 +158,7 @@ Layer::~Layer()
     // back into this layer.
     m_lastGroup = nullptr;
     m_lastPixelGroup = nullptr;
+    m_pixelGroups.clear();
     m_anchor = nullptr;
     for (QGraphicsItem *child : childItems()) {
         if (child->type() == LayerGroup::Type)
@@ -176,14 +185,26 @@ QGraphicsItem *Layer::itemParent()
     return m_lastGroup;
 }
 
-QGraphicsItem *Layer::pixelItemParent()
+void Layer::setPixelCellSize(double side)
 {
-    if (!m_lastPixelGroup || m_lastPixelGroup->m_count >= m_groupSize) {
+    m_pixelCell = side > 0 && std::isfinite(side) ? side : 0;
+}
+
+QGraphicsItem *Layer::pixelItemParent(const QPointF &pos)
+{
+    LayerGroup **slot = &m_lastPixelGroup;
+    if (m_pixelCell > 0) {
+        const double x = std::floor(pos.x() / m_pixelCell);
+        const double y = std::floor(pos.y() / m_pixelCell);
+        if (std::abs(x) < 1e15 && std::abs(y) < 1e15)
+            slot = &m_pixelGroups[qMakePair(qint64(x), qint64(y))];
+    }
+    if (!*slot || (*slot)->m_count >= m_groupSize) {
         if (!m_anchor)
             m_anchor = new LayerAnchor(this);
-        m_lastPixelGroup = new LayerGroup(this, true);
+        *slot = new LayerGroup(this, true);
     }
-    return m_lastPixelGroup;
+    return *slot;
 }
 
 QList<QGraphicsItem *> Layer::items() const
@@ -261,7 +282,7 @@ void Layer::regroup(QGraphicsItem *item)
     if (!layer || group->m_pixelItems == pixels)
         return;
     const bool raised = item->zValue() > layer->zValue();
-    item->setParentItem(pixels ? layer->pixelItemParent() : layer->itemParent());
+    item->setParentItem(pixels ? layer->pixelItemParent(item->pos()) : layer->itemParent());
     if (group->childItems().isEmpty()) {
         // Mostly the group an item was made in a moment ago.
         delete group;

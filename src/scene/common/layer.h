@@ -7,6 +7,8 @@
 #endif
 
 #include <QGraphicsObject>
+#include <QHash>
+#include <QPair>
 
 KAV_EDITOR_BEGIN
 
@@ -96,6 +98,11 @@ public:
     // directly below the layer.
     void setGroupSize(int size);
     int groupSize() const { return m_groupSize; }
+    // Items drawn in device pixels go to pixel groups by the square cell of
+    // this side (scene units) that holds their position, so that a group
+    // covers only its part of the scene; 0 (the default) fills the pixel
+    // groups in the order the items come.
+    void setPixelCellSize(double side);
     // The parent for a new item of this layer: the layer itself, or the last
     // group when it has room, else a new group after it.
     QGraphicsItem *itemParent();
@@ -134,11 +141,14 @@ private:
     // reaches the layer and its groups, whatever the index last recorded of
     // the groups' areas.
     QGraphicsItem *m_anchor = nullptr;
-    QGraphicsItem *pixelItemParent();
+    QGraphicsItem *pixelItemParent(const QPointF &pos);
 
     int m_groupSize = 0;
     LayerGroup *m_lastGroup = nullptr;
     LayerGroup *m_lastPixelGroup = nullptr;
+    double m_pixelCell = 0;
+    // The pixel group that takes the next item of a cell.
+    QHash<QPair<qint64, qint64>, LayerGroup *> m_pixelGroups;
 };
 
 KAV_EDITOR_END

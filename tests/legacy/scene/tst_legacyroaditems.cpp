@@ -268,6 +268,29 @@ private slots:
         QVERIFY(!marker->isSelected());
     }
 
+    // Markers are grouped by place, not by the order they came in: a look-up
+    // searches only the markers of the squares it meets.
+    void markersGroupedByPlace()
+    {
+        SceneNet s;
+        Node *a = addNode(*s.net, 300, 300, Node::DeadEnd);
+        Node *far = addNode(*s.net, 5000, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 320, 320, Node::DeadEnd);
+        s.net->forceUpdateGeometry();
+        QGraphicsItem *groupA = s.item<Nodeg>(a)->parentItem();
+        QCOMPARE(s.item<Nodeg>(b)->parentItem(), groupA);
+        QVERIFY(s.item<Nodeg>(far)->parentItem() != groupA);
+        TestHostView view(&s.scene);
+        view.setZoom(17);
+        QVERIFY(!groupA->sceneBoundingRect().contains(far->pos()));
+        QVERIFY(groupA->sceneBoundingRect().contains(b->pos()));
+        // Moved away: still found where it went.
+        s.item<Nodeg>(b)->setPos(at(3000, 0));
+        const QPointF p = s.item<Nodeg>(b)->scenePos();
+        QVERIFY(s.scene.items(p, Qt::IntersectsItemShape, Qt::DescendingOrder, view.viewportTransform())
+                    .contains(s.item<Nodeg>(b)));
+    }
+
     void nodeMarkers()
     {
         SceneNet s;
