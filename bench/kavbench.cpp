@@ -991,6 +991,8 @@ void usage()
                  "                 demand-matrix dialog (25 x 25 and 50 x 50)\n"
                  "  --legacy-tree-only  only the legacy editor's object tree and pointer\n"
                  "                 moves, likewise\n"
+                 "  --legacy-hover-only  only the legacy editor's pointer moves, on the\n"
+                 "                 grid of --size (50 x 50 and 100 x 100 without it)\n"
                  "  --legacy-pass-only  only one legacy grid of --size built through the API\n"
                  "                 and its document loaded into the legacy scene network\n"
                  "                 (for profiles at one size)\n");
@@ -1013,6 +1015,7 @@ int main(int argc, char **argv)
     bool legacyOnly = false;
     bool legacySceneOnly = false;
     bool legacyTreeOnly = false;
+    bool legacyHoverOnly = false;
     bool legacyPassOnly = false;
     bool sizeGiven = false;
     QStringList only;
@@ -1037,6 +1040,8 @@ int main(int argc, char **argv)
             legacySceneOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--legacy-tree-only")) {
             legacyTreeOnly = ok = true;
+        } else if (args.at(i) == QLatin1String("--legacy-hover-only")) {
+            legacyHoverOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--legacy-pass-only")) {
             legacyPassOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
@@ -1105,6 +1110,8 @@ int main(int argc, char **argv)
     };
     if (legacyTreeOnly)
         return legacyTree() ? 0 : 1;
+    if (legacyHoverOnly)
+        return legacyHoverFigures(legacyOut, sceneSizes) ? 0 : 1;
     if (legacyPassOnly)
         return legacyBuildFigure(legacyOut, size) && legacyScene() ? 0 : 1;
     if (legacySceneOnly)

@@ -38,6 +38,16 @@ void pointerTo(QGraphicsView *view, const QPoint &p)
     QApplication::sendEvent(view->viewport(), &ev);
 }
 
+// The timed moves, in a function of their own so that an instruction count
+// can be limited to them (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*legacyHoverMoves*' kavrela-bench --legacy-hover-only
+// --size N; the count over 400 moves).
+Q_NEVER_INLINE void legacyHoverMoves(QGraphicsView *view, const QList<QPoint> &path, int moves)
+{
+    for (int i = 0; i < moves; ++i)
+        pointerTo(view, path.at(i % path.size()));
+}
+
 } // namespace
 
 bool legacyHoverFigures(const LegacyBenchOutput &out, const QList<int> &sizes)
@@ -78,8 +88,7 @@ bool legacyHoverFigures(const LegacyBenchOutput &out, const QList<int> &sizes)
         const int moves = 400;
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < moves; ++i)
-            pointerTo(view, path.at(i % path.size()));
+        legacyHoverMoves(view, path, moves);
         const double us = double(timer.nsecsElapsed()) * 1e-3 / moves;
 
         out.figure("legacy_hover_grid", QStringLiteral("%1x%1").arg(n));

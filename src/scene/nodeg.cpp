@@ -1,5 +1,6 @@
 #include "nodeg.h"
 
+#include "layer.h"
 #include "toolcursors.h"
 
 #include "geometry/geoshape.h"
@@ -38,6 +39,7 @@ void Nodeg::objectChanged(int)
         m_rect = QRectF(-5, -5, 10, 10);
     }
     if (nodeType == m_type && markerMode == m_markerMode) {
+        Layer::regroup(this);
         m_suppress = false;
         return;
     }
@@ -45,6 +47,7 @@ void Nodeg::objectChanged(int)
     m_type = nodeType;
     setCursorByType();
     setFlag(ItemIgnoresTransformations, m_markerMode);
+    Layer::regroup(this);
     m_suppress = false;
 }
 
@@ -92,11 +95,13 @@ void Nodeg::setWireframe(bool on)
         objectChanged(15);
         m_builtInWireframe = false;
         setFlag(ItemIgnoresTransformations, m_markerMode);
+        Layer::regroup(this);
         return;
     }
     prepareGeometryChange();
     m_markerMode = on || m_node->type() == Kavrela::Node::DeadEnd || m_node->shape().isEmpty();
     setFlag(ItemIgnoresTransformations, m_markerMode);
+    Layer::regroup(this);
 }
 
 } // namespace Kavrelga

@@ -1,6 +1,7 @@
 // Items of the larger layers in groups below their layer: stacking, layer
 // visibility and opacity, removal, clearing and the order of deletion.
 #include "../road/roadfixtures.h"
+#include "markerpixels.h"
 #include "testregistry.h"
 
 #include "connectiong.h"
@@ -335,6 +336,94 @@ private slots:
         QVERIFY(above(a, b));
         a->setSelected(false);
         QVERIFY(above(b, a));
+    }
+
+    // Node markers, drawn in device pixels, sit in groups of their own whose
+    // areas follow the views' zoom: drawn as an item ignoring the view's
+    // zoom alone on a scene would be, and found by a press, a rubber band
+    // and the view's look-up at the pointer on their 10 x 10 pixels only,
+    // also right after the view zoomed without any event through the scene.
+    // A junction that gets an outline goes back to an ordinary group.
+    void markersFollowTheZoom_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("zoomed out") << 2.0;
+        QTest::newRow("street") << 400.0;
+        QTest::newRow("zoomed in") << 200000.0;
+    }
+    void markersFollowTheZoom()
+    {
+        QFETCH(double, scale);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Layer *layer = net.layer(Networkg::layerNodes);
+        layer->setGroupSize(2);
+        QList<Node *> nodes;
+        for (int i = 0; i < 5; ++i)
+            nodes << addNode(&net, QPointF(i * 100, 0), Node::DeadEnd);
+        net.boundingRect(); // the pending refresh
+        auto *marker = static_cast<Nodeg *>(net.object2item(nodes.at(2)));
+        QVERIFY(marker->markerMode());
+        QVERIFY(marker->flags() & QGraphicsItem::ItemIgnoresTransformations);
+        auto *group = static_cast<LayerGroup *>(marker->parentItem());
+        QCOMPARE(group->type(), int(LayerGroup::Type));
+        QVERIFY(group->holdsPixelItems());
+        QCOMPARE(layer->items(), [&] {
+            QList<QGraphicsItem *> items;
+            for (Node *node : qAsConst(nodes))
+                items << net.object2item(node);
+            return items;
+        }());
+
+        const QPointF p = marker->scenePos();
+        scene.setSceneRect(QRectF(-100, -100, 600, 200));
+        QGraphicsView view(&scene);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(200, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setTransform(QTransform::fromScale(1000, -1000));
+        view.centerOn(p);
+        // Looked up and drawn at one zoom first.
+        MarkerPixels::click(view, view.mapFromScene(p) + QPoint(60, 60));
+        QVERIFY(!marker->isSelected());
+        QCoreApplication::processEvents();
+
+        view.setTransform(QTransform::fromScale(scale, -scale));
+        view.centerOn(p);
+        Nodeg reference(nodes.at(2), nullptr, nullptr);
+        reference.objectChanged(0xFFFF);
+        const QImage shown = MarkerPixels::patch(view, p);
+        QCOMPARE(shown, MarkerPixels::referencePatch(view, &reference, p));
+        QVERIFY(shown.pixelColor(12, 12) != shown.pixelColor(0, 0));
+
+        const QPoint c = view.mapFromScene(p);
+        MarkerPixels::click(view, c + QPoint(-3, 3));
+        QVERIFY(marker->isSelected());
+        MarkerPixels::click(view, c + QPoint(-8, 0));
+        QVERIFY(!marker->isSelected());
+        QVERIFY(view.items(c + QPoint(4, -4)).contains(marker));
+        QVERIFY(!view.items(c + QPoint(0, 7)).contains(marker));
+        MarkerPixels::band(view, c + QPoint(-3, 30), c + QPoint(3, 3));
+        QVERIFY(marker->isSelected());
+        scene.clearSelection();
+        MarkerPixels::band(view, c + QPoint(-3, 30), c + QPoint(3, 7));
+        QVERIFY(!marker->isSelected());
+
+        // An outline: an ordinary group again, its rectangle there.
+        nodes.at(2)->setType(Node::Junction);
+        Kavrela::GeoShape outline;
+        outline << p + QPointF(-0.001, -0.001) << p + QPointF(0.001, -0.001)
+                << p + QPointF(0.001, 0.001) << p + QPointF(-0.001, 0.001);
+        QVERIFY(nodes.at(2)->setCustomShape(outline));
+        marker->objectChanged(0xFFFF);
+        QVERIFY(!marker->markerMode());
+        QVERIFY(!(marker->flags() & QGraphicsItem::ItemIgnoresTransformations));
+        QVERIFY(!static_cast<LayerGroup *>(marker->parentItem())->holdsPixelItems());
+        QVERIFY(marker->parentItem()->boundingRect().contains(
+            marker->mapRectToParent(marker->boundingRect())));
+        QVERIFY(view.items(view.mapFromScene(p)).contains(marker));
     }
 
     void clearDropsEmptyGroups()

@@ -180,6 +180,8 @@ Kavrelg::Kavrelg(QGraphicsScene *scene) : Kavrel(nullptr), p(new KavrelgPrivate(
                                 &layerStoplines, &layerSplits,      &layerDetectors};
     for (const QString *name : grouped)
         layer(*name)->setGroupSize(layerGroupSize);
+    // Node markers (drawn in pixels) grouped by squares of about a kilometre.
+    layer(layerNodes)->setPixelCellSize(0.01);
 }
 
 Kavrelg::~Kavrelg()

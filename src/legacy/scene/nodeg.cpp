@@ -1,6 +1,7 @@
 #include "legacy/scene/nodeg.h"
 
 #include "legacy/scene/itemcursors.h"
+#include "legacy/scene/layer.h"
 
 #include "legacy/geometry/geoshape.h"
 #include "legacy/road/node.h"
@@ -30,6 +31,7 @@ void Nodeg::objectChanged()
     }
     m_pending = m_wireframe;
     if (nodeType == m_type && simple == m_markerMode) {
+        Layer::regroup(this);
         m_suppress = false;
         return;
     }
@@ -37,6 +39,7 @@ void Nodeg::objectChanged()
     m_markerMode = simple;
     setCursorByType();
     setFlag(ItemIgnoresTransformations, m_markerMode);
+    Layer::regroup(this);
     m_suppress = false;
 }
 
@@ -84,6 +87,7 @@ void Nodeg::setWireframe(bool on)
         m_rect = QRectF(-5, -5, 10, 10);
         m_pending = true;
         setFlag(ItemIgnoresTransformations, true);
+        Layer::regroup(this);
     } else if (m_pending) {
         m_pending = false;
         objectChanged();

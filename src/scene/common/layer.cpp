@@ -3,8 +3,10 @@
 
 #include <QAction>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 
 #include <algorithm>
+#include <cmath>
 
 KAV_EDITOR_BEGIN
 
@@ -23,9 +25,28 @@ public:
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 };
 
+// The largest scene extent of one device pixel among the views of scene; 0
+// when it has none.
+double largestPixelExtent(const QGraphicsScene *scene)
+{
+    double extent = 0;
+    if (scene) {
+        for (const QGraphicsView *view : scene->views()) {
+            bool invertible = false;
+            const QTransform back = view->transform().inverted(&invertible);
+            if (!invertible)
+                continue;
+            const QRectF pixel = back.mapRect(QRectF(0, 0, 1, 1));
+            extent = std::max({extent, pixel.width(), pixel.height()});
+        }
+    }
+    return std::isfinite(extent) ? extent : 0;
+}
+
 } // namespace
 
-LayerGroup::LayerGroup(Layer *layer) : QGraphicsItem(layer), m_layer(layer)
+LayerGroup::LayerGroup(Layer *layer, bool pixelItems)
+    : QGraphicsItem(layer), m_layer(layer), m_pixelItems(pixelItems)
 {
     setFlags(ItemHasNoContents | ItemContainsChildrenInShape);
     setAcceptedMouseButtons(Qt::NoButton);
@@ -35,14 +56,60 @@ LayerGroup::~LayerGroup()
 {
     if (m_layer && m_layer->m_lastGroup == this)
         m_layer->m_lastGroup = nullptr;
+    if (m_layer && m_layer->m_lastPixelGroup == this)
+        m_layer->m_lastPixelGroup = nullptr;
+    if (m_layer && m_pixelItems) {
+        for (auto it = m_layer->m_pixelGroups.begin(); it != m_layer->m_pixelGroups.end();) {
+            if (it.value() == this)
+                it = m_layer->m_pixelGroups.erase(it);
+            else
+                ++it;
+        }
+    }
 }
 
 QRectF LayerGroup::boundingRect() const
 {
+    if (m_pixelItems)
+        return pixelItemsRect();
     // The scene keeps the children's rectangle and renews it when a child
     // moves, changes its geometry, comes or goes.
     m_bounds |= childrenBoundingRect();
     return m_bounds;
+}
+
+QRectF LayerGroup::pixelItemsRect() const
+{
+    // The scene's rectangle of the children changes whenever one of them
+    // moves, changes its geometry, comes or goes: only then are their
+    // positions looked at again.
+    const QRectF children = childrenBoundingRect();
+    if (children != m_seenChildren) {
+        m_seenChildren = children;
+        for (const QGraphicsItem *child : childItems()) {
+            const QRectF r = child->boundingRect();
+            m_reach = std::max({m_reach, std::abs(r.left()), std::abs(r.right()),
+                                std::abs(r.top()), std::abs(r.bottom())});
+            const QPointF p = child->pos();
+            if (!m_hasPositions) {
+                m_bounds = QRectF(p, QSizeF(0, 0));
+                m_hasPositions = true;
+            } else {
+                m_bounds.setLeft(std::min(m_bounds.left(), p.x()));
+                m_bounds.setRight(std::max(m_bounds.right(), p.x()));
+                m_bounds.setTop(std::min(m_bounds.top(), p.y()));
+                m_bounds.setBottom(std::max(m_bounds.bottom(), p.y()));
+            }
+        }
+    }
+    if (!m_hasPositions)
+        return QRectF();
+    // As far as the items reach, taken as scene units (as the scene does)
+    // while there is no view; else one pixel more, at the zoom of the most
+    // zoomed-out view.
+    const double extent = largestPixelExtent(scene());
+    const double margin = extent > 0 ? (m_reach + 1) * extent : m_reach;
+    return m_bounds.adjusted(-margin, -margin, margin, margin);
 }
 
 QList<QGraphicsItem *> LayerGroup::withoutGroups(QList<QGraphicsItem *> items)
@@ -90,6 +157,8 @@ Layer::~Layer()
     // The groups go after this body (with the items); they must not reach
     // back into this layer.
     m_lastGroup = nullptr;
+    m_lastPixelGroup = nullptr;
+    m_pixelGroups.clear();
     m_anchor = nullptr;
     for (QGraphicsItem *child : childItems()) {
         if (child->type() == LayerGroup::Type)
@@ -114,6 +183,28 @@ QGraphicsItem *Layer::itemParent()
         m_lastGroup = new LayerGroup(this);
     }
     return m_lastGroup;
+}
+
+void Layer::setPixelCellSize(double side)
+{
+    m_pixelCell = side > 0 && std::isfinite(side) ? side : 0;
+}
+
+QGraphicsItem *Layer::pixelItemParent(const QPointF &pos)
+{
+    LayerGroup **slot = &m_lastPixelGroup;
+    if (m_pixelCell > 0) {
+        const double x = std::floor(pos.x() / m_pixelCell);
+        const double y = std::floor(pos.y() / m_pixelCell);
+        if (std::abs(x) < 1e15 && std::abs(y) < 1e15)
+            slot = &m_pixelGroups[qMakePair(qint64(x), qint64(y))];
+    }
+    if (!*slot || (*slot)->m_count >= m_groupSize) {
+        if (!m_anchor)
+            m_anchor = new LayerAnchor(this);
+        *slot = new LayerGroup(this, true);
+    }
+    return *slot;
 }
 
 QList<QGraphicsItem *> Layer::items() const
@@ -176,6 +267,38 @@ void Layer::raiseInLayer(QGraphicsItem *item, bool raised)
         }
     }
     parent->setZValue(holdsRaised ? 0.1 : 0);
+}
+
+void Layer::regroup(QGraphicsItem *item)
+{
+    if (!item)
+        return;
+    QGraphicsItem *parent = item->parentItem();
+    if (!parent || parent->type() != LayerGroup::Type)
+        return;
+    auto *group = static_cast<LayerGroup *>(parent);
+    Layer *layer = group->layer();
+    const bool pixels = item->flags() & QGraphicsItem::ItemIgnoresTransformations;
+    if (!layer || group->m_pixelItems == pixels)
+        return;
+    const bool raised = item->zValue() > layer->zValue();
+    item->setParentItem(pixels ? layer->pixelItemParent(item->pos()) : layer->itemParent());
+    if (group->childItems().isEmpty()) {
+        // Mostly the group an item was made in a moment ago.
+        delete group;
+        if (raised)
+            raiseInLayer(item, true);
+        return;
+    }
+    if (raised) {
+        // The group left behind is raised only while it still holds a raised
+        // item.
+        bool holdsRaised = false;
+        for (const QGraphicsItem *sibling : group->childItems())
+            holdsRaised = holdsRaised || sibling->zValue() > layer->zValue();
+        group->setZValue(holdsRaised ? 0.1 : 0);
+        raiseInLayer(item, true);
+    }
 }
 
 QRectF Layer::boundingRect() const

@@ -7,6 +7,8 @@
 #endif
 
 #include <QGraphicsObject>
+#include <QHash>
+#include <QPair>
 
 KAV_EDITOR_BEGIN
 
@@ -23,19 +25,27 @@ class Layer;
 // (its items lie within its shape): a look-up at a point or in a rectangle
 // then visits the items of the groups that lie there only, not every item of
 // the layer. The rectangle never shrinks while the group lives: the area an
-// item left stays within it, so that the scene still repaints there. Items
-// drawn in device pixels count with their pixel extent as scene units,
-// which covers them at any zoom where a scene unit is at least a pixel
-// (a degree, on the geographic scene, always is).
+// item left stays within it, so that the scene still repaints there.
+//
+// Items drawn in device pixels (ItemIgnoresTransformations) live in groups
+// of their own, the pixel groups: their rectangles are pixel extents, which
+// the scene would take for scene units (ten pixels as ten degrees on the
+// geographic scene), so that a group holding one would lie everywhere and
+// be searched item by item on every look-up. A pixel group bounds its
+// items' positions instead, widened by their pixel extent at the zoom of
+// the scene's most zoomed-out view (as scene units when the scene has no
+// view), so that it covers them at the views' current zoom whatever it is.
 class KAV_EDITOR_EXPORT LayerGroup : public QGraphicsItem
 {
 public:
     enum { Type = LayerGroupType };
 
-    explicit LayerGroup(Layer *layer);
+    explicit LayerGroup(Layer *layer, bool pixelItems = false);
     ~LayerGroup() override;
 
     Layer *layer() const { return m_layer; }
+    // Whether the group holds items drawn in device pixels.
+    bool holdsPixelItems() const { return m_pixelItems; }
 
     // items without the groups among them. A look-up at a place where a
     // group lies returns the group too (it holds the items there), though
@@ -53,8 +63,18 @@ protected:
 private:
     friend class Layer;
     Layer *m_layer;
-    // Every area the group's items covered so far.
+    QRectF pixelItemsRect() const;
+
+    // Every area the group's items covered so far; in a pixel group, every
+    // position its items took so far (m_hasPositions once there was one).
     mutable QRectF m_bounds;
+    // Pixel groups: the children's rectangle as the scene last gave it (the
+    // positions are looked at again when it changes), and the farthest an
+    // item reaches from its position, in pixels.
+    mutable QRectF m_seenChildren;
+    mutable double m_reach = 0;
+    mutable bool m_hasPositions = false;
+    bool m_pixelItems = false;
     // Items placed here (a deleted item is not counted off: the group only
     // decides when the next group begins).
     int m_count = 0;
@@ -78,6 +98,11 @@ public:
     // directly below the layer.
     void setGroupSize(int size);
     int groupSize() const { return m_groupSize; }
+    // Items drawn in device pixels go to pixel groups by the square cell of
+    // this side (scene units) that holds their position, so that a group
+    // covers only its part of the scene; 0 (the default) fills the pixel
+    // groups in the order the items come.
+    void setPixelCellSize(double side);
     // The parent for a new item of this layer: the layer itself, or the last
     // group when it has room, else a new group after it.
     QGraphicsItem *itemParent();
@@ -94,6 +119,10 @@ public:
     // other items of its layer. A raised item in a group also raises its
     // group above the other groups while it holds one.
     static void raiseInLayer(QGraphicsItem *item, bool raised);
+    // Call after item's ItemIgnoresTransformations flag may have changed: an
+    // item of a group moves to a pixel group of its layer when it is drawn in
+    // device pixels, and back to an ordinary group when it is not.
+    static void regroup(QGraphicsItem *item);
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
@@ -112,8 +141,14 @@ private:
     // reaches the layer and its groups, whatever the index last recorded of
     // the groups' areas.
     QGraphicsItem *m_anchor = nullptr;
+    QGraphicsItem *pixelItemParent(const QPointF &pos);
+
     int m_groupSize = 0;
     LayerGroup *m_lastGroup = nullptr;
+    LayerGroup *m_lastPixelGroup = nullptr;
+    double m_pixelCell = 0;
+    // The pixel group that takes the next item of a cell.
+    QHash<QPair<qint64, qint64>, LayerGroup *> m_pixelGroups;
 };
 
 KAV_EDITOR_END

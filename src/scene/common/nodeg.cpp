@@ -3,6 +3,7 @@
 #include "nodeg.h"
 
 #include "itemcursors.h"
+#include "layer.h"
 
 #include <QPainter>
 
@@ -24,11 +25,21 @@ Nodeg::Nodeg(Node *node, Kavrela::GeoUtil *geo, QGraphicsItem *parent)
 {
     setFlags(ItemIsSelectable | ItemIsFocusable | ItemSendsGeometryChanges);
     setFlag(ItemIsMovable, !isReadOnly());
-    setFlag(ItemIgnoresTransformations, true);
+    // Until the first refresh (the node's shape is not asked for here: that
+    // would start its rebuild), a dead end is already its marker, any other
+    // node a point at its position.
+    m_markerMode = m_type == Node::DeadEnd;
+    if (m_markerMode) {
+        m_rect = QRectF(-5, -5, 10, 10);
+        setFlag(ItemIgnoresTransformations, true);
+    } else {
+        m_rect = QRectF(-1e-9, -1e-9, 2e-9, 2e-9);
+    }
     setCursorByType();
     updateTooltip();
     m_suppress = true;
     setPos(itemScenePoint(this, m_node->pos()));
+    Layer::regroup(this);
     m_suppress = false;
 }
 

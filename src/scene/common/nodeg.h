@@ -75,7 +75,7 @@ private:
     bool m_wireframe = false;
     bool m_suppress = false;
     // Drawn as the point marker.
-    bool m_markerMode = true;
+    bool m_markerMode = false;
     bool m_changed = false;
 #if KAV_EDITOR_LEGACY
     // A rebuild was left to the end of wireframe mode.

@@ -3,6 +3,7 @@
 #include "legacyscenefixture.h"
 #include "testregistry.h"
 
+#include "markerpixels.h"
 #include "testhostview.h"
 
 #include "legacy/geometry/geoshape.h"
@@ -193,6 +194,101 @@ private slots:
         QVERIFY(!stop->isVisible());
         stop->setVisible(true);
         QVERIFY(!stop->isVisible());
+    }
+
+    void markersAtAnyZoom_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("zoom");
+        for (int zoom : {12, 17, 22}) {
+            QTest::addRow("dead end, zoom %d", zoom) << int(Node::DeadEnd) << zoom;
+            QTest::addRow("junction, zoom %d", zoom) << int(Node::Junction) << zoom;
+        }
+    }
+
+    // A node marker sits in a group of items drawn in pixels, is drawn as an
+    // item ignoring the view's zoom alone on a scene would be, and a press, a
+    // rubber band and the view's look-up at the pointer find it on its 10 x
+    // 10 device pixels only, also right after the view zoomed without any
+    // event through the scene.
+    void markersAtAnyZoom()
+    {
+        QFETCH(int, type);
+        QFETCH(int, zoom);
+        SceneNet s;
+        Node *node = addNode(*s.net, 0, 0, Node::Type(type));
+        s.net->forceUpdateGeometry();
+        Nodeg *marker = s.item<Nodeg>(node);
+        QVERIFY(marker && marker->isSimple());
+        QVERIFY(marker->flags() & QGraphicsItem::ItemIgnoresTransformations);
+        QGraphicsItem *group = marker->parentItem();
+        QCOMPARE(group->type(), int(LayerGroup::Type));
+        QVERIFY(static_cast<LayerGroup *>(group)->holdsPixelItems());
+
+        const QPointF p = node->pos();
+        s.scene.setSceneRect(QRectF(p - QPointF(0.5, 0.5), QSizeF(1, 1)));
+        TestHostView view(&s.scene);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(200, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setZoom(16);
+        view.centerOn(p);
+        // Looked up and drawn at one zoom first.
+        MarkerPixels::click(view, view.mapFromScene(p) + QPoint(40, 40));
+        QVERIFY(!marker->isSelected());
+        QCoreApplication::processEvents();
+
+        view.setZoom(zoom);
+        view.centerOn(p);
+        Nodeg reference(node, nullptr);
+        reference.objectChanged();
+        QImage shown = MarkerPixels::patch(view, p);
+        QCOMPARE(shown, MarkerPixels::referencePatch(view, &reference, p));
+        QVERIFY(shown.pixelColor(12, 12) != shown.pixelColor(0, 0));
+
+        const QPoint c = view.mapFromScene(p);
+        MarkerPixels::click(view, c + QPoint(3, -3));
+        QVERIFY(marker->isSelected());
+        QCoreApplication::processEvents();
+        reference.setSelected(true);
+        shown = MarkerPixels::patch(view, p);
+        QCOMPARE(shown, MarkerPixels::referencePatch(view, &reference, p));
+        MarkerPixels::click(view, c + QPoint(8, 0));
+        QVERIFY(!marker->isSelected());
+        // The view's look-up at the pointer (cursor, hover).
+        QVERIFY(view.items(c + QPoint(-4, 4)).contains(marker));
+        QVERIFY(!view.items(c + QPoint(0, 7)).contains(marker));
+        // Rubber bands that reach its pixels, or stop short of them.
+        MarkerPixels::band(view, c + QPoint(-30, -30), c + QPoint(-3, -3));
+        QVERIFY(marker->isSelected());
+        s.scene.clearSelection();
+        MarkerPixels::band(view, c + QPoint(30, -30), c + QPoint(7, -7));
+        QVERIFY(!marker->isSelected());
+    }
+
+    // Markers are grouped by place, not by the order they came in: a look-up
+    // searches only the markers of the squares it meets.
+    void markersGroupedByPlace()
+    {
+        SceneNet s;
+        Node *a = addNode(*s.net, 300, 300, Node::DeadEnd);
+        Node *far = addNode(*s.net, 5000, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 320, 320, Node::DeadEnd);
+        s.net->forceUpdateGeometry();
+        QGraphicsItem *groupA = s.item<Nodeg>(a)->parentItem();
+        QCOMPARE(s.item<Nodeg>(b)->parentItem(), groupA);
+        QVERIFY(s.item<Nodeg>(far)->parentItem() != groupA);
+        TestHostView view(&s.scene);
+        view.setZoom(17);
+        QVERIFY(!groupA->sceneBoundingRect().contains(far->pos()));
+        QVERIFY(groupA->sceneBoundingRect().contains(b->pos()));
+        // Moved away: still found where it went.
+        s.item<Nodeg>(b)->setPos(at(3000, 0));
+        const QPointF p = s.item<Nodeg>(b)->scenePos();
+        QVERIFY(s.scene.items(p, Qt::IntersectsItemShape, Qt::DescendingOrder, view.viewportTransform())
+                    .contains(s.item<Nodeg>(b)));
     }
 
     void nodeMarkers()

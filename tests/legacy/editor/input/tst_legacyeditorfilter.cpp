@@ -320,6 +320,8 @@ private slots:
     void walkingAreaHoverHoldsOnlyShownItem();
     void lookUpsFollowMovedItems_data();
     void lookUpsFollowMovedItems();
+    void deadEndPickedAtAnyZoom_data();
+    void deadEndPickedAtAnyZoom();
 };
 
 // watched: 0 scene, 1 view, 2 tree. geometry: a node in geometry edit;
@@ -918,6 +920,63 @@ void TestLegacyEditorFilter::lookUpsFollowMovedItems()
         const QPoint c = f.px(item->scenePos());
         QVERIFY(image.pixel(c) != image.pixel(c + QPoint(30, 30)));
     }
+}
+
+// A dead end's marker keeps its 10 x 10 device pixels at any zoom: the hover
+// pick of mode 3, a press's look-up and a rubber band find it there right
+// after the view zoomed without any event through the scene.
+void TestLegacyEditorFilter::deadEndPickedAtAnyZoom_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("zoomed out") << 12;
+    QTest::newRow("street") << 17;
+    QTest::newRow("zoomed in") << 22;
+}
+
+void TestLegacyEditorFilter::deadEndPickedAtAnyZoom()
+{
+    QFETCH(int, zoom);
+    Input f;
+    town(f);
+    Node *far = f.addNode(1000, -1000, QStringLiteral("X"), Node::DeadEnd);
+    f.settle();
+    GenericGraphicsItem *item = f.item(far);
+    QVERIFY(item && (item->flags() & QGraphicsItem::ItemIgnoresTransformations));
+    const QPointF place = item->scenePos();
+    f.enter("addEdge");
+    f.view->centerOn(place);
+    f.moveTo(place);
+    QCOMPARE(f.d->hoverItem, item);
+
+    f.view->setZoom(zoom);
+    f.view->centerOn(place);
+    const QPoint c = f.px(place);
+    auto movePx = [&f](const QPoint &p) {
+        QMouseEvent ev(QEvent::MouseMove, p, f.view->viewport()->mapToGlobal(p), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f.view->viewport(), &ev);
+    };
+    if (zoom <= 17) {
+        // (Zoomed in, the pick's 10 m hold many pixels.)
+        movePx(c + QPoint(40, 40));
+        QVERIFY(f.d->hoverItem != item);
+    }
+    movePx(c + QPoint(3, -2));
+    QCOMPARE(f.d->hoverItem, item);
+    const QList<QGraphicsItem *> under =
+        f.scene.items(f.view->mapToScene(c + QPoint(-3, 4)), Qt::IntersectsItemShape,
+                      Qt::DescendingOrder, f.view->viewportTransform());
+    QVERIFY(under.contains(item));
+    QVERIFY(!f.scene
+                 .items(f.view->mapToScene(c + QPoint(8, 0)), Qt::IntersectsItemShape,
+                        Qt::DescendingOrder, f.view->viewportTransform())
+                 .contains(item));
+    QPainterPath band;
+    band.addRect(QRectF(f.view->mapToScene(c + QPoint(3, 3)), f.view->mapToScene(c + QPoint(30, 30)))
+                     .normalized());
+    f.scene.setSelectionArea(band, Qt::IntersectsItemShape, f.view->viewportTransform());
+    QVERIFY(item->isSelected());
+    f.scene.clearSelection();
 }
 
 KAV_TEST(TestLegacyEditorFilter)
