@@ -469,11 +469,15 @@ void Lane::addSplit(Split *split)
         split->setParent(this);
         split->d->lane = this;
     }
+    // A section at the same distance is replaced; it goes once the new one
+    // is listed, so that the lines are judged with the new section.
+    Split *replaced = nullptr;
     int i = 0;
     while (i < d->splits.size()) {
         Split *existing = d->splits.at(i);
         if (existing->distance() == split->distance()) {
-            delete existing;
+            replaced = existing;
+            d->splits.removeAt(i);
             break;
         }
         if (existing->distance() > split->distance())
@@ -482,6 +486,7 @@ void Lane::addSplit(Split *split)
     }
     d->splits.insert(qMin(i, d->splits.size()), split);
     setDirty(DirtyFlags(dfOwnGeometry | dfSplits));
+    delete replaced;
 }
 
 void Lane::removeSplit(Split *split)

@@ -43,6 +43,9 @@ Split::~Split()
         d->lane->removeSplit(this);
         if (Edge *edge = d->lane->edge())
             edge->setDirty(Edge::dfAll);
+        // Without this section, a closed one may now lie at a line.
+        if (!d->lane->isBeingDestroyed())
+            dropStrandedConnections(d->lane);
     }
     callBeforeDestroyed();
     delete d;

@@ -229,6 +229,22 @@ private slots:
                    find<Split>(net, 206)->setDistance(10);
                })
             << QStringList{"id=\"505\""} << QStringList{"id=\"501\""};
+        // Taking the outermost open sections away leaves closed ones at the
+        // lines.
+        QTest::newRow("the section before a closed one deleted, at the lane's end")
+            << Edit([](Kavrel &net) {
+                   addClosedSection(net, 101)->setDistance(10);
+                   delete find<Split>(net, 201);
+               })
+            << QStringList{"id=\"502\""} << QStringList{"id=\"501\"", "id=\"505\""};
+        QTest::newRow("the section after a closed one deleted, at the lane's start")
+            << Edit([](Kavrel &net) {
+                   find<Split>(net, 206)->setDistance(40);
+                   addClosedSection(net, 106);
+                   settle(net);
+                   delete find<Split>(net, 206);
+               })
+            << QStringList{"id=\"505\""} << QStringList{"id=\"501\""};
         // A lane turned round: its lines now lie at the edge's other ends;
         // the walking-area item at its former stop line goes, as the
         // connections do.

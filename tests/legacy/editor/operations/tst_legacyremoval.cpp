@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,12 +89,32 @@ private slots:
         QTest::newRow("node with its edges") << 1;
         QTest::newRow("stop line") << 2;
         QTest::newRow("detector group and connection from the tree") << 3;
+        QTest::newRow("the section after a closed one, with the connection it carried") << 4;
     }
 
     void exactness()
     {
         QFETCH(int, which);
         EditorNet f;
+        QPointer<Split> open;
+        QPointer<Connection> straight = f.straight;
+        if (which == 4) {
+            // The lane's start section lets cars through, the one before it
+            // nothing: without the start section the connection into the
+            // lane has no line to reach.
+            Lane *lane = f.e2->lane(0);
+            open = new Split(lane);
+            open->setDistance(60);
+            lane->addSplit(open);
+            f.net->addItem(open, 0);
+            auto *closed = new Split(lane);
+            closed->setDistance(30);
+            closed->setAllowed(Split::vcIgnoring);
+            lane->addSplit(closed);
+            f.net->addItem(closed, 0);
+            f.settle();
+            QVERIFY(straight);
+        }
         auto check = makeCheck(f, f.undo);
         check->step([&] {
             switch (which) {
@@ -106,6 +127,9 @@ private slots:
             case 2:
                 f.select({f.e1->lane(0)->stopline()});
                 break;
+            case 4:
+                f.select({open.data()});
+                break;
             default:
                 f.selectInTree({f.g2, f.straight});
                 break;
@@ -114,6 +138,8 @@ private slots:
         });
         if (QTest::currentTestFailed())
             return;
+        if (which == 4)
+            QVERIFY(!straight && !open);
         check->verify();
     }
 
