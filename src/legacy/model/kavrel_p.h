@@ -12,10 +12,14 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 class Edge;
 class Kavrel;
@@ -85,8 +89,10 @@ public:
     // The place of an object in that order: the order number of its
     // top-level ancestor among the network's children, then its and its
     // ancestors' indices among their siblings.
-    using OrderKey = QVector<quint64>;
-    using Queue = std::map<OrderKey, QPointer<NetObject>>;
+    // Held in place for the usual depths, so that ordering the objects of
+    // a whole network allocates nothing per object.
+    using OrderKey = QVarLengthArray<quint64, 4>;
+    class Queue;
 
     // The network obj belongs to (obj itself, or its nearest ancestor that
     // is a network); null when there is none or an ancestor is being
@@ -121,6 +127,10 @@ public:
     QVector<QPointer<Route>> knownRoutes;
     // Order numbers of the network's children, ascending in child order.
     ChildOrder childOrder;
+    // The order number last looked up (objects in tree order mostly share
+    // their top-level ancestor); forgotten whenever the numbers change.
+    const QObject *lastTop = nullptr;
+    quint64 lastTopOrder = 0;
     // Edges in the tree; -1 when the tree changed since they were counted.
     int edgeCount = -1;
     // Child events reach the network (false without an application object:
@@ -143,9 +153,113 @@ private:
     QList<Route *> routesInTree();
     bool broken();
     void setLineDistances(Node *node);
-    void updateEdge(Edge *edge, const QList<Route *> &routes, QList<QPointer<NetObject>> *updated);
+    // The routes of a pass through each edge, each route once, in the order
+    // of the pass's routes. Made from the routes' steps when an edge first
+    // asks, so that an edge's update looks up its routes instead of going
+    // over every route; made again by every pass, so never out of date.
+    class RoutesThrough
+    {
+    public:
+        bool known() const { return m_known; }
+        void setRoutes(const QList<Route *> &routes);
+        const QVector<Route *> &of(Edge *edge);
+
+    private:
+        bool m_known = false;
+        bool m_built = false;
+        QList<Route *> m_routes;
+        QHash<Edge *, QVector<Route *>> m_byEdge;
+        QVector<Route *> m_none;
+    };
+    void updateEdge(Edge *edge, RoutesThrough *routes, QVector<QPointer<NetObject>> *updated);
     void updateRouteSkeletons(Edge *edge);
     // Runs the object's update; true when it keeps its stale mark.
-    bool updateObject(NetObject *obj, int cls, QList<QPointer<NetObject>> *updated);
-    void finishPass(const QList<QPointer<NetObject>> &updated);
+    bool updateObject(NetObject *obj, int cls, QVector<QPointer<NetObject>> *updated);
+    void finishPass(const QVector<QPointer<NetObject>> &updated);
+};
+
+// The objects a step of the pass visits, by order key, each key once. The
+// step's objects are added in bulk and sorted once (seal); objects that join
+// while the step runs are inserted one by one, and a key already waiting is
+// not taken twice (the first entry for a key stays).
+class KavrelPrivate::Queue
+{
+public:
+    using Entry = std::pair<OrderKey, QPointer<NetObject>>;
+
+    void emplace(OrderKey &&key, const QPointer<NetObject> &obj)
+    {
+        if (!m_sealed) {
+            m_bulk.emplace_back(std::move(key), obj);
+            return;
+        }
+        const auto rest = m_order.begin() + std::ptrdiff_t(m_next);
+        const auto found = std::lower_bound(rest, m_order.end(), key,
+                                            [this](quint32 i, const OrderKey &k) {
+                                                return m_bulk[i].first < k;
+                                            });
+        if (found != m_order.end() && m_bulk[*found].first == key)
+            return;
+        m_later.emplace(std::move(key), obj);
+    }
+    // Sorts what was added (the entries stay in place; their order is
+    // sorted).
+    void seal()
+    {
+        if (m_sealed)
+            return;
+        m_sealed = true;
+        m_order.resize(m_bulk.size());
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = quint32(i);
+        // Equal keys are one place in the tree, so one object listed twice:
+        // the first entry stays.
+        std::stable_sort(m_order.begin(), m_order.end(), [this](quint32 a, quint32 b) {
+            return m_bulk[a].first < m_bulk[b].first;
+        });
+        m_order.erase(std::unique(m_order.begin(), m_order.end(),
+                                  [this](quint32 a, quint32 b) {
+                                      return m_bulk[a].first == m_bulk[b].first;
+                                  }),
+                      m_order.end());
+    }
+    bool empty() const
+    {
+        return (m_sealed ? m_next == m_order.size() : m_bulk.empty()) && m_later.empty();
+    }
+    // The first entry, taken off.
+    Entry take()
+    {
+        seal();
+        if (m_next < m_order.size()
+            && (m_later.empty() || m_bulk[m_order[m_next]].first < m_later.begin()->first))
+            return std::move(m_bulk[m_order[m_next++]]);
+        Entry entry(m_later.begin()->first, m_later.begin()->second);
+        m_later.erase(m_later.begin());
+        return entry;
+    }
+    // Every waiting object, in key order.
+    template <class Visit>
+    void forEach(Visit visit)
+    {
+        seal();
+        std::size_t i = m_next;
+        auto later = m_later.cbegin();
+        while (i < m_order.size() || later != m_later.cend()) {
+            if (i < m_order.size()
+                && (later == m_later.cend() || m_bulk[m_order[i]].first < later->first))
+                visit(m_bulk[m_order[i++]].second);
+            else
+                visit((later++)->second);
+        }
+    }
+
+private:
+    std::vector<Entry> m_bulk;
+    // Indices into m_bulk in key order once sealed; those before m_next are
+    // taken.
+    std::vector<quint32> m_order;
+    std::size_t m_next = 0;
+    bool m_sealed = false;
+    std::map<OrderKey, QPointer<NetObject>> m_later;
 };

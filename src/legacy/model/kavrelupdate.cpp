@@ -117,7 +117,7 @@ int updateClass(const QObject *obj)
 class LaneGeometry
 {
 public:
-    static void update(Edge *edge, QList<QPointer<NetObject>> *updated)
+    static void update(Edge *edge, QVector<QPointer<NetObject>> *updated)
     {
         const QList<Lane *> lanes = edge->d->lanes;
         double p = (crossSection(lanes) - lanes.constFirst()->d->width) * 0.5 + edge->d->lanesOffset;
@@ -245,6 +245,7 @@ void KavrelPrivate::prepareLeaving(NetObject *obj)
     auto *network = qobject_cast<Kavrel *>(parent);
     if (!network || !network->d)
         return;
+    network->d->lastTop = nullptr;
     network->d->childOrder.moveFirst(parent, obj);
 }
 
@@ -270,6 +271,7 @@ void KavrelPrivate::childEvent(QObject *parent, QChildEvent *event)
     edgeCount = -1;
     QObject *child = event->child();
     if (parent == q) {
+        lastTop = nullptr;
         if (event->added())
             childOrder.added(child);
         else
@@ -323,10 +325,12 @@ void KavrelPrivate::resetPassState()
     knownRoutes.clear();
     routeSkeletonsKnown = false;
     edgeCount = -1;
+    lastTop = nullptr;
 }
 
 void KavrelPrivate::renumberChildren()
 {
+    lastTop = nullptr;
     childOrder.renumber(q->children());
 }
 
@@ -341,11 +345,15 @@ bool KavrelPrivate::orderKey(const QObject *obj, OrderKey *key)
     }
     if (!top)
         return false;
-    quint64 order = 0;
-    if (!childOrder.number(top, &order)) {
-        renumberChildren();
-        if (!childOrder.number(top, &order))
-            return false;
+    quint64 order = lastTopOrder;
+    if (top != lastTop) {
+        if (!childOrder.number(top, &order)) {
+            renumberChildren();
+            if (!childOrder.number(top, &order))
+                return false;
+        }
+        lastTop = top;
+        lastTopOrder = order;
     }
     key->append(order);
     for (int i = chain.size() - 1; i >= 0; --i) {
@@ -481,8 +489,33 @@ void KavrelPrivate::setLineDistances(Node *node)
     }
 }
 
-void KavrelPrivate::updateEdge(Edge *edge, const QList<Route *> &routes,
-                               QList<QPointer<NetObject>> *updated)
+void KavrelPrivate::RoutesThrough::setRoutes(const QList<Route *> &routes)
+{
+    m_routes = routes;
+    m_known = true;
+    m_built = false;
+    m_byEdge.clear();
+}
+
+const QVector<Route *> &KavrelPrivate::RoutesThrough::of(Edge *edge)
+{
+    if (!m_built) {
+        m_built = true;
+        for (Route *route : qAsConst(m_routes)) {
+            const int count = route->edgeCount();
+            for (int i = 0; i < count; ++i) {
+                QVector<Route *> &through = m_byEdge[route->edge(i)];
+                if (through.isEmpty() || through.constLast() != route)
+                    through.append(route);
+            }
+        }
+    }
+    const auto found = m_byEdge.constFind(edge);
+    return found == m_byEdge.constEnd() ? m_none : *found;
+}
+
+void KavrelPrivate::updateEdge(Edge *edge, RoutesThrough *routes,
+                               QVector<QPointer<NetObject>> *updated)
 {
     EdgePrivate *e = edge->d;
     if (e->dirty & Edge::dfOwnGeometry)
@@ -509,7 +542,7 @@ void KavrelPrivate::updateEdge(Edge *edge, const QList<Route *> &routes,
     e->dirty &= ~int(Edge::dfRouteSkeletons);
     if (edge->updateGeometry()) {
         updated->append(edge);
-        for (Route *route : routes) {
+        for (Route *route : routes->of(edge)) {
             if (route->contain(edge))
                 route->setDirty();
         }
@@ -532,7 +565,7 @@ void KavrelPrivate::updateRouteSkeletons(Edge *edge)
     edge->updateGeometry();
 }
 
-bool KavrelPrivate::updateObject(NetObject *obj, int cls, QList<QPointer<NetObject>> *updated)
+bool KavrelPrivate::updateObject(NetObject *obj, int cls, QVector<QPointer<NetObject>> *updated)
 {
     if (obj->updateGeometry())
         updated->append(obj);
@@ -578,7 +611,7 @@ bool KavrelPrivate::updateObject(NetObject *obj, int cls, QList<QPointer<NetObje
     }
 }
 
-void KavrelPrivate::finishPass(const QList<QPointer<NetObject>> &updated)
+void KavrelPrivate::finishPass(const QVector<QPointer<NetObject>> &updated)
 {
     if (!updated.isEmpty())
         q->setChanged(true);
@@ -592,8 +625,9 @@ void KavrelPrivate::finishPass(const QList<QPointer<NetObject>> &updated)
 // recursive child search taken when the step begins.
 void KavrelPrivate::wholePass()
 {
-    QList<QPointer<NetObject>> updated;
-    const QList<Route *> routes = q->findChildren<Route *>();
+    QVector<QPointer<NetObject>> updated;
+    RoutesThrough routes;
+    routes.setRoutes(q->findChildren<Route *>());
     if (broken())
         return;
 
@@ -608,14 +642,15 @@ void KavrelPrivate::wholePass()
         return;
 
     const QList<Edge *> edgeList = q->findChildren<Edge *>();
-    QList<QPointer<Edge>> edges;
+    QVector<QPointer<Edge>> edges;
+    edges.reserve(edgeList.size());
     for (Edge *edge : edgeList)
         edges.append(edge);
     for (const QPointer<Edge> &edge : qAsConst(edges)) {
         if (broken())
             return;
         if (edge && edge->d->dirty)
-            updateEdge(edge, routes, &updated);
+            updateEdge(edge, &routes, &updated);
     }
     for (const QPointer<Edge> &edge : qAsConst(edges)) {
         if (edge)
@@ -624,7 +659,7 @@ void KavrelPrivate::wholePass()
     routesCountCheck(edgeList.size());
 
     const QList<NetObject *> all = q->findChildren<NetObject *>();
-    QVector<QList<QPointer<NetObject>>> byClass(passClassCount);
+    QVector<QVector<QPointer<NetObject>>> byClass(passClassCount);
     for (NetObject *obj : all) {
         const int c = updateClass(obj);
         if (c >= 0)
@@ -656,7 +691,7 @@ void KavrelPrivate::pendingPass()
         takeInWholeTree();
     }
     absorbArrivals();
-    QList<QPointer<NetObject>> updated;
+    QVector<QPointer<NetObject>> updated;
     if (broken())
         return;
     collecting = true;
@@ -701,9 +736,9 @@ void KavrelPrivate::pendingPass()
     {
         Queue queue = pendingOf(isNode, false);
         while (!queue.empty()) {
-            const OrderKey current = queue.begin()->first;
-            auto *node = static_cast<Node *>(queue.begin()->second.data());
-            queue.erase(queue.begin());
+            const Queue::Entry first = queue.take();
+            const OrderKey &current = first.first;
+            auto *node = static_cast<Node *>(first.second.data());
             if (broken())
                 return;
             if (!node || !node->d->dirty || node->type() == Node::DeadEnd)
@@ -721,17 +756,15 @@ void KavrelPrivate::pendingPass()
     absorbArrivals();
     {
         Queue queue = pendingOf(isEdge, true);
-        QList<Route *> routes;
-        bool routesTaken = false;
+        RoutesThrough routes;
         while (!queue.empty()) {
-            const OrderKey current = queue.begin()->first;
-            const QPointer<NetObject> obj = queue.begin()->second;
-            queue.erase(queue.begin());
+            const Queue::Entry first = queue.take();
+            const OrderKey &current = first.first;
+            const QPointer<NetObject> &obj = first.second;
             if (broken()) {
                 if (obj)
                     addPending(obj, false);
-                for (const auto &left : queue)
-                    addPending(left.second, false);
+                queue.forEach([this](const QPointer<NetObject> &left) { addPending(left, false); });
                 return;
             }
             auto *edge = static_cast<Edge *>(obj.data());
@@ -739,11 +772,9 @@ void KavrelPrivate::pendingPass()
                 continue;
             routeSkeletonEdges.append(QPointer<Edge>(edge));
             if (edge->d->dirty) {
-                if (!routesTaken) {
-                    routesTaken = true;
-                    routes = routesInTree();
-                }
-                updateEdge(edge, routes, &updated);
+                if (!routes.known())
+                    routes.setRoutes(routesInTree());
+                updateEdge(edge, &routes, &updated);
             }
             takeMarked(&queue, current, isEdge, true);
         }
@@ -752,8 +783,9 @@ void KavrelPrivate::pendingPass()
 
     // Route skeletons: of the edges above and of those marked meanwhile; of
     // every edge when the projection changed since they were computed.
-    for (const auto &entry : pendingOf(isEdge, true))
-        routeSkeletonEdges.append(QPointer<Edge>(static_cast<Edge *>(entry.second.data())));
+    pendingOf(isEdge, true).forEach([this](const QPointer<NetObject> &obj) {
+        routeSkeletonEdges.append(QPointer<Edge>(static_cast<Edge *>(obj.data())));
+    });
     if (!routeSkeletonsKnown || routeSkeletonProjection != projectionGeneration()) {
         const QList<Edge *> all = q->findChildren<Edge *>();
         for (Edge *edge : all)
@@ -763,10 +795,11 @@ void KavrelPrivate::pendingPass()
         for (const QPointer<Edge> &edge : qAsConst(routeSkeletonEdges)) {
             OrderKey key;
             if (edge && orderKey(edge, &key))
-                queue.emplace(std::move(key), edge.data());
+                queue.emplace(std::move(key), QPointer<NetObject>(edge.data()));
         }
-        for (const auto &entry : queue)
-            updateRouteSkeletons(static_cast<Edge *>(entry.second.data()));
+        queue.forEach([this](const QPointer<NetObject> &edge) {
+            updateRouteSkeletons(static_cast<Edge *>(edge.data()));
+        });
     }
     routeSkeletonEdges.clear();
     routeSkeletonsKnown = true;
@@ -788,11 +821,11 @@ void KavrelPrivate::pendingPass()
         }
         return !isEdge(obj) || networkOf(obj) != this;
     });
+    for (Queue &queue : byClass)
+        queue.seal();
     const auto putBack = [this, &byClass]() {
-        for (const Queue &queue : byClass) {
-            for (const auto &left : queue)
-                addPending(left.second, false);
-        }
+        for (Queue &queue : byClass)
+            queue.forEach([this](const QPointer<NetObject> &left) { addPending(left, false); });
     };
     for (int c = 0; c < passClassCount; ++c) {
         Queue &queue = byClass[std::size_t(c)];
@@ -801,9 +834,9 @@ void KavrelPrivate::pendingPass()
             return;
         }
         while (!queue.empty()) {
-            const OrderKey current = queue.begin()->first;
-            const QPointer<NetObject> obj = queue.begin()->second;
-            queue.erase(queue.begin());
+            const Queue::Entry first = queue.take();
+            const OrderKey &current = first.first;
+            const QPointer<NetObject> &obj = first.second;
             if (broken()) {
                 if (obj)
                     addPending(obj, false);

@@ -653,6 +653,59 @@ protected:
     }
 };
 
+// The skeletons of the network's routes, by id.
+QString routeSkeletons(Kavrel &net)
+{
+    QStringList lines;
+    for (Route *route : net.findChildren<Route *>())
+        lines << QStringLiteral("%1:").arg(route->id()) + text(route->skeleton().points());
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// One change of the network's routes and its reversal.
+struct RouteEdit
+{
+    std::function<void(Kavrel &)> apply;
+    std::function<void(Kavrel &)> undo;
+};
+
+RouteEdit routeEdit(int kind)
+{
+    // The route across the grid: the first route of the tree.
+    const auto across = [](Kavrel &n) { return n.findChildren<Route *>().first(); };
+    switch (kind) {
+    case 0: {
+        // Its last step goes, then comes back.
+        auto removed = std::make_shared<RouteStep>();
+        return {[=](Kavrel &n) {
+                    Route *route = across(n);
+                    const int last = route->edgeCount() - 1;
+                    *removed = RouteStep{route->edge(last), route->isForward(last)};
+                    route->removeEdge(last);
+                },
+                [=](Kavrel &n) { across(n)->addEdge(removed->edge, removed->forward); }};
+    }
+    case 1: {
+        // A second route down the first column of junctions, later deleted.
+        return {[](Kavrel &n) {
+                    QList<Edge *> stubs;
+                    for (Edge *edge : n.findChildren<Edge *>()) {
+                        if (edge->start()->type() == Node::DeadEnd)
+                            stubs << edge;
+                    }
+                    Route *route = n.findRoute(stubs.first(), stubs.first()->end(), stubs.last());
+                    QVERIFY(route);
+                    n.addItem(route);
+                },
+                [](Kavrel &n) { delete n.findChildren<Route *>().last(); }};
+    }
+    default:
+        // The route goes (nothing to bring back: the edit is checked alone).
+        return {[=](Kavrel &n) { delete across(n); }, nullptr};
+    }
+}
+
 } // namespace
 
 class TestLegacyGeometryPass : public QObject
@@ -812,6 +865,72 @@ private slots:
         QVERIFY2(calls[0] > 0, "a drag step converts points");
         QVERIFY2(calls[1] <= calls[0] + calls[0] / 10,
                  qPrintable(QStringLiteral("%1 and %2 conversions").arg(calls[0]).arg(calls[1])));
+    }
+
+    // Routes that change (a step removed, a route added, a route deleted)
+    // before an edge of theirs moves: each pass finds the routes through the
+    // moved edges as they are then, so a route's skeleton follows the move
+    // as in a network that got the same changes before its first pass, and
+    // reversing the change gives back the skeletons.
+    void routesFollowTheirEdges_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("step removed") << 0;
+        QTest::newRow("route added") << 1;
+        QTest::newRow("route deleted") << 2;
+    }
+
+    void routesFollowTheirEdges()
+    {
+        QFETCH(int, kind);
+        const RouteEdit edit = routeEdit(kind);
+        // A junction of the first row, which the route across the grid and
+        // the added one pass.
+        const auto moved = [](Kavrel &n) {
+            for (Node *node : n.findChildren<Node *>()) {
+                if (node->pos() == at(0, 0) || node->pos() == translatePoint(at(0, 0), 4, -3))
+                    return node;
+            }
+            return static_cast<Node *>(nullptr);
+        };
+        const QPointF home = at(0, 0);
+        const QPointF away = translatePoint(home, 4, -3);
+
+        Twin net;
+        build(net, 4, 3);
+        settle();
+        runPass(net);
+        const QString skeletonsBefore = routeSkeletons(net);
+        edit.apply(net);
+        runPass(net);
+        const QString skeletonsEdited = routeSkeletons(net);
+        net.reported.clear();
+        moved(net)->setPos(away);
+        runPass(net);
+        settle();
+
+        // The same changes before any pass.
+        Twin fresh;
+        build(fresh, 4, 3);
+        edit.apply(fresh);
+        moved(fresh)->setPos(away);
+        settle();
+        runPass(fresh);
+        QCOMPARE(routeSkeletons(net), routeSkeletons(fresh));
+        if (kind != 2) {
+            QVERIFY(routeSkeletons(net) != skeletonsEdited);
+            const Route *changed = kind == 0 ? net.findChildren<Route *>().first()
+                                             : net.findChildren<Route *>().last();
+            QVERIFY2(net.reported.contains(QStringLiteral("Route %1").arg(changed->id())),
+                     qPrintable(net.reported.join(QLatin1Char(';'))));
+        }
+        if (!edit.undo)
+            return;
+        edit.undo(net);
+        moved(net)->setPos(home);
+        runPass(net);
+        settle();
+        QCOMPARE(routeSkeletons(net), skeletonsBefore);
     }
 
     // Objects of the network's top level that go (connections a junction
