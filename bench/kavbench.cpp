@@ -842,12 +842,17 @@ void benchUndoRemoval(int size)
 // whole map while only the lanes are shown, then the selection is dropped;
 // then the junctions of the first rows (a tenth of them) are selected and
 // deleted as the Delete key does. Times in ms, each with what the editor's
-// slots do in it and the deferred deletions after it.
+// slots do in it and the deferred deletions after it; each step is taken a
+// few times (the removal undone in between) and the best time kept, the
+// first one beside it (the first selection also grows the heap).
 struct EditorFigures
 {
     double selectMs = -1;
     double deselectMs = -1;
     double removeMs = -1;
+    double firstSelectMs = -1;
+    double firstDeselectMs = -1;
+    double firstRemoveMs = -1;
     int lanes = 0;
     int shownLanes = 0;
     int junctions = 0;
@@ -863,13 +868,19 @@ __attribute__((noinline)) void removeSelection(Kavrelga::NetEdit *edit)
     QCoreApplication::sendPostedEvents();
 }
 
+// Rounds of each editor figure in one process; the best is kept. On a
+// machine shared with other work a single round of a few hundred ms easily
+// runs twice as long as the next one: what others do to the caches and the
+// scheduler, not the editor's own work.
+const int editorRounds = 3;
+
 bool benchEditor(const QString &document, int size, EditorFigures *out)
 {
     QGraphicsScene scene;
     auto net = std::make_unique<Kavrelga::Networkg>(&scene);
     auto view = std::make_unique<BenchView>(&scene);
     auto *edit = new Kavrelga::NetEdit(net.get(), view.get());
-    edit->createUndoStack();
+    QUndoStack *undo = edit->createUndoStack();
     edit->beforeLoad();
     if (!net->load(document)) {
         std::fprintf(stderr, "editor load failed: %s\n", qPrintable(net->errorString()));
@@ -891,19 +902,27 @@ bool benchEditor(const QString &document, int size, EditorFigures *out)
     showOnly(Kavrelga::Networkg::layerLanes);
     QPainterPath everything;
     everything.addRect(scene.sceneRect());
-    timer.start();
-    scene.setSelectionArea(everything, Qt::IntersectsItemShape, view->transform());
-    QCoreApplication::sendPostedEvents();
-    out->selectMs = double(timer.nsecsElapsed()) * 1e-6;
-    out->lanes = scene.selectedItems().size();
-    out->shownLanes = edit->objectEditor()->objects().size();
+    for (int round = 0; round < editorRounds; ++round) {
+        timer.start();
+        scene.setSelectionArea(everything, Qt::IntersectsItemShape, view->transform());
+        QCoreApplication::sendPostedEvents();
+        const double selectMs = double(timer.nsecsElapsed()) * 1e-6;
+        out->selectMs = round == 0 ? selectMs : std::min(out->selectMs, selectMs);
+        if (round == 0)
+            out->firstSelectMs = selectMs;
+        out->lanes = scene.selectedItems().size();
+        out->shownLanes = edit->objectEditor()->objects().size();
 
-    timer.start();
-    scene.clearSelection();
-    QCoreApplication::sendPostedEvents();
-    out->deselectMs = double(timer.nsecsElapsed()) * 1e-6;
-    if (!edit->objectEditor()->objects().isEmpty())
-        std::fprintf(stderr, "the property tree kept objects after the deselection\n");
+        timer.start();
+        scene.clearSelection();
+        QCoreApplication::sendPostedEvents();
+        const double deselectMs = double(timer.nsecsElapsed()) * 1e-6;
+        out->deselectMs = round == 0 ? deselectMs : std::min(out->deselectMs, deselectMs);
+        if (round == 0)
+            out->firstDeselectMs = deselectMs;
+        if (!edit->objectEditor()->objects().isEmpty())
+            std::fprintf(stderr, "the property tree kept objects after the deselection\n");
+    }
 
     // The junctions of the first rows: their items' rectangle, which reaches
     // no junction of the next row.
@@ -920,15 +939,29 @@ bool benchEditor(const QString &document, int size, EditorFigures *out)
     }
     QPainterPath area;
     area.addRect(band);
-    scene.setSelectionArea(area, Qt::IntersectsItemShape, view->transform());
-    QCoreApplication::sendPostedEvents();
-    out->junctions = scene.selectedItems().size();
-    const int before = net->findChildren<Node *>().size();
-    settleScene(&scene);
-    timer.start();
-    removeSelection(edit);
-    out->removeMs = double(timer.nsecsElapsed()) * 1e-6;
-    out->removedJunctions = before - net->findChildren<Node *>().size();
+    for (int round = 0; round < editorRounds; ++round) {
+        if (round > 0) {
+            // The removal undone: the same junctions come back for the next
+            // round.
+            undo->undo();
+            flushDeferredDeletes();
+            QCoreApplication::sendPostedEvents();
+        }
+        scene.setSelectionArea(area, Qt::IntersectsItemShape, view->transform());
+        QCoreApplication::sendPostedEvents();
+        out->junctions = scene.selectedItems().size();
+        const int before = net->findChildren<Node *>().size();
+        settleScene(&scene);
+        timer.start();
+        removeSelection(edit);
+        const double removeMs = double(timer.nsecsElapsed()) * 1e-6;
+        out->removeMs = round == 0 ? removeMs : std::min(out->removeMs, removeMs);
+        if (round == 0)
+            out->firstRemoveMs = removeMs;
+        out->removedJunctions = before - net->findChildren<Node *>().size();
+        if (out->removedJunctions != out->junctions)
+            break;
+    }
 
     view.reset(); // and the editor with it
     net.reset();
@@ -952,7 +985,7 @@ bool benchEditorApart(const QString &document, int size, EditorFigures *out)
     }
     const QStringList values =
         QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    if (values.size() != 7) {
+    if (values.size() != 10) {
         std::fprintf(stderr, "editor run of %d x %d gave no figures\n", size, size);
         return false;
     }
@@ -963,6 +996,9 @@ bool benchEditorApart(const QString &document, int size, EditorFigures *out)
     out->shownLanes = values.at(4).toInt();
     out->junctions = values.at(5).toInt();
     out->removedJunctions = values.at(6).toInt();
+    out->firstSelectMs = values.at(7).toDouble();
+    out->firstDeselectMs = values.at(8).toDouble();
+    out->firstRemoveMs = values.at(9).toDouble();
     return true;
 }
 
@@ -1025,9 +1061,10 @@ int main(int argc, char **argv)
         EditorFigures figures;
         if (!benchEditor(args.at(2), args.at(3).toInt(), &figures))
             return 1;
-        std::printf("%.1f %.1f %.1f %d %d %d %d\n", figures.selectMs, figures.deselectMs,
-                    figures.removeMs, figures.lanes, figures.shownLanes, figures.junctions,
-                    figures.removedJunctions);
+        std::printf("%.1f %.1f %.1f %d %d %d %d %.1f %.1f %.1f\n", figures.selectMs,
+                    figures.deselectMs, figures.removeMs, figures.lanes, figures.shownLanes,
+                    figures.junctions, figures.removedJunctions, figures.firstSelectMs,
+                    figures.firstDeselectMs, figures.firstRemoveMs);
         return 0;
     }
     for (int i = 1; i < args.size(); ++i) {
@@ -1621,6 +1658,12 @@ int main(int argc, char **argv)
         figure("deselect_all_lanes_ms_half", halved.deselectMs, 1);
         figure("removed_junctions_half", qint64(halved.removedJunctions));
         figure("remove_selected_1000_junctions_ms_half", halved.removeMs, 1);
+        figure("select_all_lanes_first_ms", whole.firstSelectMs, 1);
+        figure("deselect_all_lanes_first_ms", whole.firstDeselectMs, 1);
+        figure("remove_selected_1000_junctions_first_ms", whole.firstRemoveMs, 1);
+        figure("select_all_lanes_first_ms_half", halved.firstSelectMs, 1);
+        figure("deselect_all_lanes_first_ms_half", halved.firstDeselectMs, 1);
+        figure("remove_selected_1000_junctions_first_ms_half", halved.firstRemoveMs, 1);
         const auto within = [](double full, double halfMs) {
             return full < 2000 && full <= 4.5 * std::max(halfMs, 1.0);
         };

@@ -132,23 +132,26 @@ void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
 
 // Drops an entry and the entries below it from both maps (and from the
 // entries waiting to leave the tree: they go with it).
-void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item)
+void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item, bool taken)
 {
     for (int i = 0; i < item->childCount(); ++i)
         forgetTreeItem(item->child(i));
-    doomedTreeItems.remove(item);
+    if (!doomedTreeItems.isEmpty())
+        doomedTreeItems.remove(item);
+    if (taken)
+        return;
     if (NetObject *o = treeItemObjects.take(item))
         objectItems.remove(o, item);
 }
 
-void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items)
+void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items, bool taken)
 {
     const bool guard = treeSyncGuard;
     treeSyncGuard = true;
     for (QTreeWidgetItem *item : qAsConst(items)) {
-        if (!item || doomedTreeItems.contains(item))
+        if (!item || (!doomedTreeItems.isEmpty() && doomedTreeItems.contains(item)))
             continue;
-        forgetTreeItem(item);
+        forgetTreeItem(item, taken);
         // Below an entry that is about to leave: it goes with that one.
         bool goes = false;
         for (QTreeWidgetItem *up = item->parent(); up && !goes; up = up->parent())
@@ -301,12 +304,18 @@ void NetEdit::netObjectRemoved(NetObject *obj)
         return;
     d->forgetObject(obj);
     d->endGeometryEdit();
-    const QList<QTreeWidgetItem *> items = d->objectItems.values(obj);
-    for (QTreeWidgetItem *item : items) {
-        if (d->treeItemObjects.contains(item))
-            d->removeTreeItems({item});
+    // The object's entries leave both maps here, one look-up in each per
+    // entry: in a large network every look-up of these tables is a walk
+    // through memory that no cache holds.
+    QList<QTreeWidgetItem *> items;
+    for (auto it = d->objectItems.find(obj); it != d->objectItems.end() && it.key() == obj;) {
+        items.append(it.value());
+        it = d->objectItems.erase(it);
     }
-    d->objectItems.remove(obj);
+    for (QTreeWidgetItem *item : qAsConst(items)) {
+        if (d->treeItemObjects.remove(item))
+            d->removeTreeItems({item}, true);
+    }
     if (d->objectEditor)
         d->objectEditor->removeObject(obj);
 }

@@ -23,9 +23,11 @@
     // both maps. Entries of long lists leave the tree together a moment
     // later (flushTreeRemovals): each such list is gone through once, not
     // once per entry. Until then they are in neither map.
-    void removeTreeItems(QList<QTreeWidgetItem *> items);
+    // With taken, the entries themselves have already left both maps (the
+    // entries below them have not).
+    void removeTreeItems(QList<QTreeWidgetItem *> items, bool taken = false);
     void flushTreeRemovals();
-    void forgetTreeItem(QTreeWidgetItem *item);
+    void forgetTreeItem(QTreeWidgetItem *item, bool taken = false);
     QList<NetObject *> selectedObjects() const;
     // The object of the topmost item under a scene point whose type is type
     // (-1: of the topmost item, whatever its type); null when none.
