@@ -946,20 +946,33 @@ bool benchEditor(const QString &document, int size, EditorFigures *out)
             undo->undo();
             flushDeferredDeletes();
             QCoreApplication::sendPostedEvents();
+            // Restored items are drawn again by the next refresh.
+            net->updateGeometry();
+            settleScene(&scene);
         }
         scene.setSelectionArea(area, Qt::IntersectsItemShape, view->transform());
         QCoreApplication::sendPostedEvents();
-        out->junctions = scene.selectedItems().size();
+        const int selected = scene.selectedItems().size();
         const int before = net->findChildren<Node *>().size();
         settleScene(&scene);
         timer.start();
         removeSelection(edit);
         const double removeMs = double(timer.nsecsElapsed()) * 1e-6;
-        out->removeMs = round == 0 ? removeMs : std::min(out->removeMs, removeMs);
-        if (round == 0)
+        const int removed = before - net->findChildren<Node *>().size();
+        if (round == 0) {
+            out->junctions = selected;
+            out->removedJunctions = removed;
+            out->removeMs = removeMs;
             out->firstRemoveMs = removeMs;
-        out->removedJunctions = before - net->findChildren<Node *>().size();
-        if (out->removedJunctions != out->junctions)
+        } else if (selected != out->junctions || removed != out->removedJunctions) {
+            // Only a round that removed what the first one did counts.
+            std::fprintf(stderr, "removal round %d removed %d junctions of %d, not counted\n",
+                         round, removed, selected);
+            break;
+        } else {
+            out->removeMs = std::min(out->removeMs, removeMs);
+        }
+        if (removed != selected)
             break;
     }
 

@@ -70,6 +70,16 @@ if(NOT built OR NOT built EQUAL CMAKE_MATCH_1)
   message(FATAL_ERROR "built ${built} objects, loaded ${CMAKE_MATCH_1}")
 endif()
 
+# The editor's removal took junctions away in each size, every round alike.
+foreach(name removed_junctions removed_junctions_half)
+  if(NOT out MATCHES "\n${name}: [1-9][0-9]*\n")
+    message(FATAL_ERROR "the editor's removal removed no junction (${name}):\n${out}")
+  endif()
+endforeach()
+if(err MATCHES "not counted")
+  message(FATAL_ERROR "a removal round removed other junctions than the first:\n${err}")
+endif()
+
 # The scene holds items and timed its build and a drag step.
 if(NOT out MATCHES "\nscene_items: [1-9][0-9]*\n")
   message(FATAL_ERROR "the scene built no items:\n${out}")

@@ -26,6 +26,20 @@ int dashCount(double length, double first)
     return n;
 }
 
+// The first connection of a junction where a road turns left, its geometry
+// made.
+Connection *turnConnection(SceneNet &s)
+{
+    Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+    Node *b = addNode(*s.net, 50, 0, Node::Junction);
+    Node *c = addNode(*s.net, 50, 50, Node::DeadEnd);
+    addEdge(*s.net, a, b, 1, 1);
+    addEdge(*s.net, b, c, 1, 1);
+    b->makeConnections();
+    s.net->forceUpdateGeometry();
+    return b->connections().isEmpty() ? nullptr : b->connections().first();
+}
+
 } // namespace
 
 class TestLegacyRoadItems : public QObject
@@ -450,15 +464,8 @@ private slots:
     void connectionViewsAndMarkers()
     {
         SceneNet s;
-        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
-        Node *b = addNode(*s.net, 50, 0, Node::Junction);
-        Node *c = addNode(*s.net, 50, 50, Node::DeadEnd);
-        addEdge(*s.net, a, b, 1, 1);
-        addEdge(*s.net, b, c, 1, 1);
-        b->makeConnections();
-        s.net->forceUpdateGeometry();
-        QVERIFY(!b->connections().isEmpty());
-        Connection *connection = b->connections().first();
+        Connection *connection = turnConnection(s);
+        QVERIFY(connection);
         Connectiong *item = s.item<Connectiong>(connection);
         QVERIFY(item->isSimpleView());
         const QRectF simple = item->boundingRect();
@@ -490,15 +497,8 @@ private slots:
     void connectionLineFollowsSkeleton()
     {
         SceneNet s;
-        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
-        Node *b = addNode(*s.net, 50, 0, Node::Junction);
-        Node *c = addNode(*s.net, 50, 50, Node::DeadEnd);
-        addEdge(*s.net, a, b, 1, 1);
-        addEdge(*s.net, b, c, 1, 1);
-        b->makeConnections();
-        s.net->forceUpdateGeometry();
-        QVERIFY(!b->connections().isEmpty());
-        Connection *connection = b->connections().first();
+        Connection *connection = turnConnection(s);
+        QVERIFY(connection);
         Connectiong *item = s.item<Connectiong>(connection);
         QVERIFY(item->isSimpleView());
         const GeoPolyline before = connection->skeleton();
