@@ -34,11 +34,25 @@ QList<QGraphicsItem *> nodeItemsBottomUp(QGraphicsScene &scene)
     return out;
 }
 
-int groupsOf(const Layer *layer)
+// The groups of items of layer (also those held by groups of groups), and
+// the groups of groups with count.
+int groupsOf(const Layer *layer, int *groupsOfGroups = nullptr)
 {
     int n = 0;
-    for (QGraphicsItem *child : layer->childItems())
-        n += child->type() == LayerGroup::Type ? 1 : 0;
+    int outer = 0;
+    for (QGraphicsItem *child : layer->childItems()) {
+        if (child->type() != LayerGroup::Type)
+            continue;
+        if (static_cast<LayerGroup *>(child)->holdsGroups()) {
+            ++outer;
+            for (QGraphicsItem *inner : child->childItems())
+                n += inner->type() == LayerGroup::Type ? 1 : 0;
+        } else {
+            ++n;
+        }
+    }
+    if (groupsOfGroups)
+        *groupsOfGroups = outer;
     return n;
 }
 
@@ -133,7 +147,14 @@ private slots:
                 QCOMPARE(parent, static_cast<QGraphicsItem *>(layer));
             } else {
                 QCOMPARE(parent->type(), int(LayerGroup::Type));
-                QCOMPARE(parent->parentItem(), static_cast<QGraphicsItem *>(layer));
+                QCOMPARE(Layer::fromParent(parent), layer);
+                // A group of groups between the group and the layer.
+                QGraphicsItem *outer = parent->parentItem();
+                QCOMPARE(outer->type(), int(LayerGroup::Type));
+                QVERIFY(static_cast<LayerGroup *>(outer)->holdsGroups());
+                QCOMPARE(outer->parentItem(), static_cast<QGraphicsItem *>(layer));
+                QVERIFY(outer->flags() & QGraphicsItem::ItemContainsChildrenInShape);
+                QVERIFY(outer->boundingRect().contains(parent->boundingRect()));
                 QVERIFY(parent->childItems().size() <= groupSize);
                 QVERIFY(parent->flags() & QGraphicsItem::ItemHasNoContents);
                 QVERIFY(parent->flags() & QGraphicsItem::ItemContainsChildrenInShape);
@@ -167,22 +188,25 @@ private slots:
     void raisedItemAboveTheWholeLayer_data()
     {
         QTest::addColumn<int>("groupSize");
-        QTest::newRow("flat") << 0;
-        QTest::newRow("one per group") << 1;
-        QTest::newRow("two per group") << 2;
+        QTest::addColumn<int>("count");
+        QTest::newRow("flat") << 0 << 4;
+        QTest::newRow("one per group") << 1 << 4;
+        QTest::newRow("two per group") << 2 << 4;
+        QTest::newRow("in several groups of groups") << 1 << 40;
     }
     void raisedItemAboveTheWholeLayer()
     {
         QFETCH(int, groupSize);
+        QFETCH(int, count);
         QGraphicsScene scene;
         Networkg net(&scene);
         Layer *layer = net.layer(Networkg::layerConnections);
         layer->setGroupSize(groupSize);
         QList<QGraphicsItem *> items;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < count; ++i)
             items << new QGraphicsRectItem(0, 0, 10, 10, layer->itemParent());
         auto topAtCentre = [&] { return scene.items(QPointF(5, 5)).value(0); };
-        QCOMPARE(topAtCentre(), items.at(3));
+        QCOMPARE(topAtCentre(), items.last());
 
         Layer::raiseInLayer(items.at(0), true);
         QCOMPARE(items.at(0)->zValue(), layer->zValue() + 0.1);
@@ -197,9 +221,14 @@ private slots:
         if (groupSize > 0) {
             // Lowered, the groups are level again and the last item is on
             // top.
-            for (QGraphicsItem *child : layer->childItems())
+            for (QGraphicsItem *child : layer->childItems()) {
                 QCOMPARE(child->zValue(), 0.0);
-            QCOMPARE(topAtCentre(), items.at(3));
+                for (QGraphicsItem *inner : child->childItems()) {
+                    if (inner->type() == LayerGroup::Type)
+                        QCOMPARE(inner->zValue(), 0.0);
+                }
+            }
+            QCOMPARE(topAtCentre(), items.last());
         }
     }
 
@@ -224,8 +253,13 @@ private slots:
         Layer *layer = net.layer(Networkg::layerConnections);
         layer->setGroupSize(2);
         QList<QGraphicsRectItem *> items;
-        for (int i = 0; i < 6; ++i)
+        // Twenty groups in two groups of groups: the item that changes lies
+        // in the first, the group it may go to in the second.
+        for (int i = 0; i < 40; ++i)
             items << square(i * 100, 0, layer->itemParent());
+        int groupsOfGroups = 0;
+        QCOMPARE(groupsOf(layer, &groupsOfGroups), 20);
+        QCOMPARE(groupsOfGroups, 2);
         // Everything looked up once: the scene holds the groups' areas now.
         for (QGraphicsRectItem *item : qAsConst(items))
             QVERIFY(foundAt(scene, item, item->pos() + QPointF(5, 5)));
@@ -244,8 +278,8 @@ private slots:
             item->setPen(Qt::NoPen);
             item->setParentItem(layer->itemParent());
         } else if (change == "regroup") {
-            items.at(5)->setPos(5000, 0);
-            item->setParentItem(items.at(5)->parentItem());
+            items.last()->setPos(5000, 0);
+            item->setParentItem(items.last()->parentItem());
             at = QPointF(5, 5); // it stays where it was drawn
         } else if (change == "ungroup") {
             item->setParentItem(layer);
@@ -278,7 +312,7 @@ private slots:
         QVERIFY(foundAt(scene, item, at));
         QCOMPARE(drawnAt(scene, at), QColor(Qt::black));
         for (QGraphicsRectItem *other : qAsConst(items)) {
-            if (other != item && other != items.at(5))
+            if (other != item && other != items.last())
                 QVERIFY(foundAt(scene, other, other->pos() + QPointF(5, 5)));
         }
     }
@@ -424,6 +458,64 @@ private slots:
         QVERIFY(marker->parentItem()->boundingRect().contains(
             marker->mapRectToParent(marker->boundingRect())));
         QVERIFY(view.items(view.mapFromScene(p)).contains(marker));
+    }
+
+    // A layer of many groups in several groups of groups: after most items
+    // went, the others are still found where they are (also one moved far
+    // away from what its groups held), by a point, a square and a rubber
+    // band; the emptied groups go; a hidden layer hides all of its items
+    // and shows them again.
+    void manyGroupsAfterRemovals()
+    {
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Layer *layer = net.layer(Networkg::layerConnections);
+        layer->setGroupSize(2);
+        QList<QGraphicsRectItem *> items;
+        for (int row = 0; row < 10; ++row) {
+            for (int col = 0; col < 10; ++col)
+                items << square(col * 100, row * 100, layer->itemParent());
+        }
+        int groupsOfGroups = 0;
+        QCOMPARE(groupsOf(layer, &groupsOfGroups), 50);
+        QCOMPARE(groupsOfGroups, 4);
+        for (QGraphicsRectItem *item : qAsConst(items))
+            QVERIFY(foundAt(scene, item, item->pos() + QPointF(5, 5)));
+
+        // Every item but each seventh goes; one of the rest moves far off.
+        QList<QGraphicsRectItem *> kept;
+        for (int i = 0; i < items.size(); ++i) {
+            if (i % 7 == 0)
+                kept << items.at(i);
+            else
+                delete items.at(i);
+        }
+        kept.first()->setPos(-3000, 4000);
+        layer->removeEmptyGroups();
+        QCOMPARE(groupsOf(layer), kept.size());
+        for (QGraphicsRectItem *item : qAsConst(kept))
+            QVERIFY2(foundAt(scene, item, item->pos() + QPointF(5, 5)),
+                     qPrintable(QStringLiteral("at %1, %2").arg(item->x()).arg(item->y())));
+        QVERIFY(LayerGroup::withoutGroups(scene.items(QPointF(105, 5))).isEmpty());
+
+        // A new item comes above the others.
+        QGraphicsRectItem *last = square(kept.at(1)->x(), kept.at(1)->y(), layer->itemParent());
+        QCOMPARE(scene.items(kept.at(1)->pos() + QPointF(5, 5)).value(0),
+                 static_cast<QGraphicsItem *>(last));
+        kept << last;
+
+        layer->setVisible(false);
+        for (QGraphicsRectItem *item : qAsConst(kept)) {
+            QVERIFY(!item->isVisible());
+            QVERIFY(LayerGroup::withoutGroups(scene.items(item->pos() + QPointF(5, 5))).isEmpty());
+        }
+        QCOMPARE(drawnAt(scene, kept.at(2)->pos() + QPointF(5, 5)), QColor(Qt::white));
+        layer->setVisible(true);
+        for (QGraphicsRectItem *item : qAsConst(kept)) {
+            QVERIFY(item->isVisible());
+            QVERIFY(foundAt(scene, item, item->pos() + QPointF(5, 5)));
+            QCOMPARE(drawnAt(scene, item->pos() + QPointF(5, 5)), QColor(Qt::black));
+        }
     }
 
     void clearDropsEmptyGroups()

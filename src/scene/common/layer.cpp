@@ -25,6 +25,9 @@ public:
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 };
 
+// Groups of items per group of groups.
+const int groupsPerGroup = 16;
+
 // The largest scene extent of one device pixel among the views of scene; 0
 // when it has none.
 double largestPixelExtent(const QGraphicsScene *scene)
@@ -45,8 +48,8 @@ double largestPixelExtent(const QGraphicsScene *scene)
 
 } // namespace
 
-LayerGroup::LayerGroup(Layer *layer, bool pixelItems)
-    : QGraphicsItem(layer), m_layer(layer), m_pixelItems(pixelItems)
+LayerGroup::LayerGroup(Layer *layer, QGraphicsItem *parent, bool pixelItems, bool holdsGroups)
+    : QGraphicsItem(parent), m_layer(layer), m_pixelItems(pixelItems), m_holdsGroups(holdsGroups)
 {
     setFlags(ItemHasNoContents | ItemContainsChildrenInShape);
     setAcceptedMouseButtons(Qt::NoButton);
@@ -58,6 +61,8 @@ LayerGroup::~LayerGroup()
         m_layer->m_lastGroup = nullptr;
     if (m_layer && m_layer->m_lastPixelGroup == this)
         m_layer->m_lastPixelGroup = nullptr;
+    if (m_layer && m_layer->m_lastGroupOfGroups == this)
+        m_layer->m_lastGroupOfGroups = nullptr;
     if (m_layer && m_pixelItems) {
         for (auto it = m_layer->m_pixelGroups.begin(); it != m_layer->m_pixelGroups.end();) {
             if (it.value() == this)
@@ -72,10 +77,42 @@ QRectF LayerGroup::boundingRect() const
 {
     if (m_pixelItems)
         return pixelItemsRect();
+    if (m_holdsGroups) {
+        // Each group's items' rectangle as the scene keeps it: renewed only
+        // when one of them moved, changed its geometry, came or went. (The
+        // scene's rectangle of all items below this group would be gathered
+        // again item by item after any change below it, at every step of a
+        // drag.)
+        for (const QGraphicsItem *child : childItems()) {
+            if (child->type() != Type) {
+                m_bounds |= child->mapRectToParent(child->boundingRect() | child->childrenBoundingRect());
+                continue;
+            }
+            const auto *group = static_cast<const LayerGroup *>(child);
+            const QRectF r = group->childrenBoundingRect();
+            if (r != group->m_seenChildren) {
+                group->m_seenChildren = r;
+                m_bounds |= r;
+            }
+        }
+        return m_bounds;
+    }
     // The scene keeps the children's rectangle and renews it when a child
     // moves, changes its geometry, comes or goes.
     m_bounds |= childrenBoundingRect();
     return m_bounds;
+}
+
+void LayerGroup::setHoldsRaised(bool raised)
+{
+    setZValue(raised ? 0.1 : 0);
+    QGraphicsItem *parent = parentItem();
+    if (!parent || parent->type() != Type)
+        return;
+    bool any = raised;
+    for (const QGraphicsItem *sibling : parent->childItems())
+        any = any || sibling->zValue() > 0;
+    static_cast<LayerGroup *>(parent)->setHoldsRaised(any);
 }
 
 QRectF LayerGroup::pixelItemsRect() const
@@ -157,12 +194,21 @@ Layer::~Layer()
     // The groups go after this body (with the items); they must not reach
     // back into this layer.
     m_lastGroup = nullptr;
+    m_lastGroupOfGroups = nullptr;
     m_lastPixelGroup = nullptr;
     m_pixelGroups.clear();
     m_anchor = nullptr;
     for (QGraphicsItem *child : childItems()) {
-        if (child->type() == LayerGroup::Type)
-            static_cast<LayerGroup *>(child)->m_layer = nullptr;
+        if (child->type() != LayerGroup::Type)
+            continue;
+        auto *group = static_cast<LayerGroup *>(child);
+        group->m_layer = nullptr;
+        if (group->m_holdsGroups) {
+            for (QGraphicsItem *inner : group->childItems()) {
+                if (inner->type() == LayerGroup::Type)
+                    static_cast<LayerGroup *>(inner)->m_layer = nullptr;
+            }
+        }
     }
 }
 
@@ -180,7 +226,9 @@ QGraphicsItem *Layer::itemParent()
     if (!m_lastGroup || m_lastGroup->m_count >= m_groupSize) {
         if (!m_anchor)
             m_anchor = new LayerAnchor(this);
-        m_lastGroup = new LayerGroup(this);
+        if (!m_lastGroupOfGroups || m_lastGroupOfGroups->m_count >= groupsPerGroup)
+            m_lastGroupOfGroups = new LayerGroup(this, this, false, true);
+        m_lastGroup = new LayerGroup(this, m_lastGroupOfGroups, false);
     }
     return m_lastGroup;
 }
@@ -202,7 +250,7 @@ QGraphicsItem *Layer::pixelItemParent(const QPointF &pos)
     if (!*slot || (*slot)->m_count >= m_groupSize) {
         if (!m_anchor)
             m_anchor = new LayerAnchor(this);
-        *slot = new LayerGroup(this, true);
+        *slot = new LayerGroup(this, this, true);
     }
     return *slot;
 }
@@ -211,10 +259,19 @@ QList<QGraphicsItem *> Layer::items() const
 {
     QList<QGraphicsItem *> out;
     for (QGraphicsItem *child : childItems()) {
-        if (child->type() == LayerGroup::Type)
+        if (child->type() != LayerGroup::Type) {
+            if (child != m_anchor)
+                out.append(child);
+        } else if (static_cast<LayerGroup *>(child)->m_holdsGroups) {
+            for (QGraphicsItem *inner : child->childItems()) {
+                if (inner->type() == LayerGroup::Type)
+                    out.append(inner->childItems());
+                else
+                    out.append(inner);
+            }
+        } else {
             out.append(child->childItems());
-        else if (child != m_anchor)
-            out.append(child);
+        }
     }
     return out;
 }
@@ -225,6 +282,12 @@ void Layer::removeEmptyGroups()
     for (QGraphicsItem *child : childItems()) {
         if (child->type() != LayerGroup::Type)
             continue;
+        if (static_cast<LayerGroup *>(child)->m_holdsGroups) {
+            for (QGraphicsItem *inner : child->childItems()) {
+                if (inner->type() == LayerGroup::Type && inner->childItems().isEmpty())
+                    delete inner;
+            }
+        }
         if (child->childItems().isEmpty())
             delete child;
         else
@@ -266,7 +329,7 @@ void Layer::raiseInLayer(QGraphicsItem *item, bool raised)
             }
         }
     }
-    parent->setZValue(holdsRaised ? 0.1 : 0);
+    static_cast<LayerGroup *>(parent)->setHoldsRaised(holdsRaised);
 }
 
 void Layer::regroup(QGraphicsItem *item)
@@ -285,7 +348,14 @@ void Layer::regroup(QGraphicsItem *item)
     item->setParentItem(pixels ? layer->pixelItemParent(item->pos()) : layer->itemParent());
     if (group->childItems().isEmpty()) {
         // Mostly the group an item was made in a moment ago.
+        QGraphicsItem *outer = group->parentItem();
         delete group;
+        if (outer && outer->type() == LayerGroup::Type && !outer->childItems().isEmpty()) {
+            // Its group of groups stays raised only while another group in
+            // it is.
+            auto *first = static_cast<LayerGroup *>(outer->childItems().first());
+            first->setHoldsRaised(first->zValue() > 0);
+        }
         if (raised)
             raiseInLayer(item, true);
         return;
@@ -296,7 +366,7 @@ void Layer::regroup(QGraphicsItem *item)
         bool holdsRaised = false;
         for (const QGraphicsItem *sibling : group->childItems())
             holdsRaised = holdsRaised || sibling->zValue() > layer->zValue();
-        group->setZValue(holdsRaised ? 0.1 : 0);
+        group->setHoldsRaised(holdsRaised);
         raiseInLayer(item, true);
     }
 }

@@ -27,6 +27,12 @@ class Layer;
 // the layer. The rectangle never shrinks while the group lives: the area an
 // item left stays within it, so that the scene still repaints there.
 //
+// The groups of items are themselves held by groups of groups, one after
+// another in creation order, whose rectangles bound their groups' (looked at
+// afresh at every look-up, as the scene keeps them): a look-up tests the
+// groups of groups of the layer, then the groups of the few that lie there,
+// and visits far fewer groups than the layer has.
+//
 // Items drawn in device pixels (ItemIgnoresTransformations) live in groups
 // of their own, the pixel groups: their rectangles are pixel extents, which
 // the scene would take for scene units (ten pixels as ten degrees on the
@@ -40,12 +46,17 @@ class KAV_EDITOR_EXPORT LayerGroup : public QGraphicsItem
 public:
     enum { Type = LayerGroupType };
 
-    explicit LayerGroup(Layer *layer, bool pixelItems = false);
+    // A group below parent (the layer or a group of groups) that holds
+    // items, items drawn in device pixels (pixelItems), or groups of items
+    // (holdsGroups).
+    LayerGroup(Layer *layer, QGraphicsItem *parent, bool pixelItems, bool holdsGroups = false);
     ~LayerGroup() override;
 
     Layer *layer() const { return m_layer; }
     // Whether the group holds items drawn in device pixels.
     bool holdsPixelItems() const { return m_pixelItems; }
+    // Whether the group holds groups of items rather than items.
+    bool holdsGroups() const { return m_holdsGroups; }
 
     // items without the groups among them. A look-up at a place where a
     // group lies returns the group too (it holds the items there), though
@@ -64,19 +75,24 @@ private:
     friend class Layer;
     Layer *m_layer;
     QRectF pixelItemsRect() const;
+    // Raises the group above its siblings while it holds a raised item (or
+    // a raised group), and its group of groups with it.
+    void setHoldsRaised(bool raised);
 
     // Every area the group's items covered so far; in a pixel group, every
     // position its items took so far (m_hasPositions once there was one).
     mutable QRectF m_bounds;
-    // Pixel groups: the children's rectangle as the scene last gave it (the
-    // positions are looked at again when it changes), and the farthest an
-    // item reaches from its position, in pixels.
+    // The children's rectangle as the scene last gave it, to a pixel group
+    // (the positions are looked at again when it changes) or to the group of
+    // groups that holds this group (it grows by it). Pixel groups: the
+    // farthest an item reaches from its position, in pixels.
     mutable QRectF m_seenChildren;
     mutable double m_reach = 0;
     mutable bool m_hasPositions = false;
     bool m_pixelItems = false;
-    // Items placed here (a deleted item is not counted off: the group only
-    // decides when the next group begins).
+    bool m_holdsGroups = false;
+    // Items (groups) placed here: the group only decides when the next group
+    // begins.
     int m_count = 0;
 };
 
@@ -145,6 +161,7 @@ private:
 
     int m_groupSize = 0;
     LayerGroup *m_lastGroup = nullptr;
+    LayerGroup *m_lastGroupOfGroups = nullptr;
     LayerGroup *m_lastPixelGroup = nullptr;
     double m_pixelCell = 0;
     // The pixel group that takes the next item of a cell.
