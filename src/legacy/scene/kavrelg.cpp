@@ -159,6 +159,17 @@ void collectDescendants(QObject *root, QVector<QObject *> *out)
 
 } // namespace
 
+NetObject *KavrelgItemObjects::value(QGraphicsItem *item, NetObject *fallback) const
+{
+    auto *generic = dynamic_cast<GenericGraphicsItem *>(item);
+    if (!generic)
+        return fallback;
+    NetObject *obj = generic->networkObject();
+    if (!obj || m_objectToItem.value(obj, nullptr) != generic)
+        return fallback;
+    return obj;
+}
+
 Kavrelg::Kavrelg(QGraphicsScene *scene) : Kavrel(nullptr), p(new KavrelgPrivate(scene))
 {
     // Cursor pixmaps need a GUI application; under a plain core application
@@ -205,10 +216,8 @@ void Kavrelg::deleteItems()
     while (it != p->objectToItem.end()) {
         GenericGraphicsItem *item = it.value();
         it = p->objectToItem.erase(it);
-        p->itemToObject.remove(item);
         delete item;
     }
-    p->itemToObject.clear();
 }
 
 void Kavrelg::setReadOnly(bool readOnly)
@@ -216,9 +225,9 @@ void Kavrelg::setReadOnly(bool readOnly)
     if (p->readOnly == readOnly)
         return;
     p->readOnly = readOnly;
-    const QList<NetObject *> objects = p->itemToObject.values();
-    for (auto it = p->itemToObject.constBegin(); it != p->itemToObject.constEnd(); ++it)
-        static_cast<GenericGraphicsItem *>(it.key())->setReadOnly(readOnly);
+    const QList<NetObject *> objects = p->objectToItem.keys();
+    for (auto it = p->objectToItem.constBegin(); it != p->objectToItem.constEnd(); ++it)
+        it.value()->setReadOnly(readOnly);
     for (NetObject *obj : objects)
         objectChanged(obj);
 }
@@ -286,7 +295,6 @@ GenericGraphicsItem *Kavrelg::createItem(NetObject *obj, const QString &layerNam
     GenericGraphicsItem *item = make(obj, target ? target->itemParent() : nullptr);
     item->setWireframe(p->wireframe);
     item->setReadOnly(p->readOnly);
-    p->itemToObject.insert(item, obj);
     p->objectToItem.insert(obj, item);
     p->bound |= item->sceneBoundingRect();
     return item;
@@ -347,6 +355,10 @@ void Kavrelg::afterLoad()
         if (row >= 0)
             byClass[row].append(static_cast<NetObject *>(o));
     }
+    int count = p->objectToItem.size();
+    for (int i = 0; i < table.size(); ++i)
+        count += table.at(i).make ? byClass.at(i).size() : 0;
+    p->objectToItem.reserve(count);
     for (int i = 0; i < table.size(); ++i) {
         const ItemClass &row = table.at(i);
         if (!row.make)
@@ -356,7 +368,6 @@ void Kavrelg::afterLoad()
             GenericGraphicsItem *item = row.make(obj, target ? target->itemParent() : nullptr);
             item->setReadOnly(p->readOnly);
             item->setWireframe(p->wireframe);
-            p->itemToObject.insert(item, obj);
             p->objectToItem.insert(obj, item);
         }
     }
@@ -387,7 +398,6 @@ void Kavrelg::onRemoveObject(NetObject *obj)
     GenericGraphicsItem *item = p->objectToItem.value(obj, nullptr);
     if (!item)
         return;
-    p->itemToObject.remove(item);
     p->objectToItem.remove(obj);
     delete item;
     p->boundDirty = true;
@@ -399,10 +409,7 @@ void Kavrelg::layerDestroyed(Layer *layer)
     p->layers.removeAll(layer);
     const QList<QGraphicsItem *> children = layer->items();
     for (QGraphicsItem *child : children) {
-        auto it = p->itemToObject.find(child);
-        if (it == p->itemToObject.end())
-            continue;
-        p->objectToItem.remove(it.value());
-        p->itemToObject.erase(it);
+        if (NetObject *obj = p->itemToObject.value(child, nullptr))
+            p->objectToItem.remove(obj);
     }
 }

@@ -62,8 +62,7 @@ void Stoplineg::objectChanged()
     m_guard = true;
     setPos(line.center());
     m_guard = false;
-    m_polyline = GeoPolyline({line.p1(), line.p2()});
-    addStroke(&m_shape, m_polyline, 0.5);
+    addStroke(&m_shape, GeoPolyline({line.p1(), line.p2()}), 0.5);
     m_shape.translate(-pos());
     m_rect = m_shape.boundingRect();
 }

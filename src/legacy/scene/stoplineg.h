@@ -37,11 +37,10 @@ private:
     bool lineMissing() const;
 
     Stopline *m_line;
-    bool m_wireframe = false;
-    bool m_hiddenByWireframe = false;
     Lane *m_lane;
     QRectF m_rect;
     QPainterPath m_shape;
+    bool m_wireframe = false;
+    bool m_hiddenByWireframe = false;
     bool m_guard = false;
-    GeoPolyline m_polyline;
 };
