@@ -148,12 +148,22 @@ const QVector<ItemClass> &loadTable()
     return table;
 }
 
-// Every descendant of root, depth first in child order.
-void collectDescendants(QObject *root, QVector<QObject *> *out)
+// Every descendant of root, depth first in child order, under the row of the
+// table its class has (the first row whose class it derives from when its own
+// class has none; left out when none).
+void classifyDescendants(QObject *root, const QVector<ItemClass> &table,
+                         const QHash<const char *, int> &rows,
+                         QVector<QVector<NetObject *>> *byClass)
 {
     for (QObject *child : root->children()) {
-        out->append(child);
-        collectDescendants(child, out);
+        int row = rows.value(child->metaObject()->className(), -1);
+        for (int i = 0; row < 0 && i < table.size(); ++i) {
+            if (table.at(i).meta->cast(child))
+                row = i;
+        }
+        if (row >= 0)
+            (*byClass)[row].append(static_cast<NetObject *>(child));
+        classifyDescendants(child, table, rows, byClass);
     }
 }
 
@@ -342,19 +352,8 @@ void Kavrelg::afterLoad()
     QHash<const char *, int> rows;
     for (int i = 0; i < table.size(); ++i)
         rows.insert(table.at(i).meta->className(), i);
-    QVector<QObject *> descendants;
-    collectDescendants(this, &descendants);
     QVector<QVector<NetObject *>> byClass(table.size());
-    for (QObject *o : qAsConst(descendants)) {
-        int row = rows.value(o->metaObject()->className(), -1);
-        // A class derived from one of the table's.
-        for (int i = 0; row < 0 && i < table.size(); ++i) {
-            if (table.at(i).meta->cast(o))
-                row = i;
-        }
-        if (row >= 0)
-            byClass[row].append(static_cast<NetObject *>(o));
-    }
+    classifyDescendants(this, table, rows, &byClass);
     int count = p->objectToItem.size();
     for (int i = 0; i < table.size(); ++i)
         count += table.at(i).make ? byClass.at(i).size() : 0;

@@ -8,6 +8,7 @@
 #include "legacy/geometry/geopolyline.h"
 
 #include <QPainterPath>
+#include <QPolygonF>
 
 class Lane;
 class Stopline;
@@ -39,7 +40,8 @@ private:
     Stopline *m_line;
     Lane *m_lane;
     QRectF m_rect;
-    QPainterPath m_shape;
+    // The outline's points, item coordinates.
+    QPolygonF m_outline;
     bool m_wireframe = false;
     bool m_hiddenByWireframe = false;
     bool m_guard = false;
