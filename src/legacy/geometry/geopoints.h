@@ -35,6 +35,8 @@ public:
     void remove(int i) { m_points.remove(i); }
     void setPoint(int i, const QPointF &p) { m_points[i] = p; }
     void clear() { m_points.clear(); }
+    // Gives back the room the points were grown with (for values kept long).
+    void squeeze() { m_points.squeeze(); }
 
     // The smallest rectangle around the stored points; null when empty.
     QRectF boundingRect() const;

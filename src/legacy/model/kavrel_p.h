@@ -111,6 +111,8 @@ public:
     // Objects the next pass visits (NetObject::m_pending tells whether an
     // object is on the list; an object may be on it more than once).
     QVector<QPointer<NetObject>> pending;
+    // Room on the pending list for more objects.
+    void reservePending(int more);
     // Objects that entered the tree since the last pass (their subtrees are
     // taken in whole).
     QVector<QPointer<QObject>> arrivals;

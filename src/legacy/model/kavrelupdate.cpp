@@ -373,6 +373,15 @@ void KavrelPrivate::takeIn(NetObject *obj)
         knownRoutes.append(QPointer<Route>(route));
 }
 
+void KavrelPrivate::reservePending(int more)
+{
+    // Room for a whole subtree at once (a document's load lists every
+    // object), still growing geometrically when many small ones arrive.
+    const int needed = pending.size() + more;
+    if (needed > pending.capacity())
+        pending.reserve(std::max(needed, 2 * pending.capacity()));
+}
+
 void KavrelPrivate::absorbArrivals()
 {
     while (!arrivals.isEmpty()) {
@@ -382,9 +391,10 @@ void KavrelPrivate::absorbArrivals()
             QObject *obj = arrived.data();
             if (!obj || networkOf(obj) != this)
                 continue;
+            const QList<NetObject *> below = obj->findChildren<NetObject *>();
+            reservePending(below.size() + 1);
             if (auto *net = qobject_cast<NetObject *>(obj))
                 takeIn(net);
-            const QList<NetObject *> below = obj->findChildren<NetObject *>();
             for (NetObject *net : below)
                 takeIn(net);
         }
@@ -396,6 +406,7 @@ void KavrelPrivate::takeInWholeTree()
     resetPassState();
     renumberChildren();
     const QList<NetObject *> all = q->findChildren<NetObject *>();
+    reservePending(all.size());
     for (NetObject *obj : all)
         takeIn(obj);
 }

@@ -326,6 +326,8 @@ bool Connection::updateGeometry()
     skeleton.makeGeo();
     if (endInUse)
         skeleton.append(b.at(0));
+    // Built point by point: kept without the room it grew with.
+    skeleton.squeeze();
     d->skeleton = skeleton;
     d->dirty = false;
     // The length costs a conversion of every point: measured for listeners

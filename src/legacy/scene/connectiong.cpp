@@ -14,6 +14,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 Connectiong::Connectiong(Connection *connection, QGraphicsItem *parent)
     : GenericGraphicsItem(parent), GeometryEditor(this), m_connection(connection)
 {
@@ -58,6 +60,15 @@ bool Connectiong::isChanged()
     return m_changed;
 }
 
+QPolygonF Connectiong::arrow() const
+{
+    QPolygonF arrow;
+    arrow.reserve(m_arrowPoints);
+    for (int i = 0; i < m_arrowPoints; ++i)
+        arrow.append(m_arrow[i]);
+    return arrow;
+}
+
 QList<DragDropMarker *> Connectiong::markers() const
 {
     return m_markers;
@@ -90,7 +101,8 @@ void Connectiong::objectChanged()
     m_shapeOutdated = false;
     m_strokeLine = GeoPolyline();
     QRectF strokeRect;
-    m_arrow.clear();
+    m_arrowPoints = 0;
+    QRectF arrowRect;
     if (m_simpleView) {
         m_linePoints = QPolygonF(skeleton.points());
         m_lineOutdated = true;
@@ -111,7 +123,8 @@ void Connectiong::objectChanged()
         // than 1.5 m away (none: no arrow).
         const int n = skeleton.count();
         if (n >= 2) {
-            const QVector<QPointF> head = {QPointF(-1.5, -0.5), QPointF(0, 0), QPointF(-1.5, 0.5)};
+            static const QVector<QPointF> head = {QPointF(-1.5, -0.5), QPointF(0, 0),
+                                                  QPointF(-1.5, 0.5)};
             const auto plane = [&](int i) {
                 return local.isValid() ? local.points().at(i) : geoToXY(skeleton.at(i));
             };
@@ -119,9 +132,14 @@ void Connectiong::objectChanged()
             for (int i = n - 2; i >= 0; --i) {
                 const QLineF segment(plane(i), last);
                 if (segment.length() > 1.5) {
-                    m_arrow = local.isValid() ? framePolygon(segment, head, local)
-                                              : framePolygon(segment, head);
-                    m_arrow[1] = skeleton.constLast();
+                    QPolygonF arrow = local.isValid() ? framePolygon(segment, head, local)
+                                                      : framePolygon(segment, head);
+                    arrow[1] = skeleton.constLast();
+                    // Kept in the item itself: one allocation less per
+                    // connection.
+                    m_arrowPoints = std::min(int(arrow.size()), 3);
+                    std::copy(arrow.constBegin(), arrow.constBegin() + m_arrowPoints, m_arrow);
+                    arrowRect = arrow.boundingRect();
                     break;
                 }
             }
@@ -142,7 +160,7 @@ void Connectiong::objectChanged()
     }
     m_chevronsOutdated = true;
     m_rect = (m_shapeOutdated ? strokeRect : m_shape.boundingRect()) | m_linePoints.boundingRect()
-             | m_arrow.boundingRect();
+             | arrowRect;
 }
 
 QPainterPath Connectiong::chevrons() const
@@ -176,7 +194,7 @@ void Connectiong::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
             m_lineOutdated = false;
         }
         painter->strokePath(m_line, pen);
-        painter->drawPolygon(m_arrow);
+        painter->drawPolygon(m_arrow, m_arrowPoints);
         return;
     }
     painter->fillPath(m_shape, QBrush(c));

@@ -52,28 +52,31 @@ public:
     QPainterPath chevrons() const;
     // The arrow head of the simple view, in scene coordinates (empty when no
     // point lies more than 1.5 m before the last one).
-    const QPolygonF &arrow() const { return m_arrow; }
+    QPolygonF arrow() const;
     QList<DragDropMarker *> markers() const;
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
+    // The flags sit together: a network has many connection items.
     Connection *m_connection;
     QRectF m_rect;
     // The outline, built from m_strokeLine when first asked for while
     // m_shapeOutdated.
     mutable QPainterPath m_shape;
     mutable GeoPolyline m_strokeLine;
-    mutable bool m_shapeOutdated = false;
     // The simple view's line: its points, and the path stroked in paint
-    // (built when first painted after a change).
+    // (built when first painted after a change, while m_lineOutdated).
     QPolygonF m_linePoints;
     mutable QPainterPath m_line;
-    mutable bool m_lineOutdated = false;
     mutable QPainterPath m_chevrons;
+    // The arrow head (m_arrowPoints of them: none or three).
+    QPointF m_arrow[3];
+    int m_arrowPoints = 0;
+    mutable bool m_shapeOutdated = false;
+    mutable bool m_lineOutdated = false;
     mutable bool m_chevronsOutdated = true;
-    QPolygonF m_arrow;
     bool m_editing = false;
     bool m_simpleView = true;
     bool m_changed = false;

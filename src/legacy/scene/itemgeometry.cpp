@@ -440,6 +440,23 @@ QPainterPath chevronPath(const GeoPolyline &polyline, double w, bool open)
     return path;
 }
 
+void addClosedPolygon(QPainterPath *path, const QPolygonF &polygon)
+{
+    if (path->elementCount() == 0 && !polygon.isEmpty()) {
+        // Started at the polygon's first point, which addPolygon's move
+        // replaces: the elements come out the same.
+        QPainterPath tight(polygon.first());
+        tight.reserve(polygon.size() + 1);
+        tight.addPolygon(polygon);
+        tight.closeSubpath();
+        tight.setFillRule(path->fillRule());
+        *path = tight;
+        return;
+    }
+    path->addPolygon(polygon);
+    path->closeSubpath();
+}
+
 void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w, const LocalPlane *local)
 {
     QPolygonF outline;
@@ -462,8 +479,7 @@ void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w, const 
         outline = QPolygonF(strokeRing(polyline.points(), w));
     else if (!done)
         outline = QPolygonF(polyline.stroke(w).points());
-    path->addPolygon(outline);
-    path->closeSubpath();
+    addClosedPolygon(path, outline);
 }
 
 bool strokeBounds(const GeoPolyline &polyline, double w, const LocalPlane &local, QRectF *out)

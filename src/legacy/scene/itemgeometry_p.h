@@ -74,6 +74,11 @@ QPainterPath chevronPath(const GeoPolyline &polyline, double w, bool open);
 void addStroke(QPainterPath *path, const GeoPolyline &polyline, double w,
                const LocalPlane *local = nullptr);
 
+// path->addPolygon(polygon) and path->closeSubpath(), with the same elements;
+// an empty path gets room for just those elements (a path a scene item keeps
+// would otherwise hold room for 16 whatever its size).
+void addClosedPolygon(QPainterPath *path, const QPolygonF &polygon);
+
 // A rectangle in scene coordinates that holds the outline addStroke builds
 // for the polyline in the local plane (the plane box of its vertices grown by
 // w / 2, taken through the plane), without building it; false when addStroke

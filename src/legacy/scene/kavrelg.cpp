@@ -148,16 +148,37 @@ const QVector<ItemClass> &loadTable()
     return table;
 }
 
-// Every descendant of root, depth first in child order.
-void collectDescendants(QObject *root, QVector<QObject *> *out)
+// Every descendant of root, depth first in child order, under the row of the
+// table its class has (the first row whose class it derives from when its own
+// class has none; left out when none).
+void classifyDescendants(QObject *root, const QVector<ItemClass> &table,
+                         const QHash<const char *, int> &rows,
+                         QVector<QVector<NetObject *>> *byClass)
 {
     for (QObject *child : root->children()) {
-        out->append(child);
-        collectDescendants(child, out);
+        int row = rows.value(child->metaObject()->className(), -1);
+        for (int i = 0; row < 0 && i < table.size(); ++i) {
+            if (table.at(i).meta->cast(child))
+                row = i;
+        }
+        if (row >= 0)
+            (*byClass)[row].append(static_cast<NetObject *>(child));
+        classifyDescendants(child, table, rows, byClass);
     }
 }
 
 } // namespace
+
+NetObject *KavrelgItemObjects::value(QGraphicsItem *item, NetObject *fallback) const
+{
+    auto *generic = dynamic_cast<GenericGraphicsItem *>(item);
+    if (!generic)
+        return fallback;
+    NetObject *obj = generic->networkObject();
+    if (!obj || m_objectToItem.value(obj, nullptr) != generic)
+        return fallback;
+    return obj;
+}
 
 Kavrelg::Kavrelg(QGraphicsScene *scene) : Kavrel(nullptr), p(new KavrelgPrivate(scene))
 {
@@ -205,10 +226,8 @@ void Kavrelg::deleteItems()
     while (it != p->objectToItem.end()) {
         GenericGraphicsItem *item = it.value();
         it = p->objectToItem.erase(it);
-        p->itemToObject.remove(item);
         delete item;
     }
-    p->itemToObject.clear();
 }
 
 void Kavrelg::setReadOnly(bool readOnly)
@@ -216,9 +235,9 @@ void Kavrelg::setReadOnly(bool readOnly)
     if (p->readOnly == readOnly)
         return;
     p->readOnly = readOnly;
-    const QList<NetObject *> objects = p->itemToObject.values();
-    for (auto it = p->itemToObject.constBegin(); it != p->itemToObject.constEnd(); ++it)
-        static_cast<GenericGraphicsItem *>(it.key())->setReadOnly(readOnly);
+    const QList<NetObject *> objects = p->objectToItem.keys();
+    for (auto it = p->objectToItem.constBegin(); it != p->objectToItem.constEnd(); ++it)
+        it.value()->setReadOnly(readOnly);
     for (NetObject *obj : objects)
         objectChanged(obj);
 }
@@ -286,7 +305,6 @@ GenericGraphicsItem *Kavrelg::createItem(NetObject *obj, const QString &layerNam
     GenericGraphicsItem *item = make(obj, target ? target->itemParent() : nullptr);
     item->setWireframe(p->wireframe);
     item->setReadOnly(p->readOnly);
-    p->itemToObject.insert(item, obj);
     p->objectToItem.insert(obj, item);
     p->bound |= item->sceneBoundingRect();
     return item;
@@ -334,19 +352,12 @@ void Kavrelg::afterLoad()
     QHash<const char *, int> rows;
     for (int i = 0; i < table.size(); ++i)
         rows.insert(table.at(i).meta->className(), i);
-    QVector<QObject *> descendants;
-    collectDescendants(this, &descendants);
     QVector<QVector<NetObject *>> byClass(table.size());
-    for (QObject *o : qAsConst(descendants)) {
-        int row = rows.value(o->metaObject()->className(), -1);
-        // A class derived from one of the table's.
-        for (int i = 0; row < 0 && i < table.size(); ++i) {
-            if (table.at(i).meta->cast(o))
-                row = i;
-        }
-        if (row >= 0)
-            byClass[row].append(static_cast<NetObject *>(o));
-    }
+    classifyDescendants(this, table, rows, &byClass);
+    int count = p->objectToItem.size();
+    for (int i = 0; i < table.size(); ++i)
+        count += table.at(i).make ? byClass.at(i).size() : 0;
+    p->objectToItem.reserve(count);
     for (int i = 0; i < table.size(); ++i) {
         const ItemClass &row = table.at(i);
         if (!row.make)
@@ -356,7 +367,6 @@ void Kavrelg::afterLoad()
             GenericGraphicsItem *item = row.make(obj, target ? target->itemParent() : nullptr);
             item->setReadOnly(p->readOnly);
             item->setWireframe(p->wireframe);
-            p->itemToObject.insert(item, obj);
             p->objectToItem.insert(obj, item);
         }
     }
@@ -387,7 +397,6 @@ void Kavrelg::onRemoveObject(NetObject *obj)
     GenericGraphicsItem *item = p->objectToItem.value(obj, nullptr);
     if (!item)
         return;
-    p->itemToObject.remove(item);
     p->objectToItem.remove(obj);
     delete item;
     p->boundDirty = true;
@@ -399,10 +408,7 @@ void Kavrelg::layerDestroyed(Layer *layer)
     p->layers.removeAll(layer);
     const QList<QGraphicsItem *> children = layer->items();
     for (QGraphicsItem *child : children) {
-        auto it = p->itemToObject.find(child);
-        if (it == p->itemToObject.end())
-            continue;
-        p->objectToItem.remove(it.value());
-        p->itemToObject.erase(it);
+        if (NetObject *obj = p->itemToObject.value(child, nullptr))
+            p->objectToItem.remove(obj);
     }
 }

@@ -3,6 +3,10 @@
 // the current scene network's names: scene, layers, itemToObject (the model
 // object of each item) and objectToItem (the item of each model object,
 // which owns the items).
+//
+// itemToObject keeps no table of its own: an item knows its object, and it is
+// this network's item when the network maps that object to it. A large
+// network saves a table entry per item that way.
 #pragma once
 
 #include <QBasicTimer>
@@ -17,18 +21,36 @@ class NetObject;
 class QGraphicsItem;
 class QGraphicsScene;
 
+// The model object of each item of the network, answered from objectToItem.
+class KavrelgItemObjects
+{
+public:
+    explicit KavrelgItemObjects(const QHash<NetObject *, GenericGraphicsItem *> &objectToItem)
+        : m_objectToItem(objectToItem)
+    {
+    }
+
+    // The object of item when item is one of the network's items, else
+    // fallback.
+    NetObject *value(QGraphicsItem *item, NetObject *fallback) const;
+    bool contains(QGraphicsItem *item) const { return value(item, nullptr) != nullptr; }
+
+private:
+    const QHash<NetObject *, GenericGraphicsItem *> &m_objectToItem;
+};
+
 class KavrelgPrivate
 {
 public:
-    explicit KavrelgPrivate(QGraphicsScene *s) : scene(s) {}
+    explicit KavrelgPrivate(QGraphicsScene *s) : scene(s), itemToObject(objectToItem) {}
 
     QPointer<QGraphicsScene> scene;
     bool readOnly = false;
     QRectF bound;
     bool boundDirty = true;
     bool wireframe = false;
-    QHash<QGraphicsItem *, NetObject *> itemToObject;
     QHash<NetObject *, GenericGraphicsItem *> objectToItem;
+    KavrelgItemObjects itemToObject;
     // In z order; the network owns them.
     QList<Layer *> layers;
     QBasicTimer geometryTimer;

@@ -112,8 +112,7 @@ QPainterPath Laneg::splitShape(Split *split, const GeoPolyline &skeleton)
         if (given) {
             addStroke(&path, line, lane ? lane->width() : 0);
         } else {
-            path.addPolygon(QPolygonF(split->shape().points()));
-            path.closeSubpath();
+            addClosedPolygon(&path, QPolygonF(split->shape().points()));
         }
         return path;
     }

@@ -31,7 +31,16 @@ QRectF Stoplineg::boundingRect() const
 
 QPainterPath Stoplineg::shape() const
 {
-    return m_shape;
+    // The outline's elements as they were built (the polygon ends on the
+    // closing point, so closing adds none).
+    QPainterPath path;
+    if (m_outline.isEmpty())
+        return path;
+    path = QPainterPath(m_outline.constFirst());
+    path.reserve(m_outline.size());
+    path.addPolygon(m_outline);
+    path.closeSubpath();
+    return path;
 }
 
 NetObject *Stoplineg::networkObject()
@@ -49,7 +58,7 @@ bool Stoplineg::lineMissing() const
 void Stoplineg::objectChanged()
 {
     prepareGeometryChange();
-    m_shape = QPainterPath();
+    m_outline.clear();
     m_rect = QRectF();
     m_lane = qobject_cast<Lane *>(m_line->parent());
     const bool hidden = lineMissing() || m_wireframe;
@@ -62,10 +71,16 @@ void Stoplineg::objectChanged()
     m_guard = true;
     setPos(line.center());
     m_guard = false;
-    m_polyline = GeoPolyline({line.p1(), line.p2()});
-    addStroke(&m_shape, m_polyline, 0.5);
-    m_shape.translate(-pos());
-    m_rect = m_shape.boundingRect();
+    QPainterPath outline;
+    addStroke(&outline, GeoPolyline({line.p1(), line.p2()}), 0.5);
+    outline.translate(-pos());
+    m_rect = outline.boundingRect();
+    // Kept as its points (a stroked line is one closed polygon): a network
+    // has many stop lines, and a path costs several times the memory.
+    const int n = outline.elementCount();
+    m_outline.reserve(n);
+    for (int i = 0; i < n; ++i)
+        m_outline.append(outline.elementAt(i));
 }
 
 void Stoplineg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -74,7 +89,7 @@ void Stoplineg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(isSelected() ? QColor(Qt::yellow) : QColor(Qt::white));
-    painter->drawPath(m_shape);
+    painter->drawPath(shape());
 }
 
 void Stoplineg::setWireframe(bool on)

@@ -8,6 +8,7 @@
 #include "legacy/geometry/geopolyline.h"
 
 #include <QPainterPath>
+#include <QPolygonF>
 
 class Lane;
 class Stopline;
@@ -37,11 +38,11 @@ private:
     bool lineMissing() const;
 
     Stopline *m_line;
-    bool m_wireframe = false;
-    bool m_hiddenByWireframe = false;
     Lane *m_lane;
     QRectF m_rect;
-    QPainterPath m_shape;
+    // The outline's points, item coordinates.
+    QPolygonF m_outline;
+    bool m_wireframe = false;
+    bool m_hiddenByWireframe = false;
     bool m_guard = false;
-    GeoPolyline m_polyline;
 };

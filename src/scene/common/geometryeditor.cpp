@@ -74,9 +74,17 @@ Layer *siblingLayer(QGraphicsItem *parent, const QString &name)
 
 // ---------------------------------------------------------------------------
 
-GeometryEditor::GeometryEditor(GenericGraphicsItem *owner) : d(new GeometryEditorPrivate)
+// The edit state is made when an edit (or a setting of it) first needs it:
+// most items of a large network are never edited.
+GeometryEditor::GeometryEditor(GenericGraphicsItem *owner) : m_owner(owner) {}
+
+GeometryEditorPrivate *GeometryEditor::editState()
 {
-    d->owner = owner;
+    if (!d) {
+        d = new GeometryEditorPrivate;
+        d->owner = m_owner;
+    }
+    return d;
 }
 
 GeometryEditor::~GeometryEditor()
@@ -87,6 +95,7 @@ GeometryEditor::~GeometryEditor()
 
 void GeometryEditor::startEdit(const GeoPolyline &polyline)
 {
+    editState();
     if (d->edited)
         return;
     d->polylineMode = true;
@@ -101,6 +110,7 @@ void GeometryEditor::startEdit(const GeoPolyline &polyline)
 
 void GeometryEditor::startEdit(const GeoShape &shape)
 {
+    editState();
     if (d->edited)
         return;
     d->edited = true;
@@ -118,7 +128,7 @@ void GeometryEditor::startEdit(const GeoShape &shape)
 
 void GeometryEditor::endEdit()
 {
-    if (!d->edited)
+    if (!d || !d->edited)
         return;
     d->edited = false;
     const QList<GeometryEditorMarker *> markers = d->markers;
@@ -131,21 +141,22 @@ void GeometryEditor::endEdit()
 
 bool GeometryEditor::edited() const
 {
-    return d->edited;
+    return d && d->edited;
 }
 
 void GeometryEditor::setMinPoints(int count)
 {
-    d->minPoints = count;
+    editState()->minPoints = count;
 }
 
 QList<GeometryEditorMarker *> GeometryEditor::markers() const
 {
-    return d->markers;
+    return d ? d->markers : QList<GeometryEditorMarker *>();
 }
 
 void GeometryEditor::addEditPoint(const QPointF &scenePoint)
 {
+    editState();
     QPointF vertex;
     int index = -1;
     if (d->markers.size() == 1) {
@@ -174,6 +185,7 @@ void GeometryEditor::addEditPoint(const QPointF &scenePoint)
 
 void GeometryEditor::addNewPoint(const QPointF &scenePoint)
 {
+    editState();
     const int n = d->markers.size();
     if (!d->polylineMode && n > 0)
         d->ring.insert(d->ring.size() - 1, scenePoint);

@@ -44,7 +44,11 @@ public:
 
 private:
     friend class GeometryEditorMarker;
-    GeometryEditorPrivate *const d;
+    // The edit state, made when first needed.
+    GeometryEditorPrivate *editState();
+
+    GenericGraphicsItem *const m_owner;
+    GeometryEditorPrivate *d = nullptr;
     Q_DISABLE_COPY(GeometryEditor)
 };
 

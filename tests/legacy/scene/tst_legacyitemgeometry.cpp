@@ -318,6 +318,40 @@ private slots:
             QVERIFY2(stopGap >= 0 && stopGap < 1e-5, qPrintable(QString::number(stopGap)));
         }
     }
+
+    // The outlines the items keep are the polygons closed as a plain path
+    // would hold them, with no room to spare (a path otherwise keeps room
+    // for 16 elements whatever its size).
+    void keptOutlinesAreTight()
+    {
+        SceneNet s;
+        QVERIFY(s.net->load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
+        int splits = 0;
+        for (Split *split : s.net->findChildren<Split *>()) {
+            if (split->allowed() & Split::vcTram || int(split->disallowed()) == Split::vcAll)
+                continue;
+            const QPainterPath kept = Laneg::splitShape(split, GeoPolyline());
+            QPainterPath plain;
+            plain.addPolygon(QPolygonF(split->shape().points()));
+            plain.closeSubpath();
+            QCOMPARE(kept, plain);
+            QCOMPARE(kept.fillRule(), plain.fillRule());
+            QVERIFY(kept.capacity() <= kept.elementCount() + 1);
+            ++splits;
+        }
+        QVERIFY(splits > 0);
+        int lines = 0;
+        for (Stopline *line : s.net->findChildren<Stopline *>()) {
+            Stoplineg *item = s.item<Stoplineg>(line);
+            if (!item || !item->isVisible())
+                continue;
+            const QPainterPath shape = item->shape();
+            QVERIFY(shape.elementCount() >= 4);
+            QVERIFY(shape.capacity() <= shape.elementCount() + 1);
+            ++lines;
+        }
+        QVERIFY(lines > 0);
+    }
 };
 
 KAV_TEST(TestLegacyItemGeometry)

@@ -23,6 +23,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QLocale>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -669,6 +671,43 @@ private slots:
         QVERIFY(s.net->object2item(b)->isReadOnly());
         s.net->setReadOnly(false);
         QVERIFY(item->flags() & QGraphicsItem::ItemIsMovable);
+    }
+
+    // item2object answers for the network's own items only: not for those of
+    // another network in the same scene, nor for an item whose object the
+    // network no longer holds.
+    void itemLookupStaysWithinNetwork()
+    {
+        QGraphicsScene scene;
+        Kavrelg first(&scene);
+        Kavrelg second(&scene);
+        QVERIFY(first.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
+        QVERIFY(second.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
+        int checked = 0;
+        for (NetObject *obj : first.findChildren<NetObject *>()) {
+            GenericGraphicsItem *item = first.object2item(obj);
+            if (!item)
+                continue;
+            QCOMPARE(first.item2object(item), obj);
+            QVERIFY(!second.item2object(item));
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+        // A plain item and a marking child are no network items.
+        QGraphicsRectItem plain;
+        QVERIFY(!first.item2object(&plain));
+        Edgeg *edge = static_cast<Edgeg *>(first.object2item(first.findChildren<Edge *>().first()));
+        QVERIFY(!first.item2object(edge->marking()));
+        // Removed: the object's item goes, the other items still answer.
+        Lane *lane = first.findChildren<Lane *>().first();
+        NetObject *removed = lane;
+        QVERIFY(first.object2item(removed));
+        delete lane;
+        for (NetObject *obj : first.findChildren<NetObject *>()) {
+            if (GenericGraphicsItem *item = first.object2item(obj))
+                QCOMPARE(first.item2object(item), obj);
+        }
+        QVERIFY(!first.object2item(removed));
     }
 
     void clearAndDestroy()
