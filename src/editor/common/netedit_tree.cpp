@@ -140,7 +140,15 @@ void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item, bool taken)
         doomedTreeItems.remove(item);
     if (taken)
         return;
-    if (NetObject *o = treeItemObjects.take(item))
+    NetObject *o = treeItemObjects.take(item);
+    if (!o)
+        return;
+    // Mostly the object's only entry: the table then loses the key, which
+    // takes no step past the object's entries to the next used slot.
+    const QList<QTreeWidgetItem *> own = objectItems.values(o);
+    if (own.size() == 1 && own.first() == item)
+        objectItems.remove(o);
+    else
         objectItems.remove(o, item);
 }
 
@@ -307,11 +315,9 @@ void NetEdit::netObjectRemoved(NetObject *obj)
     // The object's entries leave both maps here, one look-up in each per
     // entry: in a large network every look-up of these tables is a walk
     // through memory that no cache holds.
-    QList<QTreeWidgetItem *> items;
-    for (auto it = d->objectItems.find(obj); it != d->objectItems.end() && it.key() == obj;) {
-        items.append(it.value());
-        it = d->objectItems.erase(it);
-    }
+    const QList<QTreeWidgetItem *> items = d->objectItems.values(obj);
+    if (!items.isEmpty())
+        d->objectItems.remove(obj);
     for (QTreeWidgetItem *item : qAsConst(items)) {
         if (d->treeItemObjects.remove(item))
             d->removeTreeItems({item}, true);
@@ -341,19 +347,31 @@ void NetEdit::selectionChanged()
         NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
         if (!obj)
             continue;
-        for (auto it = d->objectItems.constFind(obj);
-             it != d->objectItems.constEnd() && it.key() == obj; ++it)
-            entries.append(it.value());
+        // The entries of one object follow each other in the table's chain:
+        // values() walks that chain, where stepping an iterator past its end
+        // would look through the table for the next used slot.
+        const QList<QTreeWidgetItem *> own = d->objectItems.values(obj);
+        if (own.size() == 1)
+            entries.append(own.first());
+        else
+            entries.append(own);
         shown.append(obj);
     }
     d->objectEditor->addObjects(shown);
     d->objectsTree->selectItems(entries, true);
     d->objectsTree->resizeColumnToContents(0);
     QList<QObject *> gone;
+    gone.reserve(selected.isEmpty() ? shownBefore.size() : 0);
     for (QObject *o : shownBefore) {
         auto *no = qobject_cast<NetObject *>(o);
         if (!no)
             continue;
+        // With nothing selected in the scene every object shown goes, and
+        // its item need not be looked up.
+        if (selected.isEmpty()) {
+            gone.append(no);
+            continue;
+        }
         // An item of the scene's selection is one that is selected in it.
         GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
         if (!gi || !gi->isSelected() || gi->scene() != d->scene)
