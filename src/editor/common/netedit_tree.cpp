@@ -140,15 +140,7 @@ void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item, bool taken)
         doomedTreeItems.remove(item);
     if (taken)
         return;
-    NetObject *o = treeItemObjects.take(item);
-    if (!o)
-        return;
-    // Mostly the object's only entry: the table then loses the key, which
-    // takes no step past the object's entries to the next used slot.
-    const QList<QTreeWidgetItem *> own = objectItems.values(o);
-    if (own.size() == 1 && own.first() == item)
-        objectItems.remove(o);
-    else
+    if (NetObject *o = treeItemObjects.take(item))
         objectItems.remove(o, item);
 }
 
@@ -315,9 +307,19 @@ void NetEdit::netObjectRemoved(NetObject *obj)
     // The object's entries leave both maps here, one look-up in each per
     // entry: in a large network every look-up of these tables is a walk
     // through memory that no cache holds.
-    const QList<QTreeWidgetItem *> items = d->objectItems.values(obj);
-    if (!items.isEmpty())
+    // Mostly a single entry: the table then loses the key, which takes no
+    // step past the object's entries to the next used slot.
+    QList<QTreeWidgetItem *> items;
+    const int entries = d->objectItems.count(obj);
+    if (entries == 1) {
+        items.append(d->objectItems.value(obj));
         d->objectItems.remove(obj);
+    } else if (entries > 1) {
+        for (auto it = d->objectItems.find(obj); it != d->objectItems.end() && it.key() == obj;) {
+            items.append(it.value());
+            it = d->objectItems.erase(it);
+        }
+    }
     for (QTreeWidgetItem *item : qAsConst(items)) {
         if (d->treeItemObjects.remove(item))
             d->removeTreeItems({item}, true);
@@ -347,14 +349,17 @@ void NetEdit::selectionChanged()
         NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
         if (!obj)
             continue;
-        // The entries of one object follow each other in the table's chain:
-        // values() walks that chain, where stepping an iterator past its end
-        // would look through the table for the next used slot.
-        const QList<QTreeWidgetItem *> own = d->objectItems.values(obj);
-        if (own.size() == 1)
-            entries.append(own.first());
-        else
-            entries.append(own);
+        // Mostly a single entry, taken without stepping an iterator past it:
+        // that step would look through the table for the next used slot.
+        const auto first = d->objectItems.constFind(obj);
+        if (first != d->objectItems.constEnd()) {
+            if (d->objectItems.count(obj) == 1) {
+                entries.append(first.value());
+            } else {
+                for (auto it = first; it != d->objectItems.constEnd() && it.key() == obj; ++it)
+                    entries.append(it.value());
+            }
+        }
         shown.append(obj);
     }
     d->objectEditor->addObjects(shown);

@@ -13,8 +13,6 @@ void ChildOrder::renumber(const QObjectList &children)
     m_numbers.reserve(children.size());
     for (const QObject *child : children)
         m_numbers.insert(child, ++m_next);
-    for (auto it = m_frontNumbers.begin(); it != m_frontNumbers.end(); ++it)
-        it.value() = m_numbers.value(it.key());
 }
 
 bool ChildOrder::number(const QObject *child, quint64 *value) const
@@ -29,33 +27,22 @@ bool ChildOrder::number(const QObject *child, quint64 *value) const
 void ChildOrder::removed(const QObject *child)
 {
     m_numbers.remove(child);
-    if (m_parent && m_going.remove(child)) {
-        m_frontNumbers.remove(child);
+    if (m_parent && m_going.remove(child))
         --m_front;
-    }
 }
 
 void ChildOrder::clear()
 {
     m_numbers.clear();
     m_going.clear();
-    m_frontNumbers.clear();
     m_front = 0;
     m_parent = nullptr;
 }
 
-int ChildOrder::search(const QHash<const QObject *, quint64> &numbers,
-                       const QObjectList &children, const QObject *child, int low, int high) const
+int ChildOrder::search(const QObjectList &children, const QObject *child, int low, int high) const
 {
-    const auto numberIn = [&numbers](const QObject *obj, quint64 *value) {
-        const auto it = numbers.constFind(obj);
-        if (it == numbers.constEnd())
-            return false;
-        *value = it.value();
-        return true;
-    };
     quint64 wanted = 0;
-    if (!numberIn(child, &wanted))
+    if (!number(child, &wanted))
         return -1;
     while (low <= high) {
         const int middle = low + (high - low) / 2;
@@ -63,7 +50,7 @@ int ChildOrder::search(const QHash<const QObject *, quint64> &numbers,
         if (at == child)
             return middle;
         quint64 order = 0;
-        if (!numberIn(at, &order))
+        if (!number(at, &order))
             return -1;
         if (order < wanted)
             low = middle + 1;
@@ -76,11 +63,11 @@ int ChildOrder::search(const QHash<const QObject *, quint64> &numbers,
 int ChildOrder::indexOf(const QObjectList &children, const QObject *child) const
 {
     if (!m_parent)
-        return search(m_numbers, children, child, 0, children.size() - 1);
+        return search(children, child, 0, children.size() - 1);
     const int front = qMin(m_front, children.size());
     if (m_going.contains(child))
-        return search(m_frontNumbers, children, child, 0, front - 1);
-    return search(m_numbers, children, child, front, children.size() - 1);
+        return search(children, child, 0, front - 1);
+    return search(children, child, front, children.size() - 1);
 }
 
 void ChildOrder::moveFirst(QObject *parent, const QObject *child)
@@ -103,9 +90,6 @@ void ChildOrder::moveFirst(QObject *parent, const QObject *child)
         const quint64 firstNumber = m_numbers.value(first);
         m_numbers[first] = m_numbers.value(child);
         m_numbers[child] = firstNumber;
-        const quint64 firstFront = m_frontNumbers.value(first);
-        m_frontNumbers[first] = m_frontNumbers.value(child);
-        m_frontNumbers[child] = firstFront;
         return;
     }
     children.removeAt(index);
@@ -135,7 +119,6 @@ bool ChildOrder::beginRemoval(QObject *parent, const QObjectList &going)
     children = front + rest;
     m_parent = parent;
     m_going = marked;
-    m_frontNumbers = marked;
     m_front = front.size();
     return true;
 }
@@ -163,7 +146,6 @@ void ChildOrder::endRemoval()
     }
     m_parent = nullptr;
     m_going.clear();
-    m_frontNumbers.clear();
     m_front = 0;
 }
 

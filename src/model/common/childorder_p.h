@@ -48,8 +48,7 @@ public:
     bool removing() const { return m_parent != nullptr; }
 
 private:
-    int search(const QHash<const QObject *, quint64> &numbers, const QObjectList &children,
-               const QObject *child, int low, int high) const;
+    int search(const QObjectList &children, const QObject *child, int low, int high) const;
 
     QHash<const QObject *, quint64> m_numbers;
     quint64 m_next = 0;
@@ -58,10 +57,6 @@ private:
     // the list. The front part and the rest each ascend by number.
     QObject *m_parent = nullptr;
     QHash<const QObject *, quint64> m_going;
-    // The numbers of the front part as they are now (a copy of theirs in
-    // the table of all children): a search among the going children looks
-    // only here, in a table the size of the removal.
-    QHash<const QObject *, quint64> m_frontNumbers;
     int m_front = 0;
 };
 
