@@ -70,13 +70,35 @@ int propertyViewInt(const QVariant &value)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Closes the holes of an array of objects when they outnumber the objects,
+// renumbering the table of places; trailing holes go at once.
+void compactObjects(std::vector<QObject *> &objects, QHash<QObject *, int> &places)
+{
+    while (!objects.empty() && !objects.back())
+        objects.pop_back();
+    if (objects.size() < 64 || objects.size() <= 2 * size_t(places.size()))
+        return;
+    size_t to = 0;
+    for (QObject *obj : objects) {
+        if (!obj)
+            continue;
+        places[obj] = int(to);
+        objects[to++] = obj;
+    }
+    objects.resize(to);
+}
+
+} // namespace
+
 bool ClassObjects::insert(const QString &className, QObject *obj)
 {
     Class &cls = m_classes[className];
     if (cls.places.contains(obj))
         return false;
-    cls.objects.push_front(obj);
-    cls.places.insert(obj, cls.objects.begin());
+    cls.places.insert(obj, int(cls.objects.size()));
+    cls.objects.push_back(obj);
     return true;
 }
 
@@ -89,10 +111,13 @@ bool ClassObjects::remove(const QString &className, QObject *obj)
     const auto place = cls.places.find(obj);
     if (place == cls.places.end())
         return false;
-    cls.objects.erase(place.value());
+    cls.objects[size_t(place.value())] = nullptr;
     cls.places.erase(place);
-    if (cls.objects.empty())
+    if (cls.places.isEmpty()) {
         m_classes.erase(it);
+        return true;
+    }
+    compactObjects(cls.objects, cls.places);
     return true;
 }
 
@@ -119,7 +144,7 @@ int ClassObjects::count(const QString &className) const
 QObject *ClassObjects::value(const QString &className) const
 {
     const auto it = m_classes.find(className);
-    return it == m_classes.end() ? nullptr : it->second.objects.front();
+    return it == m_classes.end() ? nullptr : it->second.objects.back();
 }
 
 QList<QObject *> ClassObjects::values(const QString &className) const
@@ -128,8 +153,11 @@ QList<QObject *> ClassObjects::values(const QString &className) const
     const auto it = m_classes.find(className);
     if (it != m_classes.end()) {
         result.reserve(int(it->second.places.size()));
-        for (QObject *obj : it->second.objects)
-            result.append(obj);
+        const std::vector<QObject *> &objects = it->second.objects;
+        for (auto obj = objects.crbegin(); obj != objects.crend(); ++obj) {
+            if (*obj)
+                result.append(*obj);
+        }
     }
     return result;
 }
@@ -138,8 +166,11 @@ QList<QObject *> ClassObjects::values() const
 {
     QList<QObject *> result;
     for (const auto &entry : m_classes) {
-        for (QObject *obj : entry.second.objects)
-            result.append(obj);
+        const std::vector<QObject *> &objects = entry.second.objects;
+        for (auto obj = objects.crbegin(); obj != objects.crend(); ++obj) {
+            if (*obj)
+                result.append(*obj);
+        }
     }
     return result;
 }
@@ -148,8 +179,8 @@ void AddedObjects::append(QObject *obj)
 {
     if (m_places.contains(obj))
         return;
+    m_places.insert(obj, int(m_list.size()));
     m_list.push_back(obj);
-    m_places.insert(obj, std::prev(m_list.end()));
 }
 
 void AddedObjects::remove(QObject *obj)
@@ -157,14 +188,22 @@ void AddedObjects::remove(QObject *obj)
     const auto place = m_places.find(obj);
     if (place == m_places.end())
         return;
-    m_list.erase(place.value());
+    m_list[size_t(place.value())] = nullptr;
     m_places.erase(place);
+    compactObjects(m_list, m_places);
 }
 
 void AddedObjects::clear()
 {
     m_list.clear();
+    m_list.shrink_to_fit();
     m_places.clear();
+}
+
+void AddedObjects::reserve(int n)
+{
+    m_places.reserve(n);
+    m_list.reserve(size_t(n));
 }
 
 // ---------------------------------------------------------------------------
@@ -261,8 +300,7 @@ void ObjectEditorTreePrivate::addObject(QObject *obj)
     objectClasses.insert(obj, className);
     level->objectsByClass.insert(className, obj);
     addedOrder.append(obj);
-    QObject::connect(obj, &QObject::destroyed, tree, &ObjectEditorTree::removeObject,
-                     Qt::UniqueConnection);
+    watchDestruction(obj);
 
     if (QTreeWidgetItem *group = level->groups.value(className)) {
         updateGroupTitle(group, className);
@@ -314,8 +352,12 @@ QList<QObject *> ObjectEditorTreePrivate::objects() const
 {
     QList<QObject *> result;
     QTreeWidgetItem *top = tree->headerItem();
+    // Without an expanded object row every object added is shown at the top
+    // level only, and none needs to be looked up.
+    const bool topOnly = levels.size() == 1 && levels.contains(top);
+    result.reserve(addedOrder.size());
     for (QObject *obj : addedOrder.list()) {
-        if (objectLevels.value(obj) == top)
+        if (obj && (topOnly || objectLevels.value(obj) == top))
             result.append(obj);
     }
     return result;
@@ -634,8 +676,7 @@ void ObjectEditorTreePrivate::_q_itemExpanded(QTreeWidgetItem *row)
         objectClasses.insert(object, className);
         level->objectsByClass.insert(className, object);
         level->groups.insert(className, row);
-        QObject::connect(object, &QObject::destroyed, tree, &ObjectEditorTree::removeObject,
-                     Qt::UniqueConnection);
+        watchDestruction(object);
         populateObject(object);
     }
 }

@@ -68,8 +68,7 @@ ObjectEditorTreePrivate::ObjectEditorTreePrivate(ObjectEditorTree *tree)
 ObjectEditorTreePrivate::~ObjectEditorTreePrivate()
 {
     tree->removeEventFilter(this);
-    for (auto it = objectClasses.cbegin(); it != objectClasses.cend(); ++it)
-        QObject::disconnect(it.key(), nullptr, tree, nullptr);
+    disconnectAll();
     for (const auto &level : qAsConst(levels))
         qDeleteAll(level->bindings);
 }

@@ -20,8 +20,8 @@
 #include <QPointF>
 #include <QSize>
 
-#include <list>
 #include <map>
+#include <vector>
 
 class QEvent;
 
@@ -31,6 +31,7 @@ int propertyViewInt(const QVariant &value);
 // One change-notification connection of a shown object, made for one row.
 struct NotifyBinding
 {
+    QPointer<QObject> sender;
     QTreeWidgetItem *row = nullptr;
     int signalIndex = -1;
     int slotIndex = -1;
@@ -62,15 +63,20 @@ public:
     bool isEmpty() const { return m_classes.empty(); }
 
 private:
+    // A class's objects oldest first in one array, each one's index in the
+    // table; a removed object leaves a hole (null) that a later compaction
+    // closes. The last entry is always a live object.
     struct Class
     {
-        std::list<QObject *> objects;
-        QHash<QObject *, std::list<QObject *>::iterator> places;
+        std::vector<QObject *> objects;
+        QHash<QObject *, int> places;
     };
     std::map<QString, Class> m_classes;
 };
 
-// Objects in the order they were added, with constant-time removal.
+// Objects in the order they were added, with constant-time removal: one
+// array with holes (null) where objects were taken out, closed when they
+// outnumber the objects, and each object's index in a table.
 class QPROPVIEW_EXPORT AddedObjects
 {
 public:
@@ -79,12 +85,13 @@ public:
     void remove(QObject *obj);
     void clear();
     int size() const { return m_places.size(); }
-    void reserve(int n) { m_places.reserve(n); }
-    const std::list<QObject *> &list() const { return m_list; }
+    void reserve(int n);
+    // The objects in order, with null for each hole.
+    const std::vector<QObject *> &list() const { return m_list; }
 
 private:
-    std::list<QObject *> m_list;
-    QHash<QObject *, std::list<QObject *>::iterator> m_places;
+    std::vector<QObject *> m_list;
+    QHash<QObject *, int> m_places;
 };
 
 // The objects shown under one level key: the header item for the top level,
@@ -175,6 +182,12 @@ public:
     void reserveFor(int more);
     // Whether objs hold every object shown, at any level.
     bool coversAll(const QList<QObject *> &objs) const;
+    // The connection of an object's destroyed() to the tree's removal, made
+    // by method index: such a connection holds no slot object of its own.
+    void watchDestruction(QObject *obj);
+    void unwatchDestruction(QObject *obj);
+    // Every shown object's connections to the tree go.
+    void disconnectAll();
     // The class name of an object, made once per class.
     QString classNameOf(const QObject *obj);
     // A batch of additions or removals: group titles wait for its end.

@@ -256,6 +256,7 @@ void ObjectEditorTreePrivate::registerNotification(QObject *obj, const QMetaProp
     const int signalIndex = property.notifySignalIndex();
     QMetaObject::connect(obj, signalIndex, tree, slot);
     auto *binding = new NotifyBinding;
+    binding->sender = obj;
     binding->row = row;
     binding->signalIndex = signalIndex;
     binding->slotIndex = slot;
@@ -358,7 +359,7 @@ void ObjectEditorTreePrivate::leaveLevel(QObject *obj, QTreeWidgetItem *key)
     if (!objectLevels.contains(obj)) {
         objectClasses.remove(obj);
         addedOrder.remove(obj);
-        QObject::disconnect(obj, &QObject::destroyed, tree, &ObjectEditorTree::removeObject);
+        unwatchDestruction(obj);
     }
 }
 
@@ -406,8 +407,7 @@ void ObjectEditorTreePrivate::rebindGroup(QObject *removed, QObject *replacement
         return;
     clearGroupRows(group);
     group->setData(0, ObjectRole, QVariant::fromValue(replacement));
-    QObject::connect(replacement, &QObject::destroyed, tree, &ObjectEditorTree::removeObject,
-                     Qt::UniqueConnection);
+    watchDestruction(replacement);
     populateObject(replacement);
 }
 
@@ -433,12 +433,59 @@ void ObjectEditorTreePrivate::clearGroupRows(QTreeWidgetItem *group)
     }
 }
 
+namespace {
+
+int destroyedSignalIndex()
+{
+    static const int index = QObject::staticMetaObject.indexOfSignal("destroyed(QObject*)");
+    return index;
+}
+
+int removeSlotIndex()
+{
+    static const int index = ObjectEditorTree::staticMetaObject.indexOfSlot("removeObject(QObject*)");
+    return index;
+}
+
+} // namespace
+
+void ObjectEditorTreePrivate::watchDestruction(QObject *obj)
+{
+    QMetaObject::connect(obj, destroyedSignalIndex(), tree, removeSlotIndex(),
+                         Qt::UniqueConnection);
+}
+
+void ObjectEditorTreePrivate::unwatchDestruction(QObject *obj)
+{
+    QMetaObject::disconnect(obj, destroyedSignalIndex(), tree, removeSlotIndex());
+}
+
+void ObjectEditorTreePrivate::disconnectAll()
+{
+    // An object holds its destroyed() connection; those shown in a group's
+    // rows also hold their properties' change signals. Only the latter are
+    // gone through signal by signal, the others have the one connection
+    // taken.
+    QSet<QObject *> bound;
+    for (const auto &level : qAsConst(levels)) {
+        for (NotifyBinding *binding : qAsConst(level->bindings)) {
+            if (binding->sender)
+                bound.insert(binding->sender.data());
+        }
+    }
+    for (auto it = objectClasses.cbegin(); it != objectClasses.cend(); ++it) {
+        if (bound.contains(it.key()))
+            QObject::disconnect(it.key(), nullptr, tree, nullptr);
+        else
+            unwatchDestruction(it.key());
+    }
+}
+
 void ObjectEditorTreePrivate::clear()
 {
     tree->setCurrentItem(nullptr);
     // The shown objects keep no connection to the tree.
-    for (auto it = objectClasses.cbegin(); it != objectClasses.cend(); ++it)
-        QObject::disconnect(it.key(), nullptr, tree, nullptr);
+    disconnectAll();
     for (const auto &level : qAsConst(levels))
         qDeleteAll(level->bindings);
     if (buttonPanel) {

@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 using namespace KavTest;
 
 namespace {
@@ -343,6 +346,56 @@ private slots:
         QTreeWidgetItem *group = tree.topLevelItem(0);
         QCOMPARE(childRow(group, "count")->text(0), QStringLiteral("Count"));
         QCOMPARE(tree.d_func()->cellText(cell(tree, childRow(group, "ratio"))), QStringLiteral("1.3"));
+    }
+
+    // Many objects of one class: those taken out in any order leave the
+    // others in the order they came, the group shows the newest one left,
+    // and every object that left (or was cleared) keeps no connection.
+    void manyObjectsLeaveInAnyOrder()
+    {
+        ObjectEditorTree tree;
+        std::vector<std::unique_ptr<Sample>> samples;
+        QList<QObject *> all;
+        for (int i = 0; i < 200; ++i) {
+            samples.emplace_back(new Sample);
+            samples.back()->setObjectName(QString::number(i));
+            samples.back()->m_count = i;
+            all.append(samples.back().get());
+        }
+        tree.addObjects(all);
+        QCOMPARE(tree.objects(), all);
+        QTreeWidgetItem *group = tree.topLevelItem(0);
+        QCOMPARE(qvariant_cast<QObject *>(group->data(0, Qt::UserRole + 1)), all.at(0));
+        // Every third one taken out, then the newest ones deleted from the
+        // back, the group's own object among them.
+        QList<QObject *> gone;
+        QList<QObject *> kept;
+        for (int i = 0; i < all.size(); ++i)
+            (i % 3 == 1 ? gone : kept).append(all.at(i));
+        tree.removeObjects(gone);
+        for (QObject *obj : qAsConst(gone))
+            QCOMPARE(static_cast<Sample *>(obj)->treeConnections(), 0);
+        QCOMPARE(tree.objects(), kept);
+        for (int i = 0; i < 60; ++i) {
+            QObject *last = kept.takeLast();
+            samples.at(size_t(last->objectName().toInt())).reset();
+        }
+        kept.removeFirst();
+        samples.front().reset();
+        QCOMPARE(tree.objects(), kept);
+        group = tree.topLevelItem(0);
+        QCOMPARE(qvariant_cast<QObject *>(group->data(0, Qt::UserRole + 1)), kept.last());
+        QCOMPARE(childRow(group, "count")->data(1, Qt::DisplayRole).toInt(),
+                 static_cast<Sample *>(kept.last())->m_count);
+        // The group's object has its change signal and destruction connected,
+        // the others their destruction only.
+        auto *shown = static_cast<Sample *>(kept.last());
+        QCOMPARE(shown->treeConnections(), 2);
+        QCOMPARE(static_cast<Sample *>(kept.first())->treeConnections(), 1);
+        tree.clear();
+        for (QObject *obj : qAsConst(kept))
+            QCOMPARE(static_cast<Sample *>(obj)->treeConnections(), 0);
+        QVERIFY(tree.objects().isEmpty());
     }
 
     // Through the view: open the cell's editor, type, press Enter.

@@ -307,10 +307,18 @@ void NetEdit::netObjectRemoved(NetObject *obj)
     // The object's entries leave both maps here, one look-up in each per
     // entry: in a large network every look-up of these tables is a walk
     // through memory that no cache holds.
+    // Mostly a single entry: the table then loses the key, which takes no
+    // step past the object's entries to the next used slot.
     QList<QTreeWidgetItem *> items;
-    for (auto it = d->objectItems.find(obj); it != d->objectItems.end() && it.key() == obj;) {
-        items.append(it.value());
-        it = d->objectItems.erase(it);
+    const int entries = d->objectItems.count(obj);
+    if (entries == 1) {
+        items.append(d->objectItems.value(obj));
+        d->objectItems.remove(obj);
+    } else if (entries > 1) {
+        for (auto it = d->objectItems.find(obj); it != d->objectItems.end() && it.key() == obj;) {
+            items.append(it.value());
+            it = d->objectItems.erase(it);
+        }
     }
     for (QTreeWidgetItem *item : qAsConst(items)) {
         if (d->treeItemObjects.remove(item))
@@ -341,19 +349,34 @@ void NetEdit::selectionChanged()
         NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
         if (!obj)
             continue;
-        for (auto it = d->objectItems.constFind(obj);
-             it != d->objectItems.constEnd() && it.key() == obj; ++it)
-            entries.append(it.value());
+        // Mostly a single entry, taken without stepping an iterator past it:
+        // that step would look through the table for the next used slot.
+        const auto first = d->objectItems.constFind(obj);
+        if (first != d->objectItems.constEnd()) {
+            if (d->objectItems.count(obj) == 1) {
+                entries.append(first.value());
+            } else {
+                for (auto it = first; it != d->objectItems.constEnd() && it.key() == obj; ++it)
+                    entries.append(it.value());
+            }
+        }
         shown.append(obj);
     }
     d->objectEditor->addObjects(shown);
     d->objectsTree->selectItems(entries, true);
     d->objectsTree->resizeColumnToContents(0);
     QList<QObject *> gone;
+    gone.reserve(selected.isEmpty() ? shownBefore.size() : 0);
     for (QObject *o : shownBefore) {
         auto *no = qobject_cast<NetObject *>(o);
         if (!no)
             continue;
+        // With nothing selected in the scene every object shown goes, and
+        // its item need not be looked up.
+        if (selected.isEmpty()) {
+            gone.append(no);
+            continue;
+        }
         // An item of the scene's selection is one that is selected in it.
         GenericGraphicsItem *gi = d->net ? d->net->object2item(no) : nullptr;
         if (!gi || !gi->isSelected() || gi->scene() != d->scene)

@@ -186,20 +186,30 @@ bool Snapshot::write(ModelNetwork *network, const QList<NetObject *> &objects)
     }
     // In child order, as the whole network is written; each top-level
     // object's place is the network object written just before it.
+    // Only the objects written and the network object before each are
+    // looked at: the others are passed by their addresses alone (in a large
+    // network each of them would be a read from memory that no cache holds).
     QList<NetObject *> ordered;
     ordered.reserve(top.size());
     if (!top.isEmpty()) {
-        int previous = 0;
         const QObjectList &kids = network->children();
-        for (QObject *child : kids) {
-            auto *obj = qobject_cast<NetObject *>(child);
-            if (!obj)
+        // The search for the network object before one goes back no further
+        // than the object written last, itself a network object.
+        int lastWritten = -1;
+        for (int i = 0; i < kids.size(); ++i) {
+            if (!topSet.contains(kids.at(i)))
                 continue;
-            if (topSet.contains(child)) {
-                ordered.append(obj);
-                m_places.append(qMakePair(obj->id(), previous));
+            auto *obj = static_cast<NetObject *>(kids.at(i));
+            int previous = 0;
+            for (int j = i - 1; j >= 0 && j >= lastWritten; --j) {
+                if (auto *before = qobject_cast<NetObject *>(kids.at(j))) {
+                    previous = before->id();
+                    break;
+                }
             }
-            previous = obj->id();
+            ordered.append(obj);
+            m_places.append(qMakePair(obj->id(), previous));
+            lastWritten = i;
         }
     }
     QXmlStreamWriter writer(&m_data);

@@ -61,25 +61,45 @@ void writeChildrenInRowOrder(QXmlStreamWriter &writer, const QObjectList &childr
 // Writes listed objects in table order: for each row, each object in list
 // order that inherits the row's class or is a custom object (class Custom),
 // once; custom objects are therefore written with the first row. Objects of
-// no row that are no custom objects are not written.
+// no row that are no custom objects are not written. As above, the objects
+// are sorted into the rows in one pass, with the row of each class looked up
+// once; an object deleted meanwhile is skipped.
 template <class Obj, class Custom, class Row>
 void writeListedInRowOrder(QXmlStreamWriter &writer, const QList<Obj *> &objects,
                            const Row *rows, int rowCount, bool full)
 {
-    QList<QPointer<Obj>> rest;
-    rest.reserve(objects.size());
-    for (Obj *obj : objects)
-        rest.append(obj);
-    for (int r = 0; r < rowCount; ++r) {
-        for (int i = 0; i < rest.size();) {
-            Obj *obj = rest.at(i);
-            if (obj && (obj->inherits(rows[r].className) || qobject_cast<Custom *>(obj))) {
-                rest.removeAt(i);
-                obj->save(writer, full);
-            } else {
-                ++i;
+    const int n = objects.size();
+    QVector<int> rowOfObject(n, rowCount);
+    QVector<int> rowStart(rowCount + 2, 0);
+    QHash<const QMetaObject *, int> rowOfClass;
+    for (int i = 0; i < n; ++i) {
+        Obj *obj = objects.at(i);
+        if (!obj)
+            continue;
+        const QMetaObject *meta = obj->metaObject();
+        auto row = rowOfClass.find(meta);
+        if (row == rowOfClass.end()) {
+            int r = 0;
+            if (rowCount > 0 && !qobject_cast<Custom *>(obj)) {
+                while (r < rowCount && !obj->inherits(rows[r].className))
+                    ++r;
             }
+            row = rowOfClass.insert(meta, r);
         }
+        rowOfObject[i] = row.value();
+        ++rowStart[row.value() + 1];
+    }
+    for (int r = 0; r <= rowCount; ++r)
+        rowStart[r + 1] += rowStart[r];
+    const int written = rowStart[rowCount];
+    QVector<QPointer<Obj>> ordered(written);
+    for (int i = 0; i < n; ++i) {
+        if (rowOfObject.at(i) < rowCount)
+            ordered[rowStart[rowOfObject.at(i)]++] = objects.at(i);
+    }
+    for (int i = 0; i < written; ++i) {
+        if (Obj *obj = ordered.at(i).data())
+            obj->save(writer, full);
     }
 }
 
