@@ -13,46 +13,67 @@
 
 namespace KavKernel {
 
-// Writes the network's children in table order: each child under the first
-// row whose class it inherits, in child order; then the children of no row
-// that are custom objects (class Custom); any other child is not written.
-// The children are sorted into the rows in one pass, with the row of each
-// class looked up once; a child deleted meanwhile is skipped.
-template <class Obj, class Custom, class Row>
-void writeChildrenInRowOrder(QXmlStreamWriter &writer, const QObjectList &children,
-                             const Row *rows, int rowCount, bool full)
+// Sorts objects into the table's rows in one pass, with the row of each
+// class looked up once (rowOf gives it; rowCount: no row): into ordered go
+// the objects of the first row, then of the next and so on, each row in the
+// given order, then the objects of no row and the null entries. Returns
+// where those begin. The entries are guarded: an object deleted meanwhile
+// reads as null.
+template <class List, class RowOf>
+int sortIntoRows(const List &objects, int rowCount, RowOf rowOf,
+                 QVector<QPointer<QObject>> *ordered)
 {
-    // Row of each child (rowCount: none), then the children guarded in one
-    // list sorted by row, each row in child order.
-    const int n = children.size();
-    QVector<int> rowOfChild(n);
+    const int n = objects.size();
+    QVector<int> rowOfObject(n, rowCount);
     QVector<int> rowStart(rowCount + 2, 0);
     QHash<const QMetaObject *, int> rowOfClass;
     for (int i = 0; i < n; ++i) {
-        QObject *child = children.at(i);
-        const QMetaObject *meta = child->metaObject();
-        auto row = rowOfClass.find(meta);
-        if (row == rowOfClass.end()) {
-            int r = 0;
-            while (r < rowCount && !child->inherits(rows[r].className))
-                ++r;
-            row = rowOfClass.insert(meta, r);
+        if (QObject *obj = objects.at(i)) {
+            const QMetaObject *meta = obj->metaObject();
+            auto row = rowOfClass.find(meta);
+            if (row == rowOfClass.end())
+                row = rowOfClass.insert(meta, rowOf(obj));
+            rowOfObject[i] = row.value();
         }
-        rowOfChild[i] = row.value();
-        ++rowStart[row.value() + 1];
+        ++rowStart[rowOfObject.at(i) + 1];
     }
     for (int r = 0; r <= rowCount; ++r)
         rowStart[r + 1] += rowStart[r];
     const int firstOfNoRow = rowStart[rowCount];
-    QVector<QPointer<QObject>> ordered(n);
+    ordered->resize(n);
     for (int i = 0; i < n; ++i)
-        ordered[rowStart[rowOfChild.at(i)]++] = children.at(i);
+        (*ordered)[rowStart[rowOfObject.at(i)]++] = objects.at(i);
+    return firstOfNoRow;
+}
 
+// The first row whose class obj inherits; rowCount when there is none.
+template <class Row>
+int firstRowOf(const QObject *obj, const Row *rows, int rowCount)
+{
+    int r = 0;
+    while (r < rowCount && !obj->inherits(rows[r].className))
+        ++r;
+    return r;
+}
+
+// Writes the network's children in table order: each child under the first
+// row whose class it inherits, in child order; then the children of no row
+// that are custom objects (class Custom); any other child is not written.
+// A child deleted meanwhile is skipped.
+template <class Obj, class Custom, class Row>
+void writeChildrenInRowOrder(QXmlStreamWriter &writer, const QObjectList &children,
+                             const Row *rows, int rowCount, bool full)
+{
+    QVector<QPointer<QObject>> ordered;
+    const int firstOfNoRow = sortIntoRows(
+        children, rowCount,
+        [rows, rowCount](const QObject *obj) { return firstRowOf(obj, rows, rowCount); },
+        &ordered);
     for (int i = 0; i < firstOfNoRow; ++i) {
         if (QObject *child = ordered.at(i).data())
             static_cast<Obj *>(child)->save(writer, full);
     }
-    for (int i = firstOfNoRow; i < n; ++i) {
+    for (int i = firstOfNoRow; i < ordered.size(); ++i) {
         if (auto *custom = qobject_cast<Custom *>(ordered.at(i).data()))
             custom->save(writer, full);
     }
@@ -61,45 +82,23 @@ void writeChildrenInRowOrder(QXmlStreamWriter &writer, const QObjectList &childr
 // Writes listed objects in table order: for each row, each object in list
 // order that inherits the row's class or is a custom object (class Custom),
 // once; custom objects are therefore written with the first row. Objects of
-// no row that are no custom objects are not written. As above, the objects
-// are sorted into the rows in one pass, with the row of each class looked up
-// once; an object deleted meanwhile is skipped.
+// no row that are no custom objects are not written. As above, an object
+// deleted meanwhile is skipped.
 template <class Obj, class Custom, class Row>
 void writeListedInRowOrder(QXmlStreamWriter &writer, const QList<Obj *> &objects,
                            const Row *rows, int rowCount, bool full)
 {
-    const int n = objects.size();
-    QVector<int> rowOfObject(n, rowCount);
-    QVector<int> rowStart(rowCount + 2, 0);
-    QHash<const QMetaObject *, int> rowOfClass;
-    for (int i = 0; i < n; ++i) {
-        Obj *obj = objects.at(i);
-        if (!obj)
-            continue;
-        const QMetaObject *meta = obj->metaObject();
-        auto row = rowOfClass.find(meta);
-        if (row == rowOfClass.end()) {
-            int r = 0;
-            if (rowCount > 0 && !qobject_cast<Custom *>(obj)) {
-                while (r < rowCount && !obj->inherits(rows[r].className))
-                    ++r;
-            }
-            row = rowOfClass.insert(meta, r);
-        }
-        rowOfObject[i] = row.value();
-        ++rowStart[row.value() + 1];
-    }
-    for (int r = 0; r <= rowCount; ++r)
-        rowStart[r + 1] += rowStart[r];
-    const int written = rowStart[rowCount];
-    QVector<QPointer<Obj>> ordered(written);
-    for (int i = 0; i < n; ++i) {
-        if (rowOfObject.at(i) < rowCount)
-            ordered[rowStart[rowOfObject.at(i)]++] = objects.at(i);
-    }
+    QVector<QPointer<QObject>> ordered;
+    const int written = sortIntoRows(
+        objects, rowCount,
+        [rows, rowCount](QObject *obj) {
+            return rowCount > 0 && qobject_cast<Custom *>(obj) ? 0
+                                                                : firstRowOf(obj, rows, rowCount);
+        },
+        &ordered);
     for (int i = 0; i < written; ++i) {
-        if (Obj *obj = ordered.at(i).data())
-            obj->save(writer, full);
+        if (QObject *obj = ordered.at(i).data())
+            static_cast<Obj *>(obj)->save(writer, full);
     }
 }
 
