@@ -83,11 +83,8 @@ QRectF LayerGroup::boundingRect() const
         // scene's rectangle of all items below this group would be gathered
         // again item by item after any change below it, at every step of a
         // drag.)
+        // Only groups are placed here (Layer::itemParent).
         for (const QGraphicsItem *child : childItems()) {
-            if (child->type() != Type) {
-                m_bounds |= child->mapRectToParent(child->boundingRect() | child->childrenBoundingRect());
-                continue;
-            }
             const auto *group = static_cast<const LayerGroup *>(child);
             const QRectF r = group->childrenBoundingRect();
             if (r != group->m_seenChildren) {
