@@ -5,6 +5,7 @@
 #include "testregistry.h"
 
 #include "connectiong.h"
+#include "genericgraphicsitem.h"
 #include "layer.h"
 #include "networkg.h"
 #include "nodeg.h"
@@ -65,6 +66,62 @@ QGraphicsRectItem *square(double x, double y, QGraphicsItem *parent)
     item->setBrush(Qt::black);
     item->setPen(Qt::NoPen);
     return item;
+}
+
+// A black square of 10 x 10 scene units that reports its changes as the
+// network's items do.
+class ReportingSquare : public GenericGraphicsItem
+{
+public:
+    ReportingSquare(double x, double y, QGraphicsItem *parent)
+        : GenericGraphicsItem(parent, nullptr)
+    {
+        setFlags(ItemIsSelectable | ItemSendsGeometryChanges);
+        setPos(x, y);
+    }
+    void objectChanged(int) override {}
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->fillRect(m_rect, Qt::black);
+    }
+    void setRect(const QRectF &rect)
+    {
+        prepareGeometryChange();
+        m_rect = rect;
+    }
+
+private:
+    QRectF m_rect{0, 0, 10, 10};
+};
+
+// Checks that every group below parent holds at most the given number of
+// items (groups of items) or of groups (groups of groups), holds something,
+// and bounds its children; the deepest level found.
+int checkGroups(const QGraphicsItem *parent, int groupSize, int *deepest)
+{
+    int bad = 0;
+    for (QGraphicsItem *child : parent->childItems()) {
+        if (child->type() != LayerGroup::Type)
+            continue;
+        const auto *group = static_cast<const LayerGroup *>(child);
+        *deepest = std::max(*deepest, group->level());
+        const int limit = group->holdsGroups() ? 16 : groupSize;
+        if (child->childItems().isEmpty() || child->childItems().size() > limit)
+            ++bad;
+        for (QGraphicsItem *inner : child->childItems()) {
+            QRectF r = inner->boundingRect() | inner->childrenBoundingRect();
+            r = inner->mapRectToParent(r);
+            if (!group->boundingRect().contains(r))
+                ++bad;
+            if (group->holdsGroups()
+                && (inner->type() != LayerGroup::Type
+                    || static_cast<LayerGroup *>(inner)->level() != group->level() - 1))
+                ++bad;
+        }
+        bad += checkGroups(child, groupSize, deepest);
+    }
+    return bad;
 }
 
 // How the scene is asked for the items at a place: at a point, in a small
@@ -315,6 +372,91 @@ private slots:
             if (other != item && other != items.last())
                 QVERIFY(foundAt(scene, other, other->pos() + QPointF(5, 5)));
         }
+    }
+
+    // In a layer whose items report their changes the groups of groups are
+    // held by groups of higher levels, and a group's area is looked at again
+    // only after a report: look-ups still find every item wherever it went.
+    void reportingLayerFollowsItems_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("moved far away") << "move";
+        QTest::newRow("geometry grown") << "grow";
+        QTest::newRow("new item far away") << "add";
+        QTest::newRow("placed into a far group") << "regroup";
+        QTest::newRow("most removed") << "remove";
+    }
+    void reportingLayerFollowsItems()
+    {
+        QFETCH(QString, change);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Layer *layer = net.layer(Networkg::layerConnections);
+        layer->setReportsChanges(true);
+        layer->setGroupSize(2);
+        // 300 groups of items: a first group of groups at the top (32
+        // items), then one of level 2 (512 items), then one of level 3.
+        QList<QGraphicsItem *> items;
+        for (int i = 0; i < 600; ++i)
+            items << new ReportingSquare((i % 30) * 100, (i / 30) * 100, layer->itemParent());
+        QList<int> topLevels;
+        for (QGraphicsItem *child : layer->childItems()) {
+            if (child->type() == LayerGroup::Type)
+                topLevels << static_cast<LayerGroup *>(child)->level();
+        }
+        QCOMPARE(topLevels, QList<int>({1, 2, 3}));
+        QCOMPARE(layer->items(), items);
+        for (QGraphicsItem *item : qAsConst(items))
+            QVERIFY(foundAt(scene, item, item->pos() + QPointF(5, 5)));
+        // Drawn in creation order: the last item made on top of the first.
+        auto *last = new ReportingSquare(0, 0, layer->itemParent());
+        QCOMPARE(scene.items(QPointF(5, 5)).value(0), static_cast<QGraphicsItem *>(last));
+        Layer::raiseInLayer(items.at(0), true);
+        QCOMPARE(scene.items(QPointF(5, 5)).value(0), items.at(0));
+        Layer::raiseInLayer(items.at(0), false);
+        QCOMPARE(scene.items(QPointF(5, 5)).value(0), static_cast<QGraphicsItem *>(last));
+        delete last;
+        layer->removeEmptyGroups();
+
+        auto *item = static_cast<ReportingSquare *>(items.at(0));
+        const QPointF far(-4995, 6005);
+        QPointF at = far;
+        if (change.isEmpty()) {
+            at = QPointF(5, 5);
+        } else if (change == "move") {
+            item->setPos(far - QPointF(5, 5));
+        } else if (change == "grow") {
+            item->setRect(QRectF(far - QPointF(5, 5), QSizeF(10, 10)) | QRectF(0, 0, 10, 10));
+        } else if (change == "add") {
+            item = new ReportingSquare(far.x() - 5, far.y() - 5, layer->itemParent());
+        } else if (change == "regroup") {
+            // Into the group of the last item, in the top group of level 3.
+            items.last()->setPos(far - QPointF(5, 5));
+            item->setParentItem(items.last()->parentItem());
+            item->setPos(far - QPointF(5, 5));
+        } else if (change == "remove") {
+            QList<QGraphicsItem *> kept;
+            for (int i = 0; i < items.size(); ++i) {
+                if (i % 7 == 0)
+                    kept << items.at(i);
+                else
+                    delete items.at(i);
+            }
+            items = kept;
+            item->setPos(far - QPointF(5, 5));
+            layer->removeEmptyGroups();
+        }
+        QVERIFY(foundAt(scene, item, at));
+        QCOMPARE(drawnAt(scene, at), QColor(Qt::black));
+        for (QGraphicsItem *other : qAsConst(items)) {
+            if (other != item && (change != "regroup" || other != items.last()))
+                QVERIFY(foundAt(scene, other, other->pos() + QPointF(5, 5)));
+        }
+        int deepest = 0;
+        // (An item placed into a group by hand may make it one fuller.)
+        QCOMPARE(checkGroups(layer, change == "regroup" ? 3 : 2, &deepest), 0);
+        QCOMPARE(deepest, 3);
     }
 
     // A shown view repaints the place an item left, also when that place

@@ -222,6 +222,7 @@ void Edgeg::buildMarkings()
     while (paths.size() < wanted)
         paths.append(new QPainterPath);
     m_marking->prepareGeometryChange();
+    Layer::noteAreaChange(m_marking);
     m_marking->m_rect = QRectF();
     m_marking->m_lines.clear();
     if (n < 2)

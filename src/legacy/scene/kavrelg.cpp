@@ -65,8 +65,11 @@ namespace {
 // early).
 const int geometryDelay = 100;
 // Items per layer group on the layers that hold several items per junction
-// (see Layer::setGroupSize).
-const int layerGroupSize = 256;
+// (see Layer::setGroupSize). Their items report their changes, so the groups
+// are stacked as deep as their number needs and a look-up or a drag step
+// visits only the items of the few groups where it happens: small groups
+// keep that short.
+const int layerGroupSize = 64;
 
 using MakeItem = GenericGraphicsItem *(*)(NetObject *, QGraphicsItem *);
 
@@ -199,8 +202,11 @@ Kavrelg::Kavrelg(QGraphicsScene *scene) : Kavrel(nullptr), p(new KavrelgPrivate(
     const QString *grouped[] = {&layerEdges,     &layerLanes,       &layerMarking,
                                 &layerNodes,     &layerConnections, &layerCrosswalks,
                                 &layerStoplines, &layerSplits,      &layerDetectors};
-    for (const QString *name : grouped)
+    for (const QString *name : grouped) {
         layer(*name)->setGroupSize(layerGroupSize);
+        // Every item class of these layers reports where it moves and grows.
+        layer(*name)->setReportsChanges(true);
+    }
     // Node markers (drawn in pixels) grouped by squares of about a kilometre.
     layer(layerNodes)->setPixelCellSize(0.01);
 }

@@ -49,7 +49,7 @@ QVariant Nodeg::itemChange(GraphicsItemChange change, const QVariant &value)
         m_node->setPos(value.toPointF());
         m_node->emitDirty();
     }
-    return value;
+    return GenericGraphicsItem::itemChange(change, value);
 }
 
 void Nodeg::setEdit(bool on)

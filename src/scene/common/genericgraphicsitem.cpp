@@ -1,5 +1,6 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "genericgraphicsitem.h"
+#include "layer.h"
 
 #include <QStringBuilder>
 
@@ -62,6 +63,37 @@ QPointF GenericGraphicsItem::netPos(const QPointF &scenePoint) const
     return isProjected(m_geoUtil) ? m_geoUtil->geoToXY(scenePoint) : scenePoint;
 }
 #endif
+
+void GenericGraphicsItem::prepareGeometryChange()
+{
+    Layer::noteAreaChange(this);
+    QGraphicsItem::prepareGeometryChange();
+}
+
+void GenericGraphicsItem::setPos(const QPointF &pos)
+{
+    QGraphicsItem::setPos(pos);
+    if (!(flags() & ItemSendsGeometryChanges))
+        Layer::noteAreaChange(this);
+}
+
+QVariant GenericGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    switch (change) {
+    case ItemPositionHasChanged:
+    case ItemTransformHasChanged:
+    case ItemRotationHasChanged:
+    case ItemScaleHasChanged:
+    case ItemTransformOriginPointHasChanged:
+    case ItemChildAddedChange:
+    case ItemFlagsHaveChanged:
+        Layer::noteAreaChange(this);
+        break;
+    default:
+        break;
+    }
+    return QGraphicsItem::itemChange(change, value);
+}
 
 QRectF GenericGraphicsItem::sceneBoundingRect() const
 {

@@ -78,6 +78,18 @@ public:
     // "<class display name> <name or id>".
     void updateTooltip();
 
+    // As QGraphicsItem's, and tell the layer group of the move also where
+    // the item does not send geometry changes.
+    void setPos(const QPointF &pos);
+    void setPos(qreal x, qreal y) { setPos(QPointF(x, y)); }
+
+protected:
+    // As QGraphicsItem's, and tells the item's layer group that its area may
+    // change (see Layer::noteAreaChange): item classes call this one.
+    void prepareGeometryChange();
+    // Tells the layer group of moves, transforms and new children.
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
 private:
     bool m_readOnly = false;
 #if !KAV_EDITOR_LEGACY

@@ -46,10 +46,44 @@ double largestPixelExtent(const QGraphicsScene *scene)
     return std::isfinite(extent) ? extent : 0;
 }
 
+// Appends the items below parent in stacking order, not the groups.
+void collectItems(const QGraphicsItem *parent, const QGraphicsItem *anchor,
+                  QList<QGraphicsItem *> *out)
+{
+    for (QGraphicsItem *child : parent->childItems()) {
+        if (child->type() != LayerGroup::Type) {
+            if (child != anchor)
+                out->append(child);
+        } else if (static_cast<LayerGroup *>(child)->holdsGroups()) {
+            collectItems(child, anchor, out);
+        } else {
+            out->append(child->childItems());
+        }
+    }
+}
+
+// Deletes the groups below parent that hold no item; whether a group is
+// left.
+bool removeEmpty(QGraphicsItem *parent)
+{
+    bool groups = false;
+    for (QGraphicsItem *child : parent->childItems()) {
+        if (child->type() != LayerGroup::Type)
+            continue;
+        if (static_cast<LayerGroup *>(child)->holdsGroups())
+            removeEmpty(child);
+        if (child->childItems().isEmpty())
+            delete child;
+        else
+            groups = true;
+    }
+    return groups;
+}
+
 } // namespace
 
-LayerGroup::LayerGroup(Layer *layer, QGraphicsItem *parent, bool pixelItems, bool holdsGroups)
-    : QGraphicsItem(parent), m_layer(layer), m_pixelItems(pixelItems), m_holdsGroups(holdsGroups)
+LayerGroup::LayerGroup(Layer *layer, QGraphicsItem *parent, bool pixelItems, int level)
+    : QGraphicsItem(parent), m_layer(layer), m_pixelItems(pixelItems), m_level(std::max(0, level))
 {
     setFlags(ItemHasNoContents | ItemContainsChildrenInShape);
     setAcceptedMouseButtons(Qt::NoButton);
@@ -57,12 +91,11 @@ LayerGroup::LayerGroup(Layer *layer, QGraphicsItem *parent, bool pixelItems, boo
 
 LayerGroup::~LayerGroup()
 {
-    if (m_layer && m_layer->m_lastGroup == this)
-        m_layer->m_lastGroup = nullptr;
+    if (m_layer && !m_pixelItems && m_level < m_layer->m_last.size()
+        && m_layer->m_last.at(m_level) == this)
+        m_layer->m_last[m_level] = nullptr;
     if (m_layer && m_layer->m_lastPixelGroup == this)
         m_layer->m_lastPixelGroup = nullptr;
-    if (m_layer && m_layer->m_lastGroupOfGroups == this)
-        m_layer->m_lastGroupOfGroups = nullptr;
     if (m_layer && m_pixelItems) {
         for (auto it = m_layer->m_pixelGroups.begin(); it != m_layer->m_pixelGroups.end();) {
             if (it.value() == this)
@@ -77,7 +110,25 @@ QRectF LayerGroup::boundingRect() const
 {
     if (m_pixelItems)
         return pixelItemsRect();
-    if (m_holdsGroups) {
+    if (reported()) {
+        // Only what was reported changed since the last request.
+        if (m_changed) {
+            m_changed = false;
+            if (m_level > 0) {
+                // Only groups are placed here (Layer::itemParent); each
+                // takes its area into this group as it grows.
+                for (const QGraphicsItem *child : childItems()) {
+                    const auto *group = static_cast<const LayerGroup *>(child);
+                    if (group->m_changed)
+                        group->boundingRect();
+                }
+            } else {
+                grow(childrenBoundingRect());
+            }
+        }
+        return m_bounds;
+    }
+    if (m_level > 0) {
         // Each group's items' rectangle as the scene keeps it: renewed only
         // when one of them moved, changed its geometry, came or went. (The
         // scene's rectangle of all items below this group would be gathered
@@ -100,6 +151,36 @@ QRectF LayerGroup::boundingRect() const
     return m_bounds;
 }
 
+LayerGroup *LayerGroup::outerGroup() const
+{
+    if (m_pixelItems)
+        return nullptr;
+    QGraphicsItem *parent = parentItem();
+    return parent && parent->type() == Type ? static_cast<LayerGroup *>(parent) : nullptr;
+}
+
+bool LayerGroup::reported() const
+{
+    return m_layer && m_layer->m_reportsChanges;
+}
+
+void LayerGroup::markChanged()
+{
+    // A group marked changed has its group of groups marked too.
+    for (LayerGroup *group = this; group && !group->m_changed; group = group->outerGroup())
+        group->m_changed = true;
+}
+
+void LayerGroup::grow(const QRectF &area) const
+{
+    for (const LayerGroup *group = this; group; group = group->outerGroup()) {
+        const QRectF united = group->m_bounds | area;
+        if (united == group->m_bounds)
+            break;
+        group->m_bounds = united;
+    }
+}
+
 void LayerGroup::setHoldsRaised(bool raised)
 {
     setZValue(raised ? 0.1 : 0);
@@ -117,9 +198,16 @@ QRectF LayerGroup::pixelItemsRect() const
     // The scene's rectangle of the children changes whenever one of them
     // moves, changes its geometry, comes or goes: only then are their
     // positions looked at again.
-    const QRectF children = childrenBoundingRect();
-    if (children != m_seenChildren) {
+    bool look = false;
+    if (reported()) {
+        look = m_changed;
+        m_changed = false;
+    } else {
+        const QRectF children = childrenBoundingRect();
+        look = children != m_seenChildren;
         m_seenChildren = children;
+    }
+    if (look) {
         for (const QGraphicsItem *child : childItems()) {
             const QRectF r = child->boundingRect();
             m_reach = std::max({m_reach, std::abs(r.left()), std::abs(r.right()),
@@ -163,8 +251,10 @@ int LayerGroup::type() const
 
 QVariant LayerGroup::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemChildAddedChange)
+    if (change == ItemChildAddedChange) {
         ++m_count;
+        markChanged();
+    }
     else if (change == ItemChildRemovedChange)
         --m_count;
     return QGraphicsItem::itemChange(change, value);
@@ -182,6 +272,18 @@ Layer::Layer(const QString &name, SceneNetwork *network, double z)
     setZValue(z);
 }
 
+void Layer::forgetLayer(QGraphicsItem *parent)
+{
+    for (QGraphicsItem *child : parent->childItems()) {
+        if (child->type() != LayerGroup::Type)
+            continue;
+        auto *group = static_cast<LayerGroup *>(child);
+        group->m_layer = nullptr;
+        if (group->holdsGroups())
+            forgetLayer(group);
+    }
+}
+
 Layer::~Layer()
 {
     // The items below go with the layer: the network must not delete them
@@ -190,22 +292,29 @@ Layer::~Layer()
         m_network->layerDestroyed(this);
     // The groups go after this body (with the items); they must not reach
     // back into this layer.
-    m_lastGroup = nullptr;
-    m_lastGroupOfGroups = nullptr;
+    m_last.clear();
     m_lastPixelGroup = nullptr;
     m_pixelGroups.clear();
     m_anchor = nullptr;
-    for (QGraphicsItem *child : childItems()) {
-        if (child->type() != LayerGroup::Type)
-            continue;
-        auto *group = static_cast<LayerGroup *>(child);
-        group->m_layer = nullptr;
-        if (group->m_holdsGroups) {
-            for (QGraphicsItem *inner : group->childItems()) {
-                if (inner->type() == LayerGroup::Type)
-                    static_cast<LayerGroup *>(inner)->m_layer = nullptr;
-            }
+    forgetLayer(this);
+}
+
+void Layer::setReportsChanges(bool on)
+{
+    m_reportsChanges = on;
+}
+
+void Layer::noteAreaChange(QGraphicsItem *item)
+{
+    for (QGraphicsItem *parent = item ? item->parentItem() : nullptr; parent;
+         parent = parent->parentItem()) {
+        const int type = parent->type();
+        if (type == LayerGroup::Type) {
+            static_cast<LayerGroup *>(parent)->markChanged();
+            return;
         }
+        if (type == Layer::Type)
+            return;
     }
 }
 
@@ -220,14 +329,37 @@ QGraphicsItem *Layer::itemParent()
         return this;
     // Only the last group takes new items: an item made later is drawn
     // above every item made before it, as among direct children.
-    if (!m_lastGroup || m_lastGroup->m_count >= m_groupSize) {
-        if (!m_anchor)
-            m_anchor = new LayerAnchor(this);
-        if (!m_lastGroupOfGroups || m_lastGroupOfGroups->m_count >= groupsPerGroup)
-            m_lastGroupOfGroups = new LayerGroup(this, this, false, true);
-        m_lastGroup = new LayerGroup(this, m_lastGroupOfGroups, false);
+    LayerGroup *last = m_last.value(0);
+    if (last && last->m_count < m_groupSize)
+        return last;
+    if (!m_anchor)
+        m_anchor = new LayerAnchor(this);
+    // The lowest level whose last group has room takes a new chain of groups
+    // down to a new group of items; when none has, a new group at the top.
+    const int top = m_last.size() - 1;
+    int level = 1;
+    while (level <= top && (!m_last.at(level) || m_last.at(level)->m_count >= groupsPerGroup))
+        ++level;
+    QGraphicsItem *parent = this;
+    int from = level - 1;
+    if (level <= top) {
+        parent = m_last.at(level);
+    } else {
+        // Without reports of changes a look-up asks every group below a
+        // group of groups for its rectangle: no deeper levels then.
+        from = m_reportsChanges && top >= 1 ? top + 1 : 1;
+        if (m_last.size() < from + 1)
+            m_last.resize(from + 1);
     }
-    return m_lastGroup;
+    for (int l = from; l >= 1; --l) {
+        auto *group = new LayerGroup(this, parent, false, l);
+        m_last[l] = group;
+        parent = group;
+    }
+    if (m_last.isEmpty())
+        m_last.resize(2);
+    m_last[0] = new LayerGroup(this, parent, false, 0);
+    return m_last.at(0);
 }
 
 void Layer::setPixelCellSize(double side)
@@ -255,42 +387,13 @@ QGraphicsItem *Layer::pixelItemParent(const QPointF &pos)
 QList<QGraphicsItem *> Layer::items() const
 {
     QList<QGraphicsItem *> out;
-    for (QGraphicsItem *child : childItems()) {
-        if (child->type() != LayerGroup::Type) {
-            if (child != m_anchor)
-                out.append(child);
-        } else if (static_cast<LayerGroup *>(child)->m_holdsGroups) {
-            for (QGraphicsItem *inner : child->childItems()) {
-                if (inner->type() == LayerGroup::Type)
-                    out.append(inner->childItems());
-                else
-                    out.append(inner);
-            }
-        } else {
-            out.append(child->childItems());
-        }
-    }
+    collectItems(this, m_anchor, &out);
     return out;
 }
 
 void Layer::removeEmptyGroups()
 {
-    bool groups = false;
-    for (QGraphicsItem *child : childItems()) {
-        if (child->type() != LayerGroup::Type)
-            continue;
-        if (static_cast<LayerGroup *>(child)->m_holdsGroups) {
-            for (QGraphicsItem *inner : child->childItems()) {
-                if (inner->type() == LayerGroup::Type && inner->childItems().isEmpty())
-                    delete inner;
-            }
-        }
-        if (child->childItems().isEmpty())
-            delete child;
-        else
-            groups = true;
-    }
-    if (!groups) {
+    if (!removeEmpty(this)) {
         delete m_anchor;
         m_anchor = nullptr;
     }

@@ -9,6 +9,7 @@
 #include <QGraphicsObject>
 #include <QHash>
 #include <QPair>
+#include <QVector>
 
 KAV_EDITOR_BEGIN
 
@@ -31,7 +32,18 @@ class Layer;
 // another in creation order, whose rectangles bound their groups' (looked at
 // afresh at every look-up, as the scene keeps them): a look-up tests the
 // groups of groups of the layer, then the groups of the few that lie there,
-// and visits far fewer groups than the layer has.
+// and visits far fewer groups than the layer has. In a layer whose items
+// report their changes the groups of groups are held in turn by groups of
+// the next level, each new group at the top one level higher than the one
+// before it, so that a layer holds few groups at the top however many
+// items it has.
+//
+// A layer whose items report the changes of their area (setReportsChanges)
+// spares the look-ups that: a group then looks at its items' rectangle
+// again only after one of its items said it changed (Layer::noteAreaChange:
+// its position, transform or geometry, or a new child), and a group of
+// groups only at the groups that did; otherwise every look-up asks each
+// group below a group of groups for its items' rectangle, whatever changed.
 //
 // Items drawn in device pixels (ItemIgnoresTransformations) live in groups
 // of their own, the pixel groups: their rectangles are pixel extents, which
@@ -47,16 +59,18 @@ public:
     enum { Type = LayerGroupType };
 
     // A group below parent (the layer or a group of groups) that holds
-    // items, items drawn in device pixels (pixelItems), or groups of items
-    // (holdsGroups).
-    LayerGroup(Layer *layer, QGraphicsItem *parent, bool pixelItems, bool holdsGroups = false);
+    // items, items drawn in device pixels (pixelItems), or groups of the
+    // level below (level 1 and above).
+    LayerGroup(Layer *layer, QGraphicsItem *parent, bool pixelItems, int level = 0);
     ~LayerGroup() override;
 
     Layer *layer() const { return m_layer; }
     // Whether the group holds items drawn in device pixels.
     bool holdsPixelItems() const { return m_pixelItems; }
     // Whether the group holds groups of items rather than items.
-    bool holdsGroups() const { return m_holdsGroups; }
+    bool holdsGroups() const { return m_level > 0; }
+    // 0 for a group of items, 1 for a group of such groups, and so on.
+    int level() const { return m_level; }
 
     // items without the groups among them. A look-up at a place where a
     // group lies returns the group too (it holds the items there), though
@@ -78,6 +92,15 @@ private:
     // Raises the group above its siblings while it holds a raised item (or
     // a raised group), and its group of groups with it.
     void setHoldsRaised(bool raised);
+    // The group of groups that holds this group, if any.
+    LayerGroup *outerGroup() const;
+    // Whether the layer's items report their changes.
+    bool reported() const;
+    // The items' area may have grown: looked at again at the next request,
+    // and so is each group of groups that holds this group.
+    void markChanged();
+    // Takes in area as part of the group's, and of the groups that hold it.
+    void grow(const QRectF &area) const;
 
     // Every area the group's items covered so far; in a pixel group, every
     // position its items took so far (m_hasPositions once there was one).
@@ -89,8 +112,11 @@ private:
     mutable QRectF m_seenChildren;
     mutable double m_reach = 0;
     mutable bool m_hasPositions = false;
+    // Set when a change was reported and not yet looked at (reporting
+    // layers only; a new group starts changed).
+    mutable bool m_changed = true;
     bool m_pixelItems = false;
-    bool m_holdsGroups = false;
+    int m_level = 0;
     // Items (groups) placed here: the group only decides when the next group
     // begins.
     int m_count = 0;
@@ -140,6 +166,16 @@ public:
     // device pixels, and back to an ordinary group when it is not.
     static void regroup(QGraphicsItem *item);
 
+    // Whether the layer's items report every change of their area through
+    // noteAreaChange (off by default: the groups then look at their items'
+    // rectangles at every look-up). Set it before the first item comes.
+    void setReportsChanges(bool on);
+    bool reportsChanges() const { return m_reportsChanges; }
+    // Call when where item or one of its children lies may change: its
+    // position, transform or geometry (before or after the change), or a new
+    // child. Does nothing for an item outside a layer group.
+    static void noteAreaChange(QGraphicsItem *item);
+
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
                QWidget *widget) override;
@@ -158,12 +194,15 @@ private:
     // the groups' areas.
     QGraphicsItem *m_anchor = nullptr;
     QGraphicsItem *pixelItemParent(const QPointF &pos);
+    // Unlinks the groups below parent from the layer, which is going.
+    static void forgetLayer(QGraphicsItem *parent);
 
     int m_groupSize = 0;
-    LayerGroup *m_lastGroup = nullptr;
-    LayerGroup *m_lastGroupOfGroups = nullptr;
+    // The group of each level that takes the next group or item.
+    QVector<LayerGroup *> m_last;
     LayerGroup *m_lastPixelGroup = nullptr;
     double m_pixelCell = 0;
+    bool m_reportsChanges = false;
     // The pixel group that takes the next item of a cell.
     QHash<QPair<qint64, qint64>, LayerGroup *> m_pixelGroups;
 };

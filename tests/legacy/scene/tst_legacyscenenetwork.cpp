@@ -4,6 +4,7 @@
 #include "testregistry.h"
 
 #include "legacy/scene/itemcursors.h"
+#include "legacy/scene/layer.h"
 
 #include "legacy/control/compositedetector.h"
 #include "legacy/control/detector.h"
@@ -64,6 +65,36 @@ private:
     }
     int m_pass = 0;
 };
+
+// Items of the grouped layers whose place is not within every group that
+// holds them (an item drawn in device pixels: its position; one of no size
+// is never found anyway). A group's rectangle is gathered in other steps
+// than an item's: a nanodegree of rounding is allowed.
+int itemsOutsideTheirGroups(const Kavrelg &net)
+{
+    const double e = 1e-9;
+    int outside = 0;
+    for (Layer *layer : net.layers()) {
+        for (QGraphicsItem *item : layer->items()) {
+            QRectF r = item->mapRectToScene(item->childrenBoundingRect());
+            if (item->flags() & QGraphicsItem::ItemIgnoresTransformations)
+                r = QRectF(item->scenePos(), QSizeF(0, 0));
+            else
+                r |= item->mapRectToScene(item->boundingRect());
+            if (r.isNull() && !(item->flags() & QGraphicsItem::ItemIgnoresTransformations))
+                continue;
+            r = r.normalized();
+            for (QGraphicsItem *p = item->parentItem(); p && p->type() == LayerGroup::Type;
+                 p = p->parentItem()) {
+                const QRectF g = p->mapRectToScene(p->boundingRect()).normalized();
+                if (r.left() < g.left() - e || r.right() > g.right() + e || r.top() < g.top() - e
+                    || r.bottom() > g.bottom() + e)
+                    ++outside;
+            }
+        }
+    }
+    return outside;
+}
 
 QString localeFileName(const QString &base)
 {
@@ -708,6 +739,68 @@ private slots:
                 QCOMPARE(first.item2object(item), obj);
         }
         QVERIFY(!first.object2item(removed));
+    }
+
+    // The grouped layers' items report their changes, so their groups look
+    // at an item's area again only then: after moves, edits and wireframe
+    // switches every item still lies within its groups (one item per group
+    // here, so that the groups stack several levels deep) and is found
+    // where it is.
+    void groupsFollowTheItems()
+    {
+        QGraphicsScene scene;
+        Kavrelg net(&scene);
+        for (Layer *layer : net.layers()) {
+            if (layer->groupSize() > 0) {
+                QVERIFY(layer->reportsChanges());
+                layer->setGroupSize(1);
+            }
+        }
+        QVERIFY(net.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
+        // And a street of eleven blocks beside it, four lanes each.
+        Node *previous = addNode(net, 500, 0);
+        for (int i = 1; i <= 11; ++i) {
+            Node *next = addNode(net, 500 + 100 * i, 0);
+            addEdge(net, previous, next, 2, 2);
+            previous = next;
+        }
+        net.forceUpdateGeometry();
+        int deepest = 0;
+        for (QGraphicsItem *group : scene.items()) {
+            if (group->type() == LayerGroup::Type)
+                deepest = std::max(deepest, static_cast<LayerGroup *>(group)->level());
+        }
+        QVERIFY(deepest >= 2);
+        QCOMPARE(itemsOutsideTheirGroups(net), 0);
+
+        // A junction dragged far off takes its lanes, stop lines and
+        // markings with it after the pass.
+        Node *node = nullptr;
+        for (Node *n : net.findChildren<Node *>()) {
+            if (n->type() != Node::DeadEnd)
+                node = n;
+        }
+        QVERIFY(node);
+        GenericGraphicsItem *nodeItem = net.object2item(node);
+        const QPointF far = node->pos() + QPointF(0.05, -0.03);
+        auto around = [](const QPointF &p) {
+            return QRectF(p - QPointF(1e-5, 1e-5), QSizeF(2e-5, 2e-5));
+        };
+        static_cast<QGraphicsItem *>(nodeItem)->setPos(far);
+        net.forceUpdateGeometry();
+        QCOMPARE(node->pos(), far);
+        QCOMPARE(itemsOutsideTheirGroups(net), 0);
+        QVERIFY(scene.items(around(far), Qt::IntersectsItemBoundingRect).contains(nodeItem));
+        for (Lane *lane : net.findChildren<Lane *>())
+            lane->setWidth(lane->width() * 3);
+        net.forceUpdateGeometry();
+        QCOMPARE(itemsOutsideTheirGroups(net), 0);
+        net.setWireframe(true);
+        QCOMPARE(itemsOutsideTheirGroups(net), 0);
+        net.setWireframe(false);
+        net.forceUpdateGeometry();
+        QCOMPARE(itemsOutsideTheirGroups(net), 0);
+        QVERIFY(scene.items(around(far), Qt::IntersectsItemBoundingRect).contains(nodeItem));
     }
 
     void clearAndDestroy()
