@@ -356,8 +356,6 @@ QGraphicsItem *Layer::itemParent()
         m_last[l] = group;
         parent = group;
     }
-    if (m_last.isEmpty())
-        m_last.resize(2);
     m_last[0] = new LayerGroup(this, parent, false, 0);
     return m_last.at(0);
 }
