@@ -98,6 +98,13 @@ public:
     // is a network); null when there is none or an ancestor is being
     // destroyed.
     static KavrelPrivate *networkOf(const QObject *obj);
+    // The object's class as the pass sees it, noted in the object the first
+    // time: its kind bits, its step (-1: none), whether it is a node or an
+    // edge.
+    static quint8 passKind(NetObject *obj);
+    static int passClassOf(NetObject *obj);
+    static bool isNodeObject(NetObject *obj);
+    static bool isEdgeObject(NetObject *obj);
     // A child of parent (the network or one of its objects) came or went.
     void childEvent(QObject *parent, QChildEvent *event);
     static void prepareLeaving(NetObject *obj);
@@ -174,7 +181,9 @@ private:
         QVector<Route *> m_none;
     };
     void updateEdge(Edge *edge, RoutesThrough *routes, QVector<QPointer<NetObject>> *updated);
-    void updateRouteSkeletons(Edge *edge);
+    // The edge's route skeletons; built when first asked for when no route
+    // is in the network.
+    void updateRouteSkeletons(Edge *edge, bool routesInNetwork);
     // Runs the object's update; true when it keeps its stale mark.
     bool updateObject(NetObject *obj, int cls, QVector<QPointer<NetObject>> *updated);
     void finishPass(const QVector<QPointer<NetObject>> &updated);

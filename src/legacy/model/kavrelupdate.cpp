@@ -110,7 +110,53 @@ int updateClass(const QObject *obj)
     return result;
 }
 
+// The pass's view of an object's class: its step (updateClass + 1, 0 for
+// none) in the low bits, and whether it is a node, an edge or a route.
+enum PassKindBits : quint8 {
+    pkClassMask = 0x1f,
+    pkNode = 0x20,
+    pkEdge = 0x40,
+    pkRoute = 0x80
+};
+
 } // namespace
+
+quint8 KavrelPrivate::passKind(NetObject *obj)
+{
+    if (obj->m_passKind)
+        return obj->m_passKind;
+    static_assert(passClassCount + 1 <= pkClassMask, "the step fits the class bits");
+    int kind = updateClass(obj) + 1;
+    if (qobject_cast<Node *>(obj))
+        kind |= pkNode;
+    if (qobject_cast<Edge *>(obj))
+        kind |= pkEdge;
+    if (qobject_cast<Route *>(obj))
+        kind |= pkRoute;
+    // Never 0 once noted (the class bits all set stand for none). An object
+    // still in NetObject's constructor does not show its class yet: not
+    // noted then.
+    const quint8 noted = quint8(kind) ? quint8(kind) : quint8(pkClassMask);
+    if (obj->metaObject() != &NetObject::staticMetaObject)
+        obj->m_passKind = noted;
+    return noted;
+}
+
+int KavrelPrivate::passClassOf(NetObject *obj)
+{
+    const int c = int(passKind(obj) & pkClassMask) - 1;
+    return c < passClassCount ? c : -1;
+}
+
+bool KavrelPrivate::isNodeObject(NetObject *obj)
+{
+    return passKind(obj) & pkNode;
+}
+
+bool KavrelPrivate::isEdgeObject(NetObject *obj)
+{
+    return passKind(obj) & pkEdge;
+}
 
 // Lane geometry of one edge: full skeletons, lengths, start and stop
 // distances, skeletons and split order of its stale lanes.
@@ -369,8 +415,8 @@ void KavrelPrivate::takeIn(NetObject *obj)
     // from the list of another network the object left.
     obj->m_pending = true;
     pending.append(QPointer<NetObject>(obj));
-    if (auto *route = qobject_cast<Route *>(obj))
-        knownRoutes.append(QPointer<Route>(route));
+    if (passKind(obj) & pkRoute)
+        knownRoutes.append(QPointer<Route>(static_cast<Route *>(obj)));
 }
 
 void KavrelPrivate::reservePending(int more)
@@ -570,9 +616,12 @@ void KavrelPrivate::updateEdge(Edge *edge, RoutesThrough *routes,
     LaneGeometry::update(edge, updated);
 }
 
-void KavrelPrivate::updateRouteSkeletons(Edge *edge)
+void KavrelPrivate::updateRouteSkeletons(Edge *edge, bool routesInNetwork)
 {
     edge->d->dirty = Edge::dfRouteSkeletons;
+    // Only routes read them: without any, they are built when first asked
+    // for.
+    edge->d->deferRouteSkeletons = !routesInNetwork;
     edge->updateGeometry();
 }
 
@@ -638,7 +687,8 @@ void KavrelPrivate::wholePass()
 {
     QVector<QPointer<NetObject>> updated;
     RoutesThrough routes;
-    routes.setRoutes(q->findChildren<Route *>());
+    const QList<Route *> routeList = q->findChildren<Route *>();
+    routes.setRoutes(routeList);
     if (broken())
         return;
 
@@ -665,14 +715,14 @@ void KavrelPrivate::wholePass()
     }
     for (const QPointer<Edge> &edge : qAsConst(edges)) {
         if (edge)
-            updateRouteSkeletons(edge);
+            updateRouteSkeletons(edge, !routeList.isEmpty());
     }
     routesCountCheck(edgeList.size());
 
     const QList<NetObject *> all = q->findChildren<NetObject *>();
     QVector<QVector<QPointer<NetObject>>> byClass(passClassCount);
     for (NetObject *obj : all) {
-        const int c = updateClass(obj);
+        const int c = passClassOf(obj);
         if (c >= 0)
             byClass[c].append(obj);
     }
@@ -739,8 +789,8 @@ void KavrelPrivate::pendingPass()
         });
         return queue;
     };
-    const auto isNode = [](NetObject *obj) { return qobject_cast<Node *>(obj) != nullptr; };
-    const auto isEdge = [](NetObject *obj) { return qobject_cast<Edge *>(obj) != nullptr; };
+    const auto isNode = [](NetObject *obj) { return isNodeObject(obj); };
+    const auto isEdge = [](NetObject *obj) { return isEdgeObject(obj); };
 
     // Stop and start lines at the stale junctions; the nodes stay pending for
     // their own update.
@@ -797,10 +847,17 @@ void KavrelPrivate::pendingPass()
     pendingOf(isEdge, true).forEach([this](const QPointer<NetObject> &obj) {
         routeSkeletonEdges.append(QPointer<Edge>(static_cast<Edge *>(obj.data())));
     });
+    // Whether a route is in the network, looked up once an edge needs it.
+    int routesFound = -1;
+    const auto routesInNetwork = [this, &routesFound]() {
+        if (routesFound < 0)
+            routesFound = routesInTree().isEmpty() ? 0 : 1;
+        return routesFound == 1;
+    };
     if (!routeSkeletonsKnown || routeSkeletonProjection != projectionGeneration()) {
         const QList<Edge *> all = q->findChildren<Edge *>();
         for (Edge *edge : all)
-            updateRouteSkeletons(edge);
+            updateRouteSkeletons(edge, routesInNetwork());
     } else {
         Queue queue;
         for (const QPointer<Edge> &edge : qAsConst(routeSkeletonEdges)) {
@@ -808,8 +865,8 @@ void KavrelPrivate::pendingPass()
             if (edge && orderKey(edge, &key))
                 queue.emplace(std::move(key), QPointer<NetObject>(edge.data()));
         }
-        queue.forEach([this](const QPointer<NetObject> &edge) {
-            updateRouteSkeletons(static_cast<Edge *>(edge.data()));
+        queue.forEach([this, &routesInNetwork](const QPointer<NetObject> &edge) {
+            updateRouteSkeletons(static_cast<Edge *>(edge.data()), routesInNetwork());
         });
     }
     routeSkeletonEdges.clear();
@@ -824,7 +881,7 @@ void KavrelPrivate::pendingPass()
     absorbArrivals();
     std::vector<Queue> byClass(passClassCount);
     sweepPending([&](NetObject *obj) {
-        const int c = updateClass(obj);
+        const int c = passClassOf(obj);
         OrderKey key;
         if (c >= 0 && orderKey(obj, &key)) {
             byClass[std::size_t(c)].emplace(std::move(key), QPointer<NetObject>(obj));
@@ -864,7 +921,7 @@ void KavrelPrivate::pendingPass()
             markedInPass.clear();
             for (const QPointer<NetObject> &m : marked) {
                 NetObject *o = m.data();
-                const int mc = o ? updateClass(o) : -1;
+                const int mc = o ? passClassOf(o) : -1;
                 OrderKey key;
                 if (mc < c || !orderKey(o, &key) || (mc == c && !(current < key)))
                     continue;

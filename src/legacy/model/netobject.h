@@ -113,6 +113,11 @@ private:
     bool m_destroying = false;
     // On the pending list of the network's geometry pass.
     bool m_pending = false;
+    // What the geometry pass makes of the object's class (its step and
+    // whether it is a node, an edge or a route), noted by the pass the first
+    // time it looks, when the object is whole; the pass's list sweeps then
+    // leave the object's QObject data alone. 0: not noted yet.
+    quint8 m_passKind = 0;
     // Index on the network's child list while the network deletes its
     // children (-1 otherwise).
     int m_teardownIndex = -1;

@@ -139,6 +139,8 @@ const GeoPolyline &Edge::fwRouteSkeleton()
 {
     if (d->dirty)
         emit dirty();
+    if (d->routeSkeletonsLater)
+        buildRouteSkeletons();
     return d->fwRouteSkeleton;
 }
 
@@ -146,6 +148,8 @@ const GeoPolyline &Edge::bwRouteSkeleton()
 {
     if (d->dirty)
         emit dirty();
+    if (d->routeSkeletonsLater)
+        buildRouteSkeletons();
     return d->bwRouteSkeleton;
 }
 
@@ -436,6 +440,70 @@ QLineF probeLine(const GeoPolyline &s, int i, bool forward, double lo, double hi
 
 } // namespace
 
+void Edge::buildRouteSkeletons()
+{
+    d->routeSkeletonsLater = false;
+    double sum = d->lanesOffset;
+    for (Lane *lane : qAsConst(d->lanes))
+        sum += lane->d->width + lane->d->offset;
+    const double w = 10 * sum;
+    const GeoPolyline &s = d->skeleton;
+    const int n = s.size();
+    for (const bool forward : {true, false}) {
+        GeoPolyline &route = forward ? d->fwRouteSkeleton : d->bwRouteSkeleton;
+        route = GeoPolyline();
+        double lo = qQNaN();
+        double hi = qQNaN();
+        for (Lane *lane : qAsConst(d->lanes)) {
+            const GeoPolyline &ls = lane->d->skeleton;
+            if (lane->d->forward != forward || ls.isEmpty())
+                continue;
+            double first = qQNaN();
+            double last = qQNaN();
+            s.pointOn(ls.constFirst(), &first, forward);
+            s.pointOn(ls.constLast(), &last, forward);
+            lo = qIsNaN(lo) ? first : qMin(lo, first);
+            hi = qIsNaN(hi) ? last : qMax(hi, last);
+        }
+        if (qIsNaN(lo) || qIsNaN(hi) || n < 2)
+            continue;
+        lo += 1.0;
+        hi -= 1.0;
+        for (int i = 0; i < n; ++i) {
+            const QLineF probe = probeLine(s, i, forward, lo, hi, w);
+            double total = 0;
+            int count = 0;
+            for (int k = 0; k < d->lanes.size(); ++k) {
+                Lane *lane = d->lanes.at(k);
+                if (lane->d->forward != forward)
+                    continue;
+                if ((k == 0 || k == d->lanes.size() - 1) && pedestrianOnly(lane))
+                    continue;
+                const GeoPolyline &target =
+                    (i == 0 || i == n - 1) ? lane->d->fullSkeleton : lane->d->skeleton;
+                const QVector<QPointF> crossings = target.intersection(probe);
+                if (crossings.isEmpty())
+                    continue;
+                total += geoDistance(probe.p1(), crossings.constFirst());
+                ++count;
+            }
+            if (count == 0)
+                continue;
+            QLineF flat = geoToXY(probe);
+            flat.setLength(total / count);
+            route.append(xyToGeo(flat.p2()));
+        }
+    }
+    for (const bool forward : {true, false}) {
+        GeoPolyline &route = forward ? d->fwRouteSkeleton : d->bwRouteSkeleton;
+        if (!route.isEmpty() || s.isEmpty())
+            continue;
+        route = s.parallel(2.0, forward);
+        if (route.length() > 5.0)
+            route.trim(2.0, 2.0);
+    }
+}
+
 bool Edge::updateGeometry()
 {
     if (!d->dirty)
@@ -444,65 +512,12 @@ bool Edge::updateGeometry()
         d->skeleton = GeoPolyline(QVector<QPointF>{d->start->pos(), d->end->pos()}, false);
 
     if (d->dirty & dfRouteSkeletons) {
-        double sum = d->lanesOffset;
-        for (Lane *lane : qAsConst(d->lanes))
-            sum += lane->d->width + lane->d->offset;
-        const double w = 10 * sum;
-        const GeoPolyline &s = d->skeleton;
-        const int n = s.size();
-        for (const bool forward : {true, false}) {
-            GeoPolyline &route = forward ? d->fwRouteSkeleton : d->bwRouteSkeleton;
-            route = GeoPolyline();
-            double lo = qQNaN();
-            double hi = qQNaN();
-            for (Lane *lane : qAsConst(d->lanes)) {
-                const GeoPolyline &ls = lane->d->skeleton;
-                if (lane->d->forward != forward || ls.isEmpty())
-                    continue;
-                double first = qQNaN();
-                double last = qQNaN();
-                s.pointOn(ls.constFirst(), &first, forward);
-                s.pointOn(ls.constLast(), &last, forward);
-                lo = qIsNaN(lo) ? first : qMin(lo, first);
-                hi = qIsNaN(hi) ? last : qMax(hi, last);
-            }
-            if (qIsNaN(lo) || qIsNaN(hi) || n < 2)
-                continue;
-            lo += 1.0;
-            hi -= 1.0;
-            for (int i = 0; i < n; ++i) {
-                const QLineF probe = probeLine(s, i, forward, lo, hi, w);
-                double total = 0;
-                int count = 0;
-                for (int k = 0; k < d->lanes.size(); ++k) {
-                    Lane *lane = d->lanes.at(k);
-                    if (lane->d->forward != forward)
-                        continue;
-                    if ((k == 0 || k == d->lanes.size() - 1) && pedestrianOnly(lane))
-                        continue;
-                    const GeoPolyline &target =
-                        (i == 0 || i == n - 1) ? lane->d->fullSkeleton : lane->d->skeleton;
-                    const QVector<QPointF> crossings = target.intersection(probe);
-                    if (crossings.isEmpty())
-                        continue;
-                    total += geoDistance(probe.p1(), crossings.constFirst());
-                    ++count;
-                }
-                if (count == 0)
-                    continue;
-                QLineF flat = geoToXY(probe);
-                flat.setLength(total / count);
-                route.append(xyToGeo(flat.p2()));
-            }
+        if (d->deferRouteSkeletons) {
+            d->routeSkeletonsLater = true;
+        } else {
+            buildRouteSkeletons();
         }
-        for (const bool forward : {true, false}) {
-            GeoPolyline &route = forward ? d->fwRouteSkeleton : d->bwRouteSkeleton;
-            if (!route.isEmpty() || s.isEmpty())
-                continue;
-            route = s.parallel(2.0, forward);
-            if (route.length() > 5.0)
-                route.trim(2.0, 2.0);
-        }
+        d->deferRouteSkeletons = false;
     }
     d->dirty = 0;
     return true;

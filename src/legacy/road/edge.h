@@ -105,6 +105,10 @@ private:
     friend class KavrelPrivate;
     friend class Lane;
     friend class Node;
+
+    // Builds both route skeletons from the skeleton and the lanes.
+    void buildRouteSkeletons();
+
     EdgePrivate *d;
 };
 

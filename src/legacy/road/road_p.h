@@ -56,6 +56,11 @@ public:
     double length = 0;
     GeoPolyline fwRouteSkeleton;
     GeoPolyline bwRouteSkeleton;
+    // The route skeletons are built from the lanes when first asked for
+    // (a pass with no route in the network leaves them to then); deferring:
+    // the next route skeleton step of updateGeometry() does so.
+    bool routeSkeletonsLater = false;
+    bool deferRouteSkeletons = false;
     QPointF startOffset{0, 0};
     QPointF endOffset{0, 0};
     QList<Granule *> granules;

@@ -232,6 +232,7 @@ void Kavrelg::deleteItems()
     while (it != p->objectToItem.end()) {
         GenericGraphicsItem *item = it.value();
         it = p->objectToItem.erase(it);
+        ++p->itemChanges;
         delete item;
     }
 }
@@ -312,6 +313,7 @@ GenericGraphicsItem *Kavrelg::createItem(NetObject *obj, const QString &layerNam
     item->setWireframe(p->wireframe);
     item->setReadOnly(p->readOnly);
     p->objectToItem.insert(obj, item);
+    ++p->itemChanges;
     p->bound |= item->sceneBoundingRect();
     return item;
 }
@@ -360,10 +362,16 @@ void Kavrelg::afterLoad()
         rows.insert(table.at(i).meta->className(), i);
     QVector<QVector<NetObject *>> byClass(table.size());
     classifyDescendants(this, table, rows, &byClass);
-    int count = p->objectToItem.size();
+    const int before = p->objectToItem.size();
+    int made = 0;
     for (int i = 0; i < table.size(); ++i)
-        count += table.at(i).make ? byClass.at(i).size() : 0;
-    p->objectToItem.reserve(count);
+        made += table.at(i).make ? byClass.at(i).size() : 0;
+    p->objectToItem.reserve(before + made);
+    // The items in the order they were made, which is mostly their order in
+    // memory: the bounding rectangle below reads them in that order rather
+    // than in the hash's.
+    QVector<GenericGraphicsItem *> items;
+    items.reserve(made);
     for (int i = 0; i < table.size(); ++i) {
         const ItemClass &row = table.at(i);
         if (!row.make)
@@ -374,8 +382,10 @@ void Kavrelg::afterLoad()
             item->setReadOnly(p->readOnly);
             item->setWireframe(p->wireframe);
             p->objectToItem.insert(obj, item);
+            items.append(item);
         }
     }
+    const quint64 changesBefore = p->itemChanges;
     Kavrel::updateGeometry();
     if (QGraphicsScene *scene = p->scene) {
         for (Layer *layer : qAsConst(detached)) {
@@ -384,6 +394,16 @@ void Kavrelg::afterLoad()
         }
     }
     p->boundDirty = true;
+    // Every item is one of the load's when there were none before and the
+    // pass made or deleted none.
+    if (before == 0 && p->itemChanges == changesBefore) {
+        p->bound = QRectF();
+        for (GenericGraphicsItem *item : qAsConst(items)) {
+            if (item->isVisible())
+                p->bound |= item->sceneBoundingRect();
+        }
+        p->boundDirty = false;
+    }
     boundingRect();
 }
 
@@ -404,6 +424,7 @@ void Kavrelg::onRemoveObject(NetObject *obj)
     if (!item)
         return;
     p->objectToItem.remove(obj);
+    ++p->itemChanges;
     delete item;
     p->boundDirty = true;
     p->geometryTimer.start(geometryDelay, Qt::PreciseTimer, this);
@@ -411,6 +432,7 @@ void Kavrelg::onRemoveObject(NetObject *obj)
 
 void Kavrelg::layerDestroyed(Layer *layer)
 {
+    ++p->itemChanges;
     p->layers.removeAll(layer);
     const QList<QGraphicsItem *> children = layer->items();
     for (QGraphicsItem *child : children) {

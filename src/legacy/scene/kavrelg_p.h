@@ -48,6 +48,9 @@ public:
     bool readOnly = false;
     QRectF bound;
     bool boundDirty = true;
+    // Counts the items made and deleted one by one (outside a load's own
+    // making of its items).
+    quint64 itemChanges = 0;
     bool wireframe = false;
     QHash<NetObject *, GenericGraphicsItem *> objectToItem;
     KavrelgItemObjects itemToObject;

@@ -867,6 +867,55 @@ private slots:
                  qPrintable(QStringLiteral("%1 and %2 conversions").arg(calls[0]).arg(calls[1])));
     }
 
+    // Without a route in the network the pass leaves the edges' route
+    // skeletons to their first reader, who gets what the pass of a network
+    // with routes computed, also after a node moved. The reference goes over
+    // its whole tree in every pass: it builds every edge's route skeletons.
+    void routeSkeletonsWithoutRoutes()
+    {
+        const auto skeletons = [](Kavrel &net) {
+            QStringList lines;
+            for (Edge *edge : net.findChildren<Edge *>()) {
+                lines << text(edge->fwRouteSkeleton().points()) +
+                             text(edge->bwRouteSkeleton().points());
+            }
+            return lines;
+        };
+        const auto moveNode = [](Kavrel &net) {
+            Node *node = net.findChildren<Node *>().at(1);
+            node->setPos(translatePoint(node->pos(), 2.5, -1.5));
+        };
+        Kavrel without;
+        build(without, 3, 2);
+        QVERIFY(!without.findChildren<Route *>().isEmpty());
+        qDeleteAll(without.findChildren<Route *>());
+        settle();
+        // Built after the other network's, the reference would leave the
+        // points in the projection's table of conversions: the network
+        // without routes goes first in each step.
+        std::unique_ptr<Kavrel> withRoutes;
+        for (int step = 0; step < 2; ++step) {
+            if (step == 1)
+                moveNode(without);
+            runPass(without);
+            quint64 before = projectionCallCount();
+            const QStringList lazy = skeletons(without);
+            QVERIFY2(projectionCallCount() > before, "built by their first reader");
+            if (step == 0) {
+                withRoutes.reset(new Kavrel);
+                setWholeGeometryPasses(withRoutes.get(), true);
+                build(*withRoutes, 3, 2);
+            } else {
+                moveNode(*withRoutes);
+            }
+            runPass(*withRoutes);
+            before = projectionCallCount();
+            QCOMPARE(skeletons(*withRoutes), lazy);
+            QCOMPARE(projectionCallCount(), before);
+            QVERIFY(!lazy.isEmpty());
+        }
+    }
+
     // Routes that change (a step removed, a route added, a route deleted)
     // before an edge of theirs moves: each pass finds the routes through the
     // moved edges as they are then, so a route's skeleton follows the move

@@ -378,12 +378,24 @@ private slots:
             QVERIFY(qAbs(layers.at(i)->zValue() - 0.1 * i) < 1e-9);
         }
         QVERIFY(!s.net->boundingRect().isEmpty());
+        // The load's rectangle is that of every shown item.
+        const auto shownItemsRect = [&s]() {
+            QRectF rect;
+            for (NetObject *obj : s.net->findChildren<NetObject *>()) {
+                GenericGraphicsItem *item = s.net->object2item(obj);
+                if (item && item->isVisible())
+                    rect |= item->sceneBoundingRect();
+            }
+            return rect;
+        };
+        QCOMPARE(s.net->boundingRect(), shownItemsRect());
         // A load in a network that had items replaces them.
         QVERIFY(s.net->load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/t-junction.kvl")));
         for (NetObject *obj : s.net->findChildren<NetObject *>()) {
             if (GenericGraphicsItem *item = s.net->object2item(obj))
                 QCOMPARE(item->networkObject(), obj);
         }
+        QCOMPARE(s.net->boundingRect(), shownItemsRect());
     }
 
     void joiningLoadMakesItems_data()
