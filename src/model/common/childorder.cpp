@@ -141,22 +141,26 @@ bool ChildOrder::number(const QObject *child, quint64 *value) const
 void ChildOrder::removed(const QObject *child)
 {
     m_numbers.remove(child);
-    if (m_parent && m_going.remove(child))
+    if (m_parent && m_going.remove(child)) {
+        m_frontNumbers.remove(child);
         --m_front;
+    }
 }
 
 void ChildOrder::clear()
 {
     m_numbers.clear();
     m_going.clear();
+    m_frontNumbers.clear();
     m_front = 0;
     m_parent = nullptr;
 }
 
-int ChildOrder::search(const QObjectList &children, const QObject *child, int low, int high) const
+int ChildOrder::search(const QObjectList &children, const QObject *child, int low, int high,
+                       const ChildNumbers &numbers) const
 {
     quint64 wanted = 0;
-    if (!number(child, &wanted))
+    if (!numbers.value(child, &wanted))
         return -1;
     while (low <= high) {
         const int middle = low + (high - low) / 2;
@@ -164,7 +168,7 @@ int ChildOrder::search(const QObjectList &children, const QObject *child, int lo
         if (at == child)
             return middle;
         quint64 order = 0;
-        if (!number(at, &order))
+        if (!numbers.value(at, &order))
             return -1;
         if (order < wanted)
             low = middle + 1;
@@ -177,11 +181,13 @@ int ChildOrder::search(const QObjectList &children, const QObject *child, int lo
 int ChildOrder::indexOf(const QObjectList &children, const QObject *child) const
 {
     if (!m_parent)
-        return search(children, child, 0, children.size() - 1);
+        return search(children, child, 0, children.size() - 1, m_numbers);
     const int front = qMin(m_front, children.size());
+    // A going child is looked for in the front part by the numbers of that
+    // part alone, a table small enough to stay in the cache.
     if (m_going.contains(child))
-        return search(children, child, 0, front - 1);
-    return search(children, child, front, children.size() - 1);
+        return search(children, child, 0, front - 1, m_frontNumbers);
+    return search(children, child, front, children.size() - 1, m_numbers);
 }
 
 void ChildOrder::moveFirst(QObject *parent, const QObject *child)
@@ -196,14 +202,15 @@ void ChildOrder::moveFirst(QObject *parent, const QObject *child)
     if (index <= 0)
         return;
     if (parent == m_parent && index < m_front) {
-        // Both are going: they change places and numbers, so that the
-        // numbers still ascend along the front part.
+        // Both are going: they change places and numbers of the front
+        // part, so that those still ascend along it. Their own numbers stay:
+        // those of the children that stay bring back the order before.
         QObject *first = children.at(0);
         children[0] = const_cast<QObject *>(child);
         children[index] = first;
-        const quint64 firstNumber = m_numbers.value(first);
-        m_numbers.insert(first, m_numbers.value(child));
-        m_numbers.insert(child, firstNumber);
+        const quint64 firstNumber = m_frontNumbers.value(first);
+        m_frontNumbers.insert(first, m_frontNumbers.value(child));
+        m_frontNumbers.insert(child, firstNumber);
         return;
     }
     children.removeAt(index);
@@ -232,6 +239,7 @@ bool ChildOrder::beginRemoval(QObject *parent, const QObjectList &going)
         (marked.contains(child) ? front : rest).append(child);
     children = front + rest;
     m_parent = parent;
+    m_frontNumbers = marked;
     m_going = std::move(marked);
     m_front = front.size();
     return true;
@@ -260,6 +268,7 @@ void ChildOrder::endRemoval()
     }
     m_parent = nullptr;
     m_going.clear();
+    m_frontNumbers.clear();
     m_front = 0;
 }
 

@@ -90,7 +90,8 @@ public:
     bool removing() const { return m_parent != nullptr; }
 
 private:
-    int search(const QObjectList &children, const QObject *child, int low, int high) const;
+    int search(const QObjectList &children, const QObject *child, int low, int high,
+               const ChildNumbers &numbers) const;
 
     ChildNumbers m_numbers;
     quint64 m_next = 0;
@@ -99,6 +100,9 @@ private:
     // the list. The front part and the rest each ascend by number.
     QObject *m_parent = nullptr;
     ChildNumbers m_going;
+    // The numbers along the front part: those of the going children at
+    // first, exchanged when a child leaves from within the part.
+    ChildNumbers m_frontNumbers;
     int m_front = 0;
 };
 
