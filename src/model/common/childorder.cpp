@@ -107,14 +107,10 @@ bool ChildNumbers::remove(const QObject *child)
         return false;
     m_slots[i].key = removedChild;
     --m_size;
-    if (m_size == 0) {
+    // Not made smaller on the way: a table that loses many children mostly
+    // loses them all (a network emptied), and goes at once when empty.
+    if (m_size == 0)
         clear();
-    } else if (m_slots.size() > 64 && 8 * size_t(m_size) < m_slots.size()) {
-        size_t capacity = 16;
-        while (capacity < 4 * size_t(m_size))
-            capacity *= 2;
-        rebuild(capacity);
-    }
     return true;
 }
 
