@@ -74,7 +74,7 @@ namespace {
 
 // Closes the holes of an array of objects when they outnumber the objects,
 // renumbering the table of places; trailing holes go at once.
-void compactObjects(std::vector<QObject *> &objects, QHash<QObject *, int> &places)
+void compactObjects(std::vector<QObject *> &objects, ObjectPlaces &places)
 {
     while (!objects.empty() && !objects.back())
         objects.pop_back();
@@ -84,7 +84,7 @@ void compactObjects(std::vector<QObject *> &objects, QHash<QObject *, int> &plac
     for (QObject *obj : objects) {
         if (!obj)
             continue;
-        places[obj] = int(to);
+        places.insert(obj, int(to));
         objects[to++] = obj;
     }
     objects.resize(to);
@@ -108,11 +108,11 @@ bool ClassObjects::remove(const QString &className, QObject *obj)
     if (it == m_classes.end())
         return false;
     Class &cls = it->second;
-    const auto place = cls.places.find(obj);
-    if (place == cls.places.end())
+    const int place = cls.places.value(obj, -1);
+    if (place < 0)
         return false;
-    cls.objects[size_t(place.value())] = nullptr;
-    cls.places.erase(place);
+    cls.objects[size_t(place)] = nullptr;
+    cls.places.remove(obj);
     if (cls.places.isEmpty()) {
         m_classes.erase(it);
         return true;
@@ -185,11 +185,11 @@ void AddedObjects::append(QObject *obj)
 
 void AddedObjects::remove(QObject *obj)
 {
-    const auto place = m_places.find(obj);
-    if (place == m_places.end())
+    const int place = m_places.value(obj, -1);
+    if (place < 0)
         return;
-    m_list[size_t(place.value())] = nullptr;
-    m_places.erase(place);
+    m_list[size_t(place)] = nullptr;
+    m_places.remove(obj);
     compactObjects(m_list, m_places);
 }
 

@@ -21,6 +21,7 @@
 #include <QSize>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 class QEvent;
@@ -37,6 +38,156 @@ struct NotifyBinding
     int slotIndex = -1;
     bool busy = false;
 };
+
+// Values by object in one open-addressed array: no block of the heap per
+// object, and emptied or dropped at once. A selection may put tens of
+// thousands of objects into the tree, each looked up in these tables; a
+// node-based table would read a bucket and a node for each, and free every
+// node one by one when the selection goes.
+template <typename V>
+class ObjectTable
+{
+public:
+    const V *find(const QObject *obj) const
+    {
+        if (m_size == 0 || !obj || obj == removed())
+            return nullptr;
+        const Slot &slot = m_slots[slotOf(obj)];
+        return slot.key ? &slot.value : nullptr;
+    }
+    V value(const QObject *obj, const V &fallback = V()) const
+    {
+        const V *found = find(obj);
+        return found ? *found : fallback;
+    }
+    bool contains(const QObject *obj) const { return find(obj) != nullptr; }
+    // Sets the value of obj, adding obj when it is not there.
+    void insert(const QObject *obj, const V &value)
+    {
+        if (!obj || obj == removed())
+            return;
+        if (2 * size_t(m_used + 1) > m_slots.size())
+            reserve(m_size + 1);
+        if (2 * size_t(m_used + 1) > m_slots.size())
+            rebuild(m_slots.size()); // the removed entries go
+        // The first removed entry on the way takes a new key.
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hashOf(obj) & mask;
+        size_t reuse = m_slots.size();
+        while (m_slots[i].key && m_slots[i].key != obj) {
+            if (m_slots[i].key == removed() && reuse == m_slots.size())
+                reuse = i;
+            i = (i + 1) & mask;
+        }
+        if (m_slots[i].key == obj) {
+            m_slots[i].value = value;
+            return;
+        }
+        if (reuse != m_slots.size())
+            i = reuse;
+        else
+            ++m_used;
+        m_slots[i].key = obj;
+        m_slots[i].value = value;
+        ++m_size;
+    }
+    bool remove(const QObject *obj)
+    {
+        if (m_size == 0 || !obj || obj == removed())
+            return false;
+        const size_t i = slotOf(obj);
+        if (!m_slots[i].key)
+            return false;
+        m_slots[i].key = removed();
+        m_slots[i].value = V();
+        --m_size;
+        if (m_size == 0) {
+            clear();
+        } else if (m_slots.size() > 64 && 8 * size_t(m_size) < m_slots.size()) {
+            size_t capacity = 16;
+            while (capacity < 4 * size_t(m_size))
+                capacity *= 2;
+            rebuild(capacity);
+        }
+        return true;
+    }
+    int size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    void reserve(int n)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * size_t(qMax(n, m_size)) + 2)
+            capacity *= 2;
+        if (capacity > m_slots.size())
+            rebuild(capacity);
+    }
+    void clear()
+    {
+        std::vector<Slot>().swap(m_slots);
+        m_size = 0;
+        m_used = 0;
+    }
+    // Calls f(key, value) for every entry, in no particular order.
+    template <typename F>
+    void forEach(F f) const
+    {
+        for (const Slot &slot : m_slots) {
+            if (slot.key && slot.key != removed())
+                f(slot.key, slot.value);
+        }
+    }
+
+private:
+    struct Slot
+    {
+        const QObject *key = nullptr;
+        V value = V();
+    };
+    // The key of a removed entry, which no object has.
+    static const QObject *removed() { return reinterpret_cast<const QObject *>(quintptr(1)); }
+    static size_t hashOf(const QObject *obj)
+    {
+        quint64 h = quint64(quintptr(obj));
+        h ^= h >> 33;
+        h *= Q_UINT64_C(0xff51afd7ed558ccd);
+        h ^= h >> 33;
+        return size_t(h);
+    }
+    size_t slotOf(const QObject *obj) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hashOf(obj) & mask;
+        while (m_slots[i].key && m_slots[i].key != obj)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void rebuild(size_t capacity)
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.resize(capacity);
+        m_used = m_size;
+        const size_t mask = capacity - 1;
+        for (Slot &slot : old) {
+            if (!slot.key || slot.key == removed())
+                continue;
+            size_t i = hashOf(slot.key) & mask;
+            while (m_slots[i].key)
+                i = (i + 1) & mask;
+            m_slots[i].key = slot.key;
+            m_slots[i].value = std::move(slot.value);
+        }
+    }
+
+    // Power-of-two size; a null key is free, removed() a removed entry.
+    std::vector<Slot> m_slots;
+    int m_size = 0;
+    // Live and removed entries: the array grows before they fill half of it.
+    int m_used = 0;
+};
+
+// Places (indices) of objects by object.
+using ObjectPlaces = ObjectTable<int>;
 
 // The objects of a level by class: per class its objects newest first, the
 // classes in name order. Adding, finding, counting and taking out an object
@@ -69,7 +220,7 @@ private:
     struct Class
     {
         std::vector<QObject *> objects;
-        QHash<QObject *, int> places;
+        ObjectPlaces places;
     };
     std::map<QString, Class> m_classes;
 };
@@ -91,7 +242,7 @@ public:
 
 private:
     std::vector<QObject *> m_list;
-    QHash<QObject *, int> m_places;
+    ObjectPlaces m_places;
 };
 
 // The objects shown under one level key: the header item for the top level,
@@ -272,7 +423,7 @@ public:
     // Every level key of an object, newest first. Hashed: a selection may
     // show tens of thousands of objects, each looked up several times.
     QMultiHash<QObject *, QTreeWidgetItem *> objectLevels;
-    QHash<QObject *, QString> objectClasses;
+    ObjectTable<QString> objectClasses;
     QMap<int, int> notifySlots;
     QHash<const QTreeWidgetItem *, QSharedPointer<RowInfo>> rowInfos;
     int itemChangedDepth = 0;

@@ -2,6 +2,10 @@
 // row, change notifications, removal of objects and clearing.
 #include "objecteditortree_p.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <QBrush>
 #include <QColor>
 #include <QMetaMethod>
@@ -473,11 +477,20 @@ void ObjectEditorTreePrivate::disconnectAll()
                 bound.insert(binding->sender.data());
         }
     }
-    for (auto it = objectClasses.cbegin(); it != objectClasses.cend(); ++it) {
-        if (bound.contains(it.key()))
-            QObject::disconnect(it.key(), nullptr, tree, nullptr);
+    // Taken in the order of their addresses: objects made one after the
+    // other lie close together, and so do their connections, which the
+    // order of the table would visit at random across the heap.
+    std::vector<QObject *> shown;
+    shown.reserve(size_t(objectClasses.size()));
+    objectClasses.forEach([&shown](const QObject *key, const QString &) {
+        shown.push_back(const_cast<QObject *>(key));
+    });
+    std::sort(shown.begin(), shown.end(), std::less<QObject *>());
+    for (QObject *obj : shown) {
+        if (bound.contains(obj))
+            QObject::disconnect(obj, nullptr, tree, nullptr);
         else
-            unwatchDestruction(it.key());
+            unwatchDestruction(obj);
     }
 }
 

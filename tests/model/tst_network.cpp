@@ -520,13 +520,18 @@ private slots:
     void orderFollowsPlainList_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("objects");
         for (quint32 seed : {1u, 2u, 3u, 17u, 99u, 2024u})
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 80;
+        // Enough children for the table of numbers to grow, fill with
+        // removed entries and shrink again.
+        QTest::newRow("many children") << 5u << 3000;
     }
 
     void orderFollowsPlainList()
     {
         QFETCH(quint32, seed);
+        QFETCH(int, objects);
         QRandomGenerator random(seed);
         Network net;
         QObjectList expected;
@@ -537,7 +542,7 @@ private slots:
             return obj;
         };
         const auto pick = [&] { return expected.at(random.bounded(expected.size())); };
-        for (int i = 0; i < 80; ++i)
+        for (int i = 0; i < objects; ++i)
             add();
         for (int round = 0; round < 40; ++round) {
             const int kind = random.bounded(5);

@@ -3,8 +3,12 @@
 
 #include "propviewtestobjects.h"
 
+#include <QHash>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <vector>
 
 using namespace KavTest;
 
@@ -501,6 +505,53 @@ private slots:
         childRow(group(tree), "count")->setData(1, Qt::DisplayRole, 11);
         QCOMPARE(after.count(), 1);
         QCOMPARE(sample.m_count, 11);
+    }
+
+    // The table of places against a plain hash through a long run of
+    // additions, changes and removals: removed entries on the probe paths,
+    // growth, shrinking and emptying on the way.
+    void placeTableFollowsHash_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("keys");
+        QTest::newRow("few keys") << 7u << 40;
+        QTest::newRow("many keys") << 11u << 5000;
+    }
+
+    void placeTableFollowsHash()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, keys);
+        QRandomGenerator random(seed);
+        // Keys close together, as objects of one heap are.
+        std::vector<char> block(size_t(keys) * 16);
+        const auto key = [&](int i) { return reinterpret_cast<const QObject *>(&block[size_t(i) * 16]); };
+        ObjectPlaces table;
+        QHash<const QObject *, int> plain;
+        for (int step = 0; step < 20 * keys; ++step) {
+            const int i = random.bounded(keys);
+            // Phases: mostly adding, then mostly removing, then mixed.
+            const int phase = step * 3 / (20 * keys);
+            const int kind = random.bounded(phase == 0 ? 4 : phase == 1 ? 2 : 3);
+            if (kind == 0 || (phase == 0 && kind < 3)) {
+                table.insert(key(i), step);
+                plain.insert(key(i), step);
+            } else {
+                QCOMPARE(table.remove(key(i)), plain.remove(key(i)) > 0);
+            }
+            QCOMPARE(table.size(), plain.size());
+            if (step % 97 == 0 || step + 1 == 20 * keys) {
+                for (int k = 0; k < keys; ++k)
+                    QCOMPARE(table.value(key(k), -1), plain.value(key(k), -1));
+            }
+        }
+        table.clear();
+        QVERIFY(table.isEmpty());
+        QCOMPARE(table.value(key(0), -1), -1);
+        table.reserve(keys);
+        table.insert(key(1), 5);
+        QCOMPARE(table.value(key(1), -1), 5);
+        QVERIFY(!table.contains(nullptr));
     }
 
     // A batch shows what the same objects added or removed one after the

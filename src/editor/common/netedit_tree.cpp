@@ -178,13 +178,21 @@ void NetEditPrivate::flushTreeRemovals()
     treeRemovalQueued = false;
     if (doomedTreeItems.isEmpty())
         return;
-    const QSet<QTreeWidgetItem *> doomed = std::exchange(doomedTreeItems, {});
+    const QSet<QTreeWidgetItem *> doomedSet = std::exchange(doomedTreeItems, {});
     // The doomed entries of each list, taken out from the back with one
-    // pass over the list to find them.
+    // pass over the list to find them. The pass looks each entry up in a
+    // sorted array of the doomed ones, which the cache holds, instead of in
+    // the table of them.
+    std::vector<QTreeWidgetItem *> doomedSorted(doomedSet.cbegin(), doomedSet.cend());
+    std::sort(doomedSorted.begin(), doomedSorted.end(), std::less<QTreeWidgetItem *>());
+    const auto isDoomed = [&doomedSorted](QTreeWidgetItem *item) {
+        return std::binary_search(doomedSorted.cbegin(), doomedSorted.cend(), item,
+                                  std::less<QTreeWidgetItem *>());
+    };
     QHash<QTreeWidgetItem *, int> parents;
     QList<QTreeWidgetItem *> order;
     bool top = false;
-    for (QTreeWidgetItem *item : doomed) {
+    for (QTreeWidgetItem *item : doomedSet) {
         if (QTreeWidgetItem *parent = item->parent()) {
             if (!parents.contains(parent))
                 order.append(parent);
@@ -199,7 +207,7 @@ void NetEditPrivate::flushTreeRemovals()
         QVector<int> rows;
         rows.reserve(parents.value(parent));
         for (int i = 0; i < parent->childCount(); ++i) {
-            if (doomed.contains(parent->child(i)))
+            if (isDoomed(parent->child(i)))
                 rows.append(i);
         }
         for (int i = rows.size() - 1; i >= 0; --i)
@@ -207,7 +215,7 @@ void NetEditPrivate::flushTreeRemovals()
     }
     if (top) {
         for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
-            if (doomed.contains(objectsTree->topLevelItem(i)))
+            if (isDoomed(objectsTree->topLevelItem(i)))
                 delete objectsTree->takeTopLevelItem(i);
         }
     }

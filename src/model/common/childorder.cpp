@@ -7,6 +7,120 @@
 
 KAV_GENERATION_BEGIN
 
+namespace {
+
+const QObject *const removedChild = reinterpret_cast<const QObject *>(quintptr(1));
+
+size_t slotHash(const QObject *child)
+{
+    quint64 h = quint64(quintptr(child));
+    h ^= h >> 33;
+    h *= Q_UINT64_C(0xff51afd7ed558ccd);
+    h ^= h >> 33;
+    return size_t(h);
+}
+
+} // namespace
+
+size_t ChildNumbers::find(const QObject *child) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = slotHash(child) & mask;
+    while (m_slots[i].key && m_slots[i].key != child)
+        i = (i + 1) & mask;
+    return i;
+}
+
+bool ChildNumbers::value(const QObject *child, quint64 *number) const
+{
+    if (m_size == 0 || !child || child == removedChild)
+        return false;
+    const Slot &slot = m_slots[find(child)];
+    if (!slot.key)
+        return false;
+    if (number)
+        *number = slot.number;
+    return true;
+}
+
+void ChildNumbers::rebuild(size_t capacity)
+{
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(capacity, Slot{nullptr, 0});
+    m_used = m_size;
+    const size_t mask = capacity - 1;
+    for (const Slot &slot : old) {
+        if (!slot.key || slot.key == removedChild)
+            continue;
+        size_t i = slotHash(slot.key) & mask;
+        while (m_slots[i].key)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+void ChildNumbers::reserve(int n)
+{
+    size_t capacity = 16;
+    while (capacity < 2 * size_t(qMax(n, m_size)) + 2)
+        capacity *= 2;
+    if (capacity > m_slots.size())
+        rebuild(capacity);
+}
+
+void ChildNumbers::insert(const QObject *child, quint64 number)
+{
+    if (!child || child == removedChild)
+        return;
+    if (2 * size_t(m_used + 1) > m_slots.size())
+        reserve(m_size + 1);
+    if (2 * size_t(m_used + 1) > m_slots.size())
+        rebuild(m_slots.size()); // the removed entries go
+    // The first removed entry on the way takes a new child.
+    const size_t mask = m_slots.size() - 1;
+    size_t i = slotHash(child) & mask;
+    size_t reuse = m_slots.size();
+    while (m_slots[i].key && m_slots[i].key != child) {
+        if (m_slots[i].key == removedChild && reuse == m_slots.size())
+            reuse = i;
+        i = (i + 1) & mask;
+    }
+    if (m_slots[i].key == child) {
+        m_slots[i].number = number;
+        return;
+    }
+    if (reuse != m_slots.size())
+        i = reuse;
+    else
+        ++m_used;
+    m_slots[i] = Slot{child, number};
+    ++m_size;
+}
+
+bool ChildNumbers::remove(const QObject *child)
+{
+    if (m_size == 0 || !child || child == removedChild)
+        return false;
+    const size_t i = find(child);
+    if (!m_slots[i].key)
+        return false;
+    m_slots[i].key = removedChild;
+    --m_size;
+    // Not made smaller on the way: a table that loses many children mostly
+    // loses them all (a network emptied), and goes at once when empty.
+    if (m_size == 0)
+        clear();
+    return true;
+}
+
+void ChildNumbers::clear()
+{
+    std::vector<Slot>().swap(m_slots);
+    m_size = 0;
+    m_used = 0;
+}
+
 void ChildOrder::renumber(const QObjectList &children)
 {
     m_numbers.clear();
@@ -17,32 +131,32 @@ void ChildOrder::renumber(const QObjectList &children)
 
 bool ChildOrder::number(const QObject *child, quint64 *value) const
 {
-    const auto it = m_numbers.constFind(child);
-    if (it == m_numbers.constEnd())
-        return false;
-    *value = it.value();
-    return true;
+    return m_numbers.value(child, value);
 }
 
 void ChildOrder::removed(const QObject *child)
 {
     m_numbers.remove(child);
-    if (m_parent && m_going.remove(child))
+    if (m_parent && m_going.remove(child)) {
+        m_frontNumbers.remove(child);
         --m_front;
+    }
 }
 
 void ChildOrder::clear()
 {
     m_numbers.clear();
     m_going.clear();
+    m_frontNumbers.clear();
     m_front = 0;
     m_parent = nullptr;
 }
 
-int ChildOrder::search(const QObjectList &children, const QObject *child, int low, int high) const
+int ChildOrder::search(const QObjectList &children, const QObject *child, int low, int high,
+                       const ChildNumbers &numbers) const
 {
     quint64 wanted = 0;
-    if (!number(child, &wanted))
+    if (!numbers.value(child, &wanted))
         return -1;
     while (low <= high) {
         const int middle = low + (high - low) / 2;
@@ -50,7 +164,7 @@ int ChildOrder::search(const QObjectList &children, const QObject *child, int lo
         if (at == child)
             return middle;
         quint64 order = 0;
-        if (!number(at, &order))
+        if (!numbers.value(at, &order))
             return -1;
         if (order < wanted)
             low = middle + 1;
@@ -63,11 +177,13 @@ int ChildOrder::search(const QObjectList &children, const QObject *child, int lo
 int ChildOrder::indexOf(const QObjectList &children, const QObject *child) const
 {
     if (!m_parent)
-        return search(children, child, 0, children.size() - 1);
+        return search(children, child, 0, children.size() - 1, m_numbers);
     const int front = qMin(m_front, children.size());
+    // A going child is looked for in the front part by the numbers of that
+    // part alone, a table small enough to stay in the cache.
     if (m_going.contains(child))
-        return search(children, child, 0, front - 1);
-    return search(children, child, front, children.size() - 1);
+        return search(children, child, 0, front - 1, m_frontNumbers);
+    return search(children, child, front, children.size() - 1, m_numbers);
 }
 
 void ChildOrder::moveFirst(QObject *parent, const QObject *child)
@@ -82,14 +198,15 @@ void ChildOrder::moveFirst(QObject *parent, const QObject *child)
     if (index <= 0)
         return;
     if (parent == m_parent && index < m_front) {
-        // Both are going: they change places and numbers, so that the
-        // numbers still ascend along the front part.
+        // Both are going: they change places and numbers of the front
+        // part, so that those still ascend along it. Their own numbers stay:
+        // those of the children that stay bring back the order before.
         QObject *first = children.at(0);
         children[0] = const_cast<QObject *>(child);
         children[index] = first;
-        const quint64 firstNumber = m_numbers.value(first);
-        m_numbers[first] = m_numbers.value(child);
-        m_numbers[child] = firstNumber;
+        const quint64 firstNumber = m_frontNumbers.value(first);
+        m_frontNumbers.insert(first, m_frontNumbers.value(child));
+        m_frontNumbers.insert(child, firstNumber);
         return;
     }
     children.removeAt(index);
@@ -100,7 +217,7 @@ bool ChildOrder::beginRemoval(QObject *parent, const QObjectList &going)
 {
     if (!parent || m_parent)
         return false;
-    QHash<const QObject *, quint64> marked;
+    ChildNumbers marked;
     marked.reserve(going.size());
     for (const QObject *child : going) {
         quint64 order = 0;
@@ -118,7 +235,8 @@ bool ChildOrder::beginRemoval(QObject *parent, const QObjectList &going)
         (marked.contains(child) ? front : rest).append(child);
     children = front + rest;
     m_parent = parent;
-    m_going = marked;
+    m_frontNumbers = marked;
+    m_going = std::move(marked);
     m_front = front.size();
     return true;
 }
@@ -133,7 +251,7 @@ void ChildOrder::endRemoval()
         auto &children = const_cast<QObjectList &>(m_parent->children());
         QObjectList stayed = children.mid(0, m_front);
         for (QObject *child : qAsConst(stayed))
-            m_numbers[child] = m_going.value(child);
+            m_numbers.insert(child, m_going.value(child));
         const auto byNumber = [this](const QObject *a, const QObject *b) {
             return m_numbers.value(a) < m_numbers.value(b);
         };
@@ -146,6 +264,7 @@ void ChildOrder::endRemoval()
     }
     m_parent = nullptr;
     m_going.clear();
+    m_frontNumbers.clear();
     m_front = 0;
 }
 

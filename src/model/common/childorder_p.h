@@ -9,7 +9,49 @@
 #include <QHash>
 #include <QObject>
 
+#include <vector>
+
 KAV_GENERATION_BEGIN
+
+// Numbers by child in one open-addressed array: a look-up reads one slot
+// (mostly one line of the cache) where a node-based table reads a bucket and
+// a node elsewhere on the heap, and no child costs a block of the heap of
+// its own. A network's binary searches look up many numbers per removed
+// child in a table of every child, far larger than any cache.
+class ChildNumbers
+{
+public:
+    bool value(const QObject *child, quint64 *number) const;
+    quint64 value(const QObject *child) const
+    {
+        quint64 number = 0;
+        value(child, &number);
+        return number;
+    }
+    bool contains(const QObject *child) const { return child && value(child, nullptr); }
+    // Sets the number of child, adding child when it has none.
+    void insert(const QObject *child, quint64 number);
+    bool remove(const QObject *child);
+    void reserve(int n);
+    void clear();
+    int size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+
+private:
+    struct Slot
+    {
+        const QObject *key;
+        quint64 number;
+    };
+    size_t find(const QObject *child) const;
+    void rebuild(size_t capacity);
+
+    // Power-of-two size; a null key is free, a key of 1 a removed entry.
+    std::vector<Slot> m_slots;
+    int m_size = 0;
+    // Live and removed entries: the array grows before they fill half of it.
+    int m_used = 0;
+};
 
 class ChildOrder
 {
@@ -48,15 +90,19 @@ public:
     bool removing() const { return m_parent != nullptr; }
 
 private:
-    int search(const QObjectList &children, const QObject *child, int low, int high) const;
+    int search(const QObjectList &children, const QObject *child, int low, int high,
+               const ChildNumbers &numbers) const;
 
-    QHash<const QObject *, quint64> m_numbers;
+    ChildNumbers m_numbers;
     quint64 m_next = 0;
     // The open removal: the parent, the going children still on the list
     // with the numbers they had when it began, and how many of them lead
     // the list. The front part and the rest each ascend by number.
     QObject *m_parent = nullptr;
-    QHash<const QObject *, quint64> m_going;
+    ChildNumbers m_going;
+    // The numbers along the front part: those of the going children at
+    // first, exchanged when a child leaves from within the part.
+    ChildNumbers m_frontNumbers;
     int m_front = 0;
 };
 
