@@ -171,9 +171,9 @@ void Edgeg::rebuildMarkings()
         m_marking->m_paths.removeLast();
     while (m_marking->m_paths.size() < n)
         m_marking->m_paths.append(QPainterPath());
+    m_marking->m_rect = QRectF();
     m_marking->prepareGeometryChange();
     Layer::noteAreaChange(m_marking);
-    m_marking->m_rect = QRectF();
     for (int i = 0; i < n; ++i) {
         Kavrela::Lane *lane = m_edge->lane(i);
         Kavrela::Lane *next = i + 1 < n ? m_edge->lane(i + 1) : nullptr;
