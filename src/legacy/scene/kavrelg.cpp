@@ -170,6 +170,19 @@ void classifyDescendants(QObject *root, const QVector<ItemClass> &table,
     }
 }
 
+// The rectangle of the shown items among items (a container of item
+// pointers; a hash gives its values).
+template <class Items>
+QRectF shownBound(const Items &items)
+{
+    QRectF bound;
+    for (GenericGraphicsItem *item : items) {
+        if (item->isVisible())
+            bound |= item->sceneBoundingRect();
+    }
+    return bound;
+}
+
 } // namespace
 
 NetObject *KavrelgItemObjects::value(QGraphicsItem *item, NetObject *fallback) const
@@ -268,11 +281,7 @@ void Kavrelg::setWireframe(bool wireframe)
 QRectF Kavrelg::boundingRect()
 {
     if (p->boundDirty) {
-        p->bound = QRectF();
-        for (auto it = p->objectToItem.constBegin(); it != p->objectToItem.constEnd(); ++it) {
-            if (it.value()->isVisible())
-                p->bound |= it.value()->sceneBoundingRect();
-        }
+        p->bound = shownBound(p->objectToItem);
         p->boundDirty = false;
     }
     return p->bound;
@@ -397,11 +406,7 @@ void Kavrelg::afterLoad()
     // Every item is one of the load's when there were none before and the
     // pass made or deleted none.
     if (before == 0 && p->itemChanges == changesBefore) {
-        p->bound = QRectF();
-        for (GenericGraphicsItem *item : qAsConst(items)) {
-            if (item->isVisible())
-                p->bound |= item->sceneBoundingRect();
-        }
+        p->bound = shownBound(items);
         p->boundDirty = false;
     }
     boundingRect();
