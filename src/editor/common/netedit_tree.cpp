@@ -178,21 +178,13 @@ void NetEditPrivate::flushTreeRemovals()
     treeRemovalQueued = false;
     if (doomedTreeItems.isEmpty())
         return;
-    const QSet<QTreeWidgetItem *> doomedSet = std::exchange(doomedTreeItems, {});
+    const QSet<QTreeWidgetItem *> doomed = std::exchange(doomedTreeItems, {});
     // The doomed entries of each list, taken out from the back with one
-    // pass over the list to find them. The pass looks each entry up in a
-    // sorted array of the doomed ones, which the cache holds, instead of in
-    // the table of them.
-    std::vector<QTreeWidgetItem *> doomedSorted(doomedSet.cbegin(), doomedSet.cend());
-    std::sort(doomedSorted.begin(), doomedSorted.end(), std::less<QTreeWidgetItem *>());
-    const auto isDoomed = [&doomedSorted](QTreeWidgetItem *item) {
-        return std::binary_search(doomedSorted.cbegin(), doomedSorted.cend(), item,
-                                  std::less<QTreeWidgetItem *>());
-    };
+    // pass over the list to find them.
     QHash<QTreeWidgetItem *, int> parents;
     QList<QTreeWidgetItem *> order;
     bool top = false;
-    for (QTreeWidgetItem *item : doomedSet) {
+    for (QTreeWidgetItem *item : doomed) {
         if (QTreeWidgetItem *parent = item->parent()) {
             if (!parents.contains(parent))
                 order.append(parent);
@@ -207,7 +199,7 @@ void NetEditPrivate::flushTreeRemovals()
         QVector<int> rows;
         rows.reserve(parents.value(parent));
         for (int i = 0; i < parent->childCount(); ++i) {
-            if (isDoomed(parent->child(i)))
+            if (doomed.contains(parent->child(i)))
                 rows.append(i);
         }
         for (int i = rows.size() - 1; i >= 0; --i)
@@ -215,7 +207,7 @@ void NetEditPrivate::flushTreeRemovals()
     }
     if (top) {
         for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
-            if (isDoomed(objectsTree->topLevelItem(i)))
+            if (doomed.contains(objectsTree->topLevelItem(i)))
                 delete objectsTree->takeTopLevelItem(i);
         }
     }
