@@ -215,11 +215,12 @@ Networkg::Networkg(QGraphicsScene *scene) : Kavrela::Network(nullptr), p(new Net
                              layerTaz,         layerMarkers,            layerSelection};
     for (const QString &name : names)
         insertLayer(name, QString());
-    // The kinds of which a network holds several per junction; the other
-    // layers stay flat (their items order themselves among all siblings).
-    const QString grouped[] = {layerEdges,       layerLanes,      layerMarking,
-                               layerNodes,       layerConnections, layerCrosswalks,
-                               layerStoplines,   layerDetectors};
+    // The kinds of which a network holds one or more per junction; the
+    // other layers stay flat (their items order themselves among all
+    // siblings).
+    const QString grouped[] = {layerEdgeGroups,  layerEdges,       layerLanes,
+                               layerMarking,     layerNodes,       layerConnections,
+                               layerCrosswalks,  layerStoplines,   layerDetectors};
     for (const QString &name : grouped)
         layer(name)->setGroupSize(layerGroupSize);
 }
