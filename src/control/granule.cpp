@@ -7,6 +7,7 @@
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
 #include "model/network.h"
+#include "model/network_p.h"
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
@@ -273,7 +274,7 @@ void Granule::linkedObjectDestroyed(NetObject *obj)
     else if (auto *node = qobject_cast<Node *>(obj))
         removeNode(node);
     if (d->nodes.isEmpty() && !isDiscarded())
-        deleteLater();
+        NetworkPrivate::discardLater(this);
 }
 
 QSet<NetObject *> Granule::neededToplevelObjects()

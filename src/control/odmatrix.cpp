@@ -3,6 +3,7 @@
 #include "taz.h"
 
 #include "model/network.h"
+#include "model/network_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/road_p.h"
@@ -180,7 +181,7 @@ void OdMatrix::removeTaz(Taz *zone)
         delete cell;
     }
     if (d->cells.isEmpty() && !isDiscarded())
-        deleteLater();
+        NetworkPrivate::discardLater(this);
 }
 
 QList<Taz *> OdMatrix::tazList() const

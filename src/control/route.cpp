@@ -5,6 +5,7 @@
 
 #include "geometry/geopolyline.h"
 #include "model/network.h"
+#include "model/network_p.h"
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
@@ -170,7 +171,7 @@ void Route::removeControlEdge(Edge *edge)
         setChanged(nullptr, dfRecalculate);
     }
     if (d->controlEdges.isEmpty() && !isDiscarded())
-        deleteLater();
+        NetworkPrivate::discardLater(this);
 }
 
 void Route::linkedObjectDestroyed(NetObject *obj)

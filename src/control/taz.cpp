@@ -6,6 +6,7 @@
 #include "geometry/kernel/numbertext.h"
 #include "model/netobjecttype.h"
 #include "model/network.h"
+#include "model/network_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/edge.h"
@@ -137,7 +138,7 @@ void Taz::removeEdge(Edge *edge)
         setChanged(nullptr, dfEdges);
     }
     if (d->edges.isEmpty() && !isDiscarded())
-        deleteLater();
+        NetworkPrivate::discardLater(this);
 }
 
 void Taz::linkedObjectDestroyed(NetObject *obj)

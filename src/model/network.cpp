@@ -15,6 +15,8 @@
 #include <QTranslator>
 #include <QVector>
 
+#include <utility>
+
 namespace Kavrela {
 
 namespace {
@@ -207,13 +209,36 @@ bool NetworkPrivate::beginRemoval(Network *network, const QList<NetObject *> &go
     list.reserve(going.size());
     for (NetObject *obj : going)
         list.append(obj);
-    return d->childOrder.beginRemoval(network, list);
+    d->removing = d->childOrder.beginRemoval(network, list);
+    return d->removing;
 }
 
 void NetworkPrivate::endRemoval(Network *network)
 {
-    if (network)
-        network->d_func()->childOrder.endRemoval();
+    if (!network)
+        return;
+    NetworkPrivate *d = network->d_func();
+    // What the removal left without purpose goes while the removed objects'
+    // closure still stands first on the child list: each one leaves from
+    // there instead of being moved up over the whole list later. Their
+    // removal may leave further ones.
+    while (!d->discarded.isEmpty()) {
+        const QList<QPointer<NetObject>> doomed = std::exchange(d->discarded, {});
+        for (const QPointer<NetObject> &obj : doomed)
+            delete obj.data();
+    }
+    d->removing = false;
+    d->childOrder.endRemoval();
+}
+
+void NetworkPrivate::discardLater(NetObject *obj)
+{
+    if (!obj)
+        return;
+    obj->deleteLater();
+    auto *network = qobject_cast<Network *>(obj->parent());
+    if (network && network->d_func()->removing && !network->d_func()->destroying)
+        network->d_func()->discarded.append(obj);
 }
 
 bool beginRemoval(Network *network, const QList<NetObject *> &going)

@@ -84,6 +84,11 @@ public:
     // A removal of many objects (networkremoval.h).
     static bool beginRemoval(Network *network, const QList<NetObject *> &going);
     static void endRemoval(Network *network);
+    // For an object that has lost what it stands for (a granule without
+    // junctions, a route without edges): deleteLater(), except that while a
+    // removal of many objects is under way in its network it goes at the
+    // removal's end, with the others, rather than on its own afterwards.
+    static void discardLater(NetObject *obj);
     // The enrolled edges in child order.
     const QVector<Edge *> &edges();
 
@@ -115,6 +120,10 @@ public:
     // Order numbers of the network's children, ascending along its child
     // list.
     ChildOrder childOrder;
+    // A removal of many objects is under way, and what asked to be
+    // discarded meanwhile.
+    bool removing = false;
+    QList<QPointer<NetObject>> discarded;
     int edgeGaps = 0;
     // jsonTag() -> ids of destroyed objects in order of destruction; a list
     // exists only while it is not empty.

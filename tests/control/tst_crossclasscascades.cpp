@@ -10,6 +10,7 @@
 #include "control/route.h"
 #include "control/taz.h"
 #include "control/trafficstate.h"
+#include "model/networkremoval.h"
 
 #include <QtTest>
 
@@ -173,6 +174,41 @@ private slots:
         Network copy;
         QVERIFY2(loadNetwork(&copy, document), qPrintable(copy.errorString()));
         KAV_COMPARE_DOCUMENTS(saveNetwork(&copy), document);
+    }
+
+    // Within a removal of many objects (the editor's deletion), what the
+    // removal leaves without purpose (the granule without its junction, the
+    // route and the zones without edges, then the matrix without cells) goes
+    // at the removal's end, not at the next turn of the event loop; the
+    // network reads as after the same deletion outside a removal once the
+    // event loop has turned.
+    void removalTakesWhatItLeftEmpty()
+    {
+        Crossing reference;
+        reference.refresh();
+        delete reference.j.centre;
+        for (int turn = 0; turn < 3; ++turn)
+            flushDeferredDeletes();
+        const QByteArray expected = saveNetwork(&reference.net);
+
+        Crossing c;
+        c.refresh();
+        const QList<QPointer<NetObject>> emptied = {c.j.granule, c.route, c.westZone,
+                                                    c.eastZone, c.matrix};
+        QList<NetObject *> going;
+        for (NetObject *obj : c.net.findChildren<NetObject *>(QString(), Qt::FindDirectChildrenOnly))
+            going.append(obj);
+        QVERIFY(Kavrela::beginRemoval(&c.net, going));
+        delete c.j.centre;
+        // Asked to go, still there while the removal lasts.
+        QVERIFY(!emptied.first().isNull());
+        Kavrela::endRemoval(&c.net);
+        for (const QPointer<NetObject> &obj : emptied)
+            QVERIFY(obj.isNull());
+        KAV_COMPARE_DOCUMENTS(saveNetwork(&c.net), expected);
+        for (int turn = 0; turn < 3; ++turn)
+            flushDeferredDeletes();
+        KAV_COMPARE_DOCUMENTS(saveNetwork(&c.net), expected);
     }
 
     void destroyedNodeAndClearedNetwork()
