@@ -306,20 +306,13 @@ void NetEdit::netObjectRemoved(NetObject *obj)
     d->endGeometryEdit();
     // The object's entries leave both maps here, one look-up in each per
     // entry: in a large network every look-up of these tables is a walk
-    // through memory that no cache holds.
-    // Mostly a single entry: the table then loses the key, which takes no
-    // step past the object's entries to the next used slot.
+    // through memory that no cache holds. Each entry is taken with the
+    // look-up that finds it (no step past the object's entries to the next
+    // used slot), the newest first; mostly there is one, and a last look-up
+    // finds no more.
     QList<QTreeWidgetItem *> items;
-    const int entries = d->objectItems.count(obj);
-    if (entries == 1) {
-        items.append(d->objectItems.value(obj));
-        d->objectItems.remove(obj);
-    } else if (entries > 1) {
-        for (auto it = d->objectItems.find(obj); it != d->objectItems.end() && it.key() == obj;) {
-            items.append(it.value());
-            it = d->objectItems.erase(it);
-        }
-    }
+    while (QTreeWidgetItem *item = d->objectItems.take(obj))
+        items.append(item);
     for (QTreeWidgetItem *item : qAsConst(items)) {
         if (d->treeItemObjects.remove(item))
             d->removeTreeItems({item}, true);
