@@ -209,8 +209,10 @@ bool NetworkPrivate::beginRemoval(Network *network, const QList<NetObject *> &go
     list.reserve(going.size());
     for (NetObject *obj : going)
         list.append(obj);
-    d->removing = d->childOrder.beginRemoval(network, list);
-    return d->removing;
+    if (!d->childOrder.beginRemoval(network, list))
+        return false;
+    d->removing = true;
+    return true;
 }
 
 void NetworkPrivate::endRemoval(Network *network)

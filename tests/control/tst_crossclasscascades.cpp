@@ -199,6 +199,8 @@ private slots:
         for (NetObject *obj : c.net.findChildren<NetObject *>(QString(), Qt::FindDirectChildrenOnly))
             going.append(obj);
         QVERIFY(Kavrela::beginRemoval(&c.net, going));
+        // A second removal cannot begin while one lasts; the first goes on.
+        QVERIFY(!Kavrela::beginRemoval(&c.net, going));
         delete c.j.centre;
         // Asked to go, still there while the removal lasts.
         QVERIFY(!emptied.first().isNull());
