@@ -8,6 +8,12 @@
 
 #include <cmath>
 
+// GCC 12 takes Boost.Geometry's rescaling factor, which Boost sets on every
+// path it reads, for maybe uninitialised once the overlay is inlined here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace KavKernel {
 
 namespace {
