@@ -579,6 +579,8 @@ void arcTo(QVector<QPointF> &pts, double cx, double cy, double rx, double ry, do
     int n = int(steps);
     bool extra = sweep > 0 ? std::fabs(end) > std::fabs(start + n * step)
                            : std::fabs(start + n * step) > std::fabs(end);
+    // Room for every point at once (the arc grew point by point before).
+    pts.reserve(pts.size() + n + (extra ? 1 : 0));
 
     double a = start;
     QPointF prev(0, 0);

@@ -29,17 +29,22 @@ Projection &projection()
     return p;
 }
 
-// The source system exists or has been created; a library never ends its
-// host, so a failure is only reported.
-bool ensureSource(Projection &p)
+// Creates the source system; a library never ends its host, so a failure
+// is only reported.
+bool createSource(Projection &p)
 {
-    if (p.source)
-        return true;
     QString error;
     if (p.createSource(&error))
         return true;
     qCritical("%s", qPrintable(error));
     return false;
+}
+
+// The source system exists or has been created. Asked at every conversion:
+// the answer is mostly at hand.
+inline bool ensureSource(Projection &p)
+{
+    return p.source || createSource(p);
 }
 
 quint64 bits(double v)

@@ -224,10 +224,14 @@ public:
         for (std::size_t i = 0; i < m_order.size(); ++i)
             m_order[i] = quint32(i);
         // Equal keys are one place in the tree, so one object listed twice:
-        // the first entry stays.
-        std::stable_sort(m_order.begin(), m_order.end(), [this](quint32 a, quint32 b) {
+        // the first entry stays. The pending list mostly follows the tree,
+        // so the entries mostly come in order already: then there is nothing
+        // to sort.
+        const auto before = [this](quint32 a, quint32 b) {
             return m_bulk[a].first < m_bulk[b].first;
-        });
+        };
+        if (!std::is_sorted(m_order.begin(), m_order.end(), before))
+            std::stable_sort(m_order.begin(), m_order.end(), before);
         m_order.erase(std::unique(m_order.begin(), m_order.end(),
                                   [this](quint32 a, quint32 b) {
                                       return m_bulk[a].first == m_bulk[b].first;

@@ -77,6 +77,33 @@ void GenericGraphicsItem::setPos(const QPointF &pos)
         Layer::noteAreaChange(this);
 }
 
+bool isAfterItemChange(QGraphicsItem::GraphicsItemChange change)
+{
+    switch (change) {
+    case QGraphicsItem::ItemPositionHasChanged:
+    case QGraphicsItem::ItemTransformHasChanged:
+    case QGraphicsItem::ItemRotationHasChanged:
+    case QGraphicsItem::ItemScaleHasChanged:
+    case QGraphicsItem::ItemTransformOriginPointHasChanged:
+    case QGraphicsItem::ItemVisibleHasChanged:
+    case QGraphicsItem::ItemEnabledHasChanged:
+    case QGraphicsItem::ItemSelectedHasChanged:
+    case QGraphicsItem::ItemParentHasChanged:
+    case QGraphicsItem::ItemChildAddedChange:
+    case QGraphicsItem::ItemChildRemovedChange:
+    case QGraphicsItem::ItemSceneHasChanged:
+    case QGraphicsItem::ItemCursorHasChanged:
+    case QGraphicsItem::ItemToolTipHasChanged:
+    case QGraphicsItem::ItemFlagsHaveChanged:
+    case QGraphicsItem::ItemZValueHasChanged:
+    case QGraphicsItem::ItemOpacityHasChanged:
+    case QGraphicsItem::ItemScenePositionHasChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QVariant GenericGraphicsItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     switch (change) {
@@ -92,6 +119,10 @@ QVariant GenericGraphicsItem::itemChange(GraphicsItemChange change, const QVaria
     default:
         break;
     }
+    // Qt ignores what comes back after a change: a copy of the value (a scene
+    // load makes several per item) is not made then.
+    if (isAfterItemChange(change))
+        return QVariant();
     return QGraphicsItem::itemChange(change, value);
 }
 

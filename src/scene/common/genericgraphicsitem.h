@@ -22,6 +22,10 @@ KAV_EDITOR_BEGIN
 KAV_EDITOR_EXPORT bool isProjected(const Kavrela::GeoUtil *geo);
 #endif
 
+// Whether change is told after it was made (what itemChange() gives back for
+// it is ignored then).
+bool isAfterItemChange(QGraphicsItem::GraphicsItemChange change);
+
 // Current generation: model objects keep their geometry in metres on the
 // network's local plane; the scene is geographic. An item converts model
 // points with geoPos() before it draws them and scene points with netPos()

@@ -1,6 +1,8 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "layer.h"
 
+#include "genericgraphicsitem.h"
+
 #include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -257,6 +259,8 @@ QVariant LayerGroup::itemChange(GraphicsItemChange change, const QVariant &value
     }
     else if (change == ItemChildRemovedChange)
         --m_count;
+    if (isAfterItemChange(change))
+        return QVariant();
     return QGraphicsItem::itemChange(change, value);
 }
 
