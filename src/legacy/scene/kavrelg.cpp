@@ -170,16 +170,24 @@ void classifyDescendants(QObject *root, const QVector<ItemClass> &table,
     }
 }
 
-// The rectangle of the shown items among items (a container of item
-// pointers; a hash gives its values).
-template <class Items>
-QRectF shownBound(const Items &items)
+// The rectangle of the shown items among items.
+QRectF shownBound(const QVector<GenericGraphicsItem *> &items)
 {
     QRectF bound;
     for (GenericGraphicsItem *item : items) {
         if (item->isVisible())
             bound |= item->sceneBoundingRect();
     }
+    return bound;
+}
+
+QRectF shownBound(const ObjectItemTable &items)
+{
+    QRectF bound;
+    items.forEach([&bound](NetObject *, GenericGraphicsItem *item) {
+        if (item->isVisible())
+            bound |= item->sceneBoundingRect();
+    });
     return bound;
 }
 
@@ -241,10 +249,9 @@ void Kavrelg::deleteItems()
 {
     // One entry at a time, out of the tables before the item goes: an item's
     // destructor may reach the network.
-    auto it = p->objectToItem.begin();
-    while (it != p->objectToItem.end()) {
-        GenericGraphicsItem *item = it.value();
-        it = p->objectToItem.erase(it);
+    NetObject *obj = nullptr;
+    GenericGraphicsItem *item = nullptr;
+    while (p->objectToItem.takeAny(&obj, &item)) {
         ++p->itemChanges;
         delete item;
     }
@@ -256,8 +263,8 @@ void Kavrelg::setReadOnly(bool readOnly)
         return;
     p->readOnly = readOnly;
     const QList<NetObject *> objects = p->objectToItem.keys();
-    for (auto it = p->objectToItem.constBegin(); it != p->objectToItem.constEnd(); ++it)
-        it.value()->setReadOnly(readOnly);
+    p->objectToItem.forEach(
+        [readOnly](NetObject *, GenericGraphicsItem *item) { item->setReadOnly(readOnly); });
     for (NetObject *obj : objects)
         objectChanged(obj);
 }

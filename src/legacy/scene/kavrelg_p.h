@@ -9,8 +9,9 @@
 // network saves a table entry per item that way.
 #pragma once
 
+#include "scene/common/pointertable_p.h"
+
 #include <QBasicTimer>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -21,11 +22,14 @@ class NetObject;
 class QGraphicsItem;
 class QGraphicsScene;
 
+// The item of each model object.
+using ObjectItemTable = PointerTable<NetObject, GenericGraphicsItem>;
+
 // The model object of each item of the network, answered from objectToItem.
 class KavrelgItemObjects
 {
 public:
-    explicit KavrelgItemObjects(const QHash<NetObject *, GenericGraphicsItem *> &objectToItem)
+    explicit KavrelgItemObjects(const ObjectItemTable &objectToItem)
         : m_objectToItem(objectToItem)
     {
     }
@@ -36,7 +40,7 @@ public:
     bool contains(QGraphicsItem *item) const { return value(item, nullptr) != nullptr; }
 
 private:
-    const QHash<NetObject *, GenericGraphicsItem *> &m_objectToItem;
+    const ObjectItemTable &m_objectToItem;
 };
 
 class KavrelgPrivate
@@ -52,7 +56,7 @@ public:
     // making of its items).
     quint64 itemChanges = 0;
     bool wireframe = false;
-    QHash<NetObject *, GenericGraphicsItem *> objectToItem;
+    ObjectItemTable objectToItem;
     KavrelgItemObjects itemToObject;
     // In z order; the network owns them.
     QList<Layer *> layers;
