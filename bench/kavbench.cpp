@@ -982,6 +982,59 @@ bool benchEditor(const QString &document, int size, EditorFigures *out)
     return true;
 }
 
+// The "name: value" lines of a child run of this program with args; false
+// when it failed.
+bool childFigures(const QStringList &args, QList<QPair<QByteArray, QByteArray>> *figures)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    const bool finished = child.waitForFinished(-1);
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const int colon = line.indexOf(": ");
+        if (colon > 0)
+            figures->append({line.left(colon), line.mid(colon + 2)});
+    }
+    return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// One size's legacy scene network figures. The plain load and the scene
+// network's load each run in a fresh process of their own (this program with
+// --legacy-scene-run), after the same preparation: a load that reuses memory
+// an earlier network left behind costs less than one that takes it from the
+// system, and which of the two loads came second would otherwise decide part
+// of their ratio.
+bool legacySceneApart(int size)
+{
+    QList<QPair<QByteArray, QByteArray>> plain;
+    QList<QPair<QByteArray, QByteArray>> scene;
+    const QString n = QString::number(size);
+    const bool ok = childFigures({QStringLiteral("--legacy-scene-run"), n, QStringLiteral("plain")},
+                                 &plain)
+                    && childFigures({QStringLiteral("--legacy-scene-run"), n, QStringLiteral("scene")},
+                                    &scene);
+    const QByteArray plainName("legacy_plain_load_ms");
+    double plainMs = 0;
+    for (const auto &figure : qAsConst(plain)) {
+        if (figure.first == plainName)
+            plainMs = figure.second.toDouble();
+    }
+    // The scene run's figures in their order, the plain load and the ratio
+    // after the scene load's.
+    for (const auto &line : qAsConst(scene)) {
+        figure(line.first.constData(), QString::fromLatin1(line.second));
+        if (line.first == "legacy_scene_load_ms") {
+            const double sceneMs = line.second.toDouble();
+            figure(plainName.constData(), QString::number(plainMs, 'f', 1));
+            figure("legacy_scene_load_ratio", plainMs > 0 ? QString::number(sceneMs / plainMs, 'f', 2)
+                                                          : QStringLiteral("n/a"));
+        }
+    }
+    if (!ok)
+        std::fprintf(stderr, "legacy scene run of %d x %d failed\n", size, size);
+    return ok;
+}
+
 // One size's editor figures, measured in a process of its own (this program
 // with --editor-run): the heap the model's parts and the other size leave
 // behind would otherwise weigh on one size more than on the other.
@@ -1080,6 +1133,16 @@ int main(int argc, char **argv)
                     figures.firstDeselectMs, figures.firstRemoveMs);
         return 0;
     }
+    if (args.size() == 4 && args.at(1) == QLatin1String("--legacy-scene-run")) {
+        // One size's plain load or scene network figures for the run that
+        // started this one.
+        LegacyBenchOutput out;
+        out.figure = [](const char *name, const QString &value) { figure(name, value); };
+        const LegacySceneParts parts = args.at(3) == QLatin1String("plain")
+                                           ? LegacySceneParts::Plain
+                                           : LegacySceneParts::Scene;
+        return legacySceneFigures(out, {args.at(2).toInt()}, parts) ? 0 : 1;
+    }
     for (int i = 1; i < args.size(); ++i) {
         bool ok = false;
         if (args.at(i) == QLatin1String("--legacy-only")) {
@@ -1136,12 +1199,19 @@ int main(int argc, char **argv)
         return true;
     };
     const QList<int> sceneSizes = sizeGiven ? QList<int>{size} : QList<int>{50, 100};
-    const auto legacyScene = [&legacyOut, &sceneSizes] {
-        if (!legacySceneFigures(legacyOut, sceneSizes)) {
-            std::fprintf(stderr, "legacy scene network: a grid did not load\n");
-            return false;
+    // Each size in a process of its own, but the single size of a profile run
+    // in this one.
+    const auto legacyScene = [&legacyOut, &sceneSizes, legacyPassOnly] {
+        bool ok = true;
+        if (legacyPassOnly) {
+            ok = legacySceneFigures(legacyOut, sceneSizes);
+        } else {
+            for (int n : sceneSizes)
+                ok = legacySceneApart(n) && ok;
         }
-        return true;
+        if (!ok)
+            std::fprintf(stderr, "legacy scene network: a grid did not load\n");
+        return ok;
     };
     const auto legacyTree = [&legacyOut, &sceneSizes] {
         if (!legacyTreeFigures(legacyOut, sceneSizes)) {

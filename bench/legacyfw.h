@@ -49,10 +49,16 @@ bool legacyGeometryPassFigures(const LegacyBenchOutput &out);
 // at one size). False when the grid came out without geometry.
 bool legacyBuildFigure(const LegacyBenchOutput &out, int n);
 
+// What legacySceneFigures measures: the plain legacy load, the scene
+// network's load with the drag step and the whole pass, or both with their
+// ratio.
+enum class LegacySceneParts { Plain, Scene, Both };
+
 // Loads the document of each n x n grid into the legacy scene network and
 // times it against a plain legacy load; times a node item's drag step against
 // a whole-network pass. False when a load failed.
-bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes);
+bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes,
+                        LegacySceneParts parts = LegacySceneParts::Both);
 
 // Opens and accepts a demand matrix in the legacy editor's dialog on the
 // grids of 25 x 25 and 50 x 50 junctions (their dead-end stubs are the

@@ -13,6 +13,7 @@
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QXmlStreamReader>
@@ -99,8 +100,11 @@ void runPass(Kavrel *net)
 
 } // namespace
 
-bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes)
+bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes,
+                        LegacySceneParts parts)
 {
+    const bool plainPart = parts != LegacySceneParts::Scene;
+    const bool scenePart = parts != LegacySceneParts::Plain;
     bool ok = true;
     for (int n : sizes) {
         clearProjection();
@@ -110,11 +114,15 @@ bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes)
 
         QElapsedTimer timer;
         double plainMs = 0;
-        {
+        if (plainPart) {
             Kavrel plain;
             timer.start();
             ok = load(&plain, document) && ok;
             plainMs = milliseconds(timer);
+        }
+        if (!scenePart) {
+            out.figure("legacy_plain_load_ms", QString::number(plainMs, 'f', 1));
+            continue;
         }
 
         QGraphicsScene scene;
@@ -124,15 +132,23 @@ bool legacySceneFigures(const LegacyBenchOutput &out, const QList<int> &sizes)
         const double sceneMs = milliseconds(timer);
         const QList<Node *> nodes = net->findChildren<Node *>();
         ok = ok && !nodes.isEmpty() && net->object2item(nodes.first());
+        if (nodes.isEmpty())
+            continue;
+        // What an editor's event loop does next: the scene polishes the new
+        // items (which also keeps the scene's teardown from searching its
+        // list of unpolished items for each item it removes).
+        QCoreApplication::processEvents();
 
         out.figure("legacy_scene_grid", QStringLiteral("%1x%1").arg(n));
         out.figure("legacy_scene_connections", QString::number(connections));
         out.figure("legacy_scene_items", QString::number(scene.items().size()));
         out.figure("legacy_scene_load_ms", QString::number(sceneMs, 'f', 1));
-        out.figure("legacy_plain_load_ms", QString::number(plainMs, 'f', 1));
-        out.figure("legacy_scene_load_ratio", plainMs > 0
-                                                  ? QString::number(sceneMs / plainMs, 'f', 2)
-                                                  : QStringLiteral("n/a"));
+        if (plainPart) {
+            out.figure("legacy_plain_load_ms", QString::number(plainMs, 'f', 1));
+            out.figure("legacy_scene_load_ratio", plainMs > 0
+                                                      ? QString::number(sceneMs / plainMs, 'f', 2)
+                                                      : QStringLiteral("n/a"));
+        }
 
         // One drag step of a node in the middle of the grid, against one
         // whole-network pass of the model.
