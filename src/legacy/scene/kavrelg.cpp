@@ -247,6 +247,22 @@ Kavrelg::~Kavrelg()
 
 void Kavrelg::deleteItems()
 {
+    // The scene indexes new items some time after they came (or when first
+    // asked where items are); until then each item that leaves it is
+    // searched for in its list of unindexed items from the front. Deleted one
+    // by one in no particular order, the items of a load that was never
+    // shown would take time growing with the square of their number. Taken
+    // out of the scene with their layers first, they leave that list in the
+    // order they entered it, and the emptied layers come back afterwards.
+    QList<Layer *> detached;
+    if (QGraphicsScene *scene = p->scene) {
+        for (Layer *layer : qAsConst(p->layers)) {
+            if (layer->scene() == scene) {
+                scene->removeItem(layer);
+                detached.append(layer);
+            }
+        }
+    }
     // One entry at a time, out of the tables before the item goes: an item's
     // destructor may reach the network.
     NetObject *obj = nullptr;
@@ -254,6 +270,12 @@ void Kavrelg::deleteItems()
     while (p->objectToItem.takeAny(&obj, &item)) {
         ++p->itemChanges;
         delete item;
+    }
+    if (QGraphicsScene *scene = p->scene) {
+        for (Layer *layer : qAsConst(detached)) {
+            if (p->layers.contains(layer))
+                scene->addItem(layer);
+        }
     }
 }
 

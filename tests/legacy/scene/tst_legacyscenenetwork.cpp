@@ -822,13 +822,26 @@ private slots:
         QVERIFY(net->load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
         const int layerCount = net->layers().size();
         QVERIFY(scene->items().size() > layerCount);
+        // The items leave the scene with their layers (see deleteItems); the
+        // layers come back as they were, a hidden one hidden.
+        Layer *hidden = net->layers().at(3);
+        hidden->setVisible(false);
+        QVector<qreal> zs;
+        for (Layer *layer : net->layers())
+            zs.append(layer->zValue());
         net->clear();
         QVERIFY(net->findChildren<NetObject *>().isEmpty());
         int left = 0;
-        for (Layer *layer : net->layers())
+        for (int i = 0; i < net->layers().size(); ++i) {
+            Layer *layer = net->layers().at(i);
             left += layer->items().size();
+            QCOMPARE(layer->scene(), scene.get());
+            QCOMPARE(layer->zValue(), zs.at(i));
+            QCOMPARE(layer->isVisible(), layer != hidden);
+        }
         QCOMPARE(left, 0);
         QVERIFY(net->boundingRect().isNull());
+        hidden->setVisible(true);
         // Load again, remove objects one by one, then the scene goes first.
         QVERIFY(net->load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/t-junction.kvl")));
         const QList<Node *> nodes = net->findChildren<Node *>();
