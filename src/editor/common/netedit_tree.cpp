@@ -178,32 +178,36 @@ void NetEditPrivate::flushTreeRemovals()
     treeRemovalQueued = false;
     if (doomedTreeItems.isEmpty())
         return;
-    const QSet<QTreeWidgetItem *> doomed = std::exchange(doomedTreeItems, {});
+    const PointerSet<QTreeWidgetItem> doomed = std::exchange(doomedTreeItems, {});
     // The doomed entries of each list, taken out from the back with one
-    // pass over the list to find them.
-    QHash<QTreeWidgetItem *, int> parents;
-    QList<QTreeWidgetItem *> order;
+    // pass over the list to find them; the lists in the order their first
+    // entries were doomed in.
+    PointerTable<QTreeWidgetItem, int> parents;
+    std::vector<QTreeWidgetItem *> order;
     bool top = false;
-    for (QTreeWidgetItem *item : doomed) {
+    for (QTreeWidgetItem *item : doomed.members()) {
         if (QTreeWidgetItem *parent = item->parent()) {
-            if (!parents.contains(parent))
-                order.append(parent);
-            ++parents[parent];
+            const int count = parents.value(parent);
+            if (count == 0)
+                order.push_back(parent);
+            parents.insert(parent, count + 1);
         } else {
             top = true;
         }
     }
     const bool guard = treeSyncGuard;
     treeSyncGuard = true;
-    for (QTreeWidgetItem *parent : qAsConst(order)) {
-        QVector<int> rows;
-        rows.reserve(parents.value(parent));
-        for (int i = 0; i < parent->childCount(); ++i) {
+    std::vector<int> rows;
+    for (QTreeWidgetItem *parent : order) {
+        rows.clear();
+        rows.reserve(size_t(parents.value(parent)));
+        const int count = parent->childCount();
+        for (int i = 0; i < count; ++i) {
             if (doomed.contains(parent->child(i)))
-                rows.append(i);
+                rows.push_back(i);
         }
-        for (int i = rows.size() - 1; i >= 0; --i)
-            delete parent->takeChild(rows.at(i));
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            delete parent->takeChild(*row);
     }
     if (top) {
         for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i) {

@@ -90,11 +90,11 @@
     QList<QAction *> viewActions, inputActions, dbActions;
 
     ObjectsTree *objectsTree = nullptr;
-    QSet<QTreeWidgetItem *> doomedTreeItems;
+    PointerSet<QTreeWidgetItem> doomedTreeItems;
     bool treeRemovalQueued = false;
     ObjectEditorTree *objectEditor = nullptr;
     QMultiHash<NetObject *, QTreeWidgetItem *> objectItems;
-    QHash<QTreeWidgetItem *, NetObject *> treeItemObjects;
+    PointerTable<QTreeWidgetItem, NetObject *> treeItemObjects;
     // Set while the scene selection is copied into the tree (treeSyncGuard)
     // and while the tree selection is copied into the scene (sceneSyncGuard).
     bool treeSyncGuard = false;
