@@ -1,17 +1,22 @@
-// The editor's open-addressed tables: values by pointer and sets that tell
-// their members in arrival order, each checked against a plain ordered map
-// over runs of insertions and removals that wrap around the end of the array
-// and take entries out of the middle of collision runs.
+// The open-addressed tables of the editor and the scene network: values by
+// pointer, sets that tell their members in arrival order, and the scene's
+// ordered item set, each checked against a plain ordered map or list over
+// runs of insertions and removals that wrap around the end of the array and
+// take entries out of the middle of collision runs.
 #include "testregistry.h"
 
+#include "orderedset_p.h"
 #include "pointertable_p.h"
 
 #include <QtTest>
 
 #include <algorithm>
+#include <list>
 #include <map>
 #include <random>
 #include <vector>
+
+using namespace Kavrelga;
 
 namespace {
 
@@ -109,6 +114,43 @@ private slots:
         QVERIFY(set.members().empty());
         set.insert(&pool[7]);
         QVERIFY(set.members() == std::vector<Thing *>{&pool[7]});
+    }
+
+    // The scene's item set against a list through removals that close up
+    // its array.
+    void orderedSetAgainstList()
+    {
+        std::vector<Thing> pool(2000);
+        std::mt19937 random(7);
+        OrderedSet<Thing *> set;
+        std::list<Thing *> expected;
+        for (int step = 0; step < 20000; ++step) {
+            Thing *thing = &pool[random() % pool.size()];
+            const bool there = std::find(expected.begin(), expected.end(), thing) != expected.end();
+            if (random() % 3 == 0) {
+                QCOMPARE(set.remove(thing), there);
+                expected.remove(thing);
+            } else {
+                QCOMPARE(set.append(thing), !there);
+                if (!there)
+                    expected.push_back(thing);
+            }
+            if (step % 499 == 0) {
+                QVERIFY(set.toList() == expected);
+                QVERIFY(std::equal(set.begin(), set.end(), expected.begin(), expected.end()));
+            }
+        }
+        QCOMPARE(set.size(), int(expected.size()));
+        QVERIFY(set.toList() == expected);
+        for (Thing &thing : pool) {
+            const bool there =
+                std::find(expected.begin(), expected.end(), &thing) != expected.end();
+            QCOMPARE(set.contains(&thing), there);
+        }
+        QVERIFY(!set.append(nullptr));
+        set.clear();
+        QVERIFY(set.isEmpty());
+        QVERIFY(set.begin() == set.end());
     }
 };
 
