@@ -12,6 +12,7 @@
 #include <QItemSelection>
 #include <QSet>
 #include <QTreeWidget>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <algorithm>
@@ -146,28 +147,32 @@ void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item, bool taken)
 
 void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items, bool taken)
 {
-    const bool guard = treeSyncGuard;
-    treeSyncGuard = true;
-    for (QTreeWidgetItem *item : qAsConst(items)) {
-        if (!item || (!doomedTreeItems.isEmpty() && doomedTreeItems.contains(item)))
-            continue;
-        forgetTreeItem(item, taken);
-        // Below an entry that is about to leave: it goes with that one.
-        bool goes = false;
-        for (QTreeWidgetItem *up = item->parent(); up && !goes; up = up->parent())
-            goes = !doomedTreeItems.isEmpty() && doomedTreeItems.contains(up);
-        if (goes)
-            continue;
+    for (QTreeWidgetItem *item : qAsConst(items))
+        removeTreeItem(item, taken);
+}
+
+void NetEditPrivate::removeTreeItem(QTreeWidgetItem *item, bool taken)
+{
+    if (!item || (!doomedTreeItems.isEmpty() && doomedTreeItems.contains(item)))
+        return;
+    const bool guard = std::exchange(treeSyncGuard, true);
+    forgetTreeItem(item, taken);
+    // Below an entry that is about to leave: it goes with that one.
+    bool goes = false;
+    for (QTreeWidgetItem *up = item->parent(); up && !goes; up = up->parent())
+        goes = !doomedTreeItems.isEmpty() && doomedTreeItems.contains(up);
+    if (!goes) {
         QTreeWidgetItem *parent = item->parent();
         const int siblings = parent ? parent->childCount() : objectsTree->topLevelItemCount();
         if (siblings <= shortTreeList) {
             delete item;
-            continue;
-        }
-        doomedTreeItems.insert(item);
-        if (!treeRemovalQueued) {
-            treeRemovalQueued = true;
-            QMetaObject::invokeMethod(q, [this] { flushTreeRemovals(); }, Qt::QueuedConnection);
+        } else {
+            doomedTreeItems.insert(item);
+            if (!treeRemovalQueued) {
+                treeRemovalQueued = true;
+                QMetaObject::invokeMethod(q, [this] { flushTreeRemovals(); },
+                                          Qt::QueuedConnection);
+            }
         }
     }
     treeSyncGuard = guard;
@@ -313,13 +318,14 @@ void NetEdit::netObjectRemoved(NetObject *obj)
     // through memory that no cache holds. Each entry is taken with the
     // look-up that finds it (no step past the object's entries to the next
     // used slot), the newest first; mostly there is one, and a last look-up
-    // finds no more.
-    QList<QTreeWidgetItem *> items;
+    // finds no more. No list on the heap for them: every removed object
+    // passes here.
+    QVarLengthArray<QTreeWidgetItem *, 4> items;
     while (QTreeWidgetItem *item = d->objectItems.take(obj))
         items.append(item);
     for (QTreeWidgetItem *item : qAsConst(items)) {
         if (d->treeItemObjects.remove(item))
-            d->removeTreeItems({item}, true);
+            d->removeTreeItem(item, true);
     }
     if (d->objectEditor)
         d->objectEditor->removeObject(obj);

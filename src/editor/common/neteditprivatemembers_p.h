@@ -26,6 +26,7 @@
     // With taken, the entries themselves have already left both maps (the
     // entries below them have not).
     void removeTreeItems(QList<QTreeWidgetItem *> items, bool taken = false);
+    void removeTreeItem(QTreeWidgetItem *item, bool taken = false);
     void flushTreeRemovals();
     void forgetTreeItem(QTreeWidgetItem *item, bool taken = false);
     QList<NetObject *> selectedObjects() const;
