@@ -487,11 +487,8 @@ void Networkg::layerDestroyed(Layer *layer)
     p->layers.removeAll(layer);
     const QList<QGraphicsItem *> children = layer->items();
     for (QGraphicsItem *child : children) {
-        auto it = p->itemToObject.find(child);
-        if (it == p->itemToObject.end())
-            continue;
-        Kavrela::NetObject *obj = it.value();
-        p->take(obj);
+        if (Kavrela::NetObject *obj = p->itemToObject.value(child))
+            p->take(obj);
     }
 }
 

@@ -44,8 +44,8 @@ public:
     bool boundingRectDirty = true;
     bool wireframe = false;
     bool loadCancelled = false;
-    QHash<QGraphicsItem *, Kavrela::NetObject *> itemToObject;
-    QHash<Kavrela::NetObject *, GenericGraphicsItem *> objectToItem;
+    PointerTable<QGraphicsItem, Kavrela::NetObject *> itemToObject;
+    PointerTable<Kavrela::NetObject, GenericGraphicsItem *> objectToItem;
     // The items in creation order.
     OrderedSet<GenericGraphicsItem *> items;
     QHash<QString, NetObjectFactory *> factories;

@@ -12,6 +12,7 @@
 #include <QItemSelection>
 #include <QSet>
 #include <QTreeWidget>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <algorithm>
@@ -146,28 +147,32 @@ void NetEditPrivate::forgetTreeItem(QTreeWidgetItem *item, bool taken)
 
 void NetEditPrivate::removeTreeItems(QList<QTreeWidgetItem *> items, bool taken)
 {
-    const bool guard = treeSyncGuard;
-    treeSyncGuard = true;
-    for (QTreeWidgetItem *item : qAsConst(items)) {
-        if (!item || (!doomedTreeItems.isEmpty() && doomedTreeItems.contains(item)))
-            continue;
-        forgetTreeItem(item, taken);
-        // Below an entry that is about to leave: it goes with that one.
-        bool goes = false;
-        for (QTreeWidgetItem *up = item->parent(); up && !goes; up = up->parent())
-            goes = !doomedTreeItems.isEmpty() && doomedTreeItems.contains(up);
-        if (goes)
-            continue;
+    for (QTreeWidgetItem *item : qAsConst(items))
+        removeTreeItem(item, taken);
+}
+
+void NetEditPrivate::removeTreeItem(QTreeWidgetItem *item, bool taken)
+{
+    if (!item || (!doomedTreeItems.isEmpty() && doomedTreeItems.contains(item)))
+        return;
+    const bool guard = std::exchange(treeSyncGuard, true);
+    forgetTreeItem(item, taken);
+    // Below an entry that is about to leave: it goes with that one.
+    bool goes = false;
+    for (QTreeWidgetItem *up = item->parent(); up && !goes; up = up->parent())
+        goes = !doomedTreeItems.isEmpty() && doomedTreeItems.contains(up);
+    if (!goes) {
         QTreeWidgetItem *parent = item->parent();
         const int siblings = parent ? parent->childCount() : objectsTree->topLevelItemCount();
         if (siblings <= shortTreeList) {
             delete item;
-            continue;
-        }
-        doomedTreeItems.insert(item);
-        if (!treeRemovalQueued) {
-            treeRemovalQueued = true;
-            QMetaObject::invokeMethod(q, [this] { flushTreeRemovals(); }, Qt::QueuedConnection);
+        } else {
+            doomedTreeItems.insert(item);
+            if (!treeRemovalQueued) {
+                treeRemovalQueued = true;
+                QMetaObject::invokeMethod(q, [this] { flushTreeRemovals(); },
+                                          Qt::QueuedConnection);
+            }
         }
     }
     treeSyncGuard = guard;
@@ -178,32 +183,36 @@ void NetEditPrivate::flushTreeRemovals()
     treeRemovalQueued = false;
     if (doomedTreeItems.isEmpty())
         return;
-    const QSet<QTreeWidgetItem *> doomed = std::exchange(doomedTreeItems, {});
+    const PointerSet<QTreeWidgetItem> doomed = std::exchange(doomedTreeItems, {});
     // The doomed entries of each list, taken out from the back with one
-    // pass over the list to find them.
-    QHash<QTreeWidgetItem *, int> parents;
-    QList<QTreeWidgetItem *> order;
+    // pass over the list to find them; the lists in the order their first
+    // entries were doomed in.
+    PointerTable<QTreeWidgetItem, int> parents;
+    std::vector<QTreeWidgetItem *> order;
     bool top = false;
-    for (QTreeWidgetItem *item : doomed) {
+    for (QTreeWidgetItem *item : doomed.members()) {
         if (QTreeWidgetItem *parent = item->parent()) {
-            if (!parents.contains(parent))
-                order.append(parent);
-            ++parents[parent];
+            const int count = parents.value(parent);
+            if (count == 0)
+                order.push_back(parent);
+            parents.insert(parent, count + 1);
         } else {
             top = true;
         }
     }
     const bool guard = treeSyncGuard;
     treeSyncGuard = true;
-    for (QTreeWidgetItem *parent : qAsConst(order)) {
-        QVector<int> rows;
-        rows.reserve(parents.value(parent));
-        for (int i = 0; i < parent->childCount(); ++i) {
+    std::vector<int> rows;
+    for (QTreeWidgetItem *parent : order) {
+        rows.clear();
+        rows.reserve(size_t(parents.value(parent)));
+        const int count = parent->childCount();
+        for (int i = 0; i < count; ++i) {
             if (doomed.contains(parent->child(i)))
-                rows.append(i);
+                rows.push_back(i);
         }
-        for (int i = rows.size() - 1; i >= 0; --i)
-            delete parent->takeChild(rows.at(i));
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            delete parent->takeChild(*row);
     }
     if (top) {
         for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
@@ -309,13 +318,14 @@ void NetEdit::netObjectRemoved(NetObject *obj)
     // through memory that no cache holds. Each entry is taken with the
     // look-up that finds it (no step past the object's entries to the next
     // used slot), the newest first; mostly there is one, and a last look-up
-    // finds no more.
-    QList<QTreeWidgetItem *> items;
+    // finds no more. No list on the heap for them: every removed object
+    // passes here.
+    QVarLengthArray<QTreeWidgetItem *, 4> items;
     while (QTreeWidgetItem *item = d->objectItems.take(obj))
         items.append(item);
     for (QTreeWidgetItem *item : qAsConst(items)) {
         if (d->treeItemObjects.remove(item))
-            d->removeTreeItems({item}, true);
+            d->removeTreeItem(item, true);
     }
     if (d->objectEditor)
         d->objectEditor->removeObject(obj);

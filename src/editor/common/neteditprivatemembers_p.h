@@ -26,6 +26,7 @@
     // With taken, the entries themselves have already left both maps (the
     // entries below them have not).
     void removeTreeItems(QList<QTreeWidgetItem *> items, bool taken = false);
+    void removeTreeItem(QTreeWidgetItem *item, bool taken = false);
     void flushTreeRemovals();
     void forgetTreeItem(QTreeWidgetItem *item, bool taken = false);
     QList<NetObject *> selectedObjects() const;
@@ -90,11 +91,11 @@
     QList<QAction *> viewActions, inputActions, dbActions;
 
     ObjectsTree *objectsTree = nullptr;
-    QSet<QTreeWidgetItem *> doomedTreeItems;
+    PointerSet<QTreeWidgetItem> doomedTreeItems;
     bool treeRemovalQueued = false;
     ObjectEditorTree *objectEditor = nullptr;
     QMultiHash<NetObject *, QTreeWidgetItem *> objectItems;
-    QHash<QTreeWidgetItem *, NetObject *> treeItemObjects;
+    PointerTable<QTreeWidgetItem, NetObject *> treeItemObjects;
     // Set while the scene selection is copied into the tree (treeSyncGuard)
     // and while the tree selection is copied into the scene (sceneSyncGuard).
     bool treeSyncGuard = false;

@@ -3,6 +3,7 @@
 
 #include "editorgeneration.h"
 #include "objectstree_p.h"
+#include "scene/common/pointertable_p.h"
 
 #include <QBasicTimer>
 #include <QGraphicsView>

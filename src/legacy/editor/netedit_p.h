@@ -11,6 +11,7 @@
 #include "legacy/scene/editorgeneration.h"
 
 #include "editor/common/objectstree_p.h"
+#include "scene/common/pointertable_p.h"
 
 #include <QBasicTimer>
 #include <QGraphicsView>

@@ -23,7 +23,7 @@ class QGraphicsItem;
 class QGraphicsScene;
 
 // The item of each model object.
-using ObjectItemTable = PointerTable<NetObject, GenericGraphicsItem>;
+using ObjectItemTable = PointerTable<NetObject, GenericGraphicsItem *>;
 
 // The model object of each item of the network, answered from objectToItem.
 class KavrelgItemObjects

@@ -1,203 +1,247 @@
-// A table from pointers to pointers kept in one flat array: open addressing
-// with linear probing, at most half full, removal by shifting the following
-// entries back (no tombstones). A look-up reads one run of adjacent slots
-// instead of a bucket and a heap node per entry, which matters for tables of
-// hundreds of thousands of entries read in no particular order.
+// Values by pointer in one open-addressed array: a look-up reads one slot
+// (mostly one line of the cache) where a node-based table reads a bucket and
+// then a node somewhere on the heap, and no entry costs a block of the heap
+// of its own. A selection, a removal or a load in a large network looks up
+// hundreds of thousands of entries in tables far larger than any cache (the
+// controller's tree entries, the scene networks' items of objects).
 //
-// The order of iteration follows the slots (that is, the keys' addresses):
-// nothing may depend on it beyond visiting every entry once.
+// Its own order is the pointers' hash order, which nothing the editor shows
+// or writes may depend on: forEach, keys, values and takeAny visit every
+// entry once, in no order to rely on.
 #pragma once
 
 #include <QList>
 #include <QtGlobal>
 
-#include <algorithm>
-#include <cstdint>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
-template <class Key, class Value>
+template <typename K, typename V>
 class PointerTable
 {
 public:
-    int size() const { return m_count; }
-    bool isEmpty() const { return m_count == 0; }
-
-    Value *value(const Key *key, Value *fallback = nullptr) const
+    V value(const K *key, const V &fallback = V()) const
     {
-        const std::size_t at = find(key);
-        return at == npos ? fallback : m_slots[at].value;
+        const size_t i = find(key);
+        return i == npos ? fallback : m_slots[i].value;
     }
-
-    bool contains(const Key *key) const { return find(key) != npos; }
-
-    // Sets the value of key (a null key is not stored).
-    void insert(Key *key, Value *value)
+    bool contains(const K *key) const { return find(key) != npos; }
+    // Sets the value of key, adding key when it is not there.
+    void insert(const K *key, const V &value)
     {
         if (!key)
             return;
-        if (std::size_t(m_count + 1) * 2 > m_slots.size())
-            rehash(std::max<std::size_t>(16, m_slots.size() * 2));
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = slotOf(key);; i = (i + 1) & mask) {
-            Slot &slot = m_slots[i];
-            if (slot.key == key) {
-                slot.value = value;
-                return;
-            }
-            if (!slot.key) {
-                slot = Slot{key, value};
-                ++m_count;
-                return;
-            }
+        if (2 * size_t(m_size + 1) > m_slots.size())
+            rebuild(m_slots.empty() ? 16 : 2 * m_slots.size());
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hashOf(key) & mask;
+        while (m_slots[i].key && m_slots[i].key != key)
+            i = (i + 1) & mask;
+        if (!m_slots[i].key) {
+            m_slots[i].key = key;
+            ++m_size;
         }
+        m_slots[i].value = value;
     }
-
-    // Room for n entries without growing.
-    void reserve(int n)
+    bool remove(const K *key)
     {
-        std::size_t capacity = 16;
-        while (capacity < std::size_t(qMax(n, 0)) * 2)
-            capacity *= 2;
-        if (capacity > m_slots.size())
-            rehash(capacity);
-    }
-
-    // Removes key's entry; false when there was none.
-    bool remove(const Key *key)
-    {
-        const std::size_t at = find(key);
-        if (at == npos)
+        const size_t i = find(key);
+        if (i == npos)
             return false;
-        removeAt(at);
+        erase(i);
         return true;
     }
-
-    void clear()
+    // The value of key, which leaves the table; the fallback without key.
+    V take(const K *key, const V &fallback = V())
     {
-        m_slots.clear();
-        m_slots.shrink_to_fit();
-        m_count = 0;
+        const size_t i = find(key);
+        if (i == npos)
+            return fallback;
+        V found = std::move(m_slots[i].value);
+        erase(i);
+        return found;
     }
-
     // Takes one entry out of the table (false when it is empty). Taking
     // entries until none is left visits each once even when something done
     // between two calls removes other entries.
-    bool takeAny(Key **key, Value **value)
+    bool takeAny(K **key, V *value)
     {
-        if (m_count == 0)
-            return false;
-        const std::size_t n = m_slots.size();
-        for (std::size_t step = 0; step < n; ++step) {
-            const std::size_t i = (m_cursor + step) & (n - 1);
+        const size_t n = m_slots.size();
+        for (size_t step = 0; m_size > 0 && step < n; ++step) {
+            const size_t i = (m_cursor + step) & (n - 1);
             if (m_slots[i].key) {
-                *key = m_slots[i].key;
-                *value = m_slots[i].value;
+                *key = const_cast<K *>(m_slots[i].key);
+                *value = std::move(m_slots[i].value);
                 m_cursor = i;
-                removeAt(i);
+                erase(i);
                 return true;
             }
         }
         return false;
     }
-
     // Calls f(key, value) for every entry; f must not change the table.
-    template <class F>
+    template <typename F>
     void forEach(F f) const
     {
         for (const Slot &slot : m_slots) {
             if (slot.key)
-                f(slot.key, slot.value);
+                f(const_cast<K *>(slot.key), slot.value);
         }
     }
-
-    QList<Key *> keys() const
+    QList<K *> keys() const
     {
-        QList<Key *> out;
-        out.reserve(m_count);
-        forEach([&out](Key *key, Value *) { out.append(key); });
+        QList<K *> out;
+        out.reserve(m_size);
+        forEach([&out](K *key, const V &) { out.append(key); });
         return out;
     }
-
-    QList<Value *> values() const
+    QList<V> values() const
     {
-        QList<Value *> out;
-        out.reserve(m_count);
-        forEach([&out](Key *, Value *value) { out.append(value); });
+        QList<V> out;
+        out.reserve(m_size);
+        forEach([&out](K *, const V &value) { out.append(value); });
         return out;
+    }
+    int size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    void reserve(int n)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * size_t(qMax(n, m_size)) + 2)
+            capacity *= 2;
+        if (capacity > m_slots.size())
+            rebuild(capacity);
+    }
+    void clear()
+    {
+        std::vector<Slot>().swap(m_slots);
+        m_size = 0;
     }
 
 private:
     struct Slot
     {
-        Key *key = nullptr;
-        Value *value = nullptr;
+        const K *key = nullptr;
+        V value = V();
     };
+    static constexpr size_t npos = size_t(-1);
 
-    static constexpr std::size_t npos = ~std::size_t(0);
-
-    std::size_t slotOf(const Key *key) const
+    static size_t hashOf(const K *key)
     {
-        // Fibonacci hashing of the address (heap addresses share their low
-        // bits) into the table's power of two.
-        const quint64 h = quint64(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
-        return std::size_t(h >> (64 - m_bits));
+        quint64 h = quint64(quintptr(key));
+        h ^= h >> 33;
+        h *= Q_UINT64_C(0xff51afd7ed558ccd);
+        h ^= h >> 33;
+        return size_t(h);
     }
-
-    std::size_t find(const Key *key) const
+    size_t find(const K *key) const
     {
-        if (!key || m_count == 0)
+        if (m_size == 0 || !key)
             return npos;
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = slotOf(key);; i = (i + 1) & mask) {
-            const Slot &slot = m_slots[i];
-            if (slot.key == key)
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hashOf(key) & mask;
+        while (m_slots[i].key) {
+            if (m_slots[i].key == key)
                 return i;
-            if (!slot.key)
-                return npos;
+            i = (i + 1) & mask;
         }
+        return npos;
     }
-
-    // Empties slot at and moves back every following entry of its run that
-    // may stand there, so that no look-up meets a gap before its key.
-    void removeAt(std::size_t at)
+    // Empties slot i and moves back the entries after it that would no
+    // longer be found past the gap (no marks of removed entries, so a run of
+    // removals leaves the probe sequences as short as they were).
+    void erase(size_t i)
     {
-        const std::size_t mask = m_slots.size() - 1;
-        std::size_t hole = at;
-        for (std::size_t i = (at + 1) & mask; m_slots[i].key; i = (i + 1) & mask) {
-            const std::size_t home = slotOf(m_slots[i].key);
-            // The entry may move into the hole when its home slot does not
-            // lie (cyclically) after the hole and up to its own slot.
-            if (((i - home) & mask) >= ((i - hole) & mask)) {
-                m_slots[hole] = m_slots[i];
-                hole = i;
-            }
+        const size_t mask = m_slots.size() - 1;
+        size_t gap = i;
+        for (size_t j = (i + 1) & mask; m_slots[j].key; j = (j + 1) & mask) {
+            const size_t home = hashOf(m_slots[j].key) & mask;
+            // The entry at j may fill the gap when its home is not in the
+            // cyclic range (gap, j].
+            const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
+            if (stays)
+                continue;
+            m_slots[gap] = std::move(m_slots[j]);
+            gap = j;
         }
-        m_slots[hole] = Slot();
-        --m_count;
+        m_slots[gap] = Slot();
+        --m_size;
+        if (m_size == 0)
+            clear();
+        else if (m_slots.size() > 64 && 8 * size_t(m_size) < m_slots.size())
+            rebuild(m_slots.size() / 4);
     }
-
-    void rehash(std::size_t capacity)
+    void rebuild(size_t capacity)
     {
         std::vector<Slot> old;
         old.swap(m_slots);
-        m_slots.assign(capacity, Slot());
-        m_bits = 0;
-        while ((std::size_t(1) << m_bits) < capacity)
-            ++m_bits;
-        m_cursor = 0;
-        const std::size_t mask = capacity - 1;
-        for (const Slot &entry : old) {
-            if (!entry.key)
+        m_slots.resize(capacity);
+        const size_t mask = capacity - 1;
+        for (Slot &slot : old) {
+            if (!slot.key)
                 continue;
-            std::size_t i = slotOf(entry.key);
+            size_t i = hashOf(slot.key) & mask;
             while (m_slots[i].key)
                 i = (i + 1) & mask;
-            m_slots[i] = entry;
+            m_slots[i] = std::move(slot);
         }
     }
 
+    // Power-of-two size, at most half full; a null key is a free slot.
     std::vector<Slot> m_slots;
-    int m_bits = 0;
-    int m_count = 0;
-    std::size_t m_cursor = 0;
+    int m_size = 0;
+    // Where takeAny looks first: where it took the last entry.
+    size_t m_cursor = 0;
+};
+
+// A set of pointers in one open-addressed array that also tells its members
+// in the order they came: the order a caller may act in where the set's own
+// order would be the pointers' hash order.
+template <typename K>
+class PointerSet
+{
+public:
+    bool contains(const K *key) const { return m_places.contains(key); }
+    void insert(K *key)
+    {
+        if (!key || m_places.contains(key))
+            return;
+        m_places.insert(key, m_order.size());
+        m_order.push_back(key);
+    }
+    bool remove(const K *key)
+    {
+        if (!m_places.remove(key))
+            return false;
+        if (m_places.isEmpty())
+            m_order.clear();
+        return true;
+    }
+    int size() const { return m_places.size(); }
+    bool isEmpty() const { return m_places.isEmpty(); }
+    void clear()
+    {
+        m_places.clear();
+        std::vector<K *>().swap(m_order);
+    }
+    // The members, each once, in the order they came.
+    std::vector<K *> members() const
+    {
+        std::vector<K *> list;
+        list.reserve(size_t(m_places.size()));
+        for (size_t i = 0; i < m_order.size(); ++i) {
+            // A pointer that left and came back is placed where it came back.
+            if (m_places.value(m_order[i], npos) == i)
+                list.push_back(m_order[i]);
+        }
+        return list;
+    }
+
+private:
+    static constexpr size_t npos = size_t(-1);
+    // Each member's place on m_order; m_order keeps the places of members
+    // that have left until the set is empty.
+    PointerTable<K, size_t> m_places;
+    std::vector<K *> m_order;
 };

@@ -288,8 +288,11 @@ void RemovalTest::longListsSelectedAndRemoved()
         if (auto *n = qobject_cast<Node *>(f.d->treeItemObjects.value(row)))
             QVERIFY(kept.contains(n));
     }
-    for (QTreeWidgetItem *row : f.d->treeItemObjects.keys())
-        QVERIFY(rows.contains(row));
+    // Every entry of the table is a row of the tree.
+    int tabled = 0;
+    for (QTreeWidgetItem *row : qAsConst(rows))
+        tabled += f.d->treeItemObjects.contains(row) ? 1 : 0;
+    QCOMPARE(f.d->treeItemObjects.size(), tabled);
     // Every entry of a class's list is an entry of an object still there.
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *group = tree->topLevelItem(i);
