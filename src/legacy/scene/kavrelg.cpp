@@ -193,6 +193,30 @@ QRectF shownBound(const ObjectItemTable &items)
 
 } // namespace
 
+QList<Layer *> KavrelgPrivate::detachLayers()
+{
+    QList<Layer *> detached;
+    if (scene) {
+        for (Layer *layer : qAsConst(layers)) {
+            if (layer->scene() == scene) {
+                scene->removeItem(layer);
+                detached.append(layer);
+            }
+        }
+    }
+    return detached;
+}
+
+void KavrelgPrivate::attachLayers(const QList<Layer *> &detached)
+{
+    if (!scene)
+        return;
+    for (Layer *layer : detached) {
+        if (layers.contains(layer))
+            scene->addItem(layer);
+    }
+}
+
 NetObject *KavrelgItemObjects::value(QGraphicsItem *item, NetObject *fallback) const
 {
     auto *generic = dynamic_cast<GenericGraphicsItem *>(item);
@@ -254,15 +278,7 @@ void Kavrelg::deleteItems()
     // shown would take time growing with the square of their number. Taken
     // out of the scene with their layers first, they leave that list in the
     // order they entered it, and the emptied layers come back afterwards.
-    QList<Layer *> detached;
-    if (QGraphicsScene *scene = p->scene) {
-        for (Layer *layer : qAsConst(p->layers)) {
-            if (layer->scene() == scene) {
-                scene->removeItem(layer);
-                detached.append(layer);
-            }
-        }
-    }
+    const QList<Layer *> detached = p->detachLayers();
     // One entry at a time, out of the tables before the item goes: an item's
     // destructor may reach the network.
     NetObject *obj = nullptr;
@@ -271,12 +287,7 @@ void Kavrelg::deleteItems()
         ++p->itemChanges;
         delete item;
     }
-    if (QGraphicsScene *scene = p->scene) {
-        for (Layer *layer : qAsConst(detached)) {
-            if (p->layers.contains(layer))
-                scene->addItem(layer);
-        }
-    }
+    p->attachLayers(detached);
 }
 
 void Kavrelg::setReadOnly(bool readOnly)
@@ -383,15 +394,7 @@ void Kavrelg::afterLoad()
     // yet, which after a load are all of them. The layers leave the scene
     // while the load's items are made and refreshed, and come back with all
     // their items at once.
-    QList<Layer *> detached;
-    if (QGraphicsScene *scene = p->scene) {
-        for (Layer *layer : qAsConst(p->layers)) {
-            if (layer->scene() == scene) {
-                scene->removeItem(layer);
-                detached.append(layer);
-            }
-        }
-    }
+    const QList<Layer *> detached = p->detachLayers();
     // The network's descendants by class (child order within a class), then
     // the items class by class in the order of the table.
     const QVector<ItemClass> &table = loadTable();
@@ -425,12 +428,7 @@ void Kavrelg::afterLoad()
     }
     const quint64 changesBefore = p->itemChanges;
     Kavrel::updateGeometry();
-    if (QGraphicsScene *scene = p->scene) {
-        for (Layer *layer : qAsConst(detached)) {
-            if (p->layers.contains(layer))
-                scene->addItem(layer);
-        }
-    }
+    p->attachLayers(detached);
     p->boundDirty = true;
     // Every item is one of the load's when there were none before and the
     // pass made or deleted none.

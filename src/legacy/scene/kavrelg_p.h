@@ -61,4 +61,10 @@ public:
     // In z order; the network owns them.
     QList<Layer *> layers;
     QBasicTimer geometryTimer;
+
+    // Takes the network's layers that stand in the scene out of it, with
+    // their items; attachLayers puts back those of them the network still
+    // has.
+    QList<Layer *> detachLayers();
+    void attachLayers(const QList<Layer *> &detached);
 };
