@@ -170,24 +170,26 @@ void classifyDescendants(QObject *root, const QVector<ItemClass> &table,
     }
 }
 
+// Widens bound by item when it is shown.
+void uniteShown(QRectF *bound, GenericGraphicsItem *item)
+{
+    if (item->isVisible())
+        *bound |= item->sceneBoundingRect();
+}
+
 // The rectangle of the shown items among items.
 QRectF shownBound(const QVector<GenericGraphicsItem *> &items)
 {
     QRectF bound;
-    for (GenericGraphicsItem *item : items) {
-        if (item->isVisible())
-            bound |= item->sceneBoundingRect();
-    }
+    for (GenericGraphicsItem *item : items)
+        uniteShown(&bound, item);
     return bound;
 }
 
 QRectF shownBound(const ObjectItemTable &items)
 {
     QRectF bound;
-    items.forEach([&bound](NetObject *, GenericGraphicsItem *item) {
-        if (item->isVisible())
-            bound |= item->sceneBoundingRect();
-    });
+    items.forEach([&bound](NetObject *, GenericGraphicsItem *item) { uniteShown(&bound, item); });
     return bound;
 }
 
