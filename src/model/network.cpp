@@ -290,9 +290,8 @@ void Network::addItem(NetObject *obj, int id)
     }
     // An object registered again under another id leaves its former entry.
     if (previousId != obj->m_id) {
-        const auto former = d->registry.find(previousId);
-        if (former != d->registry.end() && former.value() == obj)
-            d->registry.erase(former);
+        if (d->registry.value(previousId) == obj)
+            d->registry.remove(previousId);
     }
 
     NetObject *holder = d->registry.value(obj->m_id);
@@ -493,9 +492,8 @@ void Network::beforeObjectRemovedSlot(NetObject *obj)
     if (d->destroying)
         return;
     const int id = obj->id();
-    const auto entry = d->registry.find(id);
-    if (entry != d->registry.end() && entry.value() == obj)
-        d->registry.erase(entry);
+    if (d->registry.value(id) == obj)
+        d->registry.remove(id);
     emit objectRemoved(obj);
     if (!d->changed) {
         d->changed = true;

@@ -13,6 +13,7 @@
 #include "kavrela_export.h"
 #include "geometry/generation.h"
 #include "geometry/kernel/documentcopy.h"
+#include "geometry/kernel/idtable.h"
 #include "model/common/childorder_p.h"
 
 class QXmlStreamReader;
@@ -112,7 +113,7 @@ public:
     GeoUtil *geoUtil;
     // Projection text of a document that the projection service rejected.
     QByteArray keptProjection;
-    QMap<int, NetObject *> registry;
+    KavKernel::IdTable<NetObject> registry;
     // The edge roster: null where an edge left, the place of each enrolled
     // edge, and the number of gaps.
     QVector<Edge *> edgeRoster;

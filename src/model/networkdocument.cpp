@@ -177,14 +177,14 @@ bool Network::copyInto(Network *copy)
         return false;
     // Custom objects take fresh ids when they are read; every other object
     // must be there under its id.
-    const auto classes = [](const QMap<int, NetObject *> &registry) {
+    const auto classes = [](const KavKernel::IdTable<NetObject> &registry) {
         QMap<int, QByteArray> byId;
-        for (auto it = registry.constBegin(); it != registry.constEnd(); ++it) {
-            if (qobject_cast<CustomObject *>(it.value()))
-                byId.insert(it.key(), QByteArrayLiteral("custom"));
+        registry.forEach([&byId](int id, NetObject *obj) {
+            if (qobject_cast<CustomObject *>(obj))
+                byId.insert(id, QByteArrayLiteral("custom"));
             else
-                byId.insert(it.key(), it.value()->metaObject()->className());
-        }
+                byId.insert(id, obj->metaObject()->className());
+        });
         return byId;
     };
     const QMap<int, QByteArray> mine = classes(d->registry);

@@ -202,8 +202,8 @@ QVector<IdMove> planIdMoves(const QMap<QString, QVariant> &ids,
                             const std::function<QObject *(int id)> &registered, int lowest,
                             IdMoveRefusal *refusal);
 
-// Applies renumberings planned by planIdMoves to a registry (a QMap or
-// QHash from id to Obj*): the entry moves, setId(obj, id) writes the id and
+// Applies renumberings planned by planIdMoves to a registry (a QMap, QHash
+// or IdTable from id to Obj*): the entry moves, setId(obj, id) writes the id and
 // the object emits idChanged(id).
 template <class Obj, class Registry, class SetId>
 void applyIdMoves(const QVector<IdMove> &moves, Registry &registry, SetId setId)
@@ -212,9 +212,8 @@ void applyIdMoves(const QVector<IdMove> &moves, Registry &registry, SetId setId)
         auto *obj = static_cast<Obj *>(move.obj.data());
         if (!obj)
             continue;
-        const auto entry = registry.find(move.oldId);
-        if (entry != registry.end() && entry.value() == obj)
-            registry.erase(entry);
+        if (registry.value(move.oldId) == obj)
+            registry.remove(move.oldId);
         setId(obj, move.newId);
         registry.insert(move.newId, obj);
         emit obj->idChanged(move.newId);
