@@ -289,10 +289,8 @@ void Network::addItem(NetObject *obj, int id)
         d->newItemId = obj->m_id - 1;
     }
     // An object registered again under another id leaves its former entry.
-    if (previousId != obj->m_id) {
-        if (d->registry.value(previousId) == obj)
-            d->registry.remove(previousId);
-    }
+    if (previousId != obj->m_id)
+        d->registry.remove(previousId, obj);
 
     NetObject *holder = d->registry.value(obj->m_id);
     if (holder != obj) {
@@ -492,8 +490,7 @@ void Network::beforeObjectRemovedSlot(NetObject *obj)
     if (d->destroying)
         return;
     const int id = obj->id();
-    if (d->registry.value(id) == obj)
-        d->registry.remove(id);
+    d->registry.remove(id, obj);
     emit objectRemoved(obj);
     if (!d->changed) {
         d->changed = true;

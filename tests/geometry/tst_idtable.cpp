@@ -126,7 +126,8 @@ private slots:
         QVERIFY(table.isEmpty());
     }
 
-    // Inserting a null object removes the entry; inserting again replaces.
+    // Inserting again replaces; an entry leaves only its own holder's removal;
+    // inserting a null object removes the entry.
     void replaceAndNull()
     {
         KavKernel::IdTable<Obj> table;
@@ -135,6 +136,10 @@ private slots:
         table.insert(5, &b);
         QCOMPARE(table.size(), 1);
         QCOMPARE(table.value(5), &b);
+        QVERIFY(!table.remove(5, &a));
+        QCOMPARE(table.value(5), &b);
+        QVERIFY(table.remove(5, &b));
+        table.insert(5, &b);
         table.insert(5, nullptr);
         QVERIFY(table.isEmpty());
         QVERIFY(!table.contains(5));

@@ -6,11 +6,7 @@
 // document is read looks its id up here.
 #pragma once
 
-#include <QtGlobal>
-
-#include <algorithm>
-#include <utility>
-#include <vector>
+#include "geometry/kernel/opentable.h"
 
 namespace KavKernel {
 
@@ -21,15 +17,8 @@ public:
     // The object registered under id; null when there is none.
     T *value(int id) const
     {
-        if (m_slots.empty())
-            return nullptr;
-        for (size_t i = home(id);; i = (i + 1) & mask()) {
-            const Slot &slot = m_slots[i];
-            if (!slot.obj)
-                return nullptr;
-            if (slot.id == id)
-                return slot.obj;
-        }
+        const size_t i = m_table.find(id);
+        return i == Table::npos ? nullptr : m_table.at(i).obj;
     }
     bool contains(int id) const { return value(id) != nullptr; }
 
@@ -41,61 +30,39 @@ public:
             remove(id);
             return;
         }
-        if ((size_t(m_size) + 1) * 4 > m_slots.size() * 3)
-            rebuild(std::max<size_t>(16, m_slots.size() * 2));
-        size_t i = home(id);
-        while (m_slots[i].obj && m_slots[i].id != id)
-            i = (i + 1) & mask();
-        if (!m_slots[i].obj)
-            ++m_size;
-        m_slots[i] = {obj, id};
+        bool added = false;
+        m_table.at(m_table.place(id, &added)) = {obj, id};
     }
 
-    // Removes the entry of id; false when there is none. The entries after
-    // it on its run move back into the gap where their own slot allows, so
-    // that no look-up needs a mark of a removed entry to go on.
+    // Removes the entry of id; false when there is none.
     bool remove(int id)
     {
-        if (m_slots.empty())
+        const size_t i = m_table.find(id);
+        if (i == Table::npos)
             return false;
-        size_t i = home(id);
-        while (m_slots[i].obj && m_slots[i].id != id)
-            i = (i + 1) & mask();
-        if (!m_slots[i].obj)
+        m_table.erase(i);
+        return true;
+    }
+    // Removes the entry of id only when it is holder's; false otherwise.
+    bool remove(int id, const T *holder)
+    {
+        const size_t i = m_table.find(id);
+        if (i == Table::npos || m_table.at(i).obj != holder)
             return false;
-        for (size_t j = (i + 1) & mask(); m_slots[j].obj; j = (j + 1) & mask()) {
-            const size_t k = home(m_slots[j].id);
-            // The entry at j stays when its own slot lies after the gap i,
-            // up to j, going round the end of the array.
-            const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-            if (!stays) {
-                m_slots[i] = m_slots[j];
-                i = j;
-            }
-        }
-        m_slots[i] = Slot();
-        --m_size;
+        m_table.erase(i);
         return true;
     }
 
-    void clear()
-    {
-        std::vector<Slot>().swap(m_slots);
-        m_size = 0;
-        m_shift = 64;
-    }
-    int size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
+    void clear() { m_table.clear(); }
+    int size() const { return m_table.size(); }
+    bool isEmpty() const { return m_table.isEmpty(); }
 
     // Calls f(id, obj) for every entry, in no particular order; f must not
     // change the table.
     template <class F>
     void forEach(F f) const
     {
-        for (const Slot &slot : m_slots) {
-            if (slot.obj)
-                f(slot.id, slot.obj);
-        }
+        m_table.forEach([&f](const Slot &slot) { f(slot.id, slot.obj); });
     }
 
 private:
@@ -104,36 +71,16 @@ private:
         T *obj = nullptr;
         int id = 0;
     };
-
-    size_t mask() const { return m_slots.size() - 1; }
-    // The id's own slot: the top bits of its product with the golden ratio,
-    // which spreads consecutive ids (the usual case) evenly over the array.
-    size_t home(int id) const
+    // Any int is an id; a null object marks a free slot.
+    struct Traits
     {
-        return size_t((quint64(quint32(id)) * Q_UINT64_C(0x9E3779B97F4A7C15)) >> m_shift);
-    }
+        static bool used(const Slot &slot) { return slot.obj != nullptr; }
+        static int key(const Slot &slot) { return slot.id; }
+        static size_t hash(int id) { return mixedHash(quint64(quint32(id))); }
+    };
+    using Table = OpenTable<Slot, Traits>;
 
-    void rebuild(size_t capacity)
-    {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        m_slots.resize(capacity);
-        int bits = 0;
-        while ((size_t(1) << bits) < capacity)
-            ++bits;
-        m_shift = 64 - bits;
-        m_size = 0;
-        for (const Slot &slot : old) {
-            if (slot.obj)
-                insert(slot.id, slot.obj);
-        }
-    }
-
-    // Power-of-two size, at most three quarters used; a null object marks a
-    // free slot.
-    std::vector<Slot> m_slots;
-    int m_size = 0;
-    int m_shift = 64;
+    Table m_table;
 };
 
 } // namespace KavKernel

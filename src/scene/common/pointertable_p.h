@@ -1,14 +1,14 @@
-// Values by pointer in one open-addressed array: a look-up reads one slot
-// (mostly one line of the cache) where a node-based table reads a bucket and
-// then a node somewhere on the heap, and no entry costs a block of the heap
-// of its own. A selection, a removal or a load in a large network looks up
-// hundreds of thousands of entries in tables far larger than any cache (the
+// Values by pointer in one open-addressed array (see
+// geometry/kernel/opentable.h). A selection, a removal or a load in a large
+// network looks up hundreds of thousands of entries in these tables (the
 // controller's tree entries, the scene networks' items of objects).
 //
 // Its own order is the pointers' hash order, which nothing the editor shows
 // or writes may depend on: forEach, keys, values and takeAny visit every
 // entry once, in no order to rely on.
 #pragma once
+
+#include "geometry/kernel/opentable.h"
 
 #include <QList>
 #include <QtGlobal>
@@ -24,7 +24,7 @@ public:
     V value(const K *key, const V &fallback = V()) const
     {
         const size_t i = find(key);
-        return i == npos ? fallback : m_slots[i].value;
+        return i == npos ? fallback : m_table.at(i).value;
     }
     bool contains(const K *key) const { return find(key) != npos; }
     // Sets the value of key, adding key when it is not there.
@@ -32,24 +32,17 @@ public:
     {
         if (!key)
             return;
-        if (2 * size_t(m_size + 1) > m_slots.size())
-            rebuild(m_slots.empty() ? 16 : 2 * m_slots.size());
-        const size_t mask = m_slots.size() - 1;
-        size_t i = hashOf(key) & mask;
-        while (m_slots[i].key && m_slots[i].key != key)
-            i = (i + 1) & mask;
-        if (!m_slots[i].key) {
-            m_slots[i].key = key;
-            ++m_size;
-        }
-        m_slots[i].value = value;
+        bool added = false;
+        Slot &slot = m_table.at(m_table.place(key, &added));
+        slot.key = key;
+        slot.value = value;
     }
     bool remove(const K *key)
     {
         const size_t i = find(key);
         if (i == npos)
             return false;
-        erase(i);
+        m_table.erase(i);
         return true;
     }
     // The value of key, which leaves the table; the fallback without key.
@@ -58,8 +51,8 @@ public:
         const size_t i = find(key);
         if (i == npos)
             return fallback;
-        V found = std::move(m_slots[i].value);
-        erase(i);
+        V found = std::move(m_table.at(i).value);
+        m_table.erase(i);
         return found;
     }
     // Takes one entry out of the table (false when it is empty). Taking
@@ -67,14 +60,15 @@ public:
     // between two calls removes other entries.
     bool takeAny(K **key, V *value)
     {
-        const size_t n = m_slots.size();
-        for (size_t step = 0; m_size > 0 && step < n; ++step) {
+        const size_t n = m_table.capacity();
+        for (size_t step = 0; !m_table.isEmpty() && step < n; ++step) {
             const size_t i = (m_cursor + step) & (n - 1);
-            if (m_slots[i].key) {
-                *key = const_cast<K *>(m_slots[i].key);
-                *value = std::move(m_slots[i].value);
+            Slot &slot = m_table.at(i);
+            if (slot.key) {
+                *key = const_cast<K *>(slot.key);
+                *value = std::move(slot.value);
                 m_cursor = i;
-                erase(i);
+                m_table.erase(i);
                 return true;
             }
         }
@@ -84,40 +78,26 @@ public:
     template <typename F>
     void forEach(F f) const
     {
-        for (const Slot &slot : m_slots) {
-            if (slot.key)
-                f(const_cast<K *>(slot.key), slot.value);
-        }
+        m_table.forEach([&f](const Slot &slot) { f(const_cast<K *>(slot.key), slot.value); });
     }
     QList<K *> keys() const
     {
         QList<K *> out;
-        out.reserve(m_size);
+        out.reserve(size());
         forEach([&out](K *key, const V &) { out.append(key); });
         return out;
     }
     QList<V> values() const
     {
         QList<V> out;
-        out.reserve(m_size);
+        out.reserve(size());
         forEach([&out](K *, const V &value) { out.append(value); });
         return out;
     }
-    int size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
-    void reserve(int n)
-    {
-        size_t capacity = 16;
-        while (capacity < 2 * size_t(qMax(n, m_size)) + 2)
-            capacity *= 2;
-        if (capacity > m_slots.size())
-            rebuild(capacity);
-    }
-    void clear()
-    {
-        std::vector<Slot>().swap(m_slots);
-        m_size = 0;
-    }
+    int size() const { return m_table.size(); }
+    bool isEmpty() const { return m_table.isEmpty(); }
+    void reserve(int n) { m_table.reserve(n); }
+    void clear() { m_table.clear(); }
 
 private:
     struct Slot
@@ -125,72 +105,19 @@ private:
         const K *key = nullptr;
         V value = V();
     };
-    static constexpr size_t npos = size_t(-1);
+    // A null key is a free slot.
+    struct Traits
+    {
+        static bool used(const Slot &slot) { return slot.key != nullptr; }
+        static const K *key(const Slot &slot) { return slot.key; }
+        static size_t hash(const K *key) { return KavKernel::mixedHash(quint64(quintptr(key))); }
+    };
+    using Table = KavKernel::OpenTable<Slot, Traits>;
+    static constexpr size_t npos = Table::npos;
 
-    static size_t hashOf(const K *key)
-    {
-        quint64 h = quint64(quintptr(key));
-        h ^= h >> 33;
-        h *= Q_UINT64_C(0xff51afd7ed558ccd);
-        h ^= h >> 33;
-        return size_t(h);
-    }
-    size_t find(const K *key) const
-    {
-        if (m_size == 0 || !key)
-            return npos;
-        const size_t mask = m_slots.size() - 1;
-        size_t i = hashOf(key) & mask;
-        while (m_slots[i].key) {
-            if (m_slots[i].key == key)
-                return i;
-            i = (i + 1) & mask;
-        }
-        return npos;
-    }
-    // Empties slot i and moves back the entries after it that would no
-    // longer be found past the gap (no marks of removed entries, so a run of
-    // removals leaves the probe sequences as short as they were).
-    void erase(size_t i)
-    {
-        const size_t mask = m_slots.size() - 1;
-        size_t gap = i;
-        for (size_t j = (i + 1) & mask; m_slots[j].key; j = (j + 1) & mask) {
-            const size_t home = hashOf(m_slots[j].key) & mask;
-            // The entry at j may fill the gap when its home is not in the
-            // cyclic range (gap, j].
-            const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
-            if (stays)
-                continue;
-            m_slots[gap] = std::move(m_slots[j]);
-            gap = j;
-        }
-        m_slots[gap] = Slot();
-        --m_size;
-        if (m_size == 0)
-            clear();
-        else if (m_slots.size() > 64 && 8 * size_t(m_size) < m_slots.size())
-            rebuild(m_slots.size() / 4);
-    }
-    void rebuild(size_t capacity)
-    {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        m_slots.resize(capacity);
-        const size_t mask = capacity - 1;
-        for (Slot &slot : old) {
-            if (!slot.key)
-                continue;
-            size_t i = hashOf(slot.key) & mask;
-            while (m_slots[i].key)
-                i = (i + 1) & mask;
-            m_slots[i] = std::move(slot);
-        }
-    }
+    size_t find(const K *key) const { return key ? m_table.find(key) : npos; }
 
-    // Power-of-two size, at most half full; a null key is a free slot.
-    std::vector<Slot> m_slots;
-    int m_size = 0;
+    Table m_table;
     // Where takeAny looks first: where it took the last entry.
     size_t m_cursor = 0;
 };
