@@ -535,10 +535,17 @@ private slots:
         QRandomGenerator random(seed);
         Network net;
         QObjectList expected;
+        // Every child deleted is first on the list when QObject takes it off.
+        QObject watcher;
+        int notFirst = 0;
         const auto add = [&] {
             auto *obj = new TObj(&net);
             net.addItem(obj, 0);
             expected.append(obj);
+            connect(obj, &QObject::destroyed, &watcher, [&net, &notFirst](QObject *gone) {
+                if (gone->parent() == &net && net.children().value(0) != gone)
+                    ++notFirst;
+            });
             return obj;
         };
         const auto pick = [&] { return expected.at(random.bounded(expected.size())); };
@@ -592,12 +599,23 @@ private slots:
                             delete other;
                         }
                     }
+                    if (i == 3 && leaving + 1 < going.size() - 1) {
+                        // A listed child leaves from within the front part,
+                        // taken off the network rather than deleted.
+                        QObject *other = going.at(leaving + 1);
+                        if (other != obj && expected.contains(other)) {
+                            expected.removeOne(other);
+                            other->setParent(nullptr);
+                            delete other;
+                        }
+                    }
                     expected.removeOne(obj);
                     delete obj;
                 }
                 Kavrela::endRemoval(&net);
             }
             QCOMPARE(net.children(), expected);
+            QCOMPARE(notFirst, 0);
         }
     }
 };

@@ -8,6 +8,7 @@
 #include "orderedset_p.h"
 #include "scene/common/pointertable_p.h"
 
+#include <QMultiHash>
 #include <QSet>
 #include <QtTest>
 
@@ -86,6 +87,73 @@ private slots:
         table.clear();
         QVERIFY(table.isEmpty());
         QVERIFY(!table.contains(&pool[0]));
+    }
+
+    // Several values per key, against QMultiHash: each key's values newest
+    // first, also after removals from the middle of a key's run and growth
+    // and shrinking of the array (which move entries of one key past each
+    // other); take gives the newest.
+    void multiTableAgainstMultiHash_data()
+    {
+        QTest::addColumn<int>("things");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("seed");
+        QTest::newRow("few keys, many values each") << 5 << 6000 << 4;
+        QTest::newRow("growing and shrinking") << 2000 << 40000 << 5;
+    }
+    void multiTableAgainstMultiHash()
+    {
+        QFETCH(int, things);
+        QFETCH(int, steps);
+        QFETCH(int, seed);
+        std::vector<Thing> pool(static_cast<size_t>(things));
+        for (int i = 0; i < things; ++i)
+            pool[size_t(i)].id = i;
+        std::mt19937 random(static_cast<quint32>(seed));
+        PointerMultiTable<Thing, int> table;
+        QMultiHash<const Thing *, int> expected;
+        int next = 0;
+        for (int step = 0; step < steps; ++step) {
+            const Thing *key = &pool[random() % pool.size()];
+            const QList<int> had = expected.values(key);
+            // Growth first, then a phase that empties most keys.
+            const bool growing = step < steps / 2;
+            switch (random() % (growing ? 5 : 4)) {
+            case 0:
+            case 4:
+                table.insert(key, ++next);
+                expected.insert(key, next);
+                break;
+            case 1: {
+                // One value out of the middle (or none the key has).
+                const int value =
+                    had.isEmpty() || random() % 5 == 0 ? -7 : had.at(int(random() % uint(had.size())));
+                QCOMPARE(table.remove(key, value), expected.remove(key, value) == 1);
+                break;
+            }
+            case 2:
+                QCOMPARE(table.take(key, -1), had.isEmpty() ? -1 : expected.take(key));
+                break;
+            default:
+                if (random() % 3 == 0)
+                    QCOMPARE(table.remove(key), expected.remove(key));
+                else
+                    QCOMPARE(table.value(key, -1), had.isEmpty() ? -1 : had.first());
+            }
+            QCOMPARE(table.size(), expected.size());
+            if (step % 89 == 0 || things < 10) {
+                for (const Thing &thing : pool) {
+                    QCOMPARE(table.values(&thing), expected.values(&thing));
+                    QCOMPARE(table.count(&thing), expected.count(&thing));
+                    QCOMPARE(table.contains(&thing), expected.contains(&thing));
+                }
+            }
+        }
+        QVERIFY(table.values(nullptr).isEmpty());
+        QCOMPARE(table.take(nullptr, -2), -2);
+        table.clear();
+        QVERIFY(table.isEmpty());
+        QVERIFY(table.values(&pool[0]).isEmpty());
     }
 
     // Members come out in the order they came, each once, those gone left

@@ -316,10 +316,9 @@ void NetEdit::netObjectRemoved(NetObject *obj)
     // The object's entries leave both maps here, one look-up in each per
     // entry: in a large network every look-up of these tables is a walk
     // through memory that no cache holds. Each entry is taken with the
-    // look-up that finds it (no step past the object's entries to the next
-    // used slot), the newest first; mostly there is one, and a last look-up
-    // finds no more. No list on the heap for them: every removed object
-    // passes here.
+    // look-up that finds it, the newest first; mostly there is one, and a
+    // last look-up finds no more. No list on the heap for them: every
+    // removed object passes here.
     QVarLengthArray<QTreeWidgetItem *, 4> items;
     while (QTreeWidgetItem *item = d->objectItems.take(obj))
         items.append(item);
@@ -352,17 +351,7 @@ void NetEdit::selectionChanged()
         NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
         if (!obj)
             continue;
-        // Mostly a single entry, taken without stepping an iterator past it:
-        // that step would look through the table for the next used slot.
-        const auto first = d->objectItems.constFind(obj);
-        if (first != d->objectItems.constEnd()) {
-            if (d->objectItems.count(obj) == 1) {
-                entries.append(first.value());
-            } else {
-                for (auto it = first; it != d->objectItems.constEnd() && it.key() == obj; ++it)
-                    entries.append(it.value());
-            }
-        }
+        entries.append(d->objectItems.values(obj));
         shown.append(obj);
     }
     d->objectEditor->addObjects(shown);

@@ -94,7 +94,7 @@
     PointerSet<QTreeWidgetItem> doomedTreeItems;
     bool treeRemovalQueued = false;
     ObjectEditorTree *objectEditor = nullptr;
-    QMultiHash<NetObject *, QTreeWidgetItem *> objectItems;
+    PointerMultiTable<NetObject, QTreeWidgetItem *> objectItems;
     PointerTable<QTreeWidgetItem, NetObject *> treeItemObjects;
     // Set while the scene selection is copied into the tree (treeSyncGuard)
     // and while the tree selection is copied into the scene (sceneSyncGuard).

@@ -138,6 +138,19 @@ void ChildOrder::removed(const QObject *child)
 {
     m_numbers.remove(child);
     if (m_parent && m_going.remove(child)) {
+        quint64 number = 0;
+        if (m_frontNumbers.value(child, &number)) {
+            // Mostly the child left from the front, where moveFirst put it.
+            const auto begin = m_frontOrder.begin() + std::ptrdiff_t(m_frontStart);
+            const auto end = m_frontOrder.begin() + std::ptrdiff_t(m_frontStart) + m_front;
+            if (begin != end && *begin == number) {
+                ++m_frontStart;
+            } else {
+                const auto at = std::lower_bound(begin, end, number);
+                if (at != end && *at == number)
+                    m_frontOrder.erase(at);
+            }
+        }
         m_frontNumbers.remove(child);
         --m_front;
     }
@@ -148,6 +161,8 @@ void ChildOrder::clear()
     m_numbers.clear();
     m_going.clear();
     m_frontNumbers.clear();
+    std::vector<quint64>().swap(m_frontOrder);
+    m_frontStart = 0;
     m_front = 0;
     m_parent = nullptr;
 }
@@ -174,15 +189,29 @@ int ChildOrder::search(const QObjectList &children, const QObject *child, int lo
     return -1;
 }
 
+int ChildOrder::frontIndex(const QObjectList &children, const QObject *child,
+                           quint64 *number) const
+{
+    if (!m_frontNumbers.value(child, number))
+        return -1;
+    const int front = qMin(m_front, children.size());
+    const auto begin = m_frontOrder.cbegin() + std::ptrdiff_t(m_frontStart);
+    const auto end = begin + front;
+    const auto at = std::lower_bound(begin, end, *number);
+    const int index = int(at - begin);
+    return at != end && *at == *number && children.at(index) == child ? index : -1;
+}
+
 int ChildOrder::indexOf(const QObjectList &children, const QObject *child) const
 {
     if (!m_parent)
         return search(children, child, 0, children.size() - 1, m_numbers);
     const int front = qMin(m_front, children.size());
-    // A going child is looked for in the front part by the numbers of that
-    // part alone, a table small enough to stay in the cache.
-    if (m_going.contains(child))
-        return search(children, child, 0, front - 1, m_frontNumbers);
+    // A going child is looked for in the front part alone.
+    if (m_going.contains(child)) {
+        quint64 number = 0;
+        return frontIndex(children, child, &number);
+    }
     return search(children, child, front, children.size() - 1, m_numbers);
 }
 
@@ -194,21 +223,25 @@ void ChildOrder::moveFirst(QObject *parent, const QObject *child)
     // entry out moves the shorter side of the list, as QObject's own removal
     // would, and the emptied front takes it back without a move.
     auto &children = const_cast<QObjectList &>(parent->children());
-    const int index = indexOf(children, child);
-    if (index <= 0)
-        return;
-    if (parent == m_parent && index < m_front) {
+    if (parent == m_parent && m_going.contains(child)) {
+        quint64 number = 0;
+        const int index = frontIndex(children, child, &number);
+        if (index <= 0)
+            return;
         // Both are going: they change places and numbers of the front
-        // part, so that those still ascend along it. Their own numbers stay:
+        // part, so that those still ascend along it (and along the front's
+        // numbers, which stay where they are). Their own numbers stay:
         // those of the children that stay bring back the order before.
         QObject *first = children.at(0);
         children[0] = const_cast<QObject *>(child);
         children[index] = first;
-        const quint64 firstNumber = m_frontNumbers.value(first);
-        m_frontNumbers.insert(first, m_frontNumbers.value(child));
-        m_frontNumbers.insert(child, firstNumber);
+        m_frontNumbers.insert(first, number);
+        m_frontNumbers.insert(child, m_frontOrder[m_frontStart]);
         return;
     }
+    const int index = indexOf(children, child);
+    if (index <= 0)
+        return;
     children.removeAt(index);
     children.prepend(const_cast<QObject *>(child));
 }
@@ -235,6 +268,11 @@ bool ChildOrder::beginRemoval(QObject *parent, const QObjectList &going)
         (marked.contains(child) ? front : rest).append(child);
     children = front + rest;
     m_parent = parent;
+    m_frontOrder.clear();
+    m_frontOrder.reserve(size_t(front.size()));
+    for (const QObject *child : qAsConst(front))
+        m_frontOrder.push_back(marked.value(child));
+    m_frontStart = 0;
     m_frontNumbers = marked;
     m_going = std::move(marked);
     m_front = front.size();
@@ -265,6 +303,8 @@ void ChildOrder::endRemoval()
     m_parent = nullptr;
     m_going.clear();
     m_frontNumbers.clear();
+    std::vector<quint64>().swap(m_frontOrder);
+    m_frontStart = 0;
     m_front = 0;
 }
 

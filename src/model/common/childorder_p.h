@@ -95,6 +95,10 @@ private:
 
     ChildNumbers m_numbers;
     quint64 m_next = 0;
+    // A going child's index on the list of the open removal; -1 when the
+    // numbers do not tell it.
+    int frontIndex(const QObjectList &children, const QObject *child, quint64 *number) const;
+
     // The open removal: the parent, the going children still on the list
     // with the numbers they had when it began, and how many of them lead
     // the list. The front part and the rest each ascend by number.
@@ -104,6 +108,14 @@ private:
     // first, exchanged when a child leaves from within the part.
     ChildNumbers m_frontNumbers;
     int m_front = 0;
+    // The same numbers in the front part's order, from m_frontStart on: a
+    // going child's place is a binary search in this one array (whose first
+    // steps stay in the cache) after one look-up of its number, where a
+    // search along the list would look up the number of every child it
+    // passes in a table as large as the removal. A child leaving from the
+    // front only moves the start.
+    std::vector<quint64> m_frontOrder;
+    size_t m_frontStart = 0;
 };
 
 KAV_GENERATION_END

@@ -11,8 +11,10 @@
 #include "geometry/kernel/opentable.h"
 
 #include <QList>
+#include <QVarLengthArray>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -171,4 +173,154 @@ private:
     // that have left until the set is empty.
     PointerTable<K, size_t> m_places;
     std::vector<K *> m_order;
+};
+
+// Values by pointer where a key may have several values (the tree entries of
+// an object), in one open-addressed array: every entry of a key hashes to the
+// key's home slot, so that all of them lie on the run of slots from there
+// and one look-up reads that run, where a node-based multi-table reads a
+// bucket and a chain of nodes on the heap. A key's values are told newest
+// first, as QMultiHash tells them; each entry carries the number of its
+// insertion for that order.
+template <typename K, typename V>
+class PointerMultiTable
+{
+public:
+    // The values of key, the newest first.
+    QList<V> values(const K *key) const
+    {
+        QList<V> out;
+        if (!key || m_table.isEmpty())
+            return out;
+        QVarLengthArray<const Slot *, 8> found;
+        collect(key, &found);
+        out.reserve(found.size());
+        for (const Slot *slot : found)
+            out.append(slot->value);
+        return out;
+    }
+    // The newest value of key; the fallback without key.
+    V value(const K *key, const V &fallback = V()) const
+    {
+        const size_t i = newest(key);
+        return i == npos ? fallback : m_table.at(i).value;
+    }
+    bool contains(const K *key) const { return newest(key) != npos; }
+    int count(const K *key) const
+    {
+        if (!key || m_table.isEmpty())
+            return 0;
+        QVarLengthArray<const Slot *, 8> found;
+        collect(key, &found);
+        return found.size();
+    }
+    // Adds a value of key (a value the key already has is not added again).
+    void insert(const K *key, const V &value)
+    {
+        if (!key)
+            return;
+        bool added = false;
+        Slot &slot = m_table.at(m_table.place(Entry{key, value}, &added));
+        if (added) {
+            slot.key = key;
+            slot.value = value;
+            slot.order = ++m_inserted;
+        }
+    }
+    // Removes one value of key; false when key does not have it.
+    bool remove(const K *key, const V &value)
+    {
+        const size_t i = key ? m_table.find(Entry{key, value}) : npos;
+        if (i == npos)
+            return false;
+        m_table.erase(i);
+        return true;
+    }
+    // Removes every value of key; how many there were.
+    int remove(const K *key)
+    {
+        int n = 0;
+        for (size_t i = newest(key); i != npos; i = newest(key)) {
+            m_table.erase(i);
+            ++n;
+        }
+        return n;
+    }
+    // The newest value of key, which leaves the table; the fallback without
+    // key.
+    V take(const K *key, const V &fallback = V())
+    {
+        const size_t i = newest(key);
+        if (i == npos)
+            return fallback;
+        V found = std::move(m_table.at(i).value);
+        m_table.erase(i);
+        return found;
+    }
+    int size() const { return m_table.size(); }
+    bool isEmpty() const { return m_table.isEmpty(); }
+    void clear() { m_table.clear(); }
+
+private:
+    struct Slot
+    {
+        const K *key = nullptr;
+        V value = V();
+        quint64 order = 0;
+    };
+    struct Entry
+    {
+        const K *key;
+        V value;
+        bool operator==(const Entry &other) const
+        {
+            return key == other.key && value == other.value;
+        }
+    };
+    // A null key is a free slot. An entry is known by key and value; its
+    // home slot by the key alone.
+    struct Traits
+    {
+        static bool used(const Slot &slot) { return slot.key != nullptr; }
+        static Entry key(const Slot &slot) { return Entry{slot.key, slot.value}; }
+        static size_t hash(const Entry &entry)
+        {
+            return KavKernel::mixedHash(quint64(quintptr(entry.key)));
+        }
+    };
+    using Table = KavKernel::OpenTable<Slot, Traits>;
+    static constexpr size_t npos = Table::npos;
+
+    // The slots of key's entries, the newest first.
+    template <typename Found>
+    void collect(const K *key, Found *found) const
+    {
+        const size_t mask = m_table.capacity() - 1;
+        for (size_t i = Traits::hash(Entry{key, V()}) & mask; Traits::used(m_table.at(i));
+             i = (i + 1) & mask) {
+            if (m_table.at(i).key == key)
+                found->append(&m_table.at(i));
+        }
+        std::sort(found->begin(), found->end(),
+                  [](const Slot *a, const Slot *b) { return a->order > b->order; });
+    }
+    // The slot of key's newest entry; npos when key has none.
+    size_t newest(const K *key) const
+    {
+        if (!key || m_table.isEmpty())
+            return npos;
+        const size_t mask = m_table.capacity() - 1;
+        size_t best = npos;
+        for (size_t i = Traits::hash(Entry{key, V()}) & mask; Traits::used(m_table.at(i));
+             i = (i + 1) & mask) {
+            const Slot &slot = m_table.at(i);
+            if (slot.key == key && (best == npos || slot.order > m_table.at(best).order))
+                best = i;
+        }
+        return best;
+    }
+
+    Table m_table;
+    // Insertions so far: the order of a key's values.
+    quint64 m_inserted = 0;
 };
