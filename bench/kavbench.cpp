@@ -873,6 +873,8 @@ __attribute__((noinline)) void removeSelection(Kavrelga::NetEdit *edit)
 // runs twice as long as the next one: what others do to the caches and the
 // scheduler, not the editor's own work.
 const int editorRounds = 3;
+// Processes per size for the editor figures.
+const int editorProcesses = 3;
 
 bool benchEditor(const QString &document, int size, EditorFigures *out)
 {
@@ -1721,11 +1723,34 @@ int main(int argc, char **argv)
             }
         }
         flushDeferredDeletes();
+        // Each size in fresh processes, the two sizes taking turns, the best
+        // of each figure kept: on a machine shared with other work one run
+        // of a size can take half as long again as the next, and a growth
+        // figure from two single runs would tell more of what the others
+        // did at the time than of the editor. The first rounds' figures are
+        // those of the first process.
         EditorFigures whole;
         EditorFigures halved;
-        if (!benchEditorApart(plainFile, size, &whole)
-            || !benchEditorApart(halfFile, half, &halved))
-            return 1;
+        const auto keepBest = [](EditorFigures *best, const EditorFigures &run) {
+            best->selectMs = std::min(best->selectMs, run.selectMs);
+            best->deselectMs = std::min(best->deselectMs, run.deselectMs);
+            if (run.removedJunctions == best->removedJunctions)
+                best->removeMs = std::min(best->removeMs, run.removeMs);
+        };
+        for (int run = 0; run < editorProcesses; ++run) {
+            EditorFigures wholeRun;
+            EditorFigures halvedRun;
+            if (!benchEditorApart(plainFile, size, &wholeRun)
+                || !benchEditorApart(halfFile, half, &halvedRun))
+                return 1;
+            if (run == 0) {
+                whole = wholeRun;
+                halved = halvedRun;
+            } else {
+                keepBest(&whole, wholeRun);
+                keepBest(&halved, halvedRun);
+            }
+        }
         if (whole.shownLanes != whole.lanes || halved.shownLanes != halved.lanes)
             std::fprintf(stderr, "the property tree does not show every selected lane\n");
         if (whole.removedJunctions != whole.junctions

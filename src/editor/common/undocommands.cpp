@@ -1,6 +1,7 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "undocommands.h"
 #include "undosnapshot_p.h"
+#include "scene/common/pointertable_p.h"
 #if !KAV_EDITOR_LEGACY
 #include "model/networkremoval.h"
 #endif
@@ -18,11 +19,16 @@ KAV_EDITOR_BEGIN
 
 namespace {
 
-void collect(QList<NetObject *> &list, QSet<NetObject *> &seen, NetObject *obj)
+// The objects a closure has visited. A removal's closure in a large network
+// holds tens of thousands of objects: one open-addressed array, not a node
+// on the heap per object.
+using SeenObjects = PointerTable<NetObject, bool>;
+
+void collect(QList<NetObject *> &list, SeenObjects &seen, NetObject *obj)
 {
     if (!obj || seen.contains(obj))
         return;
-    seen.insert(obj);
+    seen.insert(obj, true);
     list.append(obj);
     const QList<NetObject *> linked = obj->linkedObjects();
     for (NetObject *other : linked)
@@ -107,20 +113,32 @@ void collectLinkedObjects(QList<NetObject *> &list, NetObject *obj)
 {
     if (!obj)
         return;
-    QSet<NetObject *> seen(list.cbegin(), list.cend());
+    SeenObjects seen;
+    seen.reserve(list.size());
+    for (NetObject *listed : qAsConst(list))
+        seen.insert(listed, true);
     collect(list, seen, obj);
 }
 
+struct LinkedObjects::Seen
+{
+    SeenObjects objects;
+};
+
+LinkedObjects::LinkedObjects() : m_seen(new Seen) {}
+
+LinkedObjects::~LinkedObjects() = default;
+
 void LinkedObjects::add(NetObject *obj)
 {
-    collect(m_list, m_seen, obj);
+    collect(m_list, m_seen->objects, obj);
 }
 
 void LinkedObjects::append(NetObject *obj)
 {
-    if (!obj || m_seen.contains(obj))
+    if (!obj || m_seen->objects.contains(obj))
         return;
-    m_seen.insert(obj);
+    m_seen->objects.insert(obj, true);
     m_list.append(obj);
 }
 
@@ -167,12 +185,12 @@ bool Snapshot::write(ModelNetwork *network, const QList<NetObject *> &objects)
     // objects, and left out, their state (a signal group's content inside
     // its granule) would not come back at all.
     QList<NetObject *> top;
-    QSet<QObject *> topSet;
+    PointerTable<QObject, bool> topSet;
     for (NetObject *obj : objects) {
         NetObject *owner = obj ? obj->topLevelObject() : nullptr;
         if (owner && owner->parent() == network && !topSet.contains(owner)) {
             top.append(owner);
-            topSet.insert(owner);
+            topSet.insert(owner, true);
         }
     }
     // Derived values that the writer reads are brought up to date first, so

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QUndoCommand>
 
+#include <memory>
+
 KAV_EDITOR_BEGIN
 
 class NetEdit;
@@ -32,13 +34,19 @@ KAV_EDITOR_EXPORT void deleteObjectsTogether(ModelNetwork *network,
 class KAV_EDITOR_EXPORT LinkedObjects
 {
 public:
+    LinkedObjects();
+    ~LinkedObjects();
+    LinkedObjects(const LinkedObjects &) = delete;
+    LinkedObjects &operator=(const LinkedObjects &) = delete;
+
     void add(NetObject *obj);
     void append(NetObject *obj); // the object alone, once
     const QList<NetObject *> &list() const { return m_list; }
 
 private:
+    struct Seen;
     QList<NetObject *> m_list;
-    QSet<NetObject *> m_seen;
+    std::unique_ptr<Seen> m_seen;
 };
 
 // Records objects that the caller has created and registered; undo deletes
