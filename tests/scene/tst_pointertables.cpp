@@ -27,6 +27,23 @@ struct Thing
     int id;
 };
 
+// Keys of the random runs, numbered.
+std::vector<Thing> things(int count)
+{
+    std::vector<Thing> pool(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        pool[size_t(i)].id = i;
+    return pool;
+}
+
+// The columns of a random run: how many keys, how many steps, the seed.
+void randomRunColumns()
+{
+    QTest::addColumn<int>("things");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("seed");
+}
+
 } // namespace
 
 class TestPointerTables : public QObject
@@ -36,9 +53,7 @@ class TestPointerTables : public QObject
 private slots:
     void tableAgainstMap_data()
     {
-        QTest::addColumn<int>("things");
-        QTest::addColumn<int>("steps");
-        QTest::addColumn<int>("seed");
+        randomRunColumns();
         // Few keys in a small array: long collision runs and wrap-arounds.
         QTest::newRow("few keys") << 12 << 4000 << 1;
         QTest::newRow("growing and shrinking") << 3000 << 40000 << 2;
@@ -49,9 +64,7 @@ private slots:
         QFETCH(int, things);
         QFETCH(int, steps);
         QFETCH(int, seed);
-        std::vector<Thing> pool(static_cast<size_t>(things));
-        for (int i = 0; i < things; ++i)
-            pool[size_t(i)].id = i;
+        const std::vector<Thing> pool = ::things(things);
         std::mt19937 random(static_cast<quint32>(seed));
         PointerTable<Thing, int> table;
         std::map<const Thing *, int> expected;
@@ -95,9 +108,7 @@ private slots:
     // other); take gives the newest.
     void multiTableAgainstMultiHash_data()
     {
-        QTest::addColumn<int>("things");
-        QTest::addColumn<int>("steps");
-        QTest::addColumn<int>("seed");
+        randomRunColumns();
         QTest::newRow("few keys, many values each") << 5 << 6000 << 4;
         QTest::newRow("growing and shrinking") << 2000 << 40000 << 5;
     }
@@ -106,9 +117,7 @@ private slots:
         QFETCH(int, things);
         QFETCH(int, steps);
         QFETCH(int, seed);
-        std::vector<Thing> pool(static_cast<size_t>(things));
-        for (int i = 0; i < things; ++i)
-            pool[size_t(i)].id = i;
+        const std::vector<Thing> pool = ::things(things);
         std::mt19937 random(static_cast<quint32>(seed));
         PointerMultiTable<Thing, int> table;
         QMultiHash<const Thing *, int> expected;
