@@ -351,7 +351,8 @@ void NetEdit::selectionChanged()
         NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
         if (!obj)
             continue;
-        entries.append(d->objectItems.values(obj));
+        d->objectItems.forEachValue(obj,
+                                    [&entries](QTreeWidgetItem *item) { entries.append(item); });
         shown.append(obj);
     }
     d->objectEditor->addObjects(shown);

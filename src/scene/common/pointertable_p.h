@@ -190,14 +190,21 @@ public:
     QList<V> values(const K *key) const
     {
         QList<V> out;
+        forEachValue(key, [&out](const V &value) { out.append(value); });
+        return out;
+    }
+    // Calls f(value) for each value of key, the newest first (no list on
+    // the heap: a selection passes here once per selected object); f must
+    // not change the table.
+    template <typename F>
+    void forEachValue(const K *key, F f) const
+    {
         if (!key || m_table.isEmpty())
-            return out;
+            return;
         QVarLengthArray<const Slot *, 8> found;
         collect(key, &found);
-        out.reserve(found.size());
         for (const Slot *slot : found)
-            out.append(slot->value);
-        return out;
+            f(slot->value);
     }
     // The newest value of key; the fallback without key.
     V value(const K *key, const V &fallback = V()) const
