@@ -4,6 +4,7 @@
 #pragma once
 
 #include "objecteditortree.h"
+#include "geometry/kernel/opentable.h"
 
 #include <QColor>
 #include <QDoubleSpinBox>
@@ -39,21 +40,20 @@ struct NotifyBinding
     bool busy = false;
 };
 
-// Values by object in one open-addressed array: no block of the heap per
-// object, and emptied or dropped at once. A selection may put tens of
-// thousands of objects into the tree, each looked up in these tables; a
-// node-based table would read a bucket and a node for each, and free every
-// node one by one when the selection goes.
+// Values by object in one open-addressed array (the shared slot table of
+// geometry/kernel/opentable.h): no block of the heap per object, and
+// emptied or dropped at once. A selection may put tens of thousands of
+// objects into the tree, each looked up in these tables; a node-based table
+// would read a bucket and a node for each, and free every node one by one
+// when the selection goes.
 template <typename V>
 class ObjectTable
 {
 public:
     const V *find(const QObject *obj) const
     {
-        if (m_size == 0 || !obj || obj == removed())
-            return nullptr;
-        const Slot &slot = m_slots[slotOf(obj)];
-        return slot.key ? &slot.value : nullptr;
+        const size_t i = obj ? m_table.find(obj) : Table::npos;
+        return i == Table::npos ? nullptr : &m_table.at(i).value;
     }
     V value(const QObject *obj, const V &fallback = V()) const
     {
@@ -64,77 +64,30 @@ public:
     // Sets the value of obj, adding obj when it is not there.
     void insert(const QObject *obj, const V &value)
     {
-        if (!obj || obj == removed())
+        if (!obj)
             return;
-        if (2 * size_t(m_used + 1) > m_slots.size())
-            reserve(m_size + 1);
-        if (2 * size_t(m_used + 1) > m_slots.size())
-            rebuild(m_slots.size()); // the removed entries go
-        // The first removed entry on the way takes a new key.
-        const size_t mask = m_slots.size() - 1;
-        size_t i = hashOf(obj) & mask;
-        size_t reuse = m_slots.size();
-        while (m_slots[i].key && m_slots[i].key != obj) {
-            if (m_slots[i].key == removed() && reuse == m_slots.size())
-                reuse = i;
-            i = (i + 1) & mask;
-        }
-        if (m_slots[i].key == obj) {
-            m_slots[i].value = value;
-            return;
-        }
-        if (reuse != m_slots.size())
-            i = reuse;
-        else
-            ++m_used;
-        m_slots[i].key = obj;
-        m_slots[i].value = value;
-        ++m_size;
+        bool added = false;
+        Slot &slot = m_table.at(m_table.place(obj, &added));
+        slot.key = obj;
+        slot.value = value;
     }
     bool remove(const QObject *obj)
     {
-        if (m_size == 0 || !obj || obj == removed())
+        const size_t i = obj ? m_table.find(obj) : Table::npos;
+        if (i == Table::npos)
             return false;
-        const size_t i = slotOf(obj);
-        if (!m_slots[i].key)
-            return false;
-        m_slots[i].key = removed();
-        m_slots[i].value = V();
-        --m_size;
-        if (m_size == 0) {
-            clear();
-        } else if (m_slots.size() > 64 && 8 * size_t(m_size) < m_slots.size()) {
-            size_t capacity = 16;
-            while (capacity < 4 * size_t(m_size))
-                capacity *= 2;
-            rebuild(capacity);
-        }
+        m_table.erase(i);
         return true;
     }
-    int size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
-    void reserve(int n)
-    {
-        size_t capacity = 16;
-        while (capacity < 2 * size_t(qMax(n, m_size)) + 2)
-            capacity *= 2;
-        if (capacity > m_slots.size())
-            rebuild(capacity);
-    }
-    void clear()
-    {
-        std::vector<Slot>().swap(m_slots);
-        m_size = 0;
-        m_used = 0;
-    }
+    int size() const { return m_table.size(); }
+    bool isEmpty() const { return m_table.isEmpty(); }
+    void reserve(int n) { m_table.reserve(n); }
+    void clear() { m_table.clear(); }
     // Calls f(key, value) for every entry, in no particular order.
     template <typename F>
     void forEach(F f) const
     {
-        for (const Slot &slot : m_slots) {
-            if (slot.key && slot.key != removed())
-                f(slot.key, slot.value);
-        }
+        m_table.forEach([&f](const Slot &slot) { f(slot.key, slot.value); });
     }
 
 private:
@@ -143,47 +96,19 @@ private:
         const QObject *key = nullptr;
         V value = V();
     };
-    // The key of a removed entry, which no object has.
-    static const QObject *removed() { return reinterpret_cast<const QObject *>(quintptr(1)); }
-    static size_t hashOf(const QObject *obj)
+    // A null key is a free slot.
+    struct Traits
     {
-        quint64 h = quint64(quintptr(obj));
-        h ^= h >> 33;
-        h *= Q_UINT64_C(0xff51afd7ed558ccd);
-        h ^= h >> 33;
-        return size_t(h);
-    }
-    size_t slotOf(const QObject *obj) const
-    {
-        const size_t mask = m_slots.size() - 1;
-        size_t i = hashOf(obj) & mask;
-        while (m_slots[i].key && m_slots[i].key != obj)
-            i = (i + 1) & mask;
-        return i;
-    }
-    void rebuild(size_t capacity)
-    {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        m_slots.resize(capacity);
-        m_used = m_size;
-        const size_t mask = capacity - 1;
-        for (Slot &slot : old) {
-            if (!slot.key || slot.key == removed())
-                continue;
-            size_t i = hashOf(slot.key) & mask;
-            while (m_slots[i].key)
-                i = (i + 1) & mask;
-            m_slots[i].key = slot.key;
-            m_slots[i].value = std::move(slot.value);
+        static bool used(const Slot &slot) { return slot.key != nullptr; }
+        static const QObject *key(const Slot &slot) { return slot.key; }
+        static size_t hash(const QObject *obj)
+        {
+            return KavKernel::mixedHash(quint64(quintptr(obj)));
         }
-    }
+    };
+    using Table = KavKernel::OpenTable<Slot, Traits>;
 
-    // Power-of-two size; a null key is free, removed() a removed entry.
-    std::vector<Slot> m_slots;
-    int m_size = 0;
-    // Live and removed entries: the array grows before they fill half of it.
-    int m_used = 0;
+    Table m_table;
 };
 
 // Places (indices) of objects by object.

@@ -7,118 +7,33 @@
 
 KAV_GENERATION_BEGIN
 
-namespace {
-
-const QObject *const removedChild = reinterpret_cast<const QObject *>(quintptr(1));
-
-size_t slotHash(const QObject *child)
-{
-    quint64 h = quint64(quintptr(child));
-    h ^= h >> 33;
-    h *= Q_UINT64_C(0xff51afd7ed558ccd);
-    h ^= h >> 33;
-    return size_t(h);
-}
-
-} // namespace
-
-size_t ChildNumbers::find(const QObject *child) const
-{
-    const size_t mask = m_slots.size() - 1;
-    size_t i = slotHash(child) & mask;
-    while (m_slots[i].key && m_slots[i].key != child)
-        i = (i + 1) & mask;
-    return i;
-}
-
 bool ChildNumbers::value(const QObject *child, quint64 *number) const
 {
-    if (m_size == 0 || !child || child == removedChild)
-        return false;
-    const Slot &slot = m_slots[find(child)];
-    if (!slot.key)
+    const size_t i = child ? m_table.find(child) : m_table.npos;
+    if (i == m_table.npos)
         return false;
     if (number)
-        *number = slot.number;
+        *number = m_table.at(i).number;
     return true;
-}
-
-void ChildNumbers::rebuild(size_t capacity)
-{
-    std::vector<Slot> old;
-    old.swap(m_slots);
-    m_slots.assign(capacity, Slot{nullptr, 0});
-    m_used = m_size;
-    const size_t mask = capacity - 1;
-    for (const Slot &slot : old) {
-        if (!slot.key || slot.key == removedChild)
-            continue;
-        size_t i = slotHash(slot.key) & mask;
-        while (m_slots[i].key)
-            i = (i + 1) & mask;
-        m_slots[i] = slot;
-    }
-}
-
-void ChildNumbers::reserve(int n)
-{
-    size_t capacity = 16;
-    while (capacity < 2 * size_t(qMax(n, m_size)) + 2)
-        capacity *= 2;
-    if (capacity > m_slots.size())
-        rebuild(capacity);
 }
 
 void ChildNumbers::insert(const QObject *child, quint64 number)
 {
-    if (!child || child == removedChild)
+    if (!child)
         return;
-    if (2 * size_t(m_used + 1) > m_slots.size())
-        reserve(m_size + 1);
-    if (2 * size_t(m_used + 1) > m_slots.size())
-        rebuild(m_slots.size()); // the removed entries go
-    // The first removed entry on the way takes a new child.
-    const size_t mask = m_slots.size() - 1;
-    size_t i = slotHash(child) & mask;
-    size_t reuse = m_slots.size();
-    while (m_slots[i].key && m_slots[i].key != child) {
-        if (m_slots[i].key == removedChild && reuse == m_slots.size())
-            reuse = i;
-        i = (i + 1) & mask;
-    }
-    if (m_slots[i].key == child) {
-        m_slots[i].number = number;
-        return;
-    }
-    if (reuse != m_slots.size())
-        i = reuse;
-    else
-        ++m_used;
-    m_slots[i] = Slot{child, number};
-    ++m_size;
+    bool added = false;
+    Slot &slot = m_table.at(m_table.place(child, &added));
+    slot.key = child;
+    slot.number = number;
 }
 
 bool ChildNumbers::remove(const QObject *child)
 {
-    if (m_size == 0 || !child || child == removedChild)
+    const size_t i = child ? m_table.find(child) : m_table.npos;
+    if (i == m_table.npos)
         return false;
-    const size_t i = find(child);
-    if (!m_slots[i].key)
-        return false;
-    m_slots[i].key = removedChild;
-    --m_size;
-    // Not made smaller on the way: a table that loses many children mostly
-    // loses them all (a network emptied), and goes at once when empty.
-    if (m_size == 0)
-        clear();
+    m_table.erase(i);
     return true;
-}
-
-void ChildNumbers::clear()
-{
-    std::vector<Slot>().swap(m_slots);
-    m_size = 0;
-    m_used = 0;
 }
 
 void ChildOrder::renumber(const QObjectList &children)

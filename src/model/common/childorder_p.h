@@ -6,6 +6,8 @@
 // network (hundreds of thousands of children) for every object deleted.
 #pragma once
 
+#include "geometry/kernel/opentable.h"
+
 #include <QHash>
 #include <QObject>
 
@@ -13,11 +15,12 @@
 
 KAV_GENERATION_BEGIN
 
-// Numbers by child in one open-addressed array: a look-up reads one slot
-// (mostly one line of the cache) where a node-based table reads a bucket and
-// a node elsewhere on the heap, and no child costs a block of the heap of
-// its own. A network's binary searches look up many numbers per removed
-// child in a table of every child, far larger than any cache.
+// Numbers by child in one open-addressed array (the shared slot table of
+// geometry/kernel/opentable.h): a look-up reads one slot (mostly one line of
+// the cache) where a node-based table reads a bucket and a node elsewhere on
+// the heap, and no child costs a block of the heap of its own. A network's
+// searches look up numbers of removed children in a table of every child,
+// far larger than any cache.
 class ChildNumbers
 {
 public:
@@ -32,25 +35,28 @@ public:
     // Sets the number of child, adding child when it has none.
     void insert(const QObject *child, quint64 number);
     bool remove(const QObject *child);
-    void reserve(int n);
-    void clear();
-    int size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
+    void reserve(int n) { m_table.reserve(n); }
+    void clear() { m_table.clear(); }
+    int size() const { return m_table.size(); }
+    bool isEmpty() const { return m_table.isEmpty(); }
 
 private:
     struct Slot
     {
-        const QObject *key;
-        quint64 number;
+        const QObject *key = nullptr;
+        quint64 number = 0;
     };
-    size_t find(const QObject *child) const;
-    void rebuild(size_t capacity);
-
-    // Power-of-two size; a null key is free, a key of 1 a removed entry.
-    std::vector<Slot> m_slots;
-    int m_size = 0;
-    // Live and removed entries: the array grows before they fill half of it.
-    int m_used = 0;
+    // A null key is a free slot.
+    struct Traits
+    {
+        static bool used(const Slot &slot) { return slot.key != nullptr; }
+        static const QObject *key(const Slot &slot) { return slot.key; }
+        static size_t hash(const QObject *child)
+        {
+            return KavKernel::mixedHash(quint64(quintptr(child)));
+        }
+    };
+    KavKernel::OpenTable<Slot, Traits> m_table;
 };
 
 class ChildOrder
