@@ -2,6 +2,7 @@
 
 #include KAV_EDITOR_GENERATION_HEADER
 #include "neteditcommon_p.h"
+#include "madeorder_p.h"
 #include "undocommands.h"
 
 #include <QAction>
@@ -11,6 +12,8 @@
 #include <QSet>
 #include <QTreeWidget>
 #include <QUndoStack>
+
+#include <algorithm>
 
 KAV_EDITOR_BEGIN
 
@@ -87,6 +90,9 @@ void NetEdit::removeSelectedItems()
                 list(obj);
         }
     }
+    // In the order the objects were made.
+    std::stable_sort(removal.begin(), removal.end(),
+                     [](NetObject *a, NetObject *b) { return madeBefore(a, b); });
     // The tree's selection is given up before its entries go (it ends empty
     // below in any case, with the scene's): every entry taken out of a list
     // makes the tree's model go over each persistent index, and a selection

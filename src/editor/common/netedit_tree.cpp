@@ -4,6 +4,7 @@
 
 #include KAV_EDITOR_GENERATION_HEADER
 #include "neteditcommon_p.h"
+#include "madeorder_p.h"
 
 #include <QAction>
 #include <QGraphicsScene>
@@ -345,12 +346,20 @@ void NetEdit::selectionChanged()
     entries.reserve(selected.size());
     QList<QObject *> shown;
     shown.reserve(selected.size());
+    // The scene tells its selection in the order of its own table; the
+    // objects are taken in the order they were made.
+    std::vector<std::pair<int, NetObject *>> picked;
+    picked.reserve(size_t(selected.size()));
     for (QGraphicsItem *gi : selected) {
-        if (!gi)
-            continue;
-        NetObject *obj = d->net ? d->net->item2object(gi) : nullptr;
-        if (!obj)
-            continue;
+        NetObject *obj = gi && d->net ? d->net->item2object(gi) : nullptr;
+        if (obj)
+            picked.emplace_back(obj->id(), obj);
+    }
+    std::stable_sort(picked.begin(), picked.end(), [](const auto &a, const auto &b) {
+        return madeBefore(a.first, b.first);
+    });
+    for (const auto &pick : picked) {
+        NetObject *obj = pick.second;
         d->objectItems.forEachValue(obj,
                                     [&entries](QTreeWidgetItem *item) { entries.append(item); });
         shown.append(obj);

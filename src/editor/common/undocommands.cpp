@@ -1,12 +1,14 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "undocommands.h"
 #include "undosnapshot_p.h"
+#include "madeorder_p.h"
 #include "scene/common/pointertable_p.h"
 #if !KAV_EDITOR_LEGACY
 #include "model/networkremoval.h"
 #endif
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDebug>
 #include <QEvent>
 #include <QHash>
@@ -144,15 +146,24 @@ void LinkedObjects::append(NetObject *obj)
 
 void deleteObjectsTogether(ModelNetwork *network, const QList<NetObject *> &objects)
 {
+    // In the order the objects were made.
+    QList<NetObject *> made;
+    made.reserve(objects.size());
+    for (NetObject *obj : objects) {
+        if (obj)
+            made.append(obj);
+    }
+    std::stable_sort(made.begin(), made.end(),
+                     [](NetObject *a, NetObject *b) { return madeBefore(a, b); });
     QList<QPointer<NetObject>> guarded;
-    for (NetObject *obj : objects)
+    for (NetObject *obj : qAsConst(made))
         guarded.append(obj);
 #if KAV_EDITOR_LEGACY
     Q_UNUSED(network)
 #else
     // What may go with the objects: their closures.
     LinkedObjects going;
-    for (NetObject *obj : objects)
+    for (NetObject *obj : qAsConst(made))
         going.add(obj);
     const bool together = network && Kavrela::beginRemoval(network, going.list());
 #endif

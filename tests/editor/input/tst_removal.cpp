@@ -257,7 +257,9 @@ void RemovalTest::longListsSelectedAndRemoved()
     QCOMPARE(QSet<Node *>(selected.cbegin(), selected.cend()),
              QSet<Node *>(chosen.cbegin(), chosen.cend()));
     QCOMPARE(selectedEntries(), entriesOf(chosen));
-    QCOMPARE(f.edit->objectEditor()->objects().size(), chosen.size());
+    // Shown in the order they were made, whatever order the scene's own
+    // table holds them in.
+    QCOMPARE(f.edit->objectEditor()->objects(), QList<QObject *>(chosen.cbegin(), chosen.cend()));
 
     f.scene.clearSelection();
     QVERIFY(tree->selectedItems().isEmpty());
@@ -273,11 +275,23 @@ void RemovalTest::longListsSelectedAndRemoved()
             ++rows;
         return rows;
     }();
+    // The junctions go in the order they were made too.
+    QList<int> chosenIds;
+    for (Node *n : qAsConst(chosen))
+        chosenIds << n->id();
+    QList<int> goneIds;
+    const QMetaObject::Connection watch =
+        QObject::connect(f.net, &Network::objectRemoved, [&goneIds](NetObject *obj) {
+            if (qobject_cast<Node *>(obj))
+                goneIds << obj->id();
+        });
     UndoExactness::Check check(f.net, f.stack);
     check.step([&] {
         select(chosen);
         f.key(Qt::Key_Delete);
     });
+    QObject::disconnect(watch);
+    QCOMPARE(goneIds, chosenIds);
     QCOMPARE(all<Node>(f.net).size(), kept.size());
     QSet<QTreeWidgetItem *> rows;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)

@@ -153,7 +153,8 @@ private slots:
         QCOMPARE(f.undo->count(), 1);
         auto *command = dynamic_cast<const RemoveCommand *>(f.undo->command(0));
         QVERIFY(command);
-        QCOMPARE(command->objectIds(), (QList<int>{laneId, edgeId}));
+        // In the order they were made: the edge before its lane.
+        QCOMPARE(command->objectIds(), (QList<int>{edgeId, laneId}));
         QVERIFY(!f.net->findObject(edgeId));
         f.undo->undo();
         f.flush();
