@@ -8,7 +8,6 @@
 #endif
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDebug>
 #include <QEvent>
 #include <QHash>
@@ -16,6 +15,8 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 KAV_EDITOR_BEGIN
 
