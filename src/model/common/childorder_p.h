@@ -8,7 +8,6 @@
 
 #include "geometry/kernel/opentable.h"
 
-#include <QHash>
 #include <QObject>
 
 #include <vector>
@@ -98,13 +97,12 @@ public:
 private:
     int search(const QObjectList &children, const QObject *child, int low, int high,
                const ChildNumbers &numbers) const;
-
-    ChildNumbers m_numbers;
-    quint64 m_next = 0;
     // A going child's index on the list of the open removal; -1 when the
     // numbers do not tell it.
     int frontIndex(const QObjectList &children, const QObject *child, quint64 *number) const;
 
+    ChildNumbers m_numbers;
+    quint64 m_next = 0;
     // The open removal: the parent, the going children still on the list
     // with the numbers they had when it began, and how many of them lead
     // the list. The front part and the rest each ascend by number.
