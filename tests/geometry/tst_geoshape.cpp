@@ -15,6 +15,13 @@
 #include <limits>
 #include <vector>
 
+// GCC 12 takes Boost.Geometry's rescaling factor, which Boost sets on every
+// path it reads, for maybe uninitialised once the overlay that the tests
+// compare with is inlined here (as in src/geometry/kernel/overlay.cpp).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 using Kavrela::GeoShape;
 
 namespace {
