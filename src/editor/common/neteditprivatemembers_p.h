@@ -95,7 +95,7 @@
     bool treeRemovalQueued = false;
     ObjectEditorTree *objectEditor = nullptr;
     PointerMultiTable<NetObject, QTreeWidgetItem *> objectItems;
-    PointerTable<QTreeWidgetItem, NetObject *> treeItemObjects;
+    TreeEntryObjects<NetObject> treeItemObjects;
     // Set while the scene selection is copied into the tree (treeSyncGuard)
     // and while the tree selection is copied into the scene (sceneSyncGuard).
     bool treeSyncGuard = false;

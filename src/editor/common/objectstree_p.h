@@ -5,10 +5,12 @@
 #include "editorgeneration.h"
 #endif
 
-#include <QList>
-#include <QTreeWidget>
+#include "scene/common/pointertable_p.h"
 
-class QTreeWidgetItem;
+#include <QList>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 KAV_EDITOR_BEGIN
 
@@ -20,6 +22,86 @@ public:
     using QTreeWidget::QTreeWidget;
     // Selects the entries' rows; with clear, the selection before goes.
     void selectItems(const QList<QTreeWidgetItem *> &items, bool clear);
+};
+
+// An entry of the object tree that stands for a network object. The entry
+// keeps its object itself: going from an entry to its object reads the entry,
+// which whoever asks has at hand, and no table over every entry of the tree
+// (in a large network each look-up of such a table is a walk through memory
+// that no cache holds).
+class ObjectTreeEntry : public QTreeWidgetItem
+{
+public:
+    enum { Type = QTreeWidgetItem::UserType + 1 };
+
+    explicit ObjectTreeEntry(const QStringList &texts) : QTreeWidgetItem(texts, Type) {}
+    ObjectTreeEntry(QTreeWidgetItem *parent, const QStringList &texts)
+        : QTreeWidgetItem(parent, texts, Type)
+    {
+    }
+
+    static ObjectTreeEntry *of(const QTreeWidgetItem *item)
+    {
+        return item && item->type() == Type
+                   ? static_cast<ObjectTreeEntry *>(const_cast<QTreeWidgetItem *>(item))
+                   : nullptr;
+    }
+
+    // The object, as the table of entries' objects below entered it.
+    void *object = nullptr;
+};
+
+// The objects of the tree's entries, as a table from entry to object. An
+// object tree entry holds its object; any other item is kept in a table of
+// its own. Entries must be live when asked about; the table is cleared when
+// the entries are gone.
+template <typename Object>
+class TreeEntryObjects
+{
+public:
+    Object *value(const QTreeWidgetItem *item) const
+    {
+        if (ObjectTreeEntry *entry = ObjectTreeEntry::of(item))
+            return static_cast<Object *>(entry->object);
+        return m_others.isEmpty() || !item ? nullptr : m_others.value(item, nullptr);
+    }
+    bool contains(const QTreeWidgetItem *item) const { return value(item) != nullptr; }
+    void insert(QTreeWidgetItem *item, Object *object)
+    {
+        if (!item || !object)
+            return;
+        if (ObjectTreeEntry *entry = ObjectTreeEntry::of(item)) {
+            if (!entry->object)
+                ++m_entered;
+            entry->object = object;
+        } else {
+            m_others.insert(item, object);
+        }
+    }
+    Object *take(QTreeWidgetItem *item)
+    {
+        if (ObjectTreeEntry *entry = ObjectTreeEntry::of(item)) {
+            Object *object = static_cast<Object *>(entry->object);
+            if (object)
+                --m_entered;
+            entry->object = nullptr;
+            return object;
+        }
+        return m_others.isEmpty() || !item ? nullptr : m_others.take(item, nullptr);
+    }
+    bool remove(QTreeWidgetItem *item) { return take(item) != nullptr; }
+    int size() const { return m_entered + m_others.size(); }
+    bool isEmpty() const { return size() == 0; }
+    // Forgets every object; the entries that held one are gone by then.
+    void clear()
+    {
+        m_entered = 0;
+        m_others.clear();
+    }
+
+private:
+    int m_entered = 0;
+    PointerTable<QTreeWidgetItem, Object *> m_others;
 };
 
 KAV_EDITOR_END

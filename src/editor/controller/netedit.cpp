@@ -1129,8 +1129,7 @@ void NetEdit::objectAdded(Kavrela::NetObject *obj, QObject *parent)
             for (auto it = sub.begin(); it != sub.end(); ++it)
                 stale.insert(it.key(), it.value());
         } else {
-            auto *item = new QTreeWidgetItem(
-                QStringList{name, dn(QString::fromLatin1(cls))});
+            auto *item = new ObjectTreeEntry(QStringList{name, dn(QString::fromLatin1(cls))});
             group->addChild(item);
             d->objectItems.insert(obj, item);
             d->treeItemObjects.insert(item, obj);

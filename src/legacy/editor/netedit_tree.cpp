@@ -89,7 +89,7 @@ void NetEdit::objectAdded(NetObject *obj, QObject *parent_obj)
                 stale.insert(it.key(), it.value());
         } else {
             auto *item =
-                new QTreeWidgetItem(group, {text, dn(QString::fromLatin1(className))});
+                new ObjectTreeEntry(group, {text, dn(QString::fromLatin1(className))});
             d->objectItems.insert(obj, item);
             d->treeItemObjects.insert(item, obj);
         }
