@@ -218,6 +218,14 @@ bool EditorWindow::openDocument(const QString &fileName)
     return true;
 }
 
+bool EditorWindow::showAndOpen(const QString &fileName)
+{
+    show();
+    // Drawn before the reading holds the event loop between its reports.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return openDocument(fileName);
+}
+
 QRectF EditorWindow::networkExtent() const
 {
     // Items drawn at a fixed size (zone circles, detectors, markers) have a

@@ -39,6 +39,9 @@ public:
     // cancels leaves the document shown, its tree and its undo steps as
     // they were. The reading shows its progress in the status bar.
     bool openDocument(const QString &fileName);
+    // The host's start: the window comes up first and the document is read
+    // in it, its progress and cancel button in sight.
+    bool showAndOpen(const QString &fileName);
     bool saveDocument(const QString &fileName);
     // Writes the SUMO file set of the network into the directory.
     bool writeSumoFiles(const QString &directory);

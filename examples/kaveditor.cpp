@@ -178,12 +178,13 @@ int main(int argc, char **argv)
 
     EditorWindow window;
     window.setUnattended(unattended);
-    if (!window.openDocument(document)) {
+    // A large document takes a while to read: the window is up meanwhile,
+    // with the reading's progress.
+    if (!window.showAndOpen(document)) {
         error(window.errorString());
         return Failure;
     }
     print(QStringLiteral("opened %1").arg(window.documentFile()));
-    window.show();
 
     // The tasks run in the event loop, with the window up.
     int result = Success;

@@ -154,6 +154,7 @@ private slots:
     void zoomsOutToTheWholeNetwork();
     void trueAspect();
     void readingProgress();
+    void startsInSight();
     void readingCancelled();
     void savedAndExportedSaySo();
     void undoButtonsStayStill();
@@ -504,6 +505,31 @@ void KavEditorHostTest::readingProgress()
     QVERIFY(!window.cancelButton()->isVisible());
     QVERIFY2(window.statusBar()->currentMessage().startsWith(QStringLiteral("Opened ")),
              qPrintable(window.statusBar()->currentMessage()));
+}
+
+// Started with a document, the host is up while it reads it: the reading's
+// progress is in sight from the start.
+void KavEditorHostTest::startsInSight()
+{
+    const QString path = m_dir.filePath(QStringLiteral("grid.xml"));
+    QVERIFY(writeGrid(path, 16, 100, true));
+    EditorWindow window;
+    int reports = 0;
+    int inSight = 0;
+    // Each reading's progress is set to zero before its bar shows.
+    connect(window.progressBar(), &QProgressBar::valueChanged, [&](int value) {
+        if (value == 0)
+            return;
+        ++reports;
+        if (window.isVisible() && window.progressBar()->isVisible())
+            ++inSight;
+    });
+    QVERIFY(window.showAndOpen(path));
+    QVERIFY(reports > 0);
+    QCOMPARE(inSight, reports);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.documentFile(), QFileInfo(path).absoluteFilePath());
+    QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("Opened ")));
 }
 
 // The cancel button stops the reading: the document shown stays.
