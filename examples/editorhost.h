@@ -14,13 +14,15 @@
 #include <QRectF>
 #include <QStatusBar>
 #include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <QtGlobal>
 
 #include <cstdio>
 
 namespace EditorHost {
 
-// Builds the window's scene network in a map view (the central widget), the
+// Builds the window's scene network in a map view (in the central widget), the
 // editor of the network with its undo stack, and the docks of the editor's
 // object tree and property editor.
 template <class Network, class Editor>
@@ -29,8 +31,16 @@ void build(QMainWindow *window, QGraphicsScene *&scene, Network *&net, MapView *
 {
     scene = new QGraphicsScene(window);
     net = new Network(scene);
-    view = new MapView(scene, window);
-    window->setCentralWidget(view);
+    view = new MapView(scene);
+    // The view sits in a frame of its own, the central widget: the editor
+    // hides the view while a document loads, and the docks keep their
+    // places meanwhile instead of taking the window.
+    auto *frame = new QWidget(window);
+    frame->setObjectName(QStringLiteral("mapFrame"));
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(view);
+    window->setCentralWidget(frame);
 
     // The editor lives as long as the view (its Qt parent).
     edit = new Editor(net, view);

@@ -179,7 +179,7 @@ void KavEditorHostTest::windowSetUp()
 
     NetEdit *edit = window->editor();
     QCOMPARE(edit->view(), static_cast<QGraphicsView *>(window->view()));
-    QCOMPARE(window->centralWidget(), static_cast<QWidget *>(window->view()));
+    QCOMPARE(window->view()->parentWidget(), window->centralWidget());
     auto *treeDock = window->findChild<QDockWidget *>(QStringLiteral("objectsDock"));
     auto *propertiesDock = window->findChild<QDockWidget *>(QStringLiteral("propertiesDock"));
     QVERIFY(treeDock && propertiesDock);
@@ -508,14 +508,18 @@ void KavEditorHostTest::readingProgress()
 }
 
 // Started with a document, the host is up while it reads it: the reading's
-// progress is in sight from the start.
+// progress is in sight from the start. The map's place stays while the
+// editor hides the view for the load: the docks keep their widths.
 void KavEditorHostTest::startsInSight()
 {
     const QString path = m_dir.filePath(QStringLiteral("grid.xml"));
     QVERIFY(writeGrid(path, 16, 100, true));
     EditorWindow window;
+    auto *treeDock = window.findChild<QDockWidget *>(QStringLiteral("objectsDock"));
+    QVERIFY(treeDock);
     int reports = 0;
     int inSight = 0;
+    int widestDock = 0;
     // Each reading's progress is set to zero before its bar shows.
     connect(window.progressBar(), &QProgressBar::valueChanged, [&](int value) {
         if (value == 0)
@@ -523,10 +527,14 @@ void KavEditorHostTest::startsInSight()
         ++reports;
         if (window.isVisible() && window.progressBar()->isVisible())
             ++inSight;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        widestDock = qMax(widestDock, treeDock->width());
     });
     QVERIFY(window.showAndOpen(path));
     QVERIFY(reports > 0);
     QCOMPARE(inSight, reports);
+    QVERIFY2(widestDock <= treeDock->width() + 2,
+             qPrintable(QStringLiteral("%1 > %2").arg(widestDock).arg(treeDock->width())));
     QVERIFY(window.isVisible());
     QCOMPARE(window.documentFile(), QFileInfo(path).absoluteFilePath());
     QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("Opened ")));
