@@ -5,12 +5,12 @@
 #include "editorgeneration.h"
 #endif
 
-#include "scene/common/pointertable_p.h"
-
 #include <QList>
 #include <QStringList>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+
+#include <utility>
 
 KAV_EDITOR_BEGIN
 
@@ -47,61 +47,50 @@ public:
                    : nullptr;
     }
 
-    // The object, as the table of entries' objects below entered it.
+    // The object; set and cleared through TreeEntryObjects below.
     void *object = nullptr;
 };
 
-// The objects of the tree's entries, as a table from entry to object. An
-// object tree entry holds its object; any other item is kept in a table of
-// its own. Entries must be live when asked about; the table is cleared when
-// the entries are gone.
+// The objects of the tree's entries, as a table from entry to object, kept
+// in the entries themselves: only object tree entries have an object.
+// Entries must be live when asked about; the table is cleared when the
+// entries are gone.
 template <typename Object>
 class TreeEntryObjects
 {
 public:
     Object *value(const QTreeWidgetItem *item) const
     {
-        if (ObjectTreeEntry *entry = ObjectTreeEntry::of(item))
-            return static_cast<Object *>(entry->object);
-        return m_others.isEmpty() || !item ? nullptr : m_others.value(item, nullptr);
+        const ObjectTreeEntry *entry = ObjectTreeEntry::of(item);
+        return entry ? static_cast<Object *>(entry->object) : nullptr;
     }
     bool contains(const QTreeWidgetItem *item) const { return value(item) != nullptr; }
     void insert(QTreeWidgetItem *item, Object *object)
     {
-        if (!item || !object)
+        ObjectTreeEntry *entry = ObjectTreeEntry::of(item);
+        Q_ASSERT_X(entry, "TreeEntryObjects::insert", "not an object tree entry");
+        if (!entry || !object)
             return;
-        if (ObjectTreeEntry *entry = ObjectTreeEntry::of(item)) {
-            if (!entry->object)
-                ++m_entered;
-            entry->object = object;
-        } else {
-            m_others.insert(item, object);
-        }
+        if (!entry->object)
+            ++m_entered;
+        entry->object = object;
     }
     Object *take(QTreeWidgetItem *item)
     {
-        if (ObjectTreeEntry *entry = ObjectTreeEntry::of(item)) {
-            Object *object = static_cast<Object *>(entry->object);
-            if (object)
-                --m_entered;
-            entry->object = nullptr;
-            return object;
-        }
-        return m_others.isEmpty() || !item ? nullptr : m_others.take(item, nullptr);
+        ObjectTreeEntry *entry = ObjectTreeEntry::of(item);
+        if (!entry || !entry->object)
+            return nullptr;
+        --m_entered;
+        return static_cast<Object *>(std::exchange(entry->object, nullptr));
     }
     bool remove(QTreeWidgetItem *item) { return take(item) != nullptr; }
-    int size() const { return m_entered + m_others.size(); }
-    bool isEmpty() const { return size() == 0; }
+    int size() const { return m_entered; }
+    bool isEmpty() const { return m_entered == 0; }
     // Forgets every object; the entries that held one are gone by then.
-    void clear()
-    {
-        m_entered = 0;
-        m_others.clear();
-    }
+    void clear() { m_entered = 0; }
 
 private:
     int m_entered = 0;
-    PointerTable<QTreeWidgetItem, Object *> m_others;
 };
 
 KAV_EDITOR_END
