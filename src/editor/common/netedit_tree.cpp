@@ -29,6 +29,24 @@ namespace {
 // wait for the others that go with it.
 const int shortTreeList = 64;
 
+// Takes the given rows (ascending) out of a list of count rows, each with
+// take(row) at its row at the time. A list closes the gap an entry leaves
+// by moving the shorter side of it: the rows of the back half go first,
+// from the back, the others then from the front, so that each row moves
+// only the rows between it and its end of the list that stay. Taken the
+// other way round, the rows of a removal at the front of a long list (the
+// first rows of a grid) would each move all the going rows before them.
+template <typename Take>
+void takeRows(const std::vector<int> &rows, int count, Take take)
+{
+    const auto back = std::lower_bound(rows.begin(), rows.end(), count / 2);
+    for (auto row = rows.end(); row != back;)
+        take(*--row);
+    int taken = 0;
+    for (auto row = rows.begin(); row != back; ++row)
+        take(*row - taken++);
+}
+
 } // namespace
 
 void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
@@ -185,9 +203,8 @@ void NetEditPrivate::flushTreeRemovals()
     if (doomedTreeItems.isEmpty())
         return;
     const PointerSet<QTreeWidgetItem> doomed = std::exchange(doomedTreeItems, {});
-    // The doomed entries of each list, taken out from the back with one
-    // pass over the list to find them; the lists in the order their first
-    // entries were doomed in.
+    // The doomed entries of each list, found with one pass over the list;
+    // the lists in the order their first entries were doomed in.
     PointerTable<QTreeWidgetItem, int> parents;
     std::vector<QTreeWidgetItem *> order;
     bool top = false;
@@ -212,14 +229,16 @@ void NetEditPrivate::flushTreeRemovals()
             if (doomed.contains(parent->child(i)))
                 rows.push_back(i);
         }
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-            delete parent->takeChild(*row);
+        takeRows(rows, count, [parent](int row) { delete parent->takeChild(row); });
     }
     if (top) {
-        for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
+        rows.clear();
+        const int count = objectsTree->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
             if (doomed.contains(objectsTree->topLevelItem(i)))
-                delete objectsTree->takeTopLevelItem(i);
+                rows.push_back(i);
         }
+        takeRows(rows, count, [this](int row) { delete objectsTree->takeTopLevelItem(row); });
     }
     treeSyncGuard = guard;
 }

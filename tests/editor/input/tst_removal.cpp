@@ -204,15 +204,23 @@ void RemovalTest::longListsSelectedAndRemoved_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("step");
-    QTest::newRow("every junction") << 90 << 1;
-    QTest::newRow("every other junction") << 90 << 2;
-    QTest::newRow("every third of a short row") << 30 << 3;
+    // The chosen junctions: every step-th from first up to before last.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("every junction") << 90 << 1 << 0 << 90;
+    QTest::newRow("every other junction") << 90 << 2 << 0 << 90;
+    QTest::newRow("every third of a short row") << 30 << 3 << 0 << 30;
+    QTest::newRow("the front of the row") << 120 << 1 << 0 << 70;
+    QTest::newRow("the back of the row") << 120 << 1 << 50 << 120;
+    QTest::newRow("across the middle, every other") << 120 << 2 << 31 << 97;
 }
 
 void RemovalTest::longListsSelectedAndRemoved()
 {
     QFETCH(int, count);
     QFETCH(int, step);
+    QFETCH(int, first);
+    QFETCH(int, last);
     Fixture f;
     QList<Node *> nodes;
     for (int i = 0; i < count; ++i)
@@ -234,7 +242,7 @@ void RemovalTest::longListsSelectedAndRemoved()
         return QSet<QTreeWidgetItem *>(rows.cbegin(), rows.cend());
     };
     QList<Node *> chosen;
-    for (int i = 0; i < count; i += step)
+    for (int i = first; i < last; i += step)
         chosen << nodes.at(i);
 
     // One change of the scene's selection, as a rubber band makes it.
@@ -307,12 +315,18 @@ void RemovalTest::longListsSelectedAndRemoved()
     for (QTreeWidgetItem *row : qAsConst(rows))
         tabled += f.d->treeItemObjects.contains(row) ? 1 : 0;
     QCOMPARE(f.d->treeItemObjects.size(), tabled);
-    // Every entry of a class's list is an entry of an object still there.
+    // Every entry of a class's list is an entry of an object still there,
+    // and the junctions' list holds the kept ones in their order.
+    QList<Node *> listed;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *group = tree->topLevelItem(i);
-        for (int j = 0; j < group->childCount(); ++j)
+        for (int j = 0; j < group->childCount(); ++j) {
             QVERIFY(f.d->treeItemObjects.contains(group->child(j)));
+            if (auto *n = qobject_cast<Node *>(f.d->treeItemObjects.value(group->child(j))))
+                listed << n;
+        }
     }
+    QCOMPARE(listed, kept);
     check.verify();
     f.stack->undo();
     Fixture::flush();
