@@ -237,10 +237,15 @@ void NetworkPrivate::discardLater(NetObject *obj)
 {
     if (!obj)
         return;
-    obj->deleteLater();
+    // Within a removal the end of the removal deletes the object. It posts
+    // no deferred deletion then: an object deleted with one still posted
+    // looks for it through every event posted to the thread, and a large
+    // removal posts one for each object it leaves without purpose.
     auto *network = qobject_cast<Network *>(obj->parent());
     if (network && network->d_func()->removing && !network->d_func()->destroying)
         network->d_func()->discarded.append(obj);
+    else
+        obj->deleteLater();
 }
 
 bool beginRemoval(Network *network, const QList<NetObject *> &going)

@@ -201,19 +201,45 @@ void ChildOrder::endRemoval()
     if (m_front > 0) {
         // The going children that stayed take their own numbers back and
         // merge with the rest by number: the order before the removal.
+        // Each finds its place in the rest by a binary search: a merge
+        // comparing along the whole list would look up the number of every
+        // child of the network in a table far larger than any cache.
         auto &children = const_cast<QObjectList &>(m_parent->children());
-        QObjectList stayed = children.mid(0, m_front);
-        for (QObject *child : qAsConst(stayed))
-            m_numbers.insert(child, m_going.value(child));
-        const auto byNumber = [this](const QObject *a, const QObject *b) {
-            return m_numbers.value(a) < m_numbers.value(b);
-        };
-        std::sort(stayed.begin(), stayed.end(), byNumber);
-        QObjectList merged;
-        merged.reserve(children.size());
-        std::merge(stayed.cbegin(), stayed.cend(), children.cbegin() + m_front, children.cend(),
-                   std::back_inserter(merged), byNumber);
-        children = merged;
+        std::vector<std::pair<quint64, QObject *>> stayed;
+        stayed.reserve(size_t(m_front));
+        for (int i = 0; i < m_front && i < children.size(); ++i) {
+            QObject *child = children.at(i);
+            const quint64 number = m_going.value(child);
+            m_numbers.insert(child, number);
+            stayed.emplace_back(number, child);
+        }
+        std::stable_sort(stayed.begin(), stayed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        // In place: the list holds the children that stayed, then the rest;
+        // each part of the rest before a stayed child's place moves down
+        // over the front, where the stayed ones were, and the rest after
+        // the last place stays where it is.
+        int from = int(stayed.size());
+        int to = 0;
+        const int end = children.size();
+        const auto at = [&children](int i) { return children.begin() + i; };
+        for (const auto &[number, child] : stayed) {
+            // The first of the rest not numbered below the child: a child
+            // that stayed goes before one of the rest with its number.
+            int low = from;
+            int high = end;
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (m_numbers.value(children.at(middle)) < number)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            std::move(at(from), at(low), at(to));
+            to += low - from;
+            *at(to++) = child;
+            from = low;
+        }
     }
     m_parent = nullptr;
     m_going.clear();
