@@ -726,11 +726,11 @@ void ObjectEditorTreePrivate::fillEntryRow(const QVariant &entry, bool editable,
 // Deletes the rows under a row, with everything recorded for them.
 void ObjectEditorTreePrivate::takeChildRows(QTreeWidgetItem *row)
 {
-    for (int i = row->childCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem *child = row->child(i);
-        discardRow(child);
-        delete child;
-    }
+    for (int i = row->childCount() - 1; i >= 0; --i)
+        discardRow(row->child(i));
+    // Taken off together: a child deleted on its own is looked for in its
+    // parent's list from the front, for every child of a long list.
+    qDeleteAll(row->takeChildren());
 }
 
 // Forgets a row that is about to be deleted and the rows under it: their

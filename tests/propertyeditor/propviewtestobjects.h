@@ -158,6 +158,25 @@ public:
     QObject *m_inner = nullptr;
 };
 
+// A list whose changes are announced with the new list.
+class Roster : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList entries READ entries WRITE setEntries NOTIFY entriesChanged)
+public:
+    using QObject::QObject;
+    QVariantList entries() const { return m_entries; }
+    void setEntries(const QVariantList &v)
+    {
+        m_entries = v;
+        emit entriesChanged(QVariant(v));
+    }
+    QVariantList m_entries = {1, 2, 3};
+
+signals:
+    void entriesChanged(QVariant);
+};
+
 // A property without a READ accessor between two readable ones.
 class Gapped : public QObject
 {

@@ -353,6 +353,48 @@ private slots:
         QCOMPARE(rowNames(words), (QStringList{"[1]", "[2]"}));
     }
 
+    // An announced list of another length rebuilds the entries of its
+    // expanded row: the old entries leave, records and all.
+    void listEntriesRebuiltOnChange_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("longer") << 3 << 5;
+        QTest::newRow("shorter") << 4 << 1;
+        QTest::newRow("long list emptied") << 2000 << 0;
+        QTest::newRow("long list halved") << 2000 << 1000;
+    }
+    void listEntriesRebuiltOnChange()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const auto numbers = [](int n) {
+            QVariantList list;
+            for (int i = 0; i < n; ++i)
+                list << i * 10;
+            return list;
+        };
+        ObjectEditorTree tree;
+        Roster roster;
+        roster.m_entries = numbers(before);
+        tree.addObject(&roster);
+        QTreeWidgetItem *entries = childRow(group(tree), "entries");
+        entries->setExpanded(true);
+        QCOMPARE(entries->childCount(), before);
+        const int records = tree.d_func()->rowInfos.size();
+
+        roster.setEntries(numbers(after));
+        QCOMPARE(entries->childCount(), after);
+        for (int i = 0; i < after; ++i) {
+            QCOMPARE(entries->child(i)->text(0), QStringLiteral("[%1]").arg(i + 1));
+            QCOMPARE(entries->child(i)->data(1, Qt::DisplayRole).toInt(), i * 10);
+            QVERIFY(record(tree, entries->child(i)));
+        }
+        QCOMPARE(tree.d_func()->rowInfos.size(), records - before + after);
+        QCOMPARE(entries->childIndicatorPolicy(), after > 0 ? QTreeWidgetItem::ShowIndicator
+                                                            : QTreeWidgetItem::DontShowIndicator);
+    }
+
     void emptyContainersHaveNoIndicator_data()
     {
         QTest::addColumn<QString>("property");
