@@ -196,7 +196,7 @@ void NetworkgPrivate::queue(Kavrela::NetObject *obj)
 void NetworkgPrivate::resetBspDepth()
 {
     if (scene)
-        scene->setBspTreeDepth(0);
+        scene->setBspTreeDepth(Layer::indexDepth(layers));
 }
 
 // ---------------------------------------------------------------------------

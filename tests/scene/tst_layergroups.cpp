@@ -660,6 +660,47 @@ private slots:
         }
     }
 
+    // The scene's index holds only what no group contains, and is sized by
+    // that: grouped items leave it small (sized by every item of the
+    // scene, a large group would be listed in most of its leaves), the
+    // items of a flat layer make it grow. Every item is found all the
+    // same, by a point and by a rectangle over the whole scene.
+    void indexSizedByWhatItHolds_data()
+    {
+        QTest::addColumn<int>("grouped");
+        QTest::addColumn<int>("flat");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        QTest::newRow("grouped items") << 4000 << 0 << 5 << 7;
+        QTest::newRow("flat items") << 0 << 3000 << 11 << 13;
+        QTest::newRow("both") << 4000 << 300 << 8 << 10;
+    }
+    void indexSizedByWhatItHolds()
+    {
+        QFETCH(int, grouped);
+        QFETCH(int, flat);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Layer *layer = net.layer(Networkg::layerConnections);
+        layer->setGroupSize(16);
+        QList<QGraphicsRectItem *> items;
+        for (int i = 0; i < grouped; ++i)
+            items << square((i % 100) * 20, (i / 100) * 20, layer->itemParent());
+        for (int i = 0; i < flat; ++i)
+            items << square((i % 100) * 20 + 5, (i / 100) * 20 + 2000, net.layer(Networkg::layerRoutes));
+        net.fitIndexDepth();
+        for (int i = 0; i < items.size(); i += 97)
+            QVERIFY(scene.items(items.at(i)->pos() + QPointF(1, 1)).contains(items.at(i)));
+        const QList<QGraphicsItem *> all =
+            LayerGroup::withoutGroups(scene.items(QRectF(-10, -10, 2100, 3000)));
+        QCOMPARE(all.size(), items.size());
+        // The depth the index was built with.
+        QVERIFY2(scene.bspTreeDepth() >= lowest && scene.bspTreeDepth() <= highest,
+                 qPrintable(QString::number(scene.bspTreeDepth())));
+    }
+
     void clearDropsEmptyGroups()
     {
         QGraphicsScene scene;

@@ -91,8 +91,8 @@ Edge *NetEditPrivate::joinChainStartTo(Node *node, bool syncTree)
         undoStack->push(cmd);
         cmd->setJoinedEdge(edge);
     }
-    if (scene)
-        scene->setBspTreeDepth(0);
+    if (net)
+        net->fitIndexDepth();
     return edge;
 }
 

@@ -1007,8 +1007,8 @@ void NetEdit::beforeLoad()
     if (d->net)
         disconnect(d->net, SIGNAL(objectAdded(Kavrela::NetObject*)), this,
                    SLOT(objectAdded(Kavrela::NetObject*)));
-    if (d->scene)
-        d->scene->setBspTreeDepth(0);
+    if (d->net)
+        d->net->fitIndexDepth();
     if (d->view)
         d->view->hide();
 }

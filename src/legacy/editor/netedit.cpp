@@ -116,8 +116,8 @@ void NetEdit::beforeLoad()
     d->loadingDialog->show();
     if (d->net)
         disconnect(d->net, SIGNAL(objectAdded(NetObject*)), this, SLOT(objectAdded(NetObject*)));
-    if (d->scene)
-        d->scene->setBspTreeDepth(0);
+    if (d->net)
+        d->net->fitIndexDepth();
     if (d->view)
         d->view->hide();
 }

@@ -348,8 +348,7 @@ void Kavrelg::timerEvent(QTimerEvent *event)
     if (event->timerId() == p->geometryTimer.timerId()) {
         p->geometryTimer.stop();
         Kavrel::updateGeometry();
-        if (p->scene)
-            p->scene->setBspTreeDepth(0);
+        fitIndexDepth();
     }
     QObject::timerEvent(event);
 }

@@ -322,6 +322,22 @@ void Layer::noteAreaChange(QGraphicsItem *item)
     }
 }
 
+int Layer::indexDepth(const QList<Layer *> &layers)
+{
+    // The layers themselves, and what lies directly below them.
+    qint64 indexed = layers.size();
+    for (const Layer *layer : layers) {
+        if (layer)
+            indexed += layer->childItems().size();
+    }
+    // As the scene's own sizing does for its item count: a leaf per item,
+    // at least five levels.
+    int depth = 5;
+    while (depth < 30 && (qint64(1) << depth) < indexed)
+        ++depth;
+    return depth;
+}
+
 void Layer::setGroupSize(int size)
 {
     m_groupSize = qMax(0, size);

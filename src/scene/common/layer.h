@@ -134,6 +134,16 @@ public:
     Layer(const QString &name, SceneNetwork *network, double z);
     ~Layer() override;
 
+    // The depth for the BSP index of a scene whose items sit in these
+    // layers. The index holds only the items that no group contains: the
+    // groups at the top of a layer that groups its items and the items of
+    // the other layers. Sized by every item of the scene, as the scene
+    // sizes it by itself, the tree of a network of ten thousand junctions
+    // has a million leaves for a few hundred indexed items, the large
+    // groups listed in nearly every leaf: a look-up over an area then visits
+    // every leaf there, and indexing a group visits every leaf it covers.
+    static int indexDepth(const QList<Layer *> &layers);
+
     SceneNetwork *network() const { return m_network; }
 
     // The number of items per group; 0 (the default) puts every item

@@ -69,6 +69,12 @@ QList<Layer *> SceneNetwork::layers() const
     return p->layers;
 }
 
+void SceneNetwork::fitIndexDepth()
+{
+    if (p->scene)
+        p->scene->setBspTreeDepth(Layer::indexDepth(p->layers));
+}
+
 GenericGraphicsItem *SceneNetwork::object2item(NetObject *obj) const
 {
     return p->objectToItem.value(obj, nullptr);

@@ -12,6 +12,9 @@
     // The last layer of that name, or null.
     Layer *layer(const QString &name) const;
     QList<Layer *> layers() const;
+    // Sizes the scene's spatial index for the items it holds (see
+    // Layer::indexDepth).
+    void fitIndexDepth();
 
     GenericGraphicsItem *object2item(NetObject *obj) const;
     NetObject *item2object(QGraphicsItem *item) const;

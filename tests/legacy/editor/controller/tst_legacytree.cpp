@@ -384,7 +384,9 @@ void TestLegacyTree::loadHooks()
     QCOMPARE(e.d->loadingDialog->maximum(), 0);
     QCOMPARE(e.d->loadingDialog->parentWidget(), e.view);
     QVERIFY(e.view->isHidden());
-    QCOMPARE(e.scene.bspTreeDepth(), 0);
+    // The index is sized anew for the few items it holds (the layers and
+    // their top groups), not by every item of the scene.
+    QVERIFY(e.scene.bspTreeDepth() >= 5 && e.scene.bspTreeDepth() <= 8);
     // No tree items during the load.
     Node *node = e.addNode(0, 0);
     QVERIFY(e.d->objectItems.values(node).isEmpty());
