@@ -56,47 +56,54 @@ void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
     // and each entry's row would be looked up in its list. Each list with
     // many entries is gone through once instead. Each run spans the rows
     // from the first to the last column (single cells would be widened to
-    // rows one by one). The entries are grouped by list in one flat array
-    // sorted once, the lists taken in the order of their first entry: no
-    // table of entries and no list per list, whose nodes would each be a
-    // block of the heap.
-    struct Entry
-    {
-        QTreeWidgetItem *list;
-        int order;
-        QTreeWidgetItem *item;
-    };
+    // rows one by one). The entries are grouped by list in one flat array,
+    // the lists numbered in the order of their first entry and each list's
+    // entries in the order of the call (a counting sort, no comparison of
+    // entries): no list per list, whose nodes would each be a block of the
+    // heap.
     QTreeWidgetItem *root = invisibleRootItem();
-    std::vector<Entry> sorted;
-    sorted.reserve(size_t(items.size()));
-    for (int i = 0; i < items.size(); ++i) {
-        QTreeWidgetItem *item = items.at(i);
-        if (item)
-            sorted.push_back({item->parent() ? item->parent() : root, i, item});
+    PointerTable<QTreeWidgetItem, int> numbers;
+    std::vector<QTreeWidgetItem *> lists;
+    std::vector<int> listOf;
+    listOf.reserve(size_t(items.size()));
+    std::vector<size_t> starts;
+    for (QTreeWidgetItem *item : items) {
+        if (!item) {
+            listOf.push_back(-1);
+            continue;
+        }
+        QTreeWidgetItem *list = item->parent() ? item->parent() : root;
+        int number = numbers.value(list, -1);
+        if (number < 0) {
+            number = int(lists.size());
+            numbers.insert(list, number);
+            lists.push_back(list);
+            starts.push_back(0);
+        }
+        listOf.push_back(number);
+        ++starts[size_t(number)];
     }
-    std::sort(sorted.begin(), sorted.end(), [](const Entry &a, const Entry &b) {
-        return a.list != b.list ? std::less<QTreeWidgetItem *>()(a.list, b.list)
-                                : a.order < b.order;
-    });
-    // Each list's first entry's place in the call and where its entries start.
-    std::vector<std::pair<int, size_t>> lists;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i == 0 || sorted[i].list != sorted[i - 1].list)
-            lists.emplace_back(sorted[i].order, i);
+    // Counts to starting places, one past the last at the end.
+    size_t place = 0;
+    for (size_t &start : starts)
+        place += std::exchange(start, place);
+    starts.push_back(place);
+    std::vector<QTreeWidgetItem *> grouped(place);
+    {
+        std::vector<size_t> next(starts.begin(), starts.end() - 1);
+        for (int i = 0; i < items.size(); ++i) {
+            if (listOf[size_t(i)] >= 0)
+                grouped[next[size_t(listOf[size_t(i)])]++] = items.at(i);
+        }
     }
-    std::sort(lists.begin(), lists.end());
     const int last = qMax(0, columnCount() - 1);
     QItemSelection selection;
     selection.reserve(int(lists.size()));
     std::vector<QTreeWidgetItem *> own;
-    for (const auto &start : lists) {
-        QTreeWidgetItem *list = sorted[start.second].list;
-        size_t end = start.second;
-        while (end < sorted.size() && sorted[end].list == list)
-            ++end;
-        own.clear();
-        for (size_t i = start.second; i < end; ++i)
-            own.push_back(sorted[i].item);
+    for (size_t number = 0; number < lists.size(); ++number) {
+        QTreeWidgetItem *list = lists[number];
+        own.assign(grouped.begin() + std::ptrdiff_t(starts[number]),
+                   grouped.begin() + std::ptrdiff_t(starts[number + 1]));
         const QModelIndex parent = list == root ? QModelIndex() : indexFromItem(list, 0);
         const int rows = list->childCount();
         if (int(own.size()) <= shortTreeList && rows > shortTreeList) {
