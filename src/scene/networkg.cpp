@@ -193,12 +193,6 @@ void NetworkgPrivate::queue(Kavrela::NetObject *obj)
     pending.append(obj);
 }
 
-void NetworkgPrivate::resetBspDepth()
-{
-    if (scene)
-        scene->setBspTreeDepth(Layer::indexDepth(layers));
-}
-
 // ---------------------------------------------------------------------------
 
 Networkg::Networkg(QGraphicsScene *scene) : Kavrela::Network(nullptr), p(new NetworkgPrivate(scene))
@@ -283,7 +277,7 @@ QRectF Networkg::boundingRect()
     if (p->boundingRectDirty && p->timer.isActive()) {
         p->timer.stop();
         updateGeometry();
-        p->resetBspDepth();
+        fitIndexDepth();
     }
     if (p->boundingRectDirty) {
         QRectF r;
@@ -340,7 +334,7 @@ void Networkg::timerEvent(QTimerEvent *event)
     p->timer.stop();
     if (p->pending.isEmpty()) {
         updateGeometry();
-        p->resetBspDepth();
+        fitIndexDepth();
         QObject::timerEvent(event);
         return;
     }
@@ -353,7 +347,7 @@ void Networkg::timerEvent(QTimerEvent *event)
             item->objectChanged(0xFFFF);
     }
     p->pending.clear();
-    p->resetBspDepth();
+    fitIndexDepth();
     QObject::timerEvent(event);
 }
 

@@ -36,7 +36,6 @@ public:
     GenericGraphicsItem *take(Kavrela::NetObject *obj);
     void deleteAllItems();
     void queue(Kavrela::NetObject *obj);
-    void resetBspDepth();
 
     QPointer<QGraphicsScene> scene;
     bool readOnly = false;

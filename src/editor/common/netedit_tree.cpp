@@ -211,19 +211,17 @@ void NetEditPrivate::flushTreeRemovals()
         return;
     const PointerSet<QTreeWidgetItem> doomed = std::exchange(doomedTreeItems, {});
     // The doomed entries of each list, found with one pass over the list;
-    // the lists in the order their first entries were doomed in.
+    // the lists in the order their first entries were doomed in. The top
+    // level is the list of the tree's invisible root.
+    QTreeWidgetItem *root = objectsTree->invisibleRootItem();
     PointerTable<QTreeWidgetItem, int> parents;
     std::vector<QTreeWidgetItem *> order;
-    bool top = false;
     for (QTreeWidgetItem *item : doomed.members()) {
-        if (QTreeWidgetItem *parent = item->parent()) {
-            const int count = parents.value(parent);
-            if (count == 0)
-                order.push_back(parent);
-            parents.insert(parent, count + 1);
-        } else {
-            top = true;
-        }
+        QTreeWidgetItem *parent = item->parent() ? item->parent() : root;
+        const int count = parents.value(parent);
+        if (count == 0)
+            order.push_back(parent);
+        parents.insert(parent, count + 1);
     }
     const bool guard = treeSyncGuard;
     treeSyncGuard = true;
@@ -237,15 +235,6 @@ void NetEditPrivate::flushTreeRemovals()
                 rows.push_back(i);
         }
         takeRows(rows, count, [parent](int row) { delete parent->takeChild(row); });
-    }
-    if (top) {
-        rows.clear();
-        const int count = objectsTree->topLevelItemCount();
-        for (int i = 0; i < count; ++i) {
-            if (doomed.contains(objectsTree->topLevelItem(i)))
-                rows.push_back(i);
-        }
-        takeRows(rows, count, [this](int row) { delete objectsTree->takeTopLevelItem(row); });
     }
     treeSyncGuard = guard;
 }
