@@ -15,6 +15,7 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QSignalBlocker>
+#include <QVarLengthArray>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -453,7 +454,9 @@ void NetObject::callBeforeDestroyed()
     emit beforeDestroyed(this);
     // A linked object may take others with it when it reacts; those are
     // skipped once they are gone.
-    QList<QPointer<NetObject>> linked;
+    // Kept beside the stack for the few links most objects have (a list
+    // of guarded pointers would be a block of the heap for each).
+    QVarLengthArray<QPointer<NetObject>, 8> linked;
     linked.reserve(m_links.size());
     for (NetObject *obj : qAsConst(m_links))
         linked.append(obj);

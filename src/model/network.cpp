@@ -103,7 +103,7 @@ void NetworkPrivate::forgetRemovedId(const QString &tag, int id)
 void NetworkPrivate::enrolEdge(Edge *edge)
 {
     withdrawChild(edge);
-    edgePlaces.insert(edge, edgeRoster.size());
+    edgePlaces.insert(edge, quint64(edgeRoster.size()));
     edgeRoster.append(edge);
 }
 
@@ -124,11 +124,11 @@ void NetworkPrivate::prepareLeaving(NetObject *obj)
 
 void NetworkPrivate::withdrawChild(const QObject *child)
 {
-    const auto place = edgePlaces.find(child);
-    if (place == edgePlaces.end())
+    quint64 place = 0;
+    if (!edgePlaces.value(child, &place))
         return;
-    edgeRoster[place.value()] = nullptr;
-    edgePlaces.erase(place);
+    edgeRoster[int(place)] = nullptr;
+    edgePlaces.remove(child);
     ++edgeGaps;
 }
 
@@ -141,7 +141,7 @@ const QVector<Edge *> &NetworkPrivate::edges()
         for (Edge *edge : qAsConst(edgeRoster)) {
             if (!edge)
                 continue;
-            edgePlaces[edge] = n;
+            edgePlaces.insert(edge, quint64(n));
             edgeRoster[n++] = edge;
         }
         edgeRoster.resize(n);

@@ -115,9 +115,11 @@ public:
     QByteArray keptProjection;
     KavKernel::IdTable<NetObject> registry;
     // The edge roster: null where an edge left, the place of each enrolled
-    // edge, and the number of gaps.
+    // edge, and the number of gaps. The places are in an open table: every
+    // child that leaves the network is looked up there, and a node-based
+    // table would be a walk through memory for each in a large removal.
     QVector<Edge *> edgeRoster;
-    QHash<const QObject *, int> edgePlaces;
+    ChildNumbers edgePlaces;
     // Order numbers of the network's children, ascending along its child
     // list.
     ChildOrder childOrder;

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "edge.h"
 #include "lane.h"
 #include "node.h"
 #include "road_p.h"
@@ -331,14 +332,20 @@ int Connection::changesFlags() const
 
 QSet<NetObject *> Connection::neededToplevelObjects()
 {
+    // Gathered into one set: a removal of many junctions asks this of each
+    // of their connections.
     QSet<NetObject *> needed;
+    needed.reserve(16);
     for (Stopline *line : {d->from, d->to}) {
         if (!line)
             continue;
         NetObject *top = line->topLevelObject();
         needed.insert(top);
         needed.unite(line->neededToplevelObjects());
-        needed.unite(top->neededToplevelObjects());
+        if (auto *edge = qobject_cast<Edge *>(top))
+            edge->addNeededToplevelObjects(needed);
+        else
+            needed.unite(top->neededToplevelObjects());
     }
     return needed;
 }

@@ -321,13 +321,14 @@ void CrossWalk::unlinkObject(NetObject *obj)
 QSet<NetObject *> CrossWalk::neededToplevelObjects()
 {
     QSet<NetObject *> needed;
+    needed.reserve(16);
     if (d->junction)
         needed.insert(d->junction);
     for (Lane *lane : {d->lane1, d->lane2}) {
         if (!lane)
             continue;
         needed.insert(lane);
-        needed.unite(lane->neededToplevelObjects());
+        lane->addNeededToplevelObjects(needed);
     }
     return needed;
 }

@@ -157,18 +157,26 @@ void Edge::linkObject(NetObject *obj)
 QSet<NetObject *> Edge::neededToplevelObjects()
 {
     QSet<NetObject *> needed;
+    needed.reserve(8);
+    addNeededToplevelObjects(needed);
+    return needed;
+}
+
+void Edge::addNeededToplevelObjects(QSet<NetObject *> &needed) const
+{
     if (d->start)
         needed.insert(d->start);
     if (d->end)
         needed.insert(d->end);
     if (EdgeGroup *group = this->group()) {
         needed.insert(group);
-        for (Edge *edge : group->edges()) {
-            if (edge != this)
-                needed.insert(edge);
+        for (const QList<Edge *> *side : {&group->forwardEdges(), &group->reverseEdges()}) {
+            for (Edge *edge : *side) {
+                if (edge != this)
+                    needed.insert(edge);
+            }
         }
     }
-    return needed;
 }
 
 int Edge::changesFlags() const

@@ -96,6 +96,10 @@ public:
     void linkObject(NetObject *obj) override;
     void linkedObjectDestroyed(NetObject *obj) override;
     QSet<NetObject *> neededToplevelObjects() override;
+    // Adds what neededToplevelObjects() returns to needed, without a set of
+    // its own: the lanes and connections of an edge ask for it each time
+    // one of them changes or goes.
+    void addNeededToplevelObjects(QSet<NetObject *> &needed) const;
     const GeoPolyline &skeleton() override;
     int changesFlags() const override;
     QMap<QString, QVariant> toVariantMap(bool onlyChanged, bool updateSnapshot) override;

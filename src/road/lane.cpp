@@ -346,9 +346,17 @@ QSet<NetObject *> Lane::neededToplevelObjects()
     QSet<NetObject *> needed;
     if (!d->edge)
         return needed;
-    needed.insert(d->edge);
-    needed.unite(d->edge->neededToplevelObjects());
+    needed.reserve(8);
+    addNeededToplevelObjects(needed);
     return needed;
+}
+
+void Lane::addNeededToplevelObjects(QSet<NetObject *> &needed) const
+{
+    if (!d->edge)
+        return;
+    needed.insert(d->edge);
+    d->edge->addNeededToplevelObjects(needed);
 }
 
 int Lane::changesFlags() const

@@ -82,6 +82,9 @@ public:
     void load(QXmlStreamReader &reader, Network *network, bool fullData) override;
     QList<NetObject *> linkedObjects() const override;
     QSet<NetObject *> neededToplevelObjects() override;
+    // Adds what neededToplevelObjects() returns to needed, without a set of
+    // its own.
+    void addNeededToplevelObjects(QSet<NetObject *> &needed) const;
     const GeoPolyline &skeleton() override;
     const GeoShape &shape() override;
     int changesFlags() const override;

@@ -174,23 +174,22 @@ bool ChildOrder::beginRemoval(QObject *parent, const QObjectList &going)
     }
     if (marked.isEmpty())
         return false;
+    // The going children move to the front within the list itself: the
+    // list of a large network is not copied for it.
     auto &children = const_cast<QObjectList &>(parent->children());
-    QObjectList front;
-    QObjectList rest;
-    front.reserve(marked.size());
-    rest.reserve(children.size() - marked.size());
-    for (QObject *child : qAsConst(children))
-        (marked.contains(child) ? front : rest).append(child);
-    children = front + rest;
+    const auto frontEnd =
+        std::stable_partition(children.begin(), children.end(),
+                              [&marked](const QObject *child) { return marked.contains(child); });
+    const int front = int(frontEnd - children.begin());
     m_parent = parent;
     m_frontOrder.clear();
-    m_frontOrder.reserve(size_t(front.size()));
-    for (const QObject *child : qAsConst(front))
-        m_frontOrder.push_back(marked.value(child));
+    m_frontOrder.reserve(size_t(front));
+    for (auto it = children.begin(); it != frontEnd; ++it)
+        m_frontOrder.push_back(marked.value(*it));
     m_frontStart = 0;
     m_frontNumbers = marked;
     m_going = std::move(marked);
-    m_front = front.size();
+    m_front = front;
     return true;
 }
 
