@@ -486,6 +486,61 @@ private slots:
         QVERIFY(view.painted.contains(arrived.center()));
     }
 
+    // A junction's outline smaller than its marker: whatever repaints the
+    // item (a change of colour, a move, its removal) repaints every pixel of
+    // the marker, so that none is left behind on the view.
+    void junctionMarkerRepaintedWhole_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("selected") << QStringLiteral("select");
+        QTest::newRow("moved") << QStringLiteral("move");
+        QTest::newRow("removed") << QStringLiteral("remove");
+    }
+    void junctionMarkerRepaintedWhole()
+    {
+        QFETCH(QString, change);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        Node *node = addNode(&net, QPointF(0, 0));
+        QVERIFY(node->setCustomShape(
+            Kavrela::GeoShape({{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}})));
+        net.boundingRect(); // the pending refresh
+        auto *item = static_cast<Nodeg *>(net.object2item(node));
+        QVERIFY(!item->markerMode());
+        RecordingView view(&scene);
+        view.setSceneRect(-100, -100, 200, 200);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(300, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // Two pixels a metre: the outline covers two pixels, the marker ten.
+        view.setTransform(QTransform::fromScale(2, -2));
+        view.centerOn(0, 0);
+        QCoreApplication::processEvents();
+        QRect marker(0, 0, 11, 11);
+        marker.moveCenter(view.mapFromScene(QPointF(0, 0)));
+        QVERIFY(view.grab().toImage().pixelColor(marker.topLeft() + QPoint(5, 1)) !=
+                QColor(Qt::white));
+
+        view.painted = QRegion();
+        if (change == QLatin1String("select"))
+            item->setSelected(true);
+        else if (change == QLatin1String("move"))
+            node->setPos(QPointF(30, 0));
+        else
+            delete node;
+        QTRY_VERIFY(!view.painted.isEmpty());
+        QCoreApplication::processEvents();
+        // (QRegion::contains(QRect) only asks for an overlap.)
+        int left = 0;
+        for (const QRect &r : QRegion(marker).subtracted(view.painted))
+            left += r.width() * r.height();
+        QVERIFY2(left == 0, qPrintable(QStringLiteral("%1 of %2 marker pixels not repainted")
+                                           .arg(left)
+                                           .arg(marker.width() * marker.height())));
+    }
+
     void selectedConnectionAboveOthers()
     {
         QGraphicsScene scene;

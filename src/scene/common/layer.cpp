@@ -30,24 +30,6 @@ public:
 // Groups of items per group of groups.
 const int groupsPerGroup = 16;
 
-// The largest scene extent of one device pixel among the views of scene; 0
-// when it has none.
-double largestPixelExtent(const QGraphicsScene *scene)
-{
-    double extent = 0;
-    if (scene) {
-        for (const QGraphicsView *view : scene->views()) {
-            bool invertible = false;
-            const QTransform back = view->transform().inverted(&invertible);
-            if (!invertible)
-                continue;
-            const QRectF pixel = back.mapRect(QRectF(0, 0, 1, 1));
-            extent = std::max({extent, pixel.width(), pixel.height()});
-        }
-    }
-    return std::isfinite(extent) ? extent : 0;
-}
-
 // Appends the items below parent in stacking order, not the groups.
 void collectItems(const QGraphicsItem *parent, const QGraphicsItem *anchor,
                   QList<QGraphicsItem *> *out)
@@ -83,6 +65,22 @@ bool removeEmpty(QGraphicsItem *parent)
 }
 
 } // namespace
+
+double Layer::largestPixelExtent(const QGraphicsScene *scene)
+{
+    double extent = 0;
+    if (scene) {
+        for (const QGraphicsView *view : scene->views()) {
+            bool invertible = false;
+            const QTransform back = view->transform().inverted(&invertible);
+            if (!invertible)
+                continue;
+            const QRectF pixel = back.mapRect(QRectF(0, 0, 1, 1));
+            extent = std::max({extent, pixel.width(), pixel.height()});
+        }
+    }
+    return std::isfinite(extent) ? extent : 0;
+}
 
 LayerGroup::LayerGroup(Layer *layer, QGraphicsItem *parent, bool pixelItems, int level)
     : QGraphicsItem(parent), m_layer(layer), m_pixelItems(pixelItems), m_level(std::max(0, level))
@@ -231,7 +229,7 @@ QRectF LayerGroup::pixelItemsRect() const
     // As far as the items reach, taken as scene units (as the scene does)
     // while there is no view; else one pixel more, at the zoom of the most
     // zoomed-out view.
-    const double extent = largestPixelExtent(scene());
+    const double extent = Layer::largestPixelExtent(scene());
     const double margin = extent > 0 ? (m_reach + 1) * extent : m_reach;
     return m_bounds.adjusted(-margin, -margin, margin, margin);
 }

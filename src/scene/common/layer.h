@@ -143,6 +143,9 @@ public:
     // groups listed in nearly every leaf: a look-up over an area then visits
     // every leaf there, and indexing a group visits every leaf it covers.
     static int indexDepth(const QList<Layer *> &layers);
+    // The largest scene extent of one device pixel among the views of
+    // scene (the most zoomed-out view's); 0 when it has none.
+    static double largestPixelExtent(const QGraphicsScene *scene);
 
     SceneNetwork *network() const { return m_network; }
 

@@ -55,7 +55,17 @@ void Nodeg::setCursorByType()
 
 QRectF Nodeg::boundingRect() const
 {
-    return m_markerMode ? QRectF(-5, -5, 10, 10) : m_rect;
+    if (m_markerMode)
+        return QRectF(-5, -5, 10, 10);
+    if (!m_markerVisible)
+        return m_rect;
+    // The marker is drawn over the outline in device pixels: the item's area
+    // holds it at the zoom of every view, else a repaint of the item (its
+    // removal, a move, a change of colour) would leave marker pixels behind
+    // wherever the outline is smaller than the marker. Half the marker, half
+    // a pixel for its centre on whole pixels and half the cosmetic pen.
+    const double reach = 6 * Layer::largestPixelExtent(scene());
+    return m_rect | QRectF(-reach, -reach, 2 * reach, 2 * reach);
 }
 
 QPainterPath Nodeg::shape() const

@@ -152,6 +152,7 @@ private slots:
     void opensFitted_data();
     void opensFitted();
     void zoomsOutToTheWholeNetwork();
+    void trueAspect_data();
     void trueAspect();
     void readingProgress();
     void startsInSight();
@@ -457,17 +458,33 @@ void KavEditorHostTest::zoomsOutToTheWholeNetwork()
 }
 
 // At 60 degrees north a degree of longitude is half as long on the ground
-// as one of latitude: 100 m east and 100 m north are as long on the screen.
+// as one of latitude: 100 m east and 100 m north are as long on the screen,
+// as they are in a document without projection, drawn in metres.
+void KavEditorHostTest::trueAspect_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("sample") << QString();
+    QTest::newRow("grid without projection") << QStringLiteral("grid-metres.xml");
+}
+
 void KavEditorHostTest::trueAspect()
 {
+    QFETCH(QString, document);
+    QString path = samplePath();
+    if (!document.isEmpty()) {
+        path = m_dir.filePath(document);
+        QVERIFY(writeGrid(path, 7, 500, false));
+    }
     EditorWindow window;
     window.resize(1200, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.openDocument(samplePath()));
+    QVERIFY(window.openDocument(path));
     Kavrela::GeoUtil *geo = window.network()->geoUtil();
+    const bool projected = window.view()->isGeographic();
+    QCOMPARE(projected, document.isEmpty());
     const auto screen = [&](const QPointF &metres) {
-        return QPointF(window.view()->mapFromScene(geo->xyToGeo(metres)));
+        return QPointF(window.view()->mapFromScene(projected ? geo->xyToGeo(metres) : metres));
     };
     const double east = QLineF(screen(QPointF(0, 0)), screen(QPointF(100, 0))).length();
     const double north = QLineF(screen(QPointF(0, 0)), screen(QPointF(0, 100))).length();
