@@ -872,9 +872,21 @@ __attribute__((noinline)) void removeSelection(Kavrelga::NetEdit *edit)
 // machine shared with other work a single round of a few hundred ms easily
 // runs twice as long as the next one: what others do to the caches and the
 // scheduler, not the editor's own work.
-const int editorRounds = 3;
-// Processes per size for the editor figures.
-const int editorProcesses = 3;
+const int editorRounds = 5;
+// The median of values (the mean of the middle two for an even count); -1
+// for none.
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Processes per size for the editor figures (an odd number: the growth is
+// the median of their pairs' ratios).
+const int editorProcesses = 5;
 
 bool benchEditor(const QString &document, int size, EditorFigures *out)
 {
@@ -1729,6 +1741,13 @@ int main(int argc, char **argv)
         // figure from two single runs would tell more of what the others
         // did at the time than of the editor. The first rounds' figures are
         // those of the first process.
+        //
+        // The growth is the median of the ratios of the runs that follow
+        // each other (a whole grid, then its half), not the ratio of the two
+        // best times: a shared machine also drifts for minutes at a time,
+        // and the best time of each size, taken at different moments, mixes
+        // that drift into the ratio (the same code gave 3.6 to 5.7 that
+        // way); two runs seconds apart see nearly the same machine.
         EditorFigures whole;
         EditorFigures halved;
         const auto keepBest = [](EditorFigures *best, const EditorFigures &run) {
@@ -1736,6 +1755,12 @@ int main(int argc, char **argv)
             best->deselectMs = std::min(best->deselectMs, run.deselectMs);
             if (run.removedJunctions == best->removedJunctions)
                 best->removeMs = std::min(best->removeMs, run.removeMs);
+        };
+        std::vector<double> selectGrowths;
+        std::vector<double> deselectGrowths;
+        std::vector<double> removeGrowths;
+        const auto growth = [](double full, double halfMs) {
+            return full / std::max(halfMs, 1.0);
         };
         for (int run = 0; run < editorProcesses; ++run) {
             EditorFigures wholeRun;
@@ -1750,6 +1775,11 @@ int main(int argc, char **argv)
                 keepBest(&whole, wholeRun);
                 keepBest(&halved, halvedRun);
             }
+            selectGrowths.push_back(growth(wholeRun.selectMs, halvedRun.selectMs));
+            deselectGrowths.push_back(growth(wholeRun.deselectMs, halvedRun.deselectMs));
+            if (wholeRun.removedJunctions == whole.removedJunctions
+                && halvedRun.removedJunctions == halved.removedJunctions)
+                removeGrowths.push_back(growth(wholeRun.removeMs, halvedRun.removeMs));
         }
         if (whole.shownLanes != whole.lanes || halved.shownLanes != halved.lanes)
             std::fprintf(stderr, "the property tree does not show every selected lane\n");
@@ -1772,12 +1802,34 @@ int main(int argc, char **argv)
         figure("select_all_lanes_first_ms_half", halved.firstSelectMs, 1);
         figure("deselect_all_lanes_first_ms_half", halved.firstDeselectMs, 1);
         figure("remove_selected_1000_junctions_first_ms_half", halved.firstRemoveMs, 1);
-        const auto within = [](double full, double halfMs) {
-            return full < 2000 && full <= 4.5 * std::max(halfMs, 1.0);
+        const double selectGrowth = median(selectGrowths);
+        const double deselectGrowth = median(deselectGrowths);
+        const double removeGrowth = median(removeGrowths);
+        figure("select_all_lanes_growth", selectGrowth, 2);
+        figure("deselect_all_lanes_growth", deselectGrowth, 2);
+        figure("remove_selected_1000_junctions_growth", removeGrowth, 2);
+        // Each pair's ratio, in the order of the runs: how far the machine
+        // moved them.
+        const auto pairs = [](const std::vector<double> &growths) {
+            QStringList texts;
+            for (double g : growths)
+                texts << QString::number(g, 'f', 2);
+            return texts.isEmpty() ? QStringLiteral("-") : texts.join(QLatin1Char(' '));
         };
-        editorLinear = within(whole.selectMs, halved.selectMs)
-                       && within(whole.deselectMs, halved.deselectMs)
-                       && within(whole.removeMs, halved.removeMs);
+        figure("select_all_lanes_growth_pairs", pairs(selectGrowths));
+        figure("deselect_all_lanes_growth_pairs", pairs(deselectGrowths));
+        figure("remove_selected_1000_junctions_growth_pairs", pairs(removeGrowths));
+        // The ratios of the best times, for comparison.
+        figure("select_all_lanes_best_ratio", growth(whole.selectMs, halved.selectMs), 2);
+        figure("deselect_all_lanes_best_ratio", growth(whole.deselectMs, halved.deselectMs), 2);
+        figure("remove_selected_1000_junctions_best_ratio",
+               growth(whole.removeMs, halved.removeMs), 2);
+        const auto within = [](double full, double growthFactor) {
+            return full < 2000 && growthFactor > 0 && growthFactor <= 4.5;
+        };
+        editorLinear = within(whole.selectMs, selectGrowth)
+                       && within(whole.deselectMs, deselectGrowth)
+                       && within(whole.removeMs, removeGrowth);
     }
 
     figure("peak_rss_mb", peakResidentMB(), 1);
