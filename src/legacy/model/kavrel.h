@@ -101,6 +101,11 @@ public:
     // cannot be read again, leaves the network as it was.
     bool load(QXmlStreamReader &reader, bool join);
     Q_INVOKABLE bool load(const QString &file_name, bool join = false);
+    // A plain load of a document file into a network that is not shown (a
+    // host tries a document there before it replaces the one it shows): the
+    // process-wide projection plane is put back as it was afterwards, so
+    // that the networks already open keep theirs.
+    bool loadAside(const QString &file_name);
     // Writes the whole network; markSaved clears the changed flag, full
     // writes what the objects leave out otherwise.
     bool save(QXmlStreamWriter &writer, bool markSaved, bool full);
@@ -124,6 +129,9 @@ signals:
     void objectRemoved(NetObject *obj);
     void changed(bool changed);
     void warning(QString msg);
+    // A document being read: the reader's offset in it, after each of its
+    // tokens (the counts are 0).
+    void loadProgress(qlonglong char_offset, int object_updated, int total_objects);
 
 protected slots:
     // Recomputes every stale object of the network in one pass.

@@ -136,6 +136,12 @@ bool Kavrel::load(const QString &file_name, bool join)
         tr("Error open file %1: %2"), &d->errorString);
 }
 
+bool Kavrel::loadAside(const QString &file_name)
+{
+    const ProjectionPlaneKeeper plane;
+    return load(file_name, false);
+}
+
 bool Kavrel::load(QXmlStreamReader &reader, bool join)
 {
     d->errorString.clear();
@@ -288,6 +294,7 @@ bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join)
                 // An empty removed-id element ends with no text.
                 removedIdText = false;
             }
+            emit q->loadProgress(reader.characterOffset(), 0, 0);
             return true;
         },
         Kavrel::tr("Error xml row %1, column %2: %3"), Kavrel::tr("Loading breaked"),
