@@ -5,20 +5,33 @@
 
 #include "mapview.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGraphicsScene>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRectF>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtGlobal>
 
 #include <cstdio>
+#include <functional>
 
 namespace EditorHost {
 
@@ -125,6 +138,179 @@ bool maybeSave(Window *window, Save save)
     if (answer == QMessageBox::Save)
         return save();
     return answer == QMessageBox::Discard;
+}
+
+// The reading of a document in a host window: its progress bar and cancel
+// button in the status bar, shown only while a document is read, with the
+// rest of the window disabled meanwhile.
+class Loading
+{
+public:
+    explicit Loading(QMainWindow *window) : m_window(window)
+    {
+        m_progress = new QProgressBar(window);
+        m_progress->setObjectName(QStringLiteral("loadProgress"));
+        m_progress->setMaximumWidth(240);
+        m_progress->setTextVisible(false);
+        m_cancel = new QPushButton(QCoreApplication::translate("EditorHost", "Cancel"), window);
+        m_cancel->setObjectName(QStringLiteral("cancelLoad"));
+        QObject::connect(m_cancel, &QPushButton::clicked, m_cancel, [this] { cancel(); });
+        window->statusBar()->addPermanentWidget(m_progress);
+        window->statusBar()->addPermanentWidget(m_cancel);
+        m_progress->hide();
+        m_cancel->hide();
+    }
+    Loading(const Loading &) = delete;
+    Loading &operator=(const Loading &) = delete;
+
+    QProgressBar *progressBar() const { return m_progress; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    bool isLoading() const { return bool(m_break); }
+    // Whether the user cancelled the last reading.
+    bool cancelled() const { return m_cancelled; }
+    // Stops the reading under way.
+    void cancel()
+    {
+        m_cancelled = true;
+        if (m_break)
+            m_break();
+    }
+
+    // Runs load, a load of net, with its progress (what, in the status line;
+    // size, the file's size) and, when cancellable, the cancel button that
+    // breaks it. Net has the signal loadProgress(qlonglong offset, int done,
+    // int total) and breakLoad(). False when load fails or was cancelled.
+    template <class Net>
+    bool run(Net *net, QWidget *view, const QString &what, qint64 size, bool cancellable,
+             const std::function<bool()> &load)
+    {
+        m_break = [net] { net->breakLoad(); };
+        m_cancelled = false;
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(0);
+        m_cancel->setEnabled(cancellable);
+        setBusy(view, true);
+        QStatusBar *bar = m_window->statusBar();
+        bar->showMessage(what);
+        QElapsedTimer shown;
+        // The read reports its place in the document; a scene network then
+        // reports its items as it builds them. The first report is always
+        // shown (and takes a click on the cancel button), then one every
+        // 50 ms.
+        const QMetaObject::Connection progress = QObject::connect(
+            net, &Net::loadProgress, m_window, [&, net](qlonglong offset, int done, int total) {
+                if (shown.isValid() && shown.elapsed() < 50)
+                    return;
+                shown.start();
+                if (total > 0) {
+                    m_progress->setValue(int(1000.0 * done / total));
+                    bar->showMessage(
+                        QCoreApplication::translate("EditorHost", "%1: drawing the map").arg(what));
+                } else if (size > 0) {
+                    m_progress->setValue(
+                        int(qMin(1000.0, 1000.0 * double(offset) / double(size))));
+                }
+                if (!cancellable) {
+                    // The scene network must not see its own timers or the
+                    // user while it loads: only the progress is drawn.
+                    bar->repaint();
+                    return;
+                }
+                QCoreApplication::processEvents();
+                if (m_cancelled)
+                    net->breakLoad();
+            });
+        const bool result = load();
+        QObject::disconnect(progress);
+        setBusy(view, false);
+        bar->clearMessage();
+        m_break = nullptr;
+        return result && !m_cancelled;
+    }
+
+private:
+    void setBusy(QWidget *view, bool busy)
+    {
+        // While a document is read the event loop runs for the progress and
+        // the cancel button; nothing else may start meanwhile.
+        m_window->menuBar()->setEnabled(!busy);
+        view->setEnabled(!busy);
+        for (QToolBar *bar : m_window->findChildren<QToolBar *>())
+            bar->setEnabled(!busy);
+        for (QDockWidget *dock : m_window->findChildren<QDockWidget *>())
+            dock->setEnabled(!busy);
+        m_progress->setVisible(busy);
+        m_cancel->setVisible(busy);
+    }
+
+    QMainWindow *m_window;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_cancel = nullptr;
+    std::function<void()> m_break;
+    bool m_cancelled = false;
+};
+
+// "Export to SUMO" run unattended: while run (which opens the export dialog
+// of class Dialog modally) goes, the dialog gets directory in its export
+// field ("exportDir") and its Ok pressed; a question is answered No, another
+// dialog rejected, and the export dialog rejected when Ok did not end it.
+// Empty when a SUMO project file (*.sumocfg) was written into directory,
+// else the reason.
+template <class Dialog>
+QString exportUnattended(QObject *context, const QString &directory, const std::function<void()> &run)
+{
+    const QString path = QDir(directory).absolutePath();
+    if (!QDir().mkpath(path))
+        return QCoreApplication::translate("EditorHost", "cannot make the directory %1").arg(path);
+    bool pressed = false;
+    bool refused = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, context, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<Dialog *>(modal)) {
+            if (pressed || refused) {
+                // Ok did not end it: the export failed and said why.
+                dialog->reject();
+                return;
+            }
+            auto *field = dialog->template findChild<QLineEdit *>(QStringLiteral("exportDir"));
+            auto *buttons =
+                dialog->template findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (!field || !ok) {
+                refused = true;
+                return;
+            }
+            field->setText(path);
+            // No question about stored experiment data a second later.
+            if (auto *timer =
+                    dialog->template findChild<QTimer *>(QStringLiteral("exportDirChangedTimer")))
+                timer->stop();
+            if (!ok->isEnabled()) {
+                refused = true;
+                return;
+            }
+            pressed = true;
+            QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            QAbstractButton *no = box->button(QMessageBox::No);
+            no ? no->click() : box->reject();
+        } else if (auto *other = qobject_cast<QDialog *>(modal)) {
+            other->reject();
+        }
+    });
+    driver.start(20);
+    run();
+    driver.stop();
+    if (refused)
+        return QCoreApplication::translate("EditorHost",
+                                           "the export dialog does not take %1 as export directory")
+            .arg(path);
+    if (QDir(path).entryList({QStringLiteral("*.sumocfg")}, QDir::Files).isEmpty())
+        return QCoreApplication::translate("EditorHost",
+                                           "the export wrote no SUMO project file into %1")
+            .arg(path);
+    return QString();
 }
 
 } // namespace EditorHost

@@ -79,21 +79,7 @@ EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
     connect(m_net, &Kavrela::Network::changed, this, &EditorWindow::updateTitle);
 
     createMenus();
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("loadProgress"));
-    m_progress->setMaximumWidth(240);
-    m_progress->setTextVisible(false);
-    m_cancel = new QPushButton(tr("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelLoad"));
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_cancelled = true;
-        if (m_loading)
-            m_loading->breakLoad();
-    });
-    statusBar()->addPermanentWidget(m_progress);
-    statusBar()->addPermanentWidget(m_cancel);
-    m_progress->hide();
-    m_cancel->hide();
+    m_loading = std::make_unique<EditorHost::Loading>(this);
     resize(1200, 800);
     updateTitle();
 }
@@ -101,6 +87,16 @@ EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
 EditorWindow::~EditorWindow()
 {
     EditorHost::tearDown(m_view, m_edit, m_net);
+}
+
+QProgressBar *EditorWindow::progressBar() const
+{
+    return m_loading->progressBar();
+}
+
+QPushButton *EditorWindow::cancelButton() const
+{
+    return m_loading->cancelButton();
 }
 
 void EditorWindow::createMenus()
@@ -167,7 +163,7 @@ bool EditorWindow::fail(const QString &text)
 
 bool EditorWindow::openDocument(const QString &fileName)
 {
-    if (m_loading)
+    if (m_loading->isLoading())
         return fail(tr("cannot open %1: another document is being read").arg(fileName));
     const QString path = QFileInfo(fileName).absoluteFilePath();
     const QString problem = documentProblem(path);
@@ -180,9 +176,9 @@ bool EditorWindow::openDocument(const QString &fileName)
     // not read (or whose reading is cancelled) leaves the one shown alone.
     {
         Kavrela::Network trial;
-        const bool read = loadWithProgress(&trial, tr("Reading %1").arg(name), size, true,
-                                           [&] { return trial.load(path); });
-        if (m_cancelled) {
+        const bool read = m_loading->run(&trial, m_view, tr("Reading %1").arg(name), size, true,
+                                         [&] { return trial.load(path); });
+        if (m_loading->cancelled()) {
             statusBar()->showMessage(tr("Opening %1 cancelled").arg(name), 5000);
             return fail(tr("opening %1 was cancelled").arg(fileName));
         }
@@ -194,8 +190,8 @@ bool EditorWindow::openDocument(const QString &fileName)
     m_edit->clear();
     m_file.clear();
     m_edit->beforeLoad();
-    const bool loaded = loadWithProgress(m_net, tr("Opening %1").arg(name), size, false,
-                                         [&] { return m_net->load(path); });
+    const bool loaded = m_loading->run(m_net, m_view, tr("Opening %1").arg(name), size, false,
+                                       [&] { return m_net->load(path); });
     if (loaded) {
         const QObjectList children = m_net->children();
         for (QObject *child : children) {
@@ -223,7 +219,11 @@ bool EditorWindow::showAndOpen(const QString &fileName)
     show();
     // Drawn before the reading holds the event loop between its reports.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return openDocument(fileName);
+    if (openDocument(fileName))
+        return true;
+    if (!m_unattended)
+        QMessageBox::warning(this, tr("Open network"), m_error);
+    return false;
 }
 
 QRectF EditorWindow::networkExtent() const
@@ -265,64 +265,6 @@ void EditorWindow::fitNetwork()
     if (extent.isNull())
         return;
     EditorHost::fit(m_view, extent, Kavrelga::isProjected(m_net->geoUtil()), 1e-3);
-}
-
-void EditorWindow::setBusy(bool busy)
-{
-    // While a document is read the event loop runs for the progress and the
-    // cancel button; nothing else may start meanwhile.
-    menuBar()->setEnabled(!busy);
-    m_view->setEnabled(!busy);
-    for (QToolBar *bar : findChildren<QToolBar *>())
-        bar->setEnabled(!busy);
-    for (QDockWidget *dock : findChildren<QDockWidget *>())
-        dock->setEnabled(!busy);
-    m_progress->setVisible(busy);
-    m_cancel->setVisible(busy);
-}
-
-bool EditorWindow::loadWithProgress(Kavrela::Network *net, const QString &what, qint64 size,
-                                    bool cancellable, const std::function<bool()> &load)
-{
-    m_loading = net;
-    m_cancelled = false;
-    m_progress->setRange(0, 1000);
-    m_progress->setValue(0);
-    m_cancel->setEnabled(cancellable);
-    setBusy(true);
-    statusBar()->showMessage(what);
-    QElapsedTimer shown;
-    shown.start();
-    // The read reports its place in the document; a scene network then
-    // reports its items as it builds them.
-    const QMetaObject::Connection progress = connect(
-        net, &Kavrela::Network::loadProgress, this,
-        [&, net](qlonglong offset, int done, int total) {
-            if (shown.elapsed() < 50)
-                return;
-            shown.restart();
-            if (total > 0) {
-                m_progress->setValue(int(1000.0 * done / total));
-                statusBar()->showMessage(tr("%1: drawing the map").arg(what));
-            } else if (size > 0) {
-                m_progress->setValue(int(qMin(1000.0, 1000.0 * double(offset) / double(size))));
-            }
-            if (!cancellable) {
-                // The scene network must not see its own timers or the
-                // user while it loads: only the progress is drawn.
-                statusBar()->repaint();
-                return;
-            }
-            QCoreApplication::processEvents();
-            if (m_cancelled)
-                net->breakLoad();
-        });
-    const bool result = load();
-    disconnect(progress);
-    setBusy(false);
-    statusBar()->clearMessage();
-    m_loading = nullptr;
-    return result && !m_cancelled;
 }
 
 bool EditorWindow::saveDocument(const QString &fileName)
@@ -396,54 +338,9 @@ void EditorWindow::exportSumo()
 
 bool EditorWindow::exportToSumo(const QString &directory)
 {
-    const QString path = QDir(directory).absolutePath();
-    if (!QDir().mkpath(path))
-        return fail(tr("cannot make the directory %1").arg(path));
-    bool pressed = false;
-    bool refused = false;
-    QTimer driver;
-    connect(&driver, &QTimer::timeout, this, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<SUMOExportDlga *>(modal)) {
-            if (pressed || refused) {
-                // Ok did not end it: the export failed and said why.
-                dialog->reject();
-                return;
-            }
-            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("exportDir"));
-            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-            QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
-            if (!field || !ok) {
-                refused = true;
-                return;
-            }
-            field->setText(path);
-            // No question about stored experiment data a second later.
-            if (auto *timer = dialog->findChild<QTimer *>(QStringLiteral("exportDirChangedTimer")))
-                timer->stop();
-            if (!ok->isEnabled()) {
-                refused = true;
-                return;
-            }
-            pressed = true;
-            QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            QAbstractButton *no = box->button(QMessageBox::No);
-            no ? no->click() : box->reject();
-        } else if (auto *other = qobject_cast<QDialog *>(modal)) {
-            other->reject();
-        }
-    });
-    driver.start(20);
-    exportSumo();
-    driver.stop();
-    if (refused)
-        return fail(tr("the export dialog does not take %1 as export directory").arg(path));
-    const QStringList projects =
-        QDir(path).entryList({QStringLiteral("*.sumocfg")}, QDir::Files);
-    if (projects.isEmpty())
-        return fail(tr("the export wrote no SUMO project file into %1").arg(path));
-    return true;
+    const QString problem =
+        EditorHost::exportUnattended<SUMOExportDlga>(this, directory, [this] { exportSumo(); });
+    return problem.isEmpty() || fail(problem);
 }
 
 void EditorWindow::showLogMessage(QString text, QtMsgType type)
@@ -468,10 +365,9 @@ bool EditorWindow::maybeSave()
 
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_loading) {
+    if (m_loading->isLoading()) {
         // The window goes after the reading has stopped.
-        m_cancelled = true;
-        m_loading->breakLoad();
+        m_loading->cancel();
         event->ignore();
         return;
     }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
+#include <memory>
 
 class QAction;
 class QGraphicsScene;
@@ -19,6 +19,10 @@ class MapView;
 namespace Kavrela {
 class Network;
 } // namespace Kavrela
+
+namespace EditorHost {
+class Loading;
+} // namespace EditorHost
 
 namespace Kavrelga {
 class NetEdit;
@@ -40,7 +44,9 @@ public:
     // they were. The reading shows its progress in the status bar.
     bool openDocument(const QString &fileName);
     // The host's start: the window comes up first and the document is read
-    // in it, its progress and cancel button in sight.
+    // in it, its progress and cancel button in sight. A document that does
+    // not open is reported in a message box unless the window is
+    // unattended; false then, with the reason in errorString().
     bool showAndOpen(const QString &fileName);
     bool saveDocument(const QString &fileName);
     // Writes the SUMO file set of the network into the directory.
@@ -60,8 +66,8 @@ public:
 
     // The status bar's progress of a document being read, and its cancel
     // button; both show only while a document is read.
-    QProgressBar *progressBar() const { return m_progress; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    QProgressBar *progressBar() const;
+    QPushButton *cancelButton() const;
 
     // The file of the document shown; empty when there is none.
     QString documentFile() const { return m_file; }
@@ -90,11 +96,6 @@ private:
     void createMenus();
     bool maybeSave();
     bool fail(const QString &text);
-    // Runs a load of net with its progress in the status bar and the rest
-    // of the window disabled; the cancel button breaks the load.
-    bool loadWithProgress(Kavrela::Network *net, const QString &what, qint64 size,
-                          bool cancellable, const std::function<bool()> &load);
-    void setBusy(bool busy);
 
     QGraphicsScene *m_scene = nullptr;
     Kavrelga::Networkg *m_net = nullptr;
@@ -105,8 +106,5 @@ private:
     QString m_sumoDirectory;
     QString m_error;
     bool m_unattended = false;
-    QProgressBar *m_progress = nullptr;
-    QPushButton *m_cancel = nullptr;
-    Kavrela::Network *m_loading = nullptr;
-    bool m_cancelled = false;
+    std::unique_ptr<EditorHost::Loading> m_loading;
 };

@@ -8,7 +8,9 @@
 // The options let a script run it unattended: each given task runs once
 // the window is up, in the order of the table in main(); --quit ends the
 // program after them. A failed task ends the program with a message and a
-// non-zero exit code.
+// non-zero exit code. A document that does not open ends an unattended run
+// the same way; otherwise its message shows in a message box over the
+// window, which stays up without a document and runs no task.
 #include "editorwindow.h"
 #include "legacyeditorwindow.h"
 
@@ -64,13 +66,64 @@ QString defaultDocument(const char *name)
     return QDir::cleanPath(candidates.constFirst());
 }
 
-// One unattended step: its option and what it does with the option's value.
+// One unattended step: its option and what it does with the option's value
+// in the window and in the legacy window (none: not available there).
 struct Task
 {
     QCommandLineOption option;
     std::function<bool(EditorWindow *, const QString &)> run;
+    std::function<bool(LegacyEditorWindow *, const QString &)> runLegacy;
     QString done; // printed with %1 = the value after the task succeeded
 };
+
+bool runTask(const Task &task, EditorWindow *window, const QString &value)
+{
+    return task.run(window, value);
+}
+
+bool runTask(const Task &task, LegacyEditorWindow *window, const QString &value)
+{
+    return task.runLegacy(window, value);
+}
+
+// Opens the document in the window and runs the tasks set in parser.
+template <class Window>
+int runHost(QApplication &app, const QCommandLineParser &parser, const QList<Task> &tasks,
+            const QString &document, bool unattended)
+{
+    Window window;
+    window.setUnattended(unattended);
+    // A large document takes a while to read: the window is up meanwhile,
+    // with the reading's progress.
+    if (!window.showAndOpen(document)) {
+        error(window.errorString());
+        if (unattended)
+            return Failure;
+        return app.exec();
+    }
+    print(QStringLiteral("opened %1").arg(window.documentFile()));
+
+    // The tasks run in the event loop, with the window up.
+    int result = Success;
+    QTimer::singleShot(0, &window, [&]() {
+        for (const Task &task : tasks) {
+            if (!parser.isSet(task.option))
+                continue;
+            const QString value = parser.value(task.option);
+            if (!runTask(task, &window, value)) {
+                error(window.errorString());
+                result = Failure;
+                app.exit(Failure);
+                return;
+            }
+            print(task.done.arg(value));
+        }
+        if (unattended)
+            app.quit();
+    });
+    const int code = app.exec();
+    return result != Success ? result : code;
+}
 
 } // namespace
 
@@ -90,18 +143,20 @@ int main(int argc, char **argv)
         {QCommandLineOption(QStringLiteral("save-as"),
                             QStringLiteral("Save the document to <file>."), QStringLiteral("file")),
          [](EditorWindow *w, const QString &file) { return w->saveDocument(file); },
+         [](LegacyEditorWindow *w, const QString &file) { return w->saveDocument(file); },
          QStringLiteral("saved %1")},
         {QCommandLineOption(QStringLiteral("write-sumo"),
                             QStringLiteral("Write the SUMO file set of the network into "
                                            "<directory>."),
                             QStringLiteral("directory")),
-         [](EditorWindow *w, const QString &dir) { return w->writeSumoFiles(dir); },
+         [](EditorWindow *w, const QString &dir) { return w->writeSumoFiles(dir); }, nullptr,
          QStringLiteral("wrote the SUMO files to %1")},
         {QCommandLineOption(QStringLiteral("export"),
                             QStringLiteral("Run \"Export to SUMO\" with <directory> as export "
                                            "directory, then quit."),
                             QStringLiteral("directory")),
          [](EditorWindow *w, const QString &dir) { return w->exportToSumo(dir); },
+         [](LegacyEditorWindow *w, const QString &dir) { return w->exportToSumo(dir); },
          QStringLiteral("exported to SUMO into %1")},
     };
 
@@ -150,9 +205,10 @@ int main(int argc, char **argv)
             return UsageError;
         }
     }
+    const bool unattended = parser.isSet(quit) || parser.isSet(QStringLiteral("export"));
     if (parser.isSet(legacy)) {
         for (const Task &task : tasks) {
-            if (parser.isSet(task.option)) {
+            if (parser.isSet(task.option) && !task.runLegacy) {
                 error(QStringLiteral("--%1 is not available with --legacy")
                           .arg(task.option.names().constFirst()));
                 return UsageError;
@@ -160,50 +216,9 @@ int main(int argc, char **argv)
         }
         const QString document =
             positional.isEmpty() ? defaultDocument(legacySampleName) : positional.constFirst();
-        LegacyEditorWindow window;
-        if (!window.openDocument(document)) {
-            error(window.errorString());
-            return Failure;
-        }
-        print(QStringLiteral("opened %1").arg(window.documentFile()));
-        window.show();
-        if (parser.isSet(quit))
-            QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        return app.exec();
+        return runHost<LegacyEditorWindow>(app, parser, tasks, document, unattended);
     }
-
     const QString document =
         positional.isEmpty() ? defaultDocument(sampleName) : positional.constFirst();
-    const bool unattended = parser.isSet(quit) || parser.isSet(QStringLiteral("export"));
-
-    EditorWindow window;
-    window.setUnattended(unattended);
-    // A large document takes a while to read: the window is up meanwhile,
-    // with the reading's progress.
-    if (!window.showAndOpen(document)) {
-        error(window.errorString());
-        return Failure;
-    }
-    print(QStringLiteral("opened %1").arg(window.documentFile()));
-
-    // The tasks run in the event loop, with the window up.
-    int result = Success;
-    QTimer::singleShot(0, &window, [&]() {
-        for (const Task &task : tasks) {
-            if (!parser.isSet(task.option))
-                continue;
-            const QString value = parser.value(task.option);
-            if (!task.run(&window, value)) {
-                error(window.errorString());
-                result = Failure;
-                app.exit(Failure);
-                return;
-            }
-            print(task.done.arg(value));
-        }
-        if (unattended)
-            app.quit();
-    });
-    const int code = app.exec();
-    return result != Success ? result : code;
+    return runHost<EditorWindow>(app, parser, tasks, document, unattended);
 }

@@ -3,19 +3,26 @@
 #include "editorhost.h"
 #include "mapview.h"
 
+#include "legacy/dialogs/sumoexportdlg.h"
 #include "legacy/editor/netedit.h"
+#include "legacy/model/kavrel.h"
 #include "legacy/model/netobject.h"
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
 
 #include "propertyeditor/objecteditortree.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsItem>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -25,29 +32,14 @@ LegacyEditorWindow::LegacyEditorWindow(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("LegacyEditorWindow"));
     EditorHost::build(this, m_scene, m_net, m_view, m_edit, m_undo);
     connect(m_edit, &NetEdit::logMessage, this, &LegacyEditorWindow::showLogMessage);
+    connect(m_net, &Kavrel::changed, this, &LegacyEditorWindow::updateTitle);
+    connect(m_undo, &QUndoStack::cleanChanged, this, &LegacyEditorWindow::updateTitle);
     addToolBar(m_edit->createInputToolbar());
     addToolBar(m_edit->createViewToolbar());
-
-    QMenu *file = menuBar()->addMenu(tr("&File"));
-    QAction *saveAction = file->addAction(tr("&Save"), this, &LegacyEditorWindow::save);
-    saveAction->setObjectName(QStringLiteral("actionSave"));
-    saveAction->setShortcut(QKeySequence::Save);
-    QAction *saveAsAction = file->addAction(tr("Save &as..."), this, &LegacyEditorWindow::saveAs);
-    saveAsAction->setObjectName(QStringLiteral("actionSaveAs"));
-    saveAsAction->setShortcut(QKeySequence::SaveAs);
-    file->addSeparator();
-    QAction *quitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
-    quitAction->setShortcut(QKeySequence::Quit);
-
-    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    QAction *undo = m_undo->createUndoAction(this, tr("&Undo"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction *redo = m_undo->createRedoAction(this, tr("&Redo"));
-    redo->setShortcut(QKeySequence::Redo);
-    edit->addAction(undo);
-    edit->addAction(redo);
+    createMenus();
+    m_loading = std::make_unique<EditorHost::Loading>(this);
     resize(1200, 800);
-    setWindowTitle(tr("Legacy network"));
+    updateTitle();
 }
 
 LegacyEditorWindow::~LegacyEditorWindow()
@@ -55,11 +47,83 @@ LegacyEditorWindow::~LegacyEditorWindow()
     EditorHost::tearDown(m_view, m_edit, m_net);
 }
 
+void LegacyEditorWindow::createMenus()
+{
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *openAction = file->addAction(tr("&Open..."), this, &LegacyEditorWindow::open);
+    openAction->setObjectName(QStringLiteral("actionOpen"));
+    openAction->setShortcut(QKeySequence::Open);
+    QAction *saveAction = file->addAction(tr("&Save"), this, &LegacyEditorWindow::save);
+    saveAction->setObjectName(QStringLiteral("actionSave"));
+    saveAction->setShortcut(QKeySequence::Save);
+    QAction *saveAsAction = file->addAction(tr("Save &as..."), this, &LegacyEditorWindow::saveAs);
+    saveAsAction->setObjectName(QStringLiteral("actionSaveAs"));
+    saveAsAction->setShortcut(QKeySequence::SaveAs);
+    file->addSeparator();
+    QAction *exportAction =
+        file->addAction(tr("&Export to SUMO..."), this, &LegacyEditorWindow::exportSumo);
+    exportAction->setObjectName(QStringLiteral("actionExportSumo"));
+    file->addSeparator();
+    QAction *quitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
+    quitAction->setObjectName(QStringLiteral("actionQuit"));
+    quitAction->setShortcut(QKeySequence::Quit);
+
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    QAction *undo = m_undo->createUndoAction(this, tr("&Undo"));
+    undo->setObjectName(QStringLiteral("actionUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = m_undo->createRedoAction(this, tr("&Redo"));
+    redo->setObjectName(QStringLiteral("actionRedo"));
+    redo->setShortcut(QKeySequence::Redo);
+    edit->addAction(undo);
+    edit->addAction(redo);
+}
+
+QProgressBar *LegacyEditorWindow::progressBar() const
+{
+    return m_loading->progressBar();
+}
+
+QPushButton *LegacyEditorWindow::cancelButton() const
+{
+    return m_loading->cancelButton();
+}
+
+bool LegacyEditorWindow::fail(const QString &text)
+{
+    m_error = text;
+    return false;
+}
+
 bool LegacyEditorWindow::openDocument(const QString &fileName)
 {
+    if (m_loading->isLoading())
+        return fail(tr("cannot open %1: another document is being read").arg(fileName));
+    const QFileInfo info(fileName);
+    const QString path = info.absoluteFilePath();
+    const QString name = info.fileName();
+    const qint64 size = info.size();
+
+    // The document is read into a network of its own first: one that does
+    // not read (or whose reading is cancelled) leaves the one shown alone.
+    {
+        Kavrel trial;
+        const bool read = m_loading->run(&trial, m_view, tr("Reading %1").arg(name), size, true,
+                                         [&] { return trial.loadAside(path); });
+        if (m_loading->cancelled()) {
+            statusBar()->showMessage(tr("Opening %1 cancelled").arg(name), 5000);
+            return fail(tr("opening %1 was cancelled").arg(fileName));
+        }
+        if (!read)
+            return fail(tr("cannot open %1: %2").arg(fileName, trial.errorString()));
+    }
+
+    // The editor forgets its modes, tree and undo steps with the old content.
     m_edit->clear();
+    m_file.clear();
     m_edit->beforeLoad();
-    const bool loaded = m_net->load(fileName);
+    const bool loaded = m_loading->run(m_net, m_view, tr("Opening %1").arg(name), size, false,
+                                       [&] { return m_net->load(path); });
     // The tree gets the loaded objects here: the editor fills none in a load.
     if (loaded) {
         const QObjectList children = m_net->children();
@@ -69,16 +133,30 @@ bool LegacyEditorWindow::openDocument(const QString &fileName)
         }
     }
     m_edit->afterLoad();
-    if (!loaded) {
-        m_error = tr("cannot open %1: %2").arg(fileName, m_net->errorString());
-        return false;
-    }
     m_undo->clear();
     m_undo->setClean();
-    m_file = QFileInfo(fileName).absoluteFilePath();
-    setWindowTitle(tr("%1 - legacy network").arg(QFileInfo(fileName).fileName()));
+    if (!loaded) {
+        // The file changed since it was read.
+        updateTitle();
+        return fail(tr("cannot open %1: %2").arg(fileName, m_net->errorString()));
+    }
+    m_file = path;
     fitNetwork();
+    updateTitle();
+    statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)), 5000);
     return true;
+}
+
+bool LegacyEditorWindow::showAndOpen(const QString &fileName)
+{
+    show();
+    // Drawn before the reading holds the event loop between its reports.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (openDocument(fileName))
+        return true;
+    if (!m_unattended)
+        QMessageBox::warning(this, tr("Open network"), m_error);
+    return false;
 }
 
 QRectF LegacyEditorWindow::networkExtent() const
@@ -109,15 +187,24 @@ void LegacyEditorWindow::fitNetwork()
 bool LegacyEditorWindow::saveDocument(const QString &fileName)
 {
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    if (!m_net->save(path, true, false)) {
-        m_error = tr("cannot save %1: %2").arg(fileName, m_net->errorString());
-        return false;
-    }
+    if (!m_net->save(path, true, false))
+        return fail(tr("cannot save %1: %2").arg(fileName, m_net->errorString()));
     m_undo->setClean();
     m_file = path;
-    setWindowTitle(tr("%1 - legacy network").arg(QFileInfo(path).fileName()));
+    updateTitle();
     statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)), 5000);
     return true;
+}
+
+void LegacyEditorWindow::open()
+{
+    if (!maybeSave())
+        return;
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("Open network"), QFileInfo(m_file).absolutePath(),
+        tr("Legacy network documents (*.kvl *.kvlf);;All files (*)"));
+    if (!fileName.isEmpty() && !openDocument(fileName))
+        QMessageBox::warning(this, tr("Open network"), m_error);
 }
 
 bool LegacyEditorWindow::save()
@@ -131,15 +218,56 @@ bool LegacyEditorWindow::saveAs()
                               tr("Legacy network documents (*.kvl);;All files (*)"));
 }
 
+void LegacyEditorWindow::exportSumo()
+{
+    // The dialog closes with accept() when its run has written the SUMO
+    // files; its failures come through the editor's logMessage.
+    QString exported;
+    QObject watch;
+    QTimer::singleShot(0, &watch, [&exported] {
+        auto *dialog = qobject_cast<SUMOExportDlg *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        connect(dialog, &QDialog::accepted, dialog, [&exported, dialog] {
+            if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("exportDir")))
+                exported = QDir(field->text()).absolutePath();
+        });
+    });
+    m_edit->runExportDialog(m_file);
+    if (!exported.isEmpty())
+        statusBar()->showMessage(
+            tr("Exported to SUMO into %1").arg(QDir::toNativeSeparators(exported)), 5000);
+}
+
+bool LegacyEditorWindow::exportToSumo(const QString &directory)
+{
+    const QString problem =
+        EditorHost::exportUnattended<SUMOExportDlg>(this, directory, [this] { exportSumo(); });
+    return problem.isEmpty() || fail(problem);
+}
+
+void LegacyEditorWindow::updateTitle()
+{
+    const QString name = m_file.isEmpty() ? tr("untitled") : QFileInfo(m_file).fileName();
+    setWindowTitle(tr("%1[*] - legacy network").arg(name));
+    setWindowModified(m_net && (m_net->isChanged() || !m_undo->isClean()));
+}
+
 bool LegacyEditorWindow::maybeSave()
 {
-    if (!m_net->isChanged() && m_undo->isClean())
+    if (m_unattended || (!m_net->isChanged() && m_undo->isClean()))
         return true;
     return EditorHost::maybeSave(this, [this] { return save(); });
 }
 
 void LegacyEditorWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_loading->isLoading()) {
+        // The window goes after the reading has stopped.
+        m_loading->cancel();
+        event->ignore();
+        return;
+    }
     if (maybeSave())
         event->accept();
     else
@@ -148,5 +276,5 @@ void LegacyEditorWindow::closeEvent(QCloseEvent *event)
 
 void LegacyEditorWindow::showLogMessage(QString text, QtMsgType type)
 {
-    EditorHost::showMessage(statusBar(), text, type, "");
+    EditorHost::showMessage(statusBar(), text, type, "kavrela-editor: ");
 }

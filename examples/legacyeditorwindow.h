@@ -8,11 +8,19 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 class QGraphicsScene;
+class QProgressBar;
+class QPushButton;
 class QUndoStack;
 class Kavrelg;
 class MapView;
 class NetEdit;
+
+namespace EditorHost {
+class Loading;
+} // namespace EditorHost
 
 class LegacyEditorWindow : public QMainWindow
 {
@@ -22,10 +30,18 @@ public:
     explicit LegacyEditorWindow(QWidget *parent = nullptr);
     ~LegacyEditorWindow() override;
 
-    // Reads a version 0.9 document into the window; false with the reason
-    // in errorString() (the legacy reader's message for a document it does
-    // not take).
+    // Replaces the document shown with a version 0.9 document; false with
+    // the reason in errorString() (the legacy reader's message for a
+    // document it does not take). The file is read on its own first, its
+    // progress and cancel button in the status bar: one that does not read,
+    // or whose reading the user cancels, leaves the document shown, its tree
+    // and its undo steps as they were.
     bool openDocument(const QString &fileName);
+    // The host's start: the window comes up first and the document is read
+    // in it, its progress and cancel button in sight. A document that does
+    // not open is reported in a message box unless the window is
+    // unattended; false then, with the reason in errorString().
+    bool showAndOpen(const QString &fileName);
     QString errorString() const { return m_error; }
     QString documentFile() const { return m_file; }
 
@@ -38,6 +54,18 @@ public:
     // Writes the network as a version 0.9 document (the earlier file stays
     // whole when the write fails); false with the reason in errorString().
     bool saveDocument(const QString &fileName);
+    // "Export to SUMO" run unattended: the export dialog gets the directory
+    // in its export field and its Ok pressed; false when no SUMO project file
+    // was written there.
+    bool exportToSumo(const QString &directory);
+
+    // The status bar's progress of a document being read, and its cancel
+    // button; both show only while a document is read.
+    QProgressBar *progressBar() const;
+    QPushButton *cancelButton() const;
+
+    // When set, closing the window never asks about unsaved changes.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
 
     Kavrelg *network() const { return m_net; }
     NetEdit *editor() const { return m_edit; }
@@ -52,11 +80,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
+    void open();
+    // Opens the legacy export dialog; its settings entry is named by the
+    // document's path.
+    void exportSumo();
     void showLogMessage(QString text, QtMsgType type);
+    void updateTitle();
 
 private:
+    void createMenus();
     // Asks whether to save unsaved changes; false when the user cancels.
     bool maybeSave();
+    bool fail(const QString &text);
 
 private:
     QGraphicsScene *m_scene = nullptr;
@@ -66,4 +101,6 @@ private:
     QUndoStack *m_undo = nullptr;
     QString m_file;
     QString m_error;
+    bool m_unattended = false;
+    std::unique_ptr<EditorHost::Loading> m_loading;
 };

@@ -1,6 +1,7 @@
 # "Export to SUMO" of the editor host, run unattended on the sample with a
 # configuration directory of its own: the export dialog writes the SUMO
-# project into the directory given, and SUMO simulates it.
+# project into the directory given, and SUMO simulates it. With LEGACY set,
+# the same with --legacy on the legacy sample.
 foreach(var EDITOR WORK)
   if(NOT ${var})
     message(FATAL_ERROR "${var} not given")
@@ -10,9 +11,13 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/config ${WORK}/out)
 set(ENV{XDG_CONFIG_HOME} ${WORK}/config)
 
-execute_process(COMMAND ${EDITOR} --export ${WORK}/out WORKING_DIRECTORY ${WORK}
+set(args --export ${WORK}/out)
+if(LEGACY)
+  list(PREPEND args --legacy)
+endif()
+execute_process(COMMAND ${EDITOR} ${args} WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(report "kavrela-editor --export ${WORK}/out\nexit: ${rc}\nstdout:\n${out}\nstderr:\n${err}")
+set(report "kavrela-editor ${args}\nexit: ${rc}\nstdout:\n${out}\nstderr:\n${err}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the export failed\n${report}")
 endif()

@@ -1,8 +1,8 @@
 # The editor host with --legacy, run unattended. On the legacy sample (its
 # default) it opens the document and quits; a version 0.11 document and a
 # missing file end with the legacy reader's message on stderr and exit code
-# 1; the current-generation options are refused with exit code 2. No run may
-# crash or leave a sanitizer report.
+# 1; --save-as writes the document, --write-sumo is refused with exit code 2.
+# No run may crash or leave a sanitizer report.
 foreach(var EDITOR WORK)
   if(NOT ${var})
     message(FATAL_ERROR "${var} not given")
@@ -41,7 +41,25 @@ run(1 --legacy missing.kvl --quit)
 if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot open missing\\.kvl: [^\n]+")
   message(FATAL_ERROR "expected the legacy reader's message\n${report}")
 endif()
-run(2 --legacy --save-as out.kvl)
-if(NOT stderr MATCHES "--save-as is not available with --legacy")
+run(1 --legacy missing.kvl --save-as out.kvl --quit)
+if(EXISTS ${WORK}/out.kvl)
+  message(FATAL_ERROR "a document that did not open was saved\n${report}")
+endif()
+run(0 --legacy --save-as out.kvl --quit)
+if(NOT stdout MATCHES "opened [^\n]*legacy-junction\\.kvl\nsaved out\\.kvl\n")
+  message(FATAL_ERROR "unexpected report\n${report}")
+endif()
+run(0 --legacy out.kvl --save-as again.kvl --quit)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/out.kvl ${WORK}/again.kvl
+  RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "the saved document does not save the same again\n${report}")
+endif()
+run(1 --legacy --save-as no/such/dir/out.kvl --quit)
+if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot save no/such/dir/out\\.kvl: [^\n]+")
+  message(FATAL_ERROR "expected a save failure\n${report}")
+endif()
+run(2 --legacy --write-sumo sumo)
+if(NOT stderr MATCHES "--write-sumo is not available with --legacy")
   message(FATAL_ERROR "expected a refusal\n${report}")
 endif()

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
+#include <QTimer>
+#include <QMessageBox>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -158,6 +160,8 @@ private slots:
     void startsInSight();
     void readingCancelled();
     void savedAndExportedSaySo();
+    void titleMarksChanges();
+    void startWithBrokenDocument();
     void undoButtonsStayStill();
 
 private:
@@ -567,14 +571,17 @@ void KavEditorHostTest::readingCancelled()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int objects = window.network()->findChildren<NetObject *>().size();
-    connect(window.progressBar(), &QProgressBar::valueChanged, window.cancelButton(),
-            [&window] {
-                if (window.cancelButton()->isEnabled())
-                    QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
-            });
+    // The click lands at the reading's first report, which takes the events
+    // waiting, whatever the machine's speed.
+    bool clicked = false;
+    QTimer::singleShot(0, &window, [&window, &clicked] {
+        clicked = window.cancelButton()->isVisible() && window.cancelButton()->isEnabled();
+        QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+    });
     QVERIFY(!window.openDocument(path));
     QVERIFY2(window.errorString().contains(QStringLiteral("cancelled")),
              qPrintable(window.errorString()));
+    QVERIFY(clicked);
     QCOMPARE(window.documentFile(), samplePath());
     QCOMPARE(window.network()->findChildren<NetObject *>().size(), objects);
     QVERIFY(window.view()->isEnabled());
@@ -629,6 +636,59 @@ void KavEditorHostTest::undoButtonsStayStill()
     QVERIFY(undo->text().contains(window.undoStack()->undoText()));
     for (QWidget *w : buttons)
         QCOMPARE(w->geometry(), places.value(w));
+}
+
+// The title marks unsaved changes: an edit, and no more once it is undone
+// or saved.
+void KavEditorHostTest::titleMarksChanges()
+{
+    EditorWindow window;
+    window.setUnattended(true);
+    QVERIFY(window.openDocument(samplePath()));
+    QVERIFY(window.windowTitle().startsWith(QStringLiteral("four-arm-junction.xml[*]")));
+    QVERIFY(!window.isWindowModified());
+    auto *node = qobject_cast<Node *>(window.network()->findObject(2));
+    window.editor()->selectObjectInTree(node);
+    QTreeWidgetItem *row = propertyRow(window.editor()->objectEditor(), QStringLiteral("name"));
+    QVERIFY(row);
+    row->setData(1, Qt::DisplayRole, QStringLiteral("east end"));
+    QTRY_COMPARE(window.undoStack()->count(), 1);
+    QVERIFY(window.isWindowModified());
+    window.undoStack()->undo();
+    QVERIFY(!window.isWindowModified());
+    window.undoStack()->redo();
+    QVERIFY(window.isWindowModified());
+    const QString saved = m_dir.filePath(QStringLiteral("titled.xml"));
+    QVERIFY(window.saveDocument(saved));
+    QVERIFY(!window.isWindowModified());
+    QVERIFY(window.windowTitle().startsWith(QStringLiteral("titled.xml[*]")));
+}
+
+// A document that does not open at the start is reported in a message box
+// when the window is attended, and only in errorString() otherwise.
+void KavEditorHostTest::startWithBrokenDocument()
+{
+    const QString missing = m_dir.filePath(QStringLiteral("missing.xml"));
+    for (const bool unattended : {false, true}) {
+        EditorWindow window;
+        window.setUnattended(unattended);
+        QStringList boxes;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, &window, [&boxes] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->accept();
+            }
+        });
+        answerer.start(20);
+        QVERIFY(!window.showAndOpen(missing));
+        QVERIFY(window.isVisible());
+        QVERIFY(window.errorString().startsWith(QStringLiteral("cannot open ")));
+        if (unattended)
+            QVERIFY(boxes.isEmpty());
+        else
+            QCOMPARE(boxes, QStringList{QStringLiteral("Open network|") + window.errorString()});
+    }
 }
 
 KAV_TEST(KavEditorHostTest)

@@ -1,21 +1,31 @@
 // The editor host's legacy window driven in-process: the legacy sample opens
 // fitted, drawn and listed in the object tree, with the legacy editor's tool
 // bars and an empty undo stack; a document the legacy reader refuses leaves
-// an error.
+// an error and the document shown as it was; the title marks unsaved
+// changes; "Export to SUMO" writes a SUMO project.
 #include "legacyeditorwindow.h"
 #include "modalanswerer.h"
 #include "mapview.h"
 
 #include "legacy/editor/netedit.h"
+#include "legacy/model/kavrel.h"
 #include "legacy/road/edge.h"
 #include "legacy/road/node.h"
 #include "legacy/scene/kavrelg.h"
 #include "testregistry.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QImage>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QUndoCommand>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -39,6 +49,42 @@ int roadPixels(const QImage &image)
         }
     }
     return n;
+}
+
+QByteArray contents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &fileName, const QByteArray &data)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// What the window shows of its document: the objects, the tree's rows and
+// the undo steps.
+struct Shown
+{
+    int objects;
+    int rows;
+    int steps;
+    QString file;
+    bool operator==(const Shown &o) const
+    {
+        return objects == o.objects && rows == o.rows && steps == o.steps && file == o.file;
+    }
+};
+
+Shown shown(LegacyEditorWindow &window)
+{
+    QTreeWidget *tree = window.editor()->objectsTree();
+    int rows = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        rows += 1 + tree->topLevelItem(i)->childCount();
+    return {window.network()->findChildren<NetObject *>().size(), rows,
+            window.undoStack()->count(), window.documentFile()};
 }
 
 } // namespace
@@ -91,10 +137,177 @@ private slots:
             LegacyEditorWindow window;
             QVERIFY(!window.openDocument(name));
             QVERIFY(window.errorString().startsWith(QStringLiteral("cannot open ")));
+            // The legacy reader's message.
+            Kavrel reader;
+            QVERIFY(!reader.loadAside(name));
+            QVERIFY(!reader.errorString().isEmpty());
             QCOMPARE(window.errorString().section(QStringLiteral(": "), 1, -1),
-                     window.network()->errorString());
-            QVERIFY(!window.network()->errorString().isEmpty());
+                     reader.errorString());
         }
+    }
+
+    // A second document that does not read, or whose reading is cancelled,
+    // leaves the document shown as it was: its objects, tree, undo steps and
+    // file, so that a save afterwards writes it, not the broken one.
+    void failedOpenKeepsDocument_data()
+    {
+        QTest::addColumn<QByteArray>("broken");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("truncated") << contents(samplePath()).left(1500) << false;
+        QTest::newRow("current generation")
+            << QByteArray("<?xml version=\"1.0\"?>\n<Network version=\"0.11\"/>\n") << false;
+        QTest::newRow("cancelled") << contents(samplePath()) << true;
+    }
+
+    void failedOpenKeepsDocument()
+    {
+        QFETCH(QByteArray, broken);
+        QFETCH(bool, cancel);
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("document.kvl"));
+        QVERIFY(writeFile(document, contents(samplePath())));
+        const QString other = dir.filePath(QStringLiteral("other.kvl"));
+        QVERIFY(writeFile(other, broken));
+
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY2(window.openDocument(document), qPrintable(window.errorString()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+        const Shown before = shown(window);
+        const QRectF extent = window.networkExtent();
+
+        // The cancel click lands at the reading's first report, whatever the
+        // machine's speed; the progress and the button show meanwhile.
+        bool busyShown = false;
+        if (cancel) {
+            QTimer::singleShot(0, &window, [&window, &busyShown] {
+                busyShown = window.progressBar()->isVisible() && window.cancelButton()->isVisible()
+                            && window.cancelButton()->isEnabled() && !window.view()->isEnabled();
+                QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+            });
+        }
+        QVERIFY(!window.openDocument(other));
+        if (cancel) {
+            QVERIFY(busyShown);
+            QVERIFY2(window.errorString().contains(QStringLiteral("cancelled")),
+                     qPrintable(window.errorString()));
+        } else {
+            QVERIFY2(window.errorString().startsWith(QStringLiteral("cannot open ")),
+                     qPrintable(window.errorString()));
+        }
+        QVERIFY(shown(window) == before);
+        QCOMPARE(window.networkExtent(), extent);
+        QVERIFY(window.view()->isEnabled());
+        QVERIFY(!window.progressBar()->isVisible());
+        QVERIFY(window.isWindowModified());
+
+        QVERIFY(window.save());
+        Kavrel again;
+        QVERIFY2(again.loadAside(document), qPrintable(again.errorString()));
+        QCOMPARE(again.findChildren<NetObject *>().size(), before.objects);
+        QVERIFY(contents(document).size() > broken.size() / 2);
+    }
+
+    // File > Open of a good document replaces the one shown, and the status
+    // bar says so.
+    void opensAnother()
+    {
+        LegacyEditorWindow window;
+        QVERIFY(window.openDocument(samplePath()));
+        const QString other = QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/t-junction.kvl");
+        window.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+        QVERIFY2(window.openDocument(other), qPrintable(window.errorString()));
+        QCOMPARE(window.documentFile(), other);
+        QCOMPARE(window.undoStack()->count(), 0);
+        QVERIFY(!window.isWindowModified());
+        Kavrel reference;
+        QVERIFY(reference.loadAside(other));
+        QCOMPARE(window.network()->findChildren<NetObject *>().size(),
+                 reference.findChildren<NetObject *>().size());
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Opened %1").arg(QDir::toNativeSeparators(other)));
+        QVERIFY(window.windowTitle().startsWith(QStringLiteral("t-junction.kvl[*]")));
+    }
+
+    // The title marks unsaved changes: an undo step, and no more once it is
+    // undone or saved.
+    void titleMarksChanges()
+    {
+        QTemporaryDir dir;
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(samplePath()));
+        QVERIFY(!window.isWindowModified());
+        QVERIFY(window.windowTitle().contains(QStringLiteral("legacy-junction.kvl[*]")));
+        window.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+        QVERIFY(window.isWindowModified());
+        window.undoStack()->undo();
+        QVERIFY(!window.isWindowModified());
+        window.undoStack()->redo();
+        QVERIFY(window.isWindowModified());
+        const QString copy = dir.filePath(QStringLiteral("copy.kvl"));
+        QVERIFY(window.saveDocument(copy));
+        QVERIFY(!window.isWindowModified());
+        QVERIFY(window.windowTitle().startsWith(QStringLiteral("copy.kvl[*]")));
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(copy)));
+    }
+
+    // A document that does not open at the start is reported in a message
+    // box when the window is attended, and only in errorString() otherwise.
+    void startWithBrokenDocument()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("missing.kvl"));
+        for (const bool unattended : {false, true}) {
+            LegacyEditorWindow window;
+            window.setUnattended(unattended);
+            ModalTest::ModalAnswerer answerer("LegacyEditorWindow", QMessageBox::Ok);
+            QVERIFY(!window.showAndOpen(missing));
+            QVERIFY(window.isVisible());
+            QVERIFY(window.errorString().startsWith(QStringLiteral("cannot open ")));
+            if (unattended) {
+                QVERIFY(answerer.seen.isEmpty());
+            } else {
+                QCOMPARE(answerer.seen.size(), 1);
+                QCOMPARE(answerer.seen.first().title, QStringLiteral("Open network"));
+                QCOMPARE(answerer.seen.first().text, window.errorString());
+            }
+        }
+    }
+
+    // File > Export to SUMO opens the legacy export dialog, whose run
+    // writes the SUMO project into the directory given; the status bar says
+    // where. A directory that cannot be made is an error.
+    void exportsToSumo()
+    {
+        ModalTest::SettingsSandbox settings;
+        QTemporaryDir dir;
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(samplePath()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.findChild<QAction *>(QStringLiteral("actionExportSumo")));
+        const QString out = dir.filePath(QStringLiteral("export"));
+        QVERIFY2(window.exportToSumo(out), qPrintable(window.errorString()));
+        QCOMPARE(QDir(out).entryList({QStringLiteral("*.sumocfg")}, QDir::Files).size(), 1);
+        QVERIFY(!QDir(out).entryList({QStringLiteral("*.net.xml")}, QDir::Files).isEmpty());
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Exported to SUMO into %1").arg(QDir::toNativeSeparators(out)));
+        // The document's path names the dialog's settings entry.
+        QSettings store;
+        QCOMPARE(store.beginReadArray(QStringLiteral("SUMOExport2")), 1);
+        store.setArrayIndex(0);
+        QCOMPARE(store.value(QStringLiteral("hash")).toByteArray(),
+                 QCryptographicHash::hash(samplePath().toUtf8(), QCryptographicHash::Md5));
+        store.endArray();
+
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("a-file")), "x"));
+        QVERIFY(!window.exportToSumo(dir.filePath(QStringLiteral("a-file/export"))));
+        QVERIFY(!window.errorString().isEmpty());
     }
 
     // Closing asks before unsaved edits go; a save writes a document that
