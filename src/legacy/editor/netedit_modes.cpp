@@ -231,8 +231,8 @@ void NetEditPrivate::finishMode()
     route = nullptr;
     hoverItem = nullptr;
     compositeGroups.clear();
-    if (markerCircle)
-        markerCircle->hide();
+    // The marker and the highlight of the mode go with it.
+    clearHoverMarks();
     delete previewLine;
     previewLine = nullptr;
     delete rectItem;

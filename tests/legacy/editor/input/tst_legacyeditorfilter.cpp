@@ -318,6 +318,8 @@ private slots:
     void compositeHover();
     void routeHover();
     void walkingAreaHoverHoldsOnlyShownItem();
+    void finishedModeEndsHighlight_data();
+    void finishedModeEndsHighlight();
     void lookUpsFollowMovedItems_data();
     void lookUpsFollowMovedItems();
     void deadEndPickedAtAnyZoom_data();
@@ -851,6 +853,41 @@ void TestLegacyEditorFilter::walkingAreaHoverHoldsOnlyShownItem()
     f.moveTo(at(25, 25));
     QVERIFY(!f.d->hoverItem);
     QVERIFY(!f.d->highlightedItem);
+}
+
+// Switching a mode off ends its highlight: the highlighted item is drawn in
+// its own colour again, and none is held.
+void TestLegacyEditorFilter::finishedModeEndsHighlight_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("crosswalk");
+    QTest::newRow("route") << "addRoute" << false;
+    QTest::newRow("composite detector") << "addCompositeDetector" << false;
+    QTest::newRow("walking area") << "addWalkingArea" << true;
+}
+
+void TestLegacyEditorFilter::finishedModeEndsHighlight()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, crosswalk);
+    Input f;
+    Town t = town(f);
+    f.settle();
+    const QPointF point = crosswalk ? f.item(t.crosswalk)->sceneBoundingRect().center()
+                                    : onLane(t.e2->lane(1), 0.6);
+    const auto shot = [&f] {
+        QCoreApplication::processEvents();
+        return f.view->viewport()->grab().toImage();
+    };
+    const QImage before = shot();
+    f.enter(qPrintable(tool));
+    f.moveTo(point);
+    GenericGraphicsItem *marked = crosswalk ? f.item(t.crosswalk) : f.item(t.e2->lane(1));
+    QCOMPARE(f.d->highlightedItem, marked);
+    f.enter(qPrintable(tool));
+    QVERIFY(!f.action(qPrintable(tool))->isChecked());
+    QVERIFY(!f.d->highlightedItem);
+    QCOMPARE(shot(), before);
 }
 
 // The hover pick, a press's look-up and a rubber band find an item where it
