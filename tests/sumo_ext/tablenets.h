@@ -26,6 +26,7 @@ enum Kind {
     BusAndTram,
     GridWithPedestrians,
     Roundabout,
+    SignalisedOverlap,
 };
 
 // Cars per hour from each zone to each other zone a row drives with.
@@ -117,6 +118,9 @@ inline void build(Network *net, Kind kind)
         break;
     case TwoJunctionsClose:
         DriveNet::build(net, DriveNet::TwoJunctionsClose);
+        break;
+    case SignalisedOverlap:
+        DriveNet::build(net, DriveNet::SignalisedOverlap);
         break;
     case Corridor: {
         // A main road with two lanes each way through a signalised junction,

@@ -3,8 +3,11 @@
 // lane connections join, beside netconvert's build of our converter input of
 // the same network driven the same way. Our network lets nobody collide, be
 // teleported or wait outside for ever, and brings at least 95 % of the cars
-// home that netconvert's build does.
+// home that netconvert's build does. The signalised networks are driven
+// again under a fixed-time cycle of their signal groups, as the companion
+// simulator switches them.
 #include "programrun.h"
+#include "sumocycle.h"
 #include "sumodrive.h"
 #include "tablenets.h"
 #include "testregistry.h"
@@ -79,25 +82,69 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, flow);
         QFETCH(bool, saturated);
+        driveBoth(Kind(kind), flow, saturated, false);
+    }
+
+    // Each signal group green in turn, the others red (the links of no
+    // group by incoming edge after them).
+    void driveUnderCycle_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("flow");
+        QTest::addColumn<bool>("saturated");
+        QTest::newRow("corridor: signalised, priority, signalised") << int(Corridor) << 0 << false;
+        QTest::newRow("four-arm signalised with crosswalks")
+            << int(SignalisedCrosswalks) << 0 << false;
+        QTest::newRow("signalised, overlapping greens") << int(SignalisedOverlap) << 0 << false;
+        QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
+    }
+    void driveUnderCycle()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, flow);
+        QFETCH(bool, saturated);
+        driveBoth(Kind(kind), flow, saturated, true);
+    }
+
+private:
+    // Our project and netconvert's build of the same network, each under
+    // the cycle of our signal groups and request rows when cycle is set
+    // (netconvert's build carries the link indices of our converter input).
+    void driveBoth(Kind kind, int flow, bool saturated, bool cycle)
+    {
         if (flow == 0)
-            flow = flowOf(Kind(kind));
+            flow = flowOf(kind);
         REQUIRE_PROGRAM(m_sumo);
         REQUIRE_PROGRAM(m_netconvert);
         QTemporaryDir dir;
+        dir.setAutoRemove(!qEnvironmentVariableIsSet("KAV_KEEP_EXPORT"));
+        if (!dir.autoRemove())
+            qInfo("kept in %s", qPrintable(dir.path()));
         const QString ours = QDir(dir.path()).filePath(QStringLiteral("ours"));
         const QString converted = QDir(dir.path()).filePath(QStringLiteral("netconvert"));
         QVERIFY(QDir().mkpath(ours) && QDir().mkpath(converted));
 
         Network net;
-        build(&net, Kind(kind));
+        build(&net, kind);
         const QList<Taz *> zones = DriveNet::addZones(&net);
 
-        const QSharedPointer<SUMONet> project = exporterWithDemand(&net, Kind(kind), zones, flow);
+        const QSharedPointer<SUMONet> project = exporterWithDemand(&net, kind, zones, flow);
         QVERIFY2(project->saveAsProject(ours, nullptr), qPrintable(project->errorString()));
+        const QString cycleFile = QStringLiteral("cycle.add.xml");
+        const QString tlDefs = QDir(ours).filePath(project->tlDefFileName());
+        SumoCycle::Signals rows;
+        QStringList extra;
+        if (cycle) {
+            const QString netFile = QDir(ours).filePath(project->netFileName());
+            QVERIFY(rows.read(netFile));
+            QVERIFY(SumoCycle::writeCycle(tlDefs, netFile, QDir(ours).filePath(cycleFile), &rows));
+            extra = SumoCycle::withCycle(QDir(ours).filePath(project->projectFileName()), cycleFile);
+        }
         const SumoDrive::Outcome mine =
-            SumoDrive::simulate(m_sumo, ours, project->projectFileName());
+            SumoDrive::simulate(m_sumo, ours, project->projectFileName(), 600, extra);
+        QVERIFY2(mine.ran, qPrintable(mine.output));
 
-        const QSharedPointer<SUMONet> source = exporterWithDemand(&net, Kind(kind), zones, flow);
+        const QSharedPointer<SUMONet> source = exporterWithDemand(&net, kind, zones, flow);
         QVERIFY2(source->saveAsSource(converted, nullptr), qPrintable(source->errorString()));
         QString log;
         QVERIFY2(SumoDrive::convert(m_netconvert, converted, source->nodeFileName(),
@@ -106,8 +153,14 @@ private slots:
                  qPrintable(log));
         QVERIFY2(source->saveTazFile(converted) && source->saveProjectFile(converted),
                  qPrintable(source->errorString()));
+        if (cycle) {
+            QVERIFY(SumoCycle::writeCycle(tlDefs, QDir(converted).filePath(source->netFileName()),
+                                          QDir(converted).filePath(cycleFile), &rows));
+            extra = SumoCycle::withCycle(QDir(converted).filePath(source->projectFileName()),
+                                         cycleFile);
+        }
         const SumoDrive::Outcome theirs =
-            SumoDrive::simulate(m_sumo, converted, source->projectFileName());
+            SumoDrive::simulate(m_sumo, converted, source->projectFileName(), 600, extra);
 
         qInfo("ours:       %s", qPrintable(mine.summary()));
         qInfo("netconvert: %s", qPrintable(theirs.summary()));
@@ -115,7 +168,6 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
-private:
     QString m_sumo;
     QString m_netconvert;
 };
