@@ -15,7 +15,10 @@
 #include "sumo/sumonet.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace TableNet;
@@ -33,11 +36,23 @@ QSharedPointer<SUMONet> exporterWithDemand(Network *net, Kind kind, const QList<
                 exporter->addFlow(a, b, 0, flow, Lane::vcPassenger);
         }
     }
-    if (kind == BusAndTram) {
+    if (kind == BusAndTram || kind == SignalisedBusAndTram || kind == Multimodal) {
         // The zones of the main road's ends: east first, west third.
         for (const auto &ends : {qMakePair(0, 2), qMakePair(2, 0)}) {
             exporter->addFlow(zones.at(ends.first), zones.at(ends.second), 0, 60, Lane::vcBus);
-            exporter->addFlow(zones.at(ends.first), zones.at(ends.second), 0, 30, Lane::vcTram);
+            if (kind != Multimodal)
+                exporter->addFlow(zones.at(ends.first), zones.at(ends.second), 0, 30,
+                                  Lane::vcTram);
+        }
+    }
+    if (kind == SignalisedBusAndTram) {
+        // Buses also turn between the main road and the side road, left
+        // turns among them.
+        for (int from = 0; from < 4; ++from) {
+            for (int to = 0; to < 4; ++to) {
+                if (from % 2 != to % 2)
+                    exporter->addFlow(zones.at(from), zones.at(to), 0, 20, Lane::vcBus);
+            }
         }
     }
     exporter->setExperimentTime(600);
@@ -76,13 +91,25 @@ private slots:
         QTest::newRow("bus and tram lanes") << int(BusAndTram) << 0 << false;
         QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
         QTest::newRow("roundabout of priority junctions") << int(Roundabout) << 0 << false;
+        QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
+        QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
+        QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
     }
     void drive()
     {
         QFETCH(int, kind);
         QFETCH(int, flow);
         QFETCH(bool, saturated);
-        driveBoth(Kind(kind), flow, saturated, false);
+        // Without a signal programme the turns into the skewed arms sweep
+        // past the fronts of the vehicles waiting at the stop lines of the
+        // arms' inner incoming lanes.
+        QString fault;
+        driveBoth(Kind(kind), flow, saturated, false, &fault);
+        if (QTest::currentTestFailed())
+            return;
+        QEXPECT_FAIL("wide skewed signalised",
+                     "turns into a skewed arm pass the vehicles waiting at its stop line", Continue);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // Each signal group green in turn, the others red (the links of no
@@ -97,20 +124,78 @@ private slots:
             << int(SignalisedCrosswalks) << 0 << false;
         QTest::newRow("signalised, overlapping greens") << int(SignalisedOverlap) << 0 << false;
         QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
+        QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
+        QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
+        QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
     }
     void driveUnderCycle()
     {
         QFETCH(int, kind);
         QFETCH(int, flow);
         QFETCH(bool, saturated);
-        driveBoth(Kind(kind), flow, saturated, true);
+        QString fault;
+        driveBoth(Kind(kind), flow, saturated, true, &fault);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // At the wide skewed junction the movements from the main road that
+    // bear left by 20 to 50 degrees cross the opposite straight movements
+    // far inside: each is split with an internal junction, where its
+    // vehicles wait before the crossing instead of at the stop line.
+    void bearingLeftWaitsInside()
+    {
+        QTemporaryDir dir;
+        Network net;
+        build(&net, WideSkewed);
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+        QFile file(QDir(dir.path()).filePath(exporter->netFileName()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The first internal lane of each link from a normal lane, and the
+        // internal lane each internal lane leads into.
+        QHash<QString, QString> via;
+        QHash<QString, QString> onward;
+        QXmlStreamReader r(&file);
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement
+                || r.name() != QLatin1String("connection"))
+                continue;
+            const QXmlStreamAttributes a = r.attributes();
+            const QString from = a.value("from").toString() + '_' + a.value("fromLane").toString();
+            const QString to = a.value("to").toString() + '_' + a.value("toLane").toString();
+            if (from.startsWith(':'))
+                onward.insert(from, a.value("via").toString());
+            else
+                via.insert(from + ' ' + to, a.value("via").toString());
+        }
+        QVERIFY(!r.hasError());
+        int checked = 0;
+        for (Connection *connection : net.findChildren<Connection *>()) {
+            const double angle = connection->lanesAngle();
+            if (!(angle >= 310 && angle < 340))
+                continue;
+            Lane *from = connection->startLane();
+            Lane *to = connection->endLane();
+            const QString key =
+                QStringLiteral("%1_%2 %3_%4")
+                    .arg(idOf(from->edge()))
+                    .arg(from->edge()->lanes().indexOf(from))
+                    .arg(idOf(to->edge()))
+                    .arg(to->edge()->lanes().indexOf(to));
+            QVERIFY2(via.contains(key), qPrintable(key));
+            QVERIFY2(!onward.value(via.value(key)).isEmpty(),
+                     qPrintable(key + QStringLiteral(" is not split")));
+            ++checked;
+        }
+        QCOMPARE(checked, 2);
     }
 
 private:
     // Our project and netconvert's build of the same network, each under
     // the cycle of our signal groups and request rows when cycle is set
     // (netconvert's build carries the link indices of our converter input).
-    void driveBoth(Kind kind, int flow, bool saturated, bool cycle)
+    // What is wrong with ours goes to *fault (empty: nothing).
+    void driveBoth(Kind kind, int flow, bool saturated, bool cycle, QString *fault)
     {
         if (flow == 0)
             flow = flowOf(kind);
@@ -164,8 +249,7 @@ private:
 
         qInfo("ours:       %s", qPrintable(mine.summary()));
         qInfo("netconvert: %s", qPrintable(theirs.summary()));
-        const QString fault = SumoDrive::judge(mine, theirs, 0.95, true, !saturated);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        *fault = SumoDrive::judge(mine, theirs, 0.95, true, !saturated);
     }
 
     QString m_sumo;
