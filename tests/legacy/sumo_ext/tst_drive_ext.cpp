@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QtMath>
+
+#include <cmath>
 #include <functional>
 
 using namespace LegacyDrive;
@@ -49,6 +52,30 @@ bool buildCorridor(SumoFixture &f)
     return true;
 }
 
+// A signalised junction of arms of the given angles (degrees, counter-
+// clockwise from east), 150 m long, with the given numbers of lanes each
+// way; all connections made.
+void buildArms(SumoFixture &f, const QList<QPair<double, int>> &arms)
+{
+    Node *centre = f.LegacyFixture::node(QPointF(0, 0), Node::Controlled);
+    for (const auto &arm : arms) {
+        const double a = qDegreesToRadians(arm.first);
+        Node *end = f.LegacyFixture::node(QPointF(150 * std::cos(a), 150 * std::sin(a)),
+                                          Node::DeadEnd);
+        f.edge(end, centre, arm.second, arm.second);
+    }
+    centre->makeConnections();
+}
+
+// A main road of four lanes each way crossed at 45 degrees by a side road
+// of three lanes each way: the turns into the skewed arms cross the
+// opposite traffic far inside the junction.
+bool buildWideSkewed(SumoFixture &f)
+{
+    buildArms(f, {{0, 4}, {45, 3}, {180, 4}, {225, 3}});
+    return true;
+}
+
 // The signalised networks, with a demand that a cycle of 30 s per phase
 // lets in.
 void signalisedRows()
@@ -63,6 +90,7 @@ void signalisedRows()
         f.buildFourArms();
         return true;
     }) << 50;
+    QTest::newRow("wide skewed signalised") << Builder(buildWideSkewed) << 40;
 }
 
 // Both builds of a network for ten minutes: the project, then netconvert's
@@ -155,6 +183,7 @@ private slots:
             f.buildFourArms();
             return true;
         }) << 100;
+        QTest::newRow("wide skewed signalised") << Builder(buildWideSkewed) << 60;
     }
 
     void driveBothBuilds()
