@@ -30,6 +30,7 @@ enum Kind {
     WideSkewed,
     SignalisedBusAndTram,
     Multimodal,
+    CorridorWithSpur,
 };
 
 // Cars per hour from each zone to each other zone a row drives with.
@@ -48,6 +49,7 @@ inline int flowOf(Kind kind)
     case TwoJunctionsClose:
         return 150;
     case Corridor:
+    case CorridorWithSpur:
         return 20;
     case GridWithPedestrians:
         return 10;
@@ -189,11 +191,13 @@ inline void build(Network *net, Kind kind)
     case SignalisedOverlap:
         DriveNet::build(net, DriveNet::SignalisedOverlap);
         break;
-    case Corridor: {
+    case Corridor:
+    case CorridorWithSpur: {
         // A main road with two lanes each way through a signalised junction,
         // a priority junction and another signalised junction 150 m apart;
         // side roads of one lane each way, those of the priority junction
-        // give way.
+        // give way. With a spur, the priority junction's north road is a
+        // 30 m spur.
         const Node::Type types[3] = {Node::Controlled, Node::Junction, Node::Controlled};
         QList<Node *> row;
         for (int i = 0; i < 3; ++i)
@@ -206,7 +210,9 @@ inline void build(Network *net, Kind kind)
         addTwoWay(net, row.at(2), east, 2, 2);
         for (int i = 0; i < 3; ++i) {
             for (double angle : {90.0, 270.0}) {
-                Node *end = addNode(net, polar(row.at(i)->pos(), angle, 100), Node::DeadEnd);
+                const bool spur = kind == CorridorWithSpur && i == 1 && angle == 90.0;
+                Node *end =
+                    addNode(net, polar(row.at(i)->pos(), angle, spur ? 30 : 100), Node::DeadEnd);
                 const auto road = addTwoWay(net, end, row.at(i), 1, 1);
                 if (types[i] == Node::Junction)
                     setGiveWay(road.first);

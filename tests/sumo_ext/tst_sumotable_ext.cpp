@@ -82,10 +82,12 @@ private slots:
         QTest::addColumn<bool>("saturated");
         QTest::newRow("on-ramp merge") << int(OnRamp) << 0 << false;
         QTest::newRow("five-arm priority") << int(FiveArmPriority) << 0 << false;
+        QTest::newRow("five-arm priority, 160 per hour") << int(FiveArmPriority) << 160 << true;
         QTest::newRow("two priority junctions 14 m apart") << int(TwoJunctionsClose) << 0 << false;
         QTest::newRow("two priority junctions 14 m apart, 300 per hour")
             << int(TwoJunctionsClose) << 300 << true;
         QTest::newRow("corridor: signalised, priority, signalised") << int(Corridor) << 0 << false;
+        QTest::newRow("corridor with a 30 m spur") << int(CorridorWithSpur) << 0 << false;
         QTest::newRow("four-arm signalised with crosswalks")
             << int(SignalisedCrosswalks) << 0 << false;
         QTest::newRow("bus and tram lanes") << int(BusAndTram) << 0 << false;
@@ -120,6 +122,7 @@ private slots:
         QTest::addColumn<int>("flow");
         QTest::addColumn<bool>("saturated");
         QTest::newRow("corridor: signalised, priority, signalised") << int(Corridor) << 0 << false;
+        QTest::newRow("corridor with a 30 m spur") << int(CorridorWithSpur) << 0 << false;
         QTest::newRow("four-arm signalised with crosswalks")
             << int(SignalisedCrosswalks) << 0 << false;
         QTest::newRow("signalised, overlapping greens") << int(SignalisedOverlap) << 0 << false;
