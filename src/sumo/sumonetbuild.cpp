@@ -870,8 +870,13 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
     Connection *conflictingConnection = nullptr;
     CrossWalk *conflictingCrosswalk = nullptr;
 
-    // A left turn waits before the first (or last) movement it crosses.
-    if (dir == left) {
+    // A left turn waits before the first (or last) movement it crosses; so
+    // does a movement that bears left by more than 20 degrees, which crosses
+    // the opposite traffic deep inside the junction.
+    const double lanesAngle = connection->lanesAngle();
+    const bool bearsLeft = dir == straight && qIsFinite(lanesAngle) && lanesAngle >= 181
+                           && lanesAngle < 340;
+    if (dir == left || bearsLeft) {
         const QList<Connection *> candidates = index.candidatesAt(node);
         for (Connection *other : candidates) {
             if (other == connection || other->from() == fromLine)

@@ -26,6 +26,11 @@ enum Kind {
     BusAndTram,
     GridWithPedestrians,
     Roundabout,
+    SignalisedOverlap,
+    WideSkewed,
+    SignalisedBusAndTram,
+    Multimodal,
+    CorridorWithSpur,
 };
 
 // Cars per hour from each zone to each other zone a row drives with.
@@ -36,10 +41,15 @@ inline int flowOf(Kind kind)
         return 600;
     case FiveArmPriority:
     case BusAndTram:
+    case SignalisedBusAndTram:
+    case Multimodal:
+        return 80;
+    case WideSkewed:
         return 80;
     case TwoJunctionsClose:
         return 150;
     case Corridor:
+    case CorridorWithSpur:
         return 20;
     case GridWithPedestrians:
         return 10;
@@ -92,6 +102,66 @@ inline void addCrosswalks(Network *net, Node *centre, const QList<Edge *> &in,
     }
 }
 
+// A controller for the junction with a signal group per list of arms: the
+// lane connections from those arms' incoming edges (in counter-clockwise
+// order of the arms) and the crosswalks over them.
+inline void addSignalGroups(Network *net, Node *centre, const QList<Edge *> &in,
+                            const QList<QList<int>> &groups,
+                            const QList<CrossWalk *> &crosswalks = QList<CrossWalk *>())
+{
+    auto *granule = new Granule(QList<Node *>{centre}, net);
+    granule->setTlId(1);
+    net->addItem(granule, 0);
+    int id = 1;
+    for (const QList<int> &arms : groups) {
+        auto *group = new SignalGroup(granule);
+        group->setTlId(id++);
+        for (int arm : arms) {
+            for (Lane *lane : in.at(arm)->lanes()) {
+                if (lane->stopline())
+                    for (Connection *connection : lane->stopline()->connections())
+                        group->addConnection(connection);
+            }
+            if (arm < crosswalks.size() && crosswalks.at(arm))
+                group->addCrossWalk(crosswalks.at(arm));
+        }
+        net->addItem(group, 0);
+    }
+}
+
+// The bus-and-tram junction: a main road with a bus lane on the right, a
+// car lane and a tram lane in the middle each way, a side road of one lane
+// each way; buses and trams straight on in their lanes, cars everywhere.
+// The incoming edges of the arms in *in (east, north, west, south).
+inline Node *buildBusAndTram(Network *net, Node::Type type, QList<Edge *> *in)
+{
+    Node *centre = addNode(net, QPointF(0, 0), type);
+    QList<Edge *> out;
+    for (double angle : {0.0, 90.0, 180.0, 270.0}) {
+        const bool main = angle == 0.0 || angle == 180.0;
+        Node *end = addNode(net, polar(centre->pos(), angle, 120), Node::DeadEnd);
+        const auto road = addTwoWay(net, end, centre, main ? 3 : 1, main ? 3 : 1);
+        if (main) {
+            for (Edge *edge : {road.first, road.second}) {
+                edge->lane(0)->setAllowed(Lane::VehicleClasses(Lane::vcBus));
+                edge->lane(2)->setAllowed(Lane::VehicleClasses(Lane::vcTram));
+            }
+        } else if (type != Node::Controlled) {
+            setGiveWay(road.first);
+        }
+        *in << road.first;
+        out << road.second;
+    }
+    connectNode(net, centre);
+    for (int k : {0, 2}) {
+        Edge *from = in->at(k);
+        Edge *to = out.at((k + 2) % 4);
+        addConnection(net, from->lane(0), to->lane(0));
+        addConnection(net, from->lane(2), to->lane(2));
+    }
+    return centre;
+}
+
 inline void build(Network *net, Kind kind)
 {
     switch (kind) {
@@ -118,11 +188,16 @@ inline void build(Network *net, Kind kind)
     case TwoJunctionsClose:
         DriveNet::build(net, DriveNet::TwoJunctionsClose);
         break;
-    case Corridor: {
+    case SignalisedOverlap:
+        DriveNet::build(net, DriveNet::SignalisedOverlap);
+        break;
+    case Corridor:
+    case CorridorWithSpur: {
         // A main road with two lanes each way through a signalised junction,
         // a priority junction and another signalised junction 150 m apart;
         // side roads of one lane each way, those of the priority junction
-        // give way.
+        // give way. With a spur, the priority junction's north road is a
+        // 30 m spur.
         const Node::Type types[3] = {Node::Controlled, Node::Junction, Node::Controlled};
         QList<Node *> row;
         for (int i = 0; i < 3; ++i)
@@ -135,7 +210,9 @@ inline void build(Network *net, Kind kind)
         addTwoWay(net, row.at(2), east, 2, 2);
         for (int i = 0; i < 3; ++i) {
             for (double angle : {90.0, 270.0}) {
-                Node *end = addNode(net, polar(row.at(i)->pos(), angle, 100), Node::DeadEnd);
+                const bool spur = kind == CorridorWithSpur && i == 1 && angle == 90.0;
+                Node *end =
+                    addNode(net, polar(row.at(i)->pos(), angle, spur ? 30 : 100), Node::DeadEnd);
                 const auto road = addTwoWay(net, end, row.at(i), 1, 1);
                 if (types[i] == Node::Junction)
                     setGiveWay(road.first);
@@ -161,34 +238,71 @@ inline void build(Network *net, Kind kind)
         break;
     }
     case BusAndTram: {
-        // A four-arm priority junction: the main road has a bus lane on the
-        // right, a car lane and a tram lane in the middle each way; the side
-        // road gives way. Buses and trams go straight on, cars everywhere.
-        Node *centre = addNode(net, QPointF(0, 0));
+        // The side road gives way.
+        QList<Edge *> in;
+        buildBusAndTram(net, Node::Junction, &in);
+        break;
+    }
+    case SignalisedBusAndTram: {
+        // Signal groups for the main road and the side road; left turns
+        // give way to the opposite traffic in their green.
+        QList<Edge *> in;
+        Node *centre = buildBusAndTram(net, Node::Controlled, &in);
+        addSignalGroups(net, centre, in, {{0, 2}, {1, 3}});
+        break;
+    }
+    case WideSkewed: {
+        // A signalised junction of a main road with three lanes each way
+        // and a side road of two lanes each way crossing it at 65 degrees,
+        // 150 m arms; signal groups for the main road and the side road, so
+        // that each left turn crosses the opposite straight movement at a
+        // shallow angle deep inside the junction.
+        const DriveNet::Junction j = addJunction(net, QPointF(0, 0),
+                                                 {{0, 4, 4, false, 150},
+                                                  {45, 3, 3, false, 150},
+                                                  {180, 4, 4, false, 150},
+                                                  {225, 3, 3, false, 150}},
+                                                 Node::Controlled);
+        connectNode(net, j.centre);
+        addSignalGroups(net, j.centre, j.in, {{0, 2}, {1, 3}});
+        break;
+    }
+    case Multimodal: {
+        // A signalised junction of a main road with a sidewalk, a bus lane
+        // and two car lanes each way and a side road with a sidewalk and
+        // one lane each way; crosswalks over every arm, walking areas at
+        // the corners; buses straight on in their lanes, cars everywhere.
+        // Signal groups: the main road with the crosswalks over the side
+        // road, the side road with those over the main road.
+        Node *centre = addNode(net, QPointF(0, 0), Node::Controlled);
         QList<Edge *> in;
         QList<Edge *> out;
         for (double angle : {0.0, 90.0, 180.0, 270.0}) {
             const bool main = angle == 0.0 || angle == 180.0;
             Node *end = addNode(net, polar(centre->pos(), angle, 120), Node::DeadEnd);
-            const auto road = addTwoWay(net, end, centre, main ? 3 : 1, main ? 3 : 1);
+            in << addStreet(net, end, centre, main ? 3 : 1);
+            out << addStreet(net, centre, end, main ? 3 : 1);
             if (main) {
-                for (Edge *edge : {road.first, road.second}) {
-                    edge->lane(0)->setAllowed(Lane::VehicleClasses(Lane::vcBus));
-                    edge->lane(2)->setAllowed(Lane::VehicleClasses(Lane::vcTram));
-                }
-            } else {
-                setGiveWay(road.first);
+                in.constLast()->lane(1)->setAllowed(Lane::VehicleClasses(Lane::vcBus));
+                out.constLast()->lane(1)->setAllowed(Lane::VehicleClasses(Lane::vcBus));
             }
-            in << road.first;
-            out << road.second;
         }
         connectNode(net, centre);
-        for (int k : {0, 2}) {
-            Edge *from = in.at(k);
-            Edge *to = out.at((k + 2) % 4);
-            addConnection(net, from->lane(0), to->lane(0));
-            addConnection(net, from->lane(2), to->lane(2));
+        for (int k : {0, 2})
+            addConnection(net, in.at(k)->lane(1), out.at((k + 2) % 4)->lane(1));
+        addCrosswalks(net, centre, in, out);
+        QList<CrossWalk *> crosswalks;
+        for (int k = 0; k < 4; ++k) {
+            CrossWalk *over = nullptr;
+            for (CrossWalk *crosswalk : net->findChildren<CrossWalk *>()) {
+                if (crosswalk->lane1() && crosswalk->lane1()->edge() == in.at(k))
+                    over = crosswalk;
+            }
+            crosswalks << over;
         }
+        // The crosswalks over the side road go with the main road.
+        addSignalGroups(net, centre, in, {{0, 2}, {1, 3}},
+                        {crosswalks.at(1), crosswalks.at(0), crosswalks.at(3), crosswalks.at(2)});
         break;
     }
     case GridWithPedestrians: {

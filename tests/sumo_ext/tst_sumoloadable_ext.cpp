@@ -1,8 +1,9 @@
 // Networks that load but hold odd pieces export into files that SUMO and
 // netconvert accept: a loop edge under a crosswalk, lanes without geometry or
 // without lengths after a joining load of a document with full data, with
-// detectors near their ends. What cannot be exported is left out with a
-// warning naming it.
+// detectors near their ends, detectors beyond the ends of their lanes and
+// connections. What cannot be exported is left out with a warning naming
+// it, or refused with a message naming it.
 #include "programrun.h"
 #include "sumodrive.h"
 #include "tablenets.h"
@@ -21,7 +22,7 @@ using ProgramRun::run;
 
 namespace {
 
-enum Case { LoopUnderCrosswalk, JoinedWithoutGeometry, JoinedWithoutLengths };
+enum Case { LoopUnderCrosswalk, JoinedWithoutGeometry, JoinedWithoutLengths, DetectorsBeyond };
 
 // The warnings the export gives while one is alive, beside the usual handling.
 class WarningLog
@@ -100,8 +101,9 @@ bool joinWithout(Network *built, Network *joined, const QString &path, const QSt
     return true;
 }
 
-// A priority junction of three arms with one odd piece.
-void buildCase(Network *net, Case which)
+// A priority junction of three arms with one odd piece; the ids of the
+// objects a refusal may name in *named.
+void buildCase(Network *net, Case which, QStringList *named)
 {
     const DriveNet::Junction j = addJunction(
         net, QPointF(0, 0), {{0, 1, 1, false}, {180, 1, 1, false}, {270, 1, 1, true}});
@@ -116,6 +118,22 @@ void buildCase(Network *net, Case which)
                 addDetector(net, lane, lane->length() - 1, 0.5);
         }
         break;
+    case DetectorsBeyond: {
+        // A detector 30 m beyond the end of every lane and of every lane
+        // connection.
+        QList<NetObject *> carriers;
+        for (Lane *lane : net->findChildren<Lane *>())
+            carriers << lane;
+        for (Connection *connection : net->findChildren<Connection *>())
+            carriers << connection;
+        for (NetObject *carrier : qAsConst(carriers)) {
+            auto *lane = qobject_cast<Lane *>(carrier);
+            const double length = lane ? lane->length()
+                                       : static_cast<Connection *>(carrier)->skeleton().length();
+            *named << idOf(addDetector(net, carrier, length + 30, 0.5));
+        }
+        break;
+    }
     case LoopUnderCrosswalk: {
         // An edge from the junction round a block back to it, a crosswalk
         // over it.
@@ -151,6 +169,9 @@ private slots:
             << "^SUMO export: edge -?\\d+ has a lane without geometry";
         QTest::newRow("detectors on lanes without lengths after a joining load")
             << int(JoinedWithoutLengths) << "";
+        // Kept on their lanes, left out or refused: each names the detector.
+        QTest::newRow("detectors beyond their lanes")
+            << int(DetectorsBeyond) << "^SUMO export: .*detector";
     }
     void acceptedBySumoAndNetconvert()
     {
@@ -160,7 +181,8 @@ private slots:
         REQUIRE_PROGRAM(m_netconvert);
         QTemporaryDir dir;
         Network built;
-        buildCase(&built, Case(which));
+        QStringList named;
+        buildCase(&built, Case(which), &named);
         if (QTest::currentTestFailed())
             return;
         // The joining cases: the network's document with full data, with
@@ -184,9 +206,23 @@ private slots:
             WarningLog log;
             exporter = net->toSUMO();
             QVERIFY2(exporter, qPrintable(net->errorString()));
-            QVERIFY2(exporter->saveAsProject(dir.path(), nullptr),
-                     qPrintable(exporter->errorString()));
-            if (warning.isEmpty()) {
+            const bool saved = exporter->saveAsProject(dir.path(), nullptr);
+            if (!saved && !named.isEmpty()) {
+                // A refusal names one of the odd objects.
+                const QString message = exporter->errorString();
+                bool names = false;
+                for (const QString &id : qAsConst(named))
+                    names = names || message.contains(QRegularExpression("\\b" + id + "\\b"));
+                QVERIFY2(names, qPrintable(message));
+                return;
+            }
+            QVERIFY2(saved, qPrintable(exporter->errorString()));
+            if (which == DetectorsBeyond) {
+                // Warnings, if any, name what they leave out.
+                const QRegularExpression named(warning);
+                for (const QString &text : qAsConst(log.warnings))
+                    QVERIFY2(named.match(text).hasMatch(), qPrintable(text));
+            } else if (warning.isEmpty()) {
                 QVERIFY2(log.warnings.isEmpty(), qPrintable(log.warnings.join('\n')));
             } else {
                 QVERIFY(!log.warnings.isEmpty());

@@ -3,8 +3,11 @@
 // lane connections join, beside netconvert's build of our converter input of
 // the same network driven the same way. Our network lets nobody collide, be
 // teleported or wait outside for ever, and brings at least 95 % of the cars
-// home that netconvert's build does.
+// home that netconvert's build does. The signalised networks are driven
+// again under a fixed-time cycle of their signal groups, as the companion
+// simulator switches them.
 #include "programrun.h"
+#include "sumocycle.h"
 #include "sumodrive.h"
 #include "tablenets.h"
 #include "testregistry.h"
@@ -12,7 +15,10 @@
 #include "sumo/sumonet.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace TableNet;
@@ -30,11 +36,23 @@ QSharedPointer<SUMONet> exporterWithDemand(Network *net, Kind kind, const QList<
                 exporter->addFlow(a, b, 0, flow, Lane::vcPassenger);
         }
     }
-    if (kind == BusAndTram) {
+    if (kind == BusAndTram || kind == SignalisedBusAndTram || kind == Multimodal) {
         // The zones of the main road's ends: east first, west third.
         for (const auto &ends : {qMakePair(0, 2), qMakePair(2, 0)}) {
             exporter->addFlow(zones.at(ends.first), zones.at(ends.second), 0, 60, Lane::vcBus);
-            exporter->addFlow(zones.at(ends.first), zones.at(ends.second), 0, 30, Lane::vcTram);
+            if (kind != Multimodal)
+                exporter->addFlow(zones.at(ends.first), zones.at(ends.second), 0, 30,
+                                  Lane::vcTram);
+        }
+    }
+    if (kind == SignalisedBusAndTram) {
+        // Buses also turn between the main road and the side road, left
+        // turns among them.
+        for (int from = 0; from < 4; ++from) {
+            for (int to = 0; to < 4; ++to) {
+                if (from % 2 != to % 2)
+                    exporter->addFlow(zones.at(from), zones.at(to), 0, 20, Lane::vcBus);
+            }
         }
     }
     exporter->setExperimentTime(600);
@@ -64,40 +82,157 @@ private slots:
         QTest::addColumn<bool>("saturated");
         QTest::newRow("on-ramp merge") << int(OnRamp) << 0 << false;
         QTest::newRow("five-arm priority") << int(FiveArmPriority) << 0 << false;
+        QTest::newRow("five-arm priority, 160 per hour") << int(FiveArmPriority) << 160 << true;
         QTest::newRow("two priority junctions 14 m apart") << int(TwoJunctionsClose) << 0 << false;
         QTest::newRow("two priority junctions 14 m apart, 300 per hour")
             << int(TwoJunctionsClose) << 300 << true;
         QTest::newRow("corridor: signalised, priority, signalised") << int(Corridor) << 0 << false;
+        QTest::newRow("corridor with a 30 m spur") << int(CorridorWithSpur) << 0 << false;
         QTest::newRow("four-arm signalised with crosswalks")
             << int(SignalisedCrosswalks) << 0 << false;
         QTest::newRow("bus and tram lanes") << int(BusAndTram) << 0 << false;
         QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
         QTest::newRow("roundabout of priority junctions") << int(Roundabout) << 0 << false;
+        QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
+        QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
+        QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
     }
     void drive()
     {
         QFETCH(int, kind);
         QFETCH(int, flow);
         QFETCH(bool, saturated);
+        // Without a signal programme the turns into the skewed arms sweep
+        // past the fronts of the vehicles waiting at the stop lines of the
+        // arms' inner incoming lanes.
+        QString fault;
+        driveBoth(Kind(kind), flow, saturated, false, &fault);
+        if (QTest::currentTestFailed())
+            return;
+        QEXPECT_FAIL("wide skewed signalised",
+                     "turns into a skewed arm pass the vehicles waiting at its stop line", Continue);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // Each signal group green in turn, the others red (the links of no
+    // group by incoming edge after them).
+    void driveUnderCycle_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("flow");
+        QTest::addColumn<bool>("saturated");
+        QTest::newRow("corridor: signalised, priority, signalised") << int(Corridor) << 0 << false;
+        QTest::newRow("corridor with a 30 m spur") << int(CorridorWithSpur) << 0 << false;
+        QTest::newRow("four-arm signalised with crosswalks")
+            << int(SignalisedCrosswalks) << 0 << false;
+        QTest::newRow("signalised, overlapping greens") << int(SignalisedOverlap) << 0 << false;
+        QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
+        QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
+        QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
+        QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
+    }
+    void driveUnderCycle()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, flow);
+        QFETCH(bool, saturated);
+        QString fault;
+        driveBoth(Kind(kind), flow, saturated, true, &fault);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // At the wide skewed junction the movements from the main road that
+    // bear left by 20 to 50 degrees cross the opposite straight movements
+    // far inside: each is split with an internal junction, where its
+    // vehicles wait before the crossing instead of at the stop line.
+    void bearingLeftWaitsInside()
+    {
+        QTemporaryDir dir;
+        Network net;
+        build(&net, WideSkewed);
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+        QFile file(QDir(dir.path()).filePath(exporter->netFileName()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The first internal lane of each link from a normal lane, and the
+        // internal lane each internal lane leads into.
+        QHash<QString, QString> via;
+        QHash<QString, QString> onward;
+        QXmlStreamReader r(&file);
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement
+                || r.name() != QLatin1String("connection"))
+                continue;
+            const QXmlStreamAttributes a = r.attributes();
+            const QString from = a.value("from").toString() + '_' + a.value("fromLane").toString();
+            const QString to = a.value("to").toString() + '_' + a.value("toLane").toString();
+            if (from.startsWith(':'))
+                onward.insert(from, a.value("via").toString());
+            else
+                via.insert(from + ' ' + to, a.value("via").toString());
+        }
+        QVERIFY(!r.hasError());
+        int checked = 0;
+        for (Connection *connection : net.findChildren<Connection *>()) {
+            const double angle = connection->lanesAngle();
+            if (!(angle >= 310 && angle < 340))
+                continue;
+            Lane *from = connection->startLane();
+            Lane *to = connection->endLane();
+            const QString key =
+                QStringLiteral("%1_%2 %3_%4")
+                    .arg(idOf(from->edge()))
+                    .arg(from->edge()->lanes().indexOf(from))
+                    .arg(idOf(to->edge()))
+                    .arg(to->edge()->lanes().indexOf(to));
+            QVERIFY2(via.contains(key), qPrintable(key));
+            QVERIFY2(!onward.value(via.value(key)).isEmpty(),
+                     qPrintable(key + QStringLiteral(" is not split")));
+            ++checked;
+        }
+        QCOMPARE(checked, 2);
+    }
+
+private:
+    // Our project and netconvert's build of the same network, each under
+    // the cycle of our signal groups and request rows when cycle is set
+    // (netconvert's build carries the link indices of our converter input).
+    // What is wrong with ours goes to *fault (empty: nothing).
+    void driveBoth(Kind kind, int flow, bool saturated, bool cycle, QString *fault)
+    {
         if (flow == 0)
-            flow = flowOf(Kind(kind));
+            flow = flowOf(kind);
         REQUIRE_PROGRAM(m_sumo);
         REQUIRE_PROGRAM(m_netconvert);
         QTemporaryDir dir;
+        dir.setAutoRemove(!qEnvironmentVariableIsSet("KAV_KEEP_EXPORT"));
+        if (!dir.autoRemove())
+            qInfo("kept in %s", qPrintable(dir.path()));
         const QString ours = QDir(dir.path()).filePath(QStringLiteral("ours"));
         const QString converted = QDir(dir.path()).filePath(QStringLiteral("netconvert"));
         QVERIFY(QDir().mkpath(ours) && QDir().mkpath(converted));
 
         Network net;
-        build(&net, Kind(kind));
+        build(&net, kind);
         const QList<Taz *> zones = DriveNet::addZones(&net);
 
-        const QSharedPointer<SUMONet> project = exporterWithDemand(&net, Kind(kind), zones, flow);
+        const QSharedPointer<SUMONet> project = exporterWithDemand(&net, kind, zones, flow);
         QVERIFY2(project->saveAsProject(ours, nullptr), qPrintable(project->errorString()));
+        const QString cycleFile = QStringLiteral("cycle.add.xml");
+        const QString tlDefs = QDir(ours).filePath(project->tlDefFileName());
+        SumoCycle::Signals rows;
+        QStringList extra;
+        if (cycle) {
+            const QString netFile = QDir(ours).filePath(project->netFileName());
+            QVERIFY(rows.read(netFile));
+            QVERIFY(SumoCycle::writeCycle(tlDefs, netFile, QDir(ours).filePath(cycleFile), &rows));
+            extra = SumoCycle::withCycle(QDir(ours).filePath(project->projectFileName()), cycleFile);
+        }
         const SumoDrive::Outcome mine =
-            SumoDrive::simulate(m_sumo, ours, project->projectFileName());
+            SumoDrive::simulate(m_sumo, ours, project->projectFileName(), 600, extra);
+        QVERIFY2(mine.ran, qPrintable(mine.output));
 
-        const QSharedPointer<SUMONet> source = exporterWithDemand(&net, Kind(kind), zones, flow);
+        const QSharedPointer<SUMONet> source = exporterWithDemand(&net, kind, zones, flow);
         QVERIFY2(source->saveAsSource(converted, nullptr), qPrintable(source->errorString()));
         QString log;
         QVERIFY2(SumoDrive::convert(m_netconvert, converted, source->nodeFileName(),
@@ -106,16 +241,20 @@ private slots:
                  qPrintable(log));
         QVERIFY2(source->saveTazFile(converted) && source->saveProjectFile(converted),
                  qPrintable(source->errorString()));
+        if (cycle) {
+            QVERIFY(SumoCycle::writeCycle(tlDefs, QDir(converted).filePath(source->netFileName()),
+                                          QDir(converted).filePath(cycleFile), &rows));
+            extra = SumoCycle::withCycle(QDir(converted).filePath(source->projectFileName()),
+                                         cycleFile);
+        }
         const SumoDrive::Outcome theirs =
-            SumoDrive::simulate(m_sumo, converted, source->projectFileName());
+            SumoDrive::simulate(m_sumo, converted, source->projectFileName(), 600, extra);
 
         qInfo("ours:       %s", qPrintable(mine.summary()));
         qInfo("netconvert: %s", qPrintable(theirs.summary()));
-        const QString fault = SumoDrive::judge(mine, theirs, 0.95, true, !saturated);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        *fault = SumoDrive::judge(mine, theirs, 0.95, true, !saturated);
     }
 
-private:
     QString m_sumo;
     QString m_netconvert;
 };

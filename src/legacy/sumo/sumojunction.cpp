@@ -58,17 +58,24 @@ void SUMOJunction::addIncomingLane(QSharedPointer<SUMOLane> lane)
 
 void SUMOJunction::sortConnections()
 {
-    // Incoming edges in the order of their first link; the links of each
-    // from-lane (values() answers the one filed last first).
+    // Incoming edges in the order of their first link, the walking areas
+    // the crossings start from apart; the links of each from-lane (values()
+    // answers the one filed last first).
     QList<SUMOEdge *> incoming;
+    QList<SUMOEdge *> walkingAreas;
     QMultiHash<SUMOLane *, SUMOConnection *> byLane;
     for (SUMOConnection *connection : qAsConst(d->connections)) {
         if (!connection)
             continue;
         const QSharedPointer<SUMOLane> from = connection->from();
         SUMOEdge *edge = from ? from->edge() : nullptr;
-        if (!edge || edge->isCrossing() || edge->isWalkingArea())
+        if (!edge || edge->isCrossing())
             continue;
+        if (edge->isWalkingArea()) {
+            if (!walkingAreas.contains(edge))
+                walkingAreas.append(edge);
+            continue;
+        }
         if (!incoming.contains(edge))
             incoming.append(edge);
         byLane.insert(from.data(), connection);
@@ -78,6 +85,11 @@ void SUMOJunction::sortConnections()
     d->incomingLanes.clear();
     for (SUMOEdge *edge : qAsConst(incoming))
         d->incomingLanes += sumoEdgeLanes(edge);
+    // SUMO finds the junction of a link through its from-lane: the walking
+    // areas the crossings start from are incoming lanes too, after the
+    // edges.
+    for (SUMOEdge *edge : qAsConst(walkingAreas))
+        addIncomingLanes(edge);
 
     QList<SUMOConnection *> left = d->connections;
     SUMOLaneVector internal = d->internalLanes;

@@ -268,7 +268,9 @@ private slots:
         QCOMPARE(junction.internalLane(1), c1.firstLane());
         QCOMPARE(made.at(0)->tlIndex(), 0);
         QCOMPARE(made.at(1)->tlIndex(), 1);
-        QVERIFY(junction.incomingLanes().isEmpty());
+        // SUMO finds a link's junction through its from-lane: the walking
+        // area is an incoming lane, the crossings are not.
+        QCOMPARE(junction.incomingLanes(), QList<QSharedPointer<SUMOLane>>{w0.firstLane()});
         qDeleteAll(made);
     }
 

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace LegacyDrive {
 
 using LegacySumoRun::sumoProgram;
@@ -148,22 +150,45 @@ inline QString figures(const SumoDrive::Outcome &outcome)
            + QStringLiteral(", emergency brakings %1").arg(emergencyBrakings(outcome.output));
 }
 
+// What a run adds to SUMO's arguments once the files are in dir (empty:
+// nothing); a run that cannot be prepared fails with the note in *error.
+using Prepare = std::function<QStringList(const QString &dir, QString *error)>;
+
+inline SumoDrive::Outcome simulatePrepared(SUMONet &exporter, const QString &dir, int seconds,
+                                           const Prepare &prepare)
+{
+    QStringList extra;
+    if (prepare) {
+        QString error;
+        extra = prepare(dir, &error);
+        if (!error.isEmpty()) {
+            SumoDrive::Outcome failed;
+            failed.output = error;
+            return failed;
+        }
+    }
+    return SumoDrive::simulate(SUMONet::sumo_exe(false), dir, exporter.projectFileName(), seconds,
+                               extra);
+}
+
 // The project the export writes into dir, run for the given time.
-inline SumoDrive::Outcome driveProject(SUMONet &exporter, const QString &dir, int seconds)
+inline SumoDrive::Outcome driveProject(SUMONet &exporter, const QString &dir, int seconds,
+                                       const Prepare &prepare = Prepare())
 {
     if (!exporter.saveAsProject(dir)) {
         SumoDrive::Outcome failed;
         failed.output = exporter.errorString();
         return failed;
     }
-    return SumoDrive::simulate(SUMONet::sumo_exe(false), dir, exporter.projectFileName(), seconds);
+    return simulatePrepared(exporter, dir, seconds, prepare);
 }
 
 // netconvert's build of the export's converter input in dir, made as the
 // export dialog makes it (converted, read back, converted again), run for
 // the given time with the export's route, detector, bus-stop and zone
 // files.
-inline SumoDrive::Outcome driveConverted(SUMONet &exporter, const QString &dir, int seconds)
+inline SumoDrive::Outcome driveConverted(SUMONet &exporter, const QString &dir, int seconds,
+                                         const Prepare &prepare = Prepare())
 {
     SumoDrive::Outcome failed;
     if (!exporter.saveAsSource(dir)) {
@@ -188,7 +213,7 @@ inline SumoDrive::Outcome driveConverted(SUMONet &exporter, const QString &dir, 
         failed.output = exporter.errorString();
         return failed;
     }
-    return SumoDrive::simulate(SUMONet::sumo_exe(false), dir, exporter.projectFileName(), seconds);
+    return simulatePrepared(exporter, dir, seconds, prepare);
 }
 
 } // namespace LegacyDrive
