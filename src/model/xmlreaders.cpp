@@ -107,6 +107,25 @@ QPointF readPointAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes 
     return QPointF(x, y);
 }
 
+void refuseNamesNotXml(QXmlStreamReader &reader)
+{
+    if (!reader.isStartElement())
+        return;
+    const QString element = reader.name().toString();
+    if (!isXmlName(element)) {
+        throw QString(xmlPositionPrefix(reader) +
+                      Network::tr("element name '%1' is no XML name").arg(element));
+    }
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (const QXmlStreamAttribute &attr : attributes) {
+        const QString name = attr.name().toString();
+        if (!isXmlName(name)) {
+            throw QString(xmlPositionPrefix(reader) +
+                          Network::tr("attribute name '%1' is no XML name").arg(name));
+        }
+    }
+}
+
 QPointF convertedPoint(QXmlStreamReader &reader, GeoUtil *converter, const QPointF &point,
                        const QString &name)
 {

@@ -49,6 +49,12 @@ KAVRELA_EXPORT QPointF readPointAttribute(QXmlStreamReader &reader,
                                           const QXmlStreamAttributes &attributes,
                                           QStringList &known, const QString &name, bool required);
 
+// Throws when the current element's name or one of its attribute names is no
+// XML name (QXmlStreamReader reads some names, "i$" among them, that no XML
+// writer may write): an object keeps what it does not read under these names
+// and writes it back under them.
+KAVRELA_EXPORT void refuseNamesNotXml(QXmlStreamReader &reader);
+
 // The point of the attribute name converted into the network's plane by the
 // converter; the point itself without a converter or when it is not valid.
 // Throws the invalid-value message for the attribute when the projection

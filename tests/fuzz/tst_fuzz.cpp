@@ -119,6 +119,9 @@ QString roundTripFault(Network &net)
     Network again;
     if (!loadText(again, first))
         return QStringLiteral("the saved document does not read back: ") + again.errorString();
+    // The derived geometry worked out before the next save changes nothing
+    // that is written.
+    again.buildIndex();
     const QByteArray second = withCustomIdsNumbered(again, saveWhole(again), true);
     const QByteArray expected = withCustomIdsNumbered(net, first, false);
     if (second != expected)
@@ -273,6 +276,49 @@ void addKnownCases()
     QTest::newRow("joined from geographic beyond the pole")
         << edited("control-granule.xml", {{"pos=\"0.00,100.00\"", "pos=\"0.00,1000000\""}})
         << int(JoinProjected) << invalidPos.arg("Node");
+
+    // Names a writer cannot write are refused where they are read.
+    const QString noXmlName =
+        QStringLiteral("^%1 \\(row \\d+, column \\d+\\): %2 name '%3' is no XML name$");
+    QTest::newRow("attribute name i$ on a node")
+        << edited("control-granule.xml", {{"<Node id=\"2\"", "<Node i$=\"1\" id=\"2\""}})
+        << int(Plain) << noXmlName.arg("Node", "attribute", "i\\$");
+    QTest::newRow("attribute name i$ on a joined lane")
+        << edited("control-granule.xml", {{"<Lane id=\"8\"", "<Lane id=\"8\" i$=\"\""}})
+        << int(Join) << noXmlName.arg("Lane", "attribute", "i\\$");
+    QTest::newRow("attribute name i$ on the root")
+        << edited("network-full.xml", {{"author=", "i$=\"x\" author="}}) << int(Plain)
+        << noXmlName.arg("Network", "attribute", "i\\$");
+    QTest::newRow("attribute name i$ in a custom element")
+        << edited("network-full.xml", {{"<Count edge=\"13\"", "<Count i$=\"1\" edge=\"13\""}})
+        << int(Plain) << noXmlName.arg("Count", "attribute", "i\\$");
+    QTest::newRow("custom element named F$o")
+        << edited("network-full.xml", {{"<Remark id=\"-13\">free text</Remark>",
+                                        "<F$o id=\"-13\">free text</F$o>"}})
+        << int(Plain) << QStringLiteral("^Error xml row 18, column 7: Invalid XML name\\.$");
+    QTest::newRow("attribute names beyond ASCII")
+        << edited("network-full.xml", {{"shelter=", "abri\xc3\xa9=\"oui\" \xd0\xbd\xd0\xb0\xd0\xb2\xd0\xb5\xd1\x81=\"1\" shelter="}})
+        << int(Plain) << QString();
+
+    // A stop line further back than its lane is long.
+    QTest::newRow("stop line 12000000 m back")
+        << edited("control-granule.xml", {{"<Stopline id=\"5\"/>",
+                                           "<Stopline id=\"5\" offset=\"12000000\" "
+                                           "auto_distance=\"false\"/>"}})
+        << int(Plain) << QString();
+    QTest::newRow("joined start line 12000000 m on")
+        << edited("control-granule.xml", {{"<Startline id=\"24\"/>",
+                                           "<Startline id=\"24\" offset=\"12000000\" "
+                                           "auto_distance=\"false\"/>"}})
+        << int(Join) << QString();
+
+    // Names of objects are no ids in SUMO's files.
+    QTest::newRow("two bus stops named Market")
+        << edited("control-granule.xml",
+                  {{"<Startline id=\"28\"/>",
+                    "<Startline id=\"28\"/>\n            <PtStop name=\"Market\" id=\"60\" "
+                    "dist=\"40.000\" length=\"12.000\" allowed=\"8388864\"/>"}})
+        << int(Plain) << QString();
 }
 
 } // namespace
