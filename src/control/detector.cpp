@@ -316,9 +316,8 @@ void Detector::load(QXmlStreamReader &reader, Network *network, bool fullData)
     d->distance = distance;
     d->length = length;
 
-    QPointF pos = readPointAttribute(reader, attributes, known, x_pos, false);
-    if (converter && pointIsValid(pos))
-        pos = converter->geoToXY(pos);
+    const QPointF pos = convertedPoint(
+        reader, converter, readPointAttribute(reader, attributes, known, x_pos, false), x_pos);
     d->pos = pos;
     if (pointIsValid(pos))
         keepProperty(x_pos, SnapshotText::point(pos));

@@ -243,11 +243,9 @@ void DetectorGroup::load(QXmlStreamReader &reader, Network *network, bool fullDa
     }
     keepProperty(x_allowed, allowed);
 
-    QPointF pos = readPointAttribute(reader, attributes, known, x_pos, false);
-    if (pointIsValid(pos)) {
-        if (GeoUtil *converter = Road::coordinateConverter(network))
-            pos = converter->geoToXY(pos);
-    }
+    const QPointF pos =
+        convertedPoint(reader, Road::coordinateConverter(network),
+                       readPointAttribute(reader, attributes, known, x_pos, false), x_pos);
     d->pos = pos;
     if (pointIsValid(pos))
         keepProperty(x_pos, SnapshotText::point(pos));

@@ -269,8 +269,7 @@ void EmergencyDetector::load(QXmlStreamReader &reader, Network *network, bool fu
     if (!okX || !okY || !KavKernel::isDocumentNumber(pos.x())
         || !KavKernel::isDocumentNumber(pos.y()))
         throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(x_pos));
-    if (network && network->needCoordTransform())
-        pos = network->geoUtil()->geoToXY(pos);
+    pos = convertedPoint(reader, Road::coordinateConverter(network), pos, x_pos);
     if (!Control::fuzzyEqualPoint(pos, d->pos)) {
         d->pos = pos;
         d->dirty |= dfOwnGeometry;

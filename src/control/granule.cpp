@@ -339,10 +339,10 @@ void Granule::load(QXmlStreamReader &reader, Network *network, bool fullData)
     Control::keepDocumentOrder(this, groups);
     setNodes(listed);
 
-    QPointF pos = readPointAttribute(reader, attributes, known, x_pos, false);
+    const QPointF pos =
+        convertedPoint(reader, Road::coordinateConverter(network),
+                       readPointAttribute(reader, attributes, known, x_pos, false), x_pos);
     if (pointIsValid(pos)) {
-        if (GeoUtil *converter = Road::coordinateConverter(network))
-            pos = converter->geoToXY(pos);
         d->pos = pos;
         keepProperty(x_pos, SnapshotText::point(d->pos));
     } else {

@@ -273,9 +273,8 @@ void PtStop::load(QXmlStreamReader &reader, Network *network, bool fullData)
     GeoUtil *converter = Road::coordinateConverter(network);
     d->shape = GeoShape::fromGeoString(
         readStringAttribute(reader, attributes, known, x_shape, false, QString()), converter);
-    QPointF pos = readPointAttribute(reader, attributes, known, x_pos, false);
-    if (pointIsValid(pos) && converter)
-        pos = converter->geoToXY(pos);
+    const QPointF pos = convertedPoint(
+        reader, converter, readPointAttribute(reader, attributes, known, x_pos, false), x_pos);
     d->pos = pointIsValid(pos) ? pos : QPointF(qQNaN(), qQNaN());
 
     loadCustomobjects(reader, network);

@@ -313,7 +313,7 @@ void Taz::load(QXmlStreamReader &reader, Network *network, bool fullData)
         || !KavKernel::isDocumentNumber(pos.y()))
         throw QString(xmlPositionPrefix(reader) + msgAttributeNotDefined.arg(x_pos));
     if (network && network->needCoordTransform())
-        pos = network->geoUtil()->geoToXY(pos);
+        pos = convertedPoint(reader, network->geoUtil(), pos, x_pos);
     setPos(pos);
     loadUnknownAttributes(attributes, known);
 

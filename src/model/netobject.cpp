@@ -211,8 +211,9 @@ void NetObject::save(QXmlStreamWriter &writer, bool fullData)
     KavKernel::writeCustomChildrenAndText<CustomObject>(writer, this, fullData);
 }
 
-void NetObject::load(QXmlStreamReader &, Network *, bool)
+void NetObject::load(QXmlStreamReader &reader, Network *, bool)
 {
+    refuseNamesNotXml(reader);
     // An object that never had a name keeps no name storage.
     if (!objectName().isEmpty()) {
         const QSignalBlocker blocker(this);

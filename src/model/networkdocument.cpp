@@ -303,6 +303,7 @@ void Network::readRootElement(QXmlStreamReader &reader, bool join, bool *fullDat
     }
 
     *fullData = false;
+    refuseNamesNotXml(reader);
     for (const QXmlStreamAttribute &attr : attributes) {
         const QString name = attr.name().toString();
         const QString text = attr.value().toString();

@@ -69,7 +69,7 @@ void PointObject::load(QXmlStreamReader &reader, Network *network, bool fullData
 
     QPointF p = readPointAttribute(reader, attributes, known, x_pos, true);
     if (network && network->needCoordTransform())
-        p = network->geoUtil()->geoToXY(p);
+        p = convertedPoint(reader, network->geoUtil(), p, x_pos);
     if (!samePoint(p, m_pos)) {
         m_pos = p;
         emit posChanged(QVariant(m_pos));

@@ -3,6 +3,7 @@
 #include "network.h"
 #include "network_p.h"
 
+#include "geometry/geoutil.h"
 #include "geometry/kernel/numbertext.h"
 
 #include <algorithm>
@@ -104,6 +105,36 @@ QPointF readPointAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes 
     if (!okX || !okY || !KavKernel::isDocumentNumber(x) || !KavKernel::isDocumentNumber(y))
         raise(reader, msgAttributeInvalid, name);
     return QPointF(x, y);
+}
+
+void refuseNamesNotXml(QXmlStreamReader &reader)
+{
+    if (!reader.isStartElement())
+        return;
+    const QString element = reader.name().toString();
+    if (!isXmlName(element)) {
+        throw QString(xmlPositionPrefix(reader) +
+                      Network::tr("element name '%1' is no XML name").arg(element));
+    }
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (const QXmlStreamAttribute &attr : attributes) {
+        const QString name = attr.name().toString();
+        if (!isXmlName(name)) {
+            throw QString(xmlPositionPrefix(reader) +
+                          Network::tr("attribute name '%1' is no XML name").arg(name));
+        }
+    }
+}
+
+QPointF convertedPoint(QXmlStreamReader &reader, GeoUtil *converter, const QPointF &point,
+                       const QString &name)
+{
+    if (!converter || qIsNaN(point.x()) || qIsNaN(point.y()))
+        return point;
+    const QPointF converted = converter->geoToXY(point);
+    if (!KavKernel::isDocumentNumber(converted.x()) || !KavKernel::isDocumentNumber(converted.y()))
+        raise(reader, msgAttributeInvalid, name);
+    return converted;
 }
 
 QString readStringAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes,

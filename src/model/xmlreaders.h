@@ -19,6 +19,8 @@
 
 namespace Kavrela {
 
+class GeoUtil;
+
 // "<element> (row <line>, column <column>): " for the reader's current element.
 KAVRELA_EXPORT QString xmlPositionPrefix(QXmlStreamReader &reader);
 
@@ -46,6 +48,20 @@ KAVRELA_EXPORT double readDoubleAttribute(QXmlStreamReader &reader,
 KAVRELA_EXPORT QPointF readPointAttribute(QXmlStreamReader &reader,
                                           const QXmlStreamAttributes &attributes,
                                           QStringList &known, const QString &name, bool required);
+
+// Throws when the current element's name or one of its attribute names is no
+// XML name (QXmlStreamReader reads some names, "i$" among them, that no XML
+// writer may write): an object keeps what it does not read under these names
+// and writes it back under them.
+KAVRELA_EXPORT void refuseNamesNotXml(QXmlStreamReader &reader);
+
+// The point of the attribute name converted into the network's plane by the
+// converter; the point itself without a converter or when it is not valid.
+// Throws the invalid-value message for the attribute when the projection
+// cannot place the point, so that no coordinate outside the numbers a
+// document may hold comes into the model.
+KAVRELA_EXPORT QPointF convertedPoint(QXmlStreamReader &reader, GeoUtil *converter,
+                                      const QPointF &point, const QString &name);
 
 KAVRELA_EXPORT QString readStringAttribute(QXmlStreamReader &reader,
                                            const QXmlStreamAttributes &attributes,

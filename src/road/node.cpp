@@ -630,9 +630,8 @@ void Node::load(QXmlStreamReader &reader, Network *network, bool fullData)
     QStringList known;
     GeoUtil *converter = Road::coordinateConverter(network);
 
-    QPointF p = readPointAttribute(reader, attributes, known, x_pos, true);
-    if (converter)
-        p = converter->geoToXY(p);
+    const QPointF p = convertedPoint(
+        reader, converter, readPointAttribute(reader, attributes, known, x_pos, true), x_pos);
     setPos(p);
     keepProperty(x_pos, SnapshotText::point(d->position));
 

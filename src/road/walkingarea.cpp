@@ -391,10 +391,8 @@ void WalkingArea::load(QXmlStreamReader &reader, Network *network, bool fullData
         readStringAttribute(reader, attributes, known, x_shape, false, QString()), converter));
     setAutoShape(readBoolAttribute(reader, attributes, known, x_auto_shape, true));
     if (fullData) {
-        QPointF p = readPointAttribute(reader, attributes, known, x_pos, true);
-        if (converter)
-            p = converter->geoToXY(p);
-        d->pos = p;
+        d->pos = convertedPoint(
+            reader, converter, readPointAttribute(reader, attributes, known, x_pos, true), x_pos);
     } else {
         d->pos = QPointF(qQNaN(), qQNaN());
     }

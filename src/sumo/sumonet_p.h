@@ -78,6 +78,9 @@ public:
     // Renames edges of `edges` whose id an earlier edge has: a last digit
     // after "_" counts up, any other id gets "_1"; the lane ids follow.
     void makeUniqueEdgeIds();
+    // Renames bus stops whose id (the stop's name) an earlier stop of
+    // `busStops` has, by the same rule.
+    void makeUniqueBusStopIds();
     // Writers of the companion files of an export, each to the absolute path
     // given. A writer with nothing to write leaves the path alone (the
     // signal definitions are always written); one that cannot open its file

@@ -348,6 +348,7 @@ void SUMONetPrivate::build()
     makeJunctionAreas();
     for (SUMOEdge *edge : qAsConst(edges))
         makeBusStops(edge);
+    makeUniqueBusStopIds();
 
     junctionPass();
     makeRoutes();

@@ -1,22 +1,34 @@
 // Mutated copies of the test fixtures: each is read into an empty network
-// and joined into a network that holds a document; what loads is written,
-// read again, exported and searched. A joining load that fails must leave
-// the network's document as it was. The cases follow from a fixed seed, so
-// that a failure repeats; KAV_FUZZ_CASES sets how many run per fixture.
+// and joined into networks that hold a document, one without projection and
+// one with; what loads is written, read again and written again, and the two
+// saves must be the same bytes. A joining load that fails must leave the
+// network's document as it was. The cases follow from a fixed seed, so that
+// a failure repeats; KAV_FUZZ_CASES sets how many run per fixture. A table
+// of documents found this way holds the classes of fault one by one: each
+// either loads and keeps its document, or is refused with the reader's
+// message and position. The ext class hands exports of the table and of a
+// sample of the mutated cases to sumo and netconvert.
 #include "fuzzsupport.h"
 #include "mutator.h"
+#include "programrun.h"
+#include "sumodrive.h"
 #include "testregistry.h"
 
 #include "control/granule.h"
 #include "geometry/geoindex.h"
+#include "model/customobject.h"
 #include "model/netobject.h"
 #include "model/network.h"
+#include "sumo/sumonet.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -24,6 +36,292 @@
 
 using namespace Kavrela;
 using namespace FuzzDocuments;
+
+namespace {
+
+// How a case's document reaches a network: read into an empty one, or
+// joined into the base document without projection or into the base
+// document with a projection.
+enum Mode { Plain, Join, JoinProjected };
+
+const char baseProjection[] =
+    "+proj=tmerc +lat_0=55.7500 +lon_0=37.6200 +k=1 +x_0=0 +y_0=0 +ellps=WGS84 +units=m +no_defs";
+
+QByteArray baseDocument(bool projected)
+{
+    QByteArray base = fileBytes(QStringLiteral(KAV_FIXTURES_DIR "/control-granule.xml"));
+    if (projected) {
+        base.replace("<Network version=\"0.11\"",
+                     QByteArray("<Network version=\"0.11\" proj_str=\"") + baseProjection + '"');
+    }
+    return base;
+}
+
+// The first line where two documents differ, with the line of each.
+QString firstDifference(const QByteArray &first, const QByteArray &second)
+{
+    const QList<QByteArray> a = first.split('\n');
+    const QList<QByteArray> b = second.split('\n');
+    for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
+        const QByteArray x = a.value(i);
+        const QByteArray y = b.value(i);
+        if (x != y)
+            return QStringLiteral("line %1:\n  %2\n  %3")
+                .arg(i + 1)
+                .arg(QString::fromUtf8(x.trimmed()), QString::fromUtf8(y.trimmed()));
+    }
+    return QString();
+}
+
+// The network's whole document with the ids of its custom objects replaced
+// by their place in document order; with read set, new_item_id as it was
+// before they were read. Custom objects take fresh ids of the network
+// whenever they are read, so each reading moves their ids and the id the
+// network hands out next; all else must stay the same.
+QByteArray withCustomIdsNumbered(Network &net, const QByteArray &document, bool read)
+{
+    QSet<QByteArray> customIds;
+    for (CustomObject *custom : net.findChildren<CustomObject *>())
+        customIds.insert(QByteArray::number(custom->id()));
+    if (customIds.isEmpty())
+        return document;
+    static const QRegularExpression idAttribute(QStringLiteral(" id=\"(-?\\d+)\""));
+    QString text = QString::fromUtf8(document);
+    int number = 0;
+    for (int from = 0;;) {
+        const QRegularExpressionMatch m = idAttribute.match(text, from);
+        if (!m.hasMatch())
+            break;
+        from = m.capturedEnd();
+        if (!customIds.contains(m.captured(1).toUtf8()))
+            continue;
+        const QString replacement = QStringLiteral("custom-%1").arg(++number);
+        text.replace(m.capturedStart(1), m.capturedLength(1), replacement);
+        from = m.capturedStart(1) + replacement.size();
+    }
+    static const QRegularExpression nextId(QStringLiteral(" new_item_id=\"(-?\\d+)\""));
+    const QRegularExpressionMatch m = nextId.match(text);
+    if (read && m.hasMatch()) {
+        text.replace(m.capturedStart(1), m.capturedLength(1),
+                     QString::number(m.captured(1).toLongLong() + customIds.size()));
+    }
+    return text.toUtf8();
+}
+
+// Empty when the network saves into a document that reads back and saves
+// into the same bytes again (custom objects' ids aside); else what went
+// wrong.
+QString roundTripFault(Network &net)
+{
+    const QByteArray first = saveWhole(net);
+    if (first.isEmpty())
+        return QStringLiteral("the network cannot be saved: ") + net.errorString();
+    Network again;
+    if (!loadText(again, first))
+        return QStringLiteral("the saved document does not read back: ") + again.errorString();
+    // The derived geometry worked out before the next save changes nothing
+    // that is written.
+    again.buildIndex();
+    const QByteArray second = withCustomIdsNumbered(again, saveWhole(again), true);
+    const QByteArray expected = withCustomIdsNumbered(net, first, false);
+    if (second != expected)
+        return QStringLiteral("the next save differs, ") + firstDifference(expected, second);
+    return QString();
+}
+
+// The lane lengths of a SUMO network file, by lane id.
+QHash<QString, double> laneLengths(const QString &path)
+{
+    QHash<QString, double> lengths;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lengths;
+    QXmlStreamReader reader(&file);
+    while (reader.readNextStartElement() || !reader.atEnd()) {
+        if (reader.isStartElement() && reader.name() == QLatin1String("lane")) {
+            lengths.insert(reader.attributes().value("id").toString(),
+                           reader.attributes().value("length").toDouble());
+        }
+        if (!reader.isStartElement())
+            reader.readNext();
+    }
+    return lengths;
+}
+
+// The start elements of an additional file with their attributes.
+QList<QXmlStreamAttributes> elements(const QString &path, const QString &name)
+{
+    QList<QXmlStreamAttributes> list;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return list;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == name)
+            list.append(reader.attributes());
+    }
+    return list;
+}
+
+// Empty when the network's SUMO project written into dir has unique bus
+// stop ids and every bus stop and detector within its lane; else what is
+// wrong.
+QString exportFault(Network &net, const QString &dir, QSharedPointer<SUMONet> *kept = nullptr)
+{
+    QSharedPointer<SUMONet> sumo = net.toSUMO();
+    if (!sumo)
+        return QString();
+    if (kept)
+        *kept = sumo;
+    if (!sumo->saveAsProject(dir, nullptr))
+        return QString();
+    const QDir d(dir);
+    const QHash<QString, double> lengths = laneLengths(d.filePath(sumo->netFileName()));
+    const auto within = [&](const QString &lane, double pos) {
+        return lengths.contains(lane) && pos >= 0 && pos <= lengths.value(lane) + 0.1;
+    };
+    QSet<QString> stopIds;
+    for (const QXmlStreamAttributes &stop :
+         elements(d.filePath(sumo->busStopsFileName()), QStringLiteral("busStop"))) {
+        const QString id = stop.value("id").toString();
+        if (stopIds.contains(id))
+            return QStringLiteral("two bus stops with the id '%1'").arg(id);
+        stopIds.insert(id);
+        const QString lane = stop.value("lane").toString();
+        for (const char *attribute : {"startPos", "endPos"}) {
+            const double pos = stop.value(attribute).toDouble();
+            if (!within(lane, pos))
+                return QStringLiteral("bus stop '%1' %2 %3 beyond lane '%4' of length %5")
+                    .arg(id, attribute)
+                    .arg(pos)
+                    .arg(lane)
+                    .arg(lengths.value(lane));
+        }
+    }
+    for (const QXmlStreamAttributes &loop :
+         elements(d.filePath(sumo->detectorFileName()), QStringLiteral("inductionLoop"))) {
+        const QString lane = loop.value("lane").toString();
+        const double pos = loop.value("pos").toDouble();
+        if (!within(lane, pos))
+            return QStringLiteral("detector '%1' at %2 beyond lane '%3' of length %4")
+                .arg(loop.value("id").toString())
+                .arg(pos)
+                .arg(lane)
+                .arg(lengths.value(lane));
+    }
+    for (const QXmlStreamAttributes &area :
+         elements(d.filePath(sumo->detectorFileName()), QStringLiteral("laneAreaDetector"))) {
+        const QStringList lanes = area.value("lanes").toString().split(' ');
+        const double pos = area.value("pos").toDouble();
+        const double end = area.value("endPos").toDouble();
+        if (!within(lanes.constFirst(), pos) || !within(lanes.constLast(), end))
+            return QStringLiteral("lane area detector '%1' from %2 to %3 beyond its lanes")
+                .arg(area.value("id").toString())
+                .arg(pos)
+                .arg(end);
+    }
+    return QString();
+}
+
+// Reads the document into net as the mode says; false with the error text
+// when it fails.
+bool loadCase(Network &net, const QByteArray &document, Mode mode)
+{
+    if (mode == Plain)
+        return loadText(net, document);
+    if (!loadText(net, baseDocument(mode == JoinProjected)))
+        return false;
+    return loadText(net, document, true);
+}
+
+// The fixture's text with each pair of the list replaced.
+QByteArray edited(const QByteArray &fixture, const QList<QPair<QByteArray, QByteArray>> &changes)
+{
+    QByteArray text = fileBytes(QStringLiteral(KAV_FIXTURES_DIR "/") + fixture);
+    for (const auto &change : changes) {
+        if (!text.contains(change.first))
+            qFatal("fixture %s holds no %s", fixture.constData(), change.first.constData());
+        text.replace(change.first, change.second);
+    }
+    return text;
+}
+
+const QByteArray version010Header =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Network version=\"0.10\" proj_str=\"+proj=tmerc +lat_0=55.7500 +lon_0=37.6200 +k=1 "
+    "+x_0=0 +y_0=0 +ellps=WGS84 +units=m +no_defs\">\n";
+
+// The documents of the table: the fault classes the mutations found, each
+// with the message that refuses it (a regular expression; empty when the
+// document loads and keeps).
+void addKnownCases()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("refusal");
+
+    const QString invalidPos =
+        QStringLiteral("^%1 \\(row \\d+, column \\d+\\): 'pos' attribute is invalid$");
+    QTest::newRow("0.10 node beyond the pole")
+        << version010Header + "  <Node id=\"1\" pos=\"37.62,1000000\"/>\n</Network>\n" << int(Plain)
+        << invalidPos.arg("Node");
+    QTest::newRow("0.10 point beyond the pole")
+        << version010Header + "  <PointObject id=\"1\" pos=\"37.62,1000000\"/>\n</Network>\n"
+        << int(Plain) << invalidPos.arg("PointObject");
+    QTest::newRow("0.10 projection offset 1e300")
+        << QByteArray(version010Header).replace("+x_0=0", "+x_0=1e300") +
+               "  <Node id=\"1\" pos=\"37.62,55.75\"/>\n</Network>\n"
+        << int(Plain) << invalidPos.arg("Node");
+    QTest::newRow("joined from geographic beyond the pole")
+        << edited("control-granule.xml", {{"pos=\"0.00,100.00\"", "pos=\"0.00,1000000\""}})
+        << int(JoinProjected) << invalidPos.arg("Node");
+
+    // Names a writer cannot write are refused where they are read.
+    const QString noXmlName =
+        QStringLiteral("^%1 \\(row \\d+, column \\d+\\): %2 name '%3' is no XML name$");
+    QTest::newRow("attribute name i$ on a node")
+        << edited("control-granule.xml", {{"<Node id=\"2\"", "<Node i$=\"1\" id=\"2\""}})
+        << int(Plain) << noXmlName.arg("Node", "attribute", "i\\$");
+    QTest::newRow("attribute name i$ on a joined lane")
+        << edited("control-granule.xml", {{"<Lane id=\"8\"", "<Lane id=\"8\" i$=\"\""}})
+        << int(Join) << noXmlName.arg("Lane", "attribute", "i\\$");
+    QTest::newRow("attribute name i$ on the root")
+        << edited("network-full.xml", {{"author=", "i$=\"x\" author="}}) << int(Plain)
+        << noXmlName.arg("Network", "attribute", "i\\$");
+    QTest::newRow("attribute name i$ in a custom element")
+        << edited("network-full.xml", {{"<Count edge=\"13\"", "<Count i$=\"1\" edge=\"13\""}})
+        << int(Plain) << noXmlName.arg("Count", "attribute", "i\\$");
+    QTest::newRow("custom element named F$o")
+        << edited("network-full.xml", {{"<Remark id=\"-13\">free text</Remark>",
+                                        "<F$o id=\"-13\">free text</F$o>"}})
+        << int(Plain) << QStringLiteral("^Error xml row 18, column 7: Invalid XML name\\.$");
+    QTest::newRow("attribute names beyond ASCII")
+        << edited("network-full.xml", {{"shelter=", "abri\xc3\xa9=\"oui\" \xd0\xbd\xd0\xb0\xd0\xb2\xd0\xb5\xd1\x81=\"1\" shelter="}})
+        << int(Plain) << QString();
+
+    // A stop line further back than its lane is long.
+    QTest::newRow("stop line 12000000 m back")
+        << edited("control-granule.xml", {{"<Stopline id=\"5\"/>",
+                                           "<Stopline id=\"5\" offset=\"12000000\" "
+                                           "auto_distance=\"false\"/>"}})
+        << int(Plain) << QString();
+    QTest::newRow("joined start line 12000000 m on")
+        << edited("control-granule.xml", {{"<Startline id=\"24\"/>",
+                                           "<Startline id=\"24\" offset=\"12000000\" "
+                                           "auto_distance=\"false\"/>"}})
+        << int(Join) << QString();
+
+    // Names of objects are no ids in SUMO's files.
+    QTest::newRow("two bus stops named Market")
+        << edited("control-granule.xml",
+                  {{"<Startline id=\"28\"/>",
+                    "<Startline id=\"28\"/>\n            <PtStop name=\"Market\" id=\"60\" "
+                    "dist=\"40.000\" length=\"12.000\" allowed=\"8388864\"/>"}})
+        << int(Plain) << QString();
+}
+
+} // namespace
 
 class TestFuzz : public QObject
 {
@@ -38,21 +336,22 @@ class TestFuzz : public QObject
         int notReadBack = 0;
     };
 
-    // What a loaded network is put through.
-    void exercise(Network &net, Counts *counts)
+    // What a loaded network is put through; a failure names the case.
+    void exercise(Network &net, Counts *counts, const QString &which, const QByteArray &document)
     {
-        const QByteArray plain = saveWhole(net);
+        const QString fault = roundTripFault(net);
+        if (!fault.isEmpty()) {
+            keep(document);
+            QFAIL(qPrintable(which + QStringLiteral(": ") + fault));
+        }
         const QByteArray full = saveWhole(net, true);
-        for (const QByteArray &document : {plain, full}) {
-            if (document.isEmpty())
-                continue;
+        if (!full.isEmpty()) {
             Network again;
-            if (!loadText(again, document)) {
+            if (!loadText(again, full)) {
                 ++counts->notReadBack;
                 if (counts->notReadBack <= 3)
-                    qInfo("saved document does not read back: %s", qPrintable(again.errorString()));
-            } else {
-                saveWhole(again);
+                    qInfo("saved document with full data does not read back: %s",
+                          qPrintable(again.errorString()));
             }
         }
         net.toDiff(false);
@@ -70,19 +369,60 @@ class TestFuzz : public QObject
         someBuffer.open(QIODevice::WriteOnly);
         QXmlStreamWriter someWriter(&someBuffer);
         net.save(someWriter, objects.mid(0, 5), false);
+        QDir sumoDir(m_dir.filePath(QStringLiteral("sumo")));
+        sumoDir.removeRecursively();
+        sumoDir.mkpath(QStringLiteral("."));
+        const QString exported = exportFault(net, sumoDir.path());
+        if (!exported.isEmpty()) {
+            keep(document);
+            QFAIL(qPrintable(which + QStringLiteral(": ") + exported));
+        }
+    }
+
+    // The document of a failing case, for a look at it.
+    void keep(const QByteArray &document)
+    {
+        QFile out(m_dir.filePath("case.xml"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(document);
+        qInfo("the case's document: %s", qPrintable(out.fileName()));
+        m_dir.setAutoRemove(false);
     }
 
     QTemporaryDir m_dir;
 
 private slots:
+    void knownCases_data() { addKnownCases(); }
+    void knownCases()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, mode);
+        QFETCH(QString, refusal);
+        const FuzzDocuments::QuietWarnings quiet;
+        Network net;
+        const bool loaded = loadCase(net, document, Mode(mode));
+        if (!refusal.isEmpty()) {
+            QVERIFY2(!loaded, "the document loads");
+            QVERIFY2(QRegularExpression(refusal).match(net.errorString()).hasMatch(),
+                     qPrintable(net.errorString()));
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        const QString fault = roundTripFault(net);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QTemporaryDir dir;
+        const QString exported = exportFault(net, dir.path());
+        QVERIFY2(exported.isEmpty(), qPrintable(exported));
+    }
+
     void mutatedFixtures()
     {
+        QElapsedTimer timer;
+        timer.start();
         const int perFixture = FuzzDocuments::casesPerFixture();
         const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
         const QStringList names = fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name);
         QVERIFY(!names.isEmpty());
-        const QByteArray base = fileBytes(fixtures.filePath("control-granule.xml"));
-        QVERIFY(!base.isEmpty());
 
         const FuzzDocuments::QuietWarnings quiet;
 
@@ -94,44 +434,43 @@ private slots:
             const QByteArray original = fileBytes(fixtures.filePath(name));
             for (int i = 0; i < perFixture; ++i) {
                 const QByteArray document = mutator.mutate(original);
+                const QString which = QStringLiteral("%1 case %2").arg(name).arg(i);
                 ++counts.cases;
                 {
                     Network net;
                     if (loadText(net, document)) {
                         ++counts.loaded;
-                        exercise(net, &counts);
+                        exercise(net, &counts, which, document);
                     }
                 }
-                {
+                for (const Mode mode : {Join, JoinProjected}) {
+                    if (QTest::currentTestFailed())
+                        return;
                     Network net;
-                    QVERIFY(loadText(net, base));
+                    QVERIFY(loadText(net, baseDocument(mode == JoinProjected)));
                     const QByteArray before = saveWhole(net);
                     if (loadText(net, document, true)) {
                         ++counts.joined;
-                        exercise(net, &counts);
+                        exercise(net, &counts, which + QStringLiteral(" joined"), document);
                     } else {
                         ++counts.failedJoins;
                         const QByteArray after = saveWhole(net);
-                        if (after != before) {
-                            QFile out(m_dir.filePath("case.xml"));
-                            out.open(QIODevice::WriteOnly);
-                            out.write(document);
-                        }
+                        if (after != before)
+                            keep(document);
                         QVERIFY2(after == before,
-                                 qPrintable(QStringLiteral("%1 case %2: a failed join changed the "
-                                                           "network (%3)")
-                                                .arg(name)
-                                                .arg(i)
-                                                .arg(net.errorString())));
+                                 qPrintable(QStringLiteral("%1: a failed join changed the "
+                                                           "network (%2)")
+                                                .arg(which, net.errorString())));
                     }
                 }
                 if (QTest::currentTestFailed())
                     return;
             }
         }
-        qInfo("fuzz: %d cases: %d loaded, %d joined, %d joins failed, %d saved documents did "
-              "not read back",
-              counts.cases, counts.loaded, counts.joined, counts.failedJoins, counts.notReadBack);
+        qInfo("fuzz: %d cases: %d loaded, %d joins, %d joins failed, %d saved documents with full "
+              "data did not read back; %lld ms",
+              counts.cases, counts.loaded, counts.joined, counts.failedJoins, counts.notReadBack,
+              timer.elapsed());
     }
 };
 

@@ -93,6 +93,8 @@ public:
     static QString outputFilePath(const QDir &dir, const QString &fileName);
     // Gives every SUMO edge an id no earlier edge of the list has.
     void makeUniqueEdgeIds();
+    // Gives every bus stop an id no earlier stop of the list has.
+    void makeUniqueBusStopIds();
 
     // The converter's input: the last link of laneConnections from lane
     // fromLane of the edge named fromEdgeId (a normal edge before an

@@ -391,6 +391,8 @@ public:
     ~SUMOBusStop();
 
     QString id() const;
+    // The builder's, to make ids unique.
+    void setId(const QString &id);
     QSharedPointer<SUMOLane> lane() const;
     double startPos() const;
     double endPos() const;

@@ -642,6 +642,11 @@ QString SUMOBusStop::id() const
     return d->id;
 }
 
+void SUMOBusStop::setId(const QString &id)
+{
+    d->id = id;
+}
+
 double SUMOBusStop::lanePos() const
 {
     return d->lanePos;

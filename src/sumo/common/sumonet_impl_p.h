@@ -179,28 +179,45 @@ bool SUMONet::isSumoVersionV1()
     return !version.startsWith(QLatin1String("0."));
 }
 
+// The id, or when it is taken the first free one of id_1 ... id_9, id_9_1 and
+// so on; the id returned is then taken.
+static QString freeId(QString id, QSet<QString> *taken)
+{
+    while (taken->contains(id)) {
+        const int size = id.size();
+        const QChar last = size > 0 ? id.at(size - 1) : QChar();
+        if (size > 2 && id.at(size - 2) == QLatin1Char('_') && last >= QLatin1Char('0')
+            && last <= QLatin1Char('8'))
+            id[size - 1] = QChar(last.unicode() + 1);
+        else
+            id += QStringLiteral("_1");
+    }
+    taken->insert(id);
+    return id;
+}
+
 void SUMONetPrivate::makeUniqueEdgeIds()
 {
     QSet<QString> taken;
     for (SUMOEdge *edge : qAsConst(edges)) {
         const QString original = edge->id();
-        QString id = original;
-        while (taken.contains(id)) {
-            const int size = id.size();
-            const QChar last = size > 0 ? id.at(size - 1) : QChar();
-            if (size > 2 && id.at(size - 2) == QLatin1Char('_') && last >= QLatin1Char('0')
-                && last <= QLatin1Char('8'))
-                id[size - 1] = QChar(last.unicode() + 1);
-            else
-                id += QStringLiteral("_1");
-        }
-        taken.insert(id);
+        const QString id = freeId(original, &taken);
         if (id != original) {
             edge->setId(id);
             const QList<QSharedPointer<SUMOLane>> lanes = edge->lanes();
             for (const QSharedPointer<SUMOLane> &lane : lanes)
                 lane->updateIndex();
         }
+    }
+}
+
+void SUMONetPrivate::makeUniqueBusStopIds()
+{
+    QSet<QString> taken;
+    for (SUMOBusStop *stop : qAsConst(busStops)) {
+        const QString id = freeId(stop->id(), &taken);
+        if (id != stop->id())
+            stop->setId(id);
     }
 }
 
