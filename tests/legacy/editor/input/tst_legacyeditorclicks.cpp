@@ -321,6 +321,33 @@ QList<Case> &cases()
                      QVERIFY(r.d->previewLine);
                  }};
 
+    list << Case{"4: a first lane that ends at a dead end gives no connection",
+                 [](Run &r) {
+                     Cross c;
+                     c.build(r);
+                     Node *n = r.addNode(0, 100, QStringLiteral("N"), Node::DeadEnd);
+                     r.addEdge(c.j, n, 1, 0);
+                     RoadFixture::update(*r.net);
+                 },
+                 [](Run &r) {
+                     r.tool("addLanesConnection");
+                     r.moveClick(onLane(r.all<Edge>().at(1)->lane(0), 0.5));
+                     r.moveClick(onLane(r.all<Edge>().at(2)->lane(0), 0.5));
+                 },
+                 {},
+                 {},
+                 0,
+                 [](Run &r) {
+                     QVERIFY(!r.d->connectionStartLane);
+                     QVERIFY(!r.d->previewLine);
+                     const QString name = r.all<Edge>().at(1)->lane(0)->printableName();
+                     QCOMPARE(r.log, QList<Message>{critical(qPrintable(
+                                         QStringLiteral("Lane %1 ends at a dead end: no "
+                                                        "connection can leave it")
+                                             .arg(name)))});
+                 },
+                 true};
+
     // --- mode 5
     list << Case{"5: Control groups on one edge; another edge is refused",
                  [](Run &r) { Cross().build(r); },
