@@ -468,6 +468,8 @@ void NetEditPrivate::walkingAreaClick(const QPointF &pt)
         target = objectAt(pt, -1);
 
     if (auto *line = qobject_cast<Stopline *>(target)) {
+        if (closedToPedestrians(line))
+            return;
         walkingArea->addStopline(line);
         emit walkingArea->dirty();
         return;

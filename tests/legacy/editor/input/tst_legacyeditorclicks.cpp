@@ -14,6 +14,8 @@
 #include "legacy/control/ptstop.h"
 #include "legacy/control/route.h"
 #include "legacy/road/crosswalk.h"
+#include "legacy/road/split.h"
+#include "legacy/road/stopline.h"
 #include "legacy/road/walkingarea.h"
 #include "legacy/scene/connectionline.h"
 #include "legacy/scene/itemtypes.h"
@@ -589,6 +591,35 @@ QList<Case> &cases()
                      QCOMPARE(area->items().at(0)->crosswalk, r.last<CrossWalk>());
                      QCOMPARE(area->items().at(0)->lane, r.last<CrossWalk>()->lane2());
                  }};
+
+    for (const bool open : {false, true}) {
+        list << Case{open ? "9: a stop line open to pedestrians clicked directly is taken"
+                          : "9: a stop line closed to pedestrians clicked directly is not taken",
+                     [open](Run &r) {
+                         Cross c;
+                         c.build(r);
+                         if (open)
+                             c.in->lane(0)->split(0)->setAllowed(Split::vcPedestrian);
+                         RoadFixture::update(*r.net);
+                     },
+                     [](Run &r) {
+                         r.tool("addWalkingArea");
+                         Stopline *line = r.all<Edge>().at(0)->lane(0)->stopline();
+                         QVERIFY(!r.d->hoverItem);
+                         r.click(r.item(line)->sceneBoundingRect().center());
+                         r.tool("addWalkingArea");
+                     },
+                     open ? QMap<QString, int>{{"WalkingArea", 1}} : QMap<QString, int>{},
+                     {},
+                     open ? 1 : 0,
+                     [open](Run &r) {
+                         const QList<WalkingArea *> areas = r.all<WalkingArea>();
+                         QCOMPARE(areas.size(), open ? 1 : 0);
+                         if (open)
+                             QCOMPARE(areas.first()->stoplines(),
+                                      QList<Stopline *>{r.all<Edge>().at(0)->lane(0)->stopline()});
+                     }};
+    }
 
     // --- mode 10
     list << Case{"10: a refused join logs the network's text and records nothing",
