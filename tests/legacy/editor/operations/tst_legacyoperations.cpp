@@ -633,6 +633,64 @@ private slots:
         QCOMPARE(f.undo->count(), 1);
     }
 
+    // The sections of an inserted lane are listed under the lane, and undo
+    // and redo leave the tree as it was: no group of sections at the top, no
+    // empty group.
+    void insertLaneTree()
+    {
+        EditorNet f;
+        Lane *lane = f.e2->lane(1);
+        auto *split = new Split(lane);
+        split->setDistance(40.0);
+        lane->addSplit(split);
+        f.net->addItem(split, 0);
+        f.settle();
+        QTreeWidget *tree = f.edit->objectsTree();
+        const auto top = [tree] {
+            QStringList texts;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                texts << tree->topLevelItem(i)->text(0);
+            return texts;
+        };
+        const auto emptyGroups = [tree] {
+            int n = 0;
+            QList<QTreeWidgetItem *> todo;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                todo << tree->topLevelItem(i);
+            while (!todo.isEmpty()) {
+                QTreeWidgetItem *item = todo.takeLast();
+                const bool group = item->data(0, Qt::UserRole + 1).isValid();
+                n += group && item->childCount() == 0;
+                for (int i = 0; i < item->childCount(); ++i)
+                    todo << item->child(i);
+            }
+            return n;
+        };
+        const QStringList topBefore = top();
+        QCOMPARE(emptyGroups(), 0);
+        f.select({lane});
+        f.trigger(SLOT(insertLane()), true);
+        QCOMPARE(f.e2->lanesCount(), 4);
+        Lane *added = f.e2->lane(1) == lane ? f.e2->lane(2) : f.e2->lane(1);
+        QCOMPARE(added->splitCount(), 2);
+        QCOMPARE(top(), topBefore);
+        for (Split *s : added->splits()) {
+            const QList<QTreeWidgetItem *> entries = f.d()->objectItems.values(s);
+            QCOMPARE(entries.size(), 1);
+            QTreeWidgetItem *owner = entries.first()->parent()->parent();
+            QVERIFY(owner);
+            QCOMPARE(f.d()->objectItems.values(added), QList<QTreeWidgetItem *>{owner});
+        }
+        f.undo->undo();
+        f.flush();
+        QCOMPARE(top(), topBefore);
+        QCOMPARE(emptyGroups(), 0);
+        f.undo->redo();
+        f.flush();
+        QCOMPARE(top(), topBefore);
+        QCOMPARE(emptyGroups(), 0);
+    }
+
     void duplicateJunction()
     {
         EditorNet f;
