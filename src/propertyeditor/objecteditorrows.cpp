@@ -52,8 +52,17 @@ bool isEmptyContainer(const QVariant &value)
 
 int propertyViewInt(const QVariant &value)
 {
-    if (QMetaType::typeFlags(value.userType()) & QMetaType::IsEnumeration) {
-        // Registered enumerations and flags: read the stored integer.
+    const int type = value.userType();
+    const QMetaType::TypeFlags flags = QMetaType::typeFlags(type);
+    // Registered enumerations and flags: read the stored integer. A QFlags
+    // type registered on its first use carries no enumeration mark, and no
+    // conversion to int: a plain user type that does not convert is read so
+    // too (the callers ask only for values of enumeration and flag rows).
+    const bool plainUserType = type >= QMetaType::User && !value.canConvert<int>()
+                               && !(flags & (QMetaType::NeedsConstruction
+                                             | QMetaType::PointerToQObject
+                                             | QMetaType::PointerToGadget | QMetaType::IsGadget));
+    if ((flags & QMetaType::IsEnumeration) || plainUserType) {
         switch (QMetaType::sizeOf(value.userType())) {
         case 1:
             return *static_cast<const qint8 *>(value.constData());

@@ -3,6 +3,8 @@
 #include "undocommands.h"
 #include "undosnapshot_p.h"
 
+#include <QMetaObject>
+
 #include <limits>
 
 KAV_EDITOR_BEGIN
@@ -218,6 +220,11 @@ void ChangeWaItemCommand::toggle()
     m_itemToAdd = removedAt >= 0 ? m_itemToRemove : ItemIds();
     m_itemToRemove = added;
     m_addIndex = removedAt;
+#if KAV_EDITOR_LEGACY
+    // The legacy area only marks itself stale: its item and the drag markers
+    // of its items follow now, so that no marker names an item gone.
+    QMetaObject::invokeMethod(m_network, "updateGeometry", Qt::DirectConnection);
+#endif
 }
 
 void ChangeWaItemCommand::redo()

@@ -48,9 +48,13 @@ T *markerObject(const QVariantMap &map, const char *key)
     return qobject_cast<T *>(v.value<QObject *>());
 }
 
-WalkingArea::Item *markerWaItem(const QVariantMap &map)
+// The item of the walking area that a marker's map names under "wa_item"
+// (null for the area's own marker). False for a marker of an item that the
+// area no longer holds: its address is never followed.
+bool markerWaItem(WalkingArea *area, const QVariantMap &map, WalkingArea::Item **item)
 {
-    return map.value(QStringLiteral("wa_item")).value<WalkingArea::Item *>();
+    *item = map.value(QStringLiteral("wa_item")).value<WalkingArea::Item *>();
+    return !*item || area->items().contains(*item);
 }
 
 } // namespace
@@ -202,9 +206,11 @@ void NetEditPrivate::sceneDrop(QGraphicsSceneDragDropEvent *event)
             auto *crosswalk = qobject_cast<CrossWalk *>(net->item2object(gi));
             if (!crosswalk)
                 continue;
-            if (auto *area = markerObject<WalkingArea>(map, "walkingarea"))
-                pushOrRun(undoStack, new ChangeWaItemCommand(net, area, markerWaItem(map),
-                                                             crosswalk, netPos(pos)));
+            auto *area = markerObject<WalkingArea>(map, "walkingarea");
+            WalkingArea::Item *item = nullptr;
+            if (area && markerWaItem(area, map, &item))
+                pushOrRun(undoStack,
+                          new ChangeWaItemCommand(net, area, item, crosswalk, netPos(pos)));
             return;
         }
     }
@@ -242,8 +248,9 @@ void NetEditPrivate::dropOnLane(Lane *lane, const QVariantMap &map, const QPoint
     } else if (auto *group = markerObject<DetectorGroup>(map, "DetectorGroup")) {
         pushOrRun(undoStack, new MoveDtGroupCommand(net, group, lane, netPos(pos)));
     } else if (auto *area = markerObject<WalkingArea>(map, "walkingarea")) {
-        pushOrRun(undoStack,
-                  new ChangeWaItemCommand(net, area, markerWaItem(map), lane, netPos(pos)));
+        WalkingArea::Item *item = nullptr;
+        if (markerWaItem(area, map, &item))
+            pushOrRun(undoStack, new ChangeWaItemCommand(net, area, item, lane, netPos(pos)));
     } else {
         dropOnLaneMore(lane, map, pos, modifiers);
     }

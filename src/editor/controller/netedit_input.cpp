@@ -201,6 +201,16 @@ void NetEditPrivate::connectionClick(const QPointF &pt)
     if (!lane->hasStartline(nullptr))
         return;
     Kavrela::Lane *from = firstLane.data();
+    // A lane that ends at a dead end cannot be left: no connection, the
+    // pick ends.
+    if (!from->hasStopline(nullptr)) {
+        emit q->logMessage(NetEdit::tr("Lane %1 ends at a dead end: no connection can leave it")
+                               .arg(from->printableName()),
+                           QtCriticalMsg);
+        removeConnectionLine();
+        firstLane = nullptr;
+        return;
+    }
     auto *connection = new Kavrela::Connection(net);
     connection->setFrom(from->stopline());
     connection->setTo(lane->startline());

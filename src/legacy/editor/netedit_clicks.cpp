@@ -170,6 +170,16 @@ void NetEditPrivate::laneConnectionClick(const QPointF &pt)
     // A lane that starts at a dead end cannot be entered: the first pick stays.
     if (!lane->hasStartline(nullptr))
         return;
+    // A lane that ends at a dead end cannot be left: no connection, the
+    // pick ends.
+    if (!connectionStartLane->hasStopline(nullptr)) {
+        emit q->logMessage(NetEdit::tr("Lane %1 ends at a dead end: no connection can leave it")
+                               .arg(connectionStartLane->printableName()),
+                           QtCriticalMsg);
+        removePreviewLine();
+        connectionStartLane = nullptr;
+        return;
+    }
     Stopline *from = connectionStartLane->stopline();
     Stopline *to = lane->startline();
     bool exists = false;
@@ -458,6 +468,8 @@ void NetEditPrivate::walkingAreaClick(const QPointF &pt)
         target = objectAt(pt, -1);
 
     if (auto *line = qobject_cast<Stopline *>(target)) {
+        if (closedToPedestrians(line))
+            return;
         walkingArea->addStopline(line);
         emit walkingArea->dirty();
         return;

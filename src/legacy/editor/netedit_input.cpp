@@ -28,8 +28,9 @@ GenericGraphicsItem *generic(QGraphicsItem *item)
     return item ? dynamic_cast<GenericGraphicsItem *>(item) : nullptr;
 }
 
-// A stop line that the first section of its lane closes to pedestrians.
-bool closedToPedestrians(NetObject *obj)
+} // namespace
+
+bool NetEditPrivate::closedToPedestrians(NetObject *obj)
 {
     auto *line = qobject_cast<Stopline *>(obj);
     if (!line)
@@ -38,8 +39,6 @@ bool closedToPedestrians(NetObject *obj)
     Split *first = lane ? lane->split(0) : nullptr;
     return first && !(first->allowed() & Split::vcPedestrian);
 }
-
-} // namespace
 
 void NetEditPrivate::hoverMoved(const QPointF &pos)
 {

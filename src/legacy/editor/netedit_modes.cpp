@@ -169,12 +169,18 @@ void NetEditPrivate::enterMode(int m, bool on)
         QCursor(QPixmap(QString::fromLatin1(cursor.file)), cursor.hotX, cursor.hotY));
 
     if (m == AddEdgeMode && scene && net) {
-        // A selected node starts the chain of edges.
+        // A selected node starts the chain of edges; a further selected
+        // junction ends its first edge.
         for (QGraphicsItem *gi : scene->selectedItems()) {
             auto *node = qobject_cast<Node *>(net->item2object(gi));
-            if (node && !chainStartNode) {
+            if (!node || node == chainStartNode)
+                continue;
+            if (!chainStartNode) {
                 chainStartNode = node;
                 startPreviewLine(node->pos());
+            } else if (node->type() != Node::DeadEnd) {
+                addEdge(node);
+                break;
             }
         }
     } else if (m == AddPolygonMode && net && !newPolygonItem) {

@@ -59,7 +59,8 @@ bool clickedPoint(QObject *sender, QPointF *point)
 
 // Gives to the first section of lane the classes and speed of source's
 // first section; every later section of source whose distance is at most
-// limit becomes a new section of lane.
+// limit becomes a new section of lane, registered with net (with none, the
+// lane's own registration takes them).
 void copySections(Kavrel *net, Lane *source, Lane *lane, double limit, bool copyFirstDistance)
 {
     Split *first = lane->split(0);
@@ -79,7 +80,8 @@ void copySections(Kavrel *net, Lane *source, Lane *lane, double limit, bool copy
         split->setMaxSpeed(from->maxSpeed());
         split->setAllowed(from->allowed());
         lane->addSplit(split);
-        net->addItem(split, 0);
+        if (net)
+            net->addItem(split, 0);
     }
 }
 
@@ -229,7 +231,8 @@ void NetEdit::insertLane()
         added->setWidth(lane->width());
         copyLineDistance(lane->stopline(), lane->hasStopline(), added->stopline(), true);
         copyLineDistance(lane->startline(), lane->hasStartline(), added->startline(), true);
-        copySections(d->net, lane, added, std::numeric_limits<double>::infinity(), false);
+        // The sections are registered with the lane, below it in the tree.
+        copySections(nullptr, lane, added, std::numeric_limits<double>::infinity(), false);
         edge->insertLane(after ? index + 1 : index, added);
         d->net->addItem(added, 0);
         emit lane->dirty();

@@ -188,6 +188,9 @@ public:
     void compositeDetectorClick(const QPointF &pt);
     void crosswalkClick(const QPointF &pt);
     void walkingAreaClick(const QPointF &pt);
+    // A stop line that the first section of its lane closes to pedestrians:
+    // the walking-area tool neither marks nor takes it.
+    static bool closedToPedestrians(NetObject *obj);
     void joinNodesClick(const QPointF &pt);
     void routeClick(const QPointF &pt);
     // The detector group that the add-detector tool recorded with the

@@ -30,11 +30,12 @@ namespace {
 
 // The walking-area item that a drag marker stands for: the marker's data
 // names the walking area under "walkingarea" and the item under "wa_item".
+// An item that the area no longer holds is never followed.
 bool markedWalkingAreaItem(const QVariantMap &map, WalkingArea **area, WalkingArea::Item **item)
 {
     *area = qobject_cast<WalkingArea *>(map.value(QStringLiteral("walkingarea")).value<QObject *>());
     *item = map.value(QStringLiteral("wa_item")).value<WalkingArea::Item *>();
-    return *area && *item;
+    return *area && *item && (*area)->items().contains(*item);
 }
 
 } // namespace

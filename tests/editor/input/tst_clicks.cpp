@@ -167,6 +167,30 @@ void ClickTableTest::clicks_data()
         QVERIFY(!f.d->firstLane);
         QVERIFY(!f.d->connectionLine);
     });
+    QTest::newRow("5 connection from a lane that ends at a dead end")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               Straight s = straight(f);
+               Node *z = f.node(QPointF(0, 60), Node::DeadEnd);
+               Edge *side = f.edge(s.j, z, 1);
+               f.settle();
+               InputTest::Log log(f.edit);
+               const int before = all<Connection>(f.net).size();
+               f.d->addLanesConnectionAction->trigger();
+               f.click(Fixture::onLane(s.out->lane(0), 0.5));
+               QCOMPARE(f.d->firstLane.data(), s.out->lane(0));
+               f.click(Fixture::onLane(side->lane(0), 0.5));
+               QCOMPARE(all<Connection>(f.net).size(), before);
+               QCOMPARE(f.stack->count(), 0);
+               QCOMPARE(log.count(), 1);
+               QCOMPARE(log.levels.first(), QtCriticalMsg);
+               QVERIFY(!f.d->firstLane);
+               QVERIFY(!f.d->connectionLine);
+               // A lane that can be left then starts one.
+               f.click(Fixture::onLane(s.in->lane(0), 0.5));
+               c.step([&] { f.click(Fixture::onLane(side->lane(0), 0.5)); });
+               QCOMPARE(all<Connection>(f.net).size(), before + 1);
+               QCOMPARE(all<Connection>(f.net).last()->from(), s.in->lane(0)->stopline());
+           });
     QTest::newRow("6 detector") << Scenario([](Fixture &f, UndoExactness::Check &c) {
         Straight s = straight(f);
         f.d->addDetectorAction->trigger();

@@ -68,6 +68,8 @@ private slots:
     void emptyRoute();
     void emptyWalkingArea();
     void detectorGroupIsRecorded();
+    void addEdgeFromSelection_data();
+    void addEdgeFromSelection();
     void itemAtAndObjectAt();
     void polygonDeletedWhileDrawn();
     void modeObjectsForgotten_data();
@@ -254,6 +256,55 @@ void TestLegacyModes::detectorGroupIsRecorded()
     e.action("addDetector")->trigger();
     QCOMPARE(stack->count(), 2);
     QVERIFY(!e.d->lastDetector);
+    const QByteArray after = document(e.net);
+    stack->undo();
+    COMPARE_DOCUMENT(e.net, before);
+    stack->redo();
+    COMPARE_DOCUMENT(e.net, after);
+}
+
+void TestLegacyModes::addEdgeFromSelection_data()
+{
+    QTest::addColumn<QList<int>>("types"); // Node::Type of each selected node
+    QTest::addColumn<int>("edges");        // edges the tool makes
+    QTest::newRow("one junction") << QList<int>{Node::Junction} << 0;
+    QTest::newRow("two junctions") << QList<int>{Node::Junction, Node::Junction} << 1;
+    QTest::newRow("two dead ends") << QList<int>{Node::DeadEnd, Node::DeadEnd} << 0;
+    QTest::newRow("three junctions")
+        << QList<int>{Node::Junction, Node::Junction, Node::Junction} << 1;
+}
+
+void TestLegacyModes::addEdgeFromSelection()
+{
+    QFETCH(QList<int>, types);
+    QFETCH(int, edges);
+
+    Editor e;
+    QList<Node *> nodes;
+    for (int i = 0; i < types.size(); ++i)
+        nodes << e.addNode(100.0 * i, 0, QString(), Node::Type(types.at(i)));
+    e.net->forceUpdateGeometry();
+    QUndoStack *stack = e.edit->createUndoStack();
+    const QByteArray before = document(e.net);
+    for (Node *n : qAsConst(nodes))
+        e.item(n)->setSelected(true);
+
+    e.action("addEdge")->trigger();
+    QCOMPARE(e.d->mode, 3);
+    QList<Edge *> made = e.net->findChildren<Edge *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(made.size(), edges);
+    QCOMPARE(stack->count(), edges);
+    QVERIFY(e.d->chainStartNode);
+    if (!edges)
+        return;
+    // The edge joins two of the selected nodes and the chain goes on from its
+    // second one.
+    Edge *edge = made.first();
+    QVERIFY(nodes.contains(edge->start()));
+    QVERIFY(nodes.contains(edge->end()));
+    QVERIFY(edge->start() != edge->end());
+    QCOMPARE(edge->lanesCount(), 2);
+    QVERIFY(e.d->chainStartNode == edge->start() || e.d->chainStartNode == edge->end());
     const QByteArray after = document(e.net);
     stack->undo();
     COMPARE_DOCUMENT(e.net, before);

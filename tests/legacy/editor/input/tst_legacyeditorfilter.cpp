@@ -15,6 +15,7 @@
 #include "legacy/road/walkingarea.h"
 #include "legacy/scene/connectionline.h"
 #include "legacy/scene/crosswalkg.h"
+#include "legacy/scene/dragdropmarker.h"
 #include "legacy/scene/itemtypes.h"
 #include "legacy/scene/mimekavrel.h"
 #include "legacy/scene/walkingareag.h"
@@ -312,6 +313,7 @@ private slots:
     void drops_data();
     void drops();
     void foreignDropChangesNothing();
+    void walkingAreaMarkersFollowTheirItems();
     void refusingLanePassesDrop();
     void crosswalkAboveLaneTakesConnectionMarker();
     void nodeHoverSnapsPreviewLine();
@@ -708,6 +710,53 @@ void TestLegacyEditorFilter::foreignDropChangesNothing()
 
 // A lane item that refuses drops, above an accepting lane: the lower lane
 // takes the marker.
+// A walking-area item deleted through its drag marker takes its marker with
+// it at once, also on undo and redo: every marker left names an item of the
+// area, a second Delete removes nothing more, and a drop of a copy of the
+// gone marker's data changes nothing.
+void TestLegacyEditorFilter::walkingAreaMarkersFollowTheirItems()
+{
+    Input f;
+    Town t = town(f);
+    auto *areaItem = static_cast<WalkingAreag *>(f.item(t.area));
+    areaItem->setConnectionsEdit(true);
+    QCOMPARE(areaItem->itemMarkers().size(), 2);
+    const auto markersNameItems = [&] {
+        const QList<DragDropMarker *> markers = areaItem->itemMarkers();
+        if (markers.size() != t.area->items().size())
+            return false;
+        for (int i = 0; i < markers.size(); ++i) {
+            if (markers.at(i)->map.value("wa_item").value<WalkingArea::Item *>() !=
+                t.area->items().at(i))
+                return false;
+        }
+        return true;
+    };
+    const QByteArray before = document(f.net);
+    DragDropMarker *marker = areaItem->itemMarkers().first();
+    const QVariantMap gone = marker->map;
+    marker->setSelected(true);
+
+    f.edit->sceneKeyPressed(Qt::Key_Delete, 0);
+    QCOMPARE(t.area->items().size(), 1);
+    QVERIFY(markersNameItems());
+    f.edit->sceneKeyPressed(Qt::Key_Delete, 0);
+    QCOMPARE(t.area->items().size(), 1);
+    QCOMPARE(f.stack->count(), 1);
+    const QByteArray after = document(f.net);
+
+    f.drop(gone, onLane(t.e2->lane(0), 0.2));
+    COMPARE_DOCUMENT(f.net, after);
+    QCOMPARE(f.stack->count(), 1);
+
+    f.stack->undo();
+    QVERIFY(markersNameItems());
+    COMPARE_DOCUMENT(f.net, before);
+    f.stack->redo();
+    QVERIFY(markersNameItems());
+    COMPARE_DOCUMENT(f.net, after);
+}
+
 void TestLegacyEditorFilter::refusingLanePassesDrop()
 {
     Input f;

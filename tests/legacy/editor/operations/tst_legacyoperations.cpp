@@ -5,6 +5,7 @@
 #include "testregistry.h"
 
 #include "legacy/control/granule.h"
+#include "legacy/control/route.h"
 #include "legacy/control/signalgroup.h"
 #include "legacy/road/split.h"
 #include "legacy/road/walkingarea.h"
@@ -12,6 +13,7 @@
 #include "propertyeditor/objecteditortree.h"
 
 #include <QMenu>
+#include <QMetaEnum>
 #include <QTest>
 
 #include <functional>
@@ -631,6 +633,136 @@ private slots:
         QCOMPARE(added->forward(), forward);
         QCOMPARE(added->split(0)->maxSpeed(), 30.0);
         QCOMPARE(f.undo->count(), 1);
+    }
+
+    // The sections of an inserted lane are listed under the lane, and undo
+    // and redo leave the tree as it was: no group of sections at the top, no
+    // empty group.
+    void insertLaneTree()
+    {
+        EditorNet f;
+        Lane *lane = f.e2->lane(1);
+        auto *split = new Split(lane);
+        split->setDistance(40.0);
+        lane->addSplit(split);
+        f.net->addItem(split, 0);
+        f.settle();
+        QTreeWidget *tree = f.edit->objectsTree();
+        const auto top = [tree] {
+            QStringList texts;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                texts << tree->topLevelItem(i)->text(0);
+            return texts;
+        };
+        const auto emptyGroups = [tree] {
+            int n = 0;
+            QList<QTreeWidgetItem *> todo;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                todo << tree->topLevelItem(i);
+            while (!todo.isEmpty()) {
+                QTreeWidgetItem *item = todo.takeLast();
+                const bool group = item->data(0, Qt::UserRole + 1).isValid();
+                n += group && item->childCount() == 0;
+                for (int i = 0; i < item->childCount(); ++i)
+                    todo << item->child(i);
+            }
+            return n;
+        };
+        const QStringList topBefore = top();
+        QCOMPARE(emptyGroups(), 0);
+        f.select({lane});
+        f.trigger(SLOT(insertLane()), true);
+        QCOMPARE(f.e2->lanesCount(), 4);
+        Lane *added = f.e2->lane(1) == lane ? f.e2->lane(2) : f.e2->lane(1);
+        QCOMPARE(added->splitCount(), 2);
+        QCOMPARE(top(), topBefore);
+        for (Split *s : added->splits()) {
+            const QList<QTreeWidgetItem *> entries = f.d()->objectItems.values(s);
+            QCOMPARE(entries.size(), 1);
+            QTreeWidgetItem *owner = entries.first()->parent()->parent();
+            QVERIFY(owner);
+            QCOMPARE(f.d()->objectItems.values(added), QList<QTreeWidgetItem *>{owner});
+        }
+        f.undo->undo();
+        f.flush();
+        QCOMPARE(top(), topBefore);
+        QCOMPARE(emptyGroups(), 0);
+        f.undo->redo();
+        f.flush();
+        QCOMPARE(top(), topBefore);
+        QCOMPARE(emptyGroups(), 0);
+    }
+
+    // The property editor shows the classes a section or a route holds, and
+    // a ticked or cleared class changes that class alone, as one undo step.
+    void vehicleClassesInPropertyEditor_data()
+    {
+        QTest::addColumn<bool>("route");
+        QTest::newRow("section") << false;
+        QTest::newRow("route") << true;
+    }
+
+    void vehicleClassesInPropertyEditor()
+    {
+        QFETCH(bool, route);
+        EditorNet f;
+        QObject *obj = nullptr;
+        const char *name = route ? "allowedVehicles" : "allowed";
+        if (route) {
+            auto *r = new Route(f.net.get());
+            QVERIFY(r->addEdge(f.e1, f.c));
+            QVERIFY(r->addEdge(f.e2, static_cast<Node *>(nullptr)));
+            r->setAllowedVehicles(Split::vcBus);
+            f.net->addItem(r, 0);
+            obj = r;
+        } else {
+            Split *split = f.e1->lane(0)->split(0);
+            split->setAllowed(Split::vcBus);
+            obj = split;
+        }
+        f.settle();
+        const auto classes = [obj, name] {
+            return QVariant(obj->property(name)).value<Split::VehicleClasses>();
+        };
+        QCOMPARE(int(classes()), int(Split::vcBus));
+        ObjectEditorTree *editor = f.edit->objectEditor();
+        editor->addObject(obj);
+        QTreeWidgetItem *row = nullptr;
+        for (int i = 0; i < editor->topLevelItemCount() && !row; ++i) {
+            QTreeWidgetItem *top = editor->topLevelItem(i);
+            for (int k = 0; k < top->childCount() && !row; ++k) {
+                if (top->child(k)->data(0, Qt::UserRole).toString() == QLatin1String(name))
+                    row = top->child(k);
+            }
+        }
+        QVERIFY(row);
+        // One row per class key: only "bus" is ticked.
+        const QMetaEnum keys = QMetaEnum::fromType<Split::VehicleClasses>();
+        QCOMPARE(row->childCount(), keys.keyCount());
+        QTreeWidgetItem *privateRow = nullptr;
+        for (int i = 0; i < keys.keyCount(); ++i) {
+            QTreeWidgetItem *child = row->child(i);
+            const bool ticked = child->data(1, Qt::DisplayRole).toBool();
+            QCOMPARE(ticked, keys.value(i) == Split::vcBus);
+            if (keys.value(i) == Split::vcPrivate)
+                privateRow = child;
+        }
+        QVERIFY(privateRow);
+
+        const QByteArray before = f.document();
+        const int steps = f.undo->count();
+        privateRow->setData(1, Qt::DisplayRole, true);
+        f.d()->closePropertyBurst();
+        QCOMPARE(int(classes()), int(Split::vcBus | Split::vcPrivate));
+        QCOMPARE(f.undo->count(), steps + 1);
+        const QByteArray after = f.document();
+        f.undo->undo();
+        f.settle();
+        QCOMPARE(int(classes()), int(Split::vcBus));
+        QCOMPARE(f.document(), before);
+        f.undo->redo();
+        f.settle();
+        QCOMPARE(f.document(), after);
     }
 
     void duplicateJunction()
