@@ -18,6 +18,8 @@
 #include <QGraphicsScene>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -250,6 +252,55 @@ private:
     std::function<void()> m_break;
     bool m_cancelled = false;
 };
+
+// The File menu of a host window: Open, Save and Save as, then extra (the
+// window's own entries), then Export to SUMO and Quit, each entry with its
+// object name and shortcut.
+inline QMenu *addFileMenu(QMainWindow *window, const std::function<void()> &open,
+                          const std::function<void()> &save, const std::function<void()> &saveAs,
+                          const std::function<void()> &exportSumo,
+                          const std::function<void(QMenu *)> &extra = nullptr)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("EditorHost", text); };
+    QMenu *file = window->menuBar()->addMenu(tr("&File"));
+    const auto add = [file, window](const QString &text, const char *name,
+                                    const std::function<void()> &slot,
+                                    QKeySequence::StandardKey key) {
+        QAction *action = file->addAction(text, window, slot);
+        action->setObjectName(QLatin1String(name));
+        if (key != QKeySequence::UnknownKey)
+            action->setShortcut(key);
+    };
+    add(tr("&Open..."), "actionOpen", open, QKeySequence::Open);
+    add(tr("&Save"), "actionSave", save, QKeySequence::Save);
+    add(tr("Save &as..."), "actionSaveAs", saveAs, QKeySequence::SaveAs);
+    file->addSeparator();
+    if (extra) {
+        extra(file);
+        file->addSeparator();
+    }
+    add(tr("&Export to SUMO..."), "actionExportSumo", exportSumo, QKeySequence::UnknownKey);
+    file->addSeparator();
+    add(tr("&Quit"), "actionQuit", [window] { window->close(); }, QKeySequence::Quit);
+    return file;
+}
+
+// The Edit menu of a host window with the Undo and Redo of undo.
+inline QMenu *addEditMenu(QMainWindow *window, QUndoStack *undo, QAction **undoAction,
+                          QAction **redoAction)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("EditorHost", text); };
+    QMenu *edit = window->menuBar()->addMenu(tr("&Edit"));
+    *undoAction = undo->createUndoAction(window, tr("&Undo"));
+    (*undoAction)->setObjectName(QStringLiteral("actionUndo"));
+    (*undoAction)->setShortcut(QKeySequence::Undo);
+    *redoAction = undo->createRedoAction(window, tr("&Redo"));
+    (*redoAction)->setObjectName(QStringLiteral("actionRedo"));
+    (*redoAction)->setShortcut(QKeySequence::Redo);
+    edit->addAction(*undoAction);
+    edit->addAction(*redoAction);
+    return edit;
+}
 
 // File > Open of a host window: the document at path (fileName as the user
 // named it) is read into a network of its own first (readTrial, with

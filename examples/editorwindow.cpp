@@ -101,37 +101,17 @@ QPushButton *EditorWindow::cancelButton() const
 
 void EditorWindow::createMenus()
 {
-    QMenu *file = menuBar()->addMenu(tr("&File"));
-    QAction *openAction = file->addAction(tr("&Open..."), this, &EditorWindow::open);
-    openAction->setObjectName(QStringLiteral("actionOpen"));
-    openAction->setShortcut(QKeySequence::Open);
-    QAction *saveAction = file->addAction(tr("&Save"), this, &EditorWindow::save);
-    saveAction->setObjectName(QStringLiteral("actionSave"));
-    saveAction->setShortcut(QKeySequence::Save);
-    QAction *saveAsAction = file->addAction(tr("Save &as..."), this, &EditorWindow::saveAs);
-    saveAsAction->setObjectName(QStringLiteral("actionSaveAs"));
-    saveAsAction->setShortcut(QKeySequence::SaveAs);
-    file->addSeparator();
-    QAction *sumoAction =
-        file->addAction(tr("Write SUMO &files..."), this, &EditorWindow::writeSumo);
-    sumoAction->setObjectName(QStringLiteral("actionWriteSumo"));
-    file->addSeparator();
-    QAction *exportAction = file->addAction(tr("&Export to SUMO..."), this, &EditorWindow::exportSumo);
-    exportAction->setObjectName(QStringLiteral("actionExportSumo"));
-    file->addSeparator();
-    QAction *quitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
-    quitAction->setObjectName(QStringLiteral("actionQuit"));
-    quitAction->setShortcut(QKeySequence::Quit);
-
-    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    QAction *undo = m_undo->createUndoAction(this, tr("&Undo"));
-    undo->setObjectName(QStringLiteral("actionUndo"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction *redo = m_undo->createRedoAction(this, tr("&Redo"));
-    redo->setObjectName(QStringLiteral("actionRedo"));
-    redo->setShortcut(QKeySequence::Redo);
-    edit->addAction(undo);
-    edit->addAction(redo);
+    EditorHost::addFileMenu(
+        this, [this] { open(); }, [this] { save(); }, [this] { saveAs(); },
+        [this] { exportSumo(); },
+        [this](QMenu *file) {
+            QAction *sumoAction =
+                file->addAction(tr("Write SUMO &files..."), this, &EditorWindow::writeSumo);
+            sumoAction->setObjectName(QStringLiteral("actionWriteSumo"));
+        });
+    QAction *undo = nullptr;
+    QAction *redo = nullptr;
+    QMenu *edit = EditorHost::addEditMenu(this, m_undo, &undo, &redo);
     edit->addSeparator();
     edit->addActions(m_edit->editActions());
 

@@ -49,34 +49,11 @@ LegacyEditorWindow::~LegacyEditorWindow()
 
 void LegacyEditorWindow::createMenus()
 {
-    QMenu *file = menuBar()->addMenu(tr("&File"));
-    QAction *openAction = file->addAction(tr("&Open..."), this, &LegacyEditorWindow::open);
-    openAction->setObjectName(QStringLiteral("actionOpen"));
-    openAction->setShortcut(QKeySequence::Open);
-    QAction *saveAction = file->addAction(tr("&Save"), this, &LegacyEditorWindow::save);
-    saveAction->setObjectName(QStringLiteral("actionSave"));
-    saveAction->setShortcut(QKeySequence::Save);
-    QAction *saveAsAction = file->addAction(tr("Save &as..."), this, &LegacyEditorWindow::saveAs);
-    saveAsAction->setObjectName(QStringLiteral("actionSaveAs"));
-    saveAsAction->setShortcut(QKeySequence::SaveAs);
-    file->addSeparator();
-    QAction *exportAction =
-        file->addAction(tr("&Export to SUMO..."), this, &LegacyEditorWindow::exportSumo);
-    exportAction->setObjectName(QStringLiteral("actionExportSumo"));
-    file->addSeparator();
-    QAction *quitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
-    quitAction->setObjectName(QStringLiteral("actionQuit"));
-    quitAction->setShortcut(QKeySequence::Quit);
-
-    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    QAction *undo = m_undo->createUndoAction(this, tr("&Undo"));
-    undo->setObjectName(QStringLiteral("actionUndo"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction *redo = m_undo->createRedoAction(this, tr("&Redo"));
-    redo->setObjectName(QStringLiteral("actionRedo"));
-    redo->setShortcut(QKeySequence::Redo);
-    edit->addAction(undo);
-    edit->addAction(redo);
+    EditorHost::addFileMenu(this, [this] { open(); }, [this] { save(); }, [this] { saveAs(); },
+                            [this] { exportSumo(); });
+    QAction *undo = nullptr;
+    QAction *redo = nullptr;
+    EditorHost::addEditMenu(this, m_undo, &undo, &redo);
 }
 
 QProgressBar *LegacyEditorWindow::progressBar() const
