@@ -14,9 +14,12 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -249,6 +252,124 @@ private:
     std::function<void()> m_break;
     bool m_cancelled = false;
 };
+
+// The File menu of a host window: Open, Save and Save as, then extra (the
+// window's own entries), then Export to SUMO and Quit, each entry with its
+// object name and shortcut.
+inline QMenu *addFileMenu(QMainWindow *window, const std::function<void()> &open,
+                          const std::function<void()> &save, const std::function<void()> &saveAs,
+                          const std::function<void()> &exportSumo,
+                          const std::function<void(QMenu *)> &extra = nullptr)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("EditorHost", text); };
+    QMenu *file = window->menuBar()->addMenu(tr("&File"));
+    const auto add = [file, window](const QString &text, const char *name,
+                                    const std::function<void()> &slot,
+                                    QKeySequence::StandardKey key) {
+        QAction *action = file->addAction(text, window, slot);
+        action->setObjectName(QLatin1String(name));
+        if (key != QKeySequence::UnknownKey)
+            action->setShortcut(key);
+    };
+    add(tr("&Open..."), "actionOpen", open, QKeySequence::Open);
+    add(tr("&Save"), "actionSave", save, QKeySequence::Save);
+    add(tr("Save &as..."), "actionSaveAs", saveAs, QKeySequence::SaveAs);
+    file->addSeparator();
+    if (extra) {
+        extra(file);
+        file->addSeparator();
+    }
+    add(tr("&Export to SUMO..."), "actionExportSumo", exportSumo, QKeySequence::UnknownKey);
+    file->addSeparator();
+    add(tr("&Quit"), "actionQuit", [window] { window->close(); }, QKeySequence::Quit);
+    return file;
+}
+
+// The Edit menu of a host window with the Undo and Redo of undo.
+inline QMenu *addEditMenu(QMainWindow *window, QUndoStack *undo, QAction **undoAction,
+                          QAction **redoAction)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("EditorHost", text); };
+    QMenu *edit = window->menuBar()->addMenu(tr("&Edit"));
+    *undoAction = undo->createUndoAction(window, tr("&Undo"));
+    (*undoAction)->setObjectName(QStringLiteral("actionUndo"));
+    (*undoAction)->setShortcut(QKeySequence::Undo);
+    *redoAction = undo->createRedoAction(window, tr("&Redo"));
+    (*redoAction)->setObjectName(QStringLiteral("actionRedo"));
+    (*redoAction)->setShortcut(QKeySequence::Redo);
+    edit->addAction(*undoAction);
+    edit->addAction(*redoAction);
+    return edit;
+}
+
+// File > Open of a host window: the document at path (fileName as the user
+// named it) is read into a network of its own first (readTrial, with
+// trialError saying why it did not read); one that does not read, or whose
+// reading the user cancels, leaves net, its tree and its undo steps as they
+// were. Then edit forgets its modes, tree and undo steps, net reads the
+// document (the progress shows, without Cancel) and the tree gets its
+// objects; *replaced tells whether that happened. Empty when net holds the
+// document, else the reason (readFailure: "...%1...%2" with fileName and the
+// reader's message).
+template <class Object, class Trial, class Net, class Edit>
+QString openDocument(QMainWindow *window, Loading &loading, QWidget *view, Net *net, Edit *edit,
+                     QUndoStack *undo, const QString &fileName, const QString &path,
+                     const QString &readFailure, const std::function<bool(Trial &)> &readTrial,
+                     bool *replaced)
+{
+    *replaced = false;
+    const auto tr = [](const char *text) { return QCoreApplication::translate("EditorHost", text); };
+    if (loading.isLoading())
+        return tr("cannot open %1: another document is being read").arg(fileName);
+    const QString name = QFileInfo(path).fileName();
+    const qint64 size = QFileInfo(path).size();
+    {
+        Trial trial;
+        const bool read = loading.run(&trial, view, tr("Reading %1").arg(name), size, true,
+                                      [&] { return readTrial(trial); });
+        if (loading.cancelled()) {
+            window->statusBar()->showMessage(tr("Opening %1 cancelled").arg(name), 5000);
+            return tr("opening %1 was cancelled").arg(fileName);
+        }
+        if (!read)
+            return readFailure.arg(fileName, trial.errorString());
+    }
+    *replaced = true;
+    edit->clear();
+    edit->beforeLoad();
+    const bool loaded = loading.run(net, view, tr("Opening %1").arg(name), size, false,
+                                    [&] { return net->load(path); });
+    // The tree gets the loaded objects here: the editor fills none in a load.
+    if (loaded) {
+        const QObjectList children = net->children();
+        for (QObject *child : children) {
+            if (auto *obj = qobject_cast<Object *>(child))
+                edit->objectAdded(obj);
+        }
+    }
+    edit->afterLoad();
+    undo->clear();
+    undo->setClean();
+    // Failing here, the file changed since it was read.
+    return loaded ? QString() : readFailure.arg(fileName, net->errorString());
+}
+
+// The host's start: window comes up first and reads the document in it; a
+// document that does not open is reported in a message box unless the
+// window is unattended.
+template <class Window>
+bool showAndOpen(Window *window, const QString &fileName, bool unattended)
+{
+    window->show();
+    // Drawn before the reading holds the event loop between its reports.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (window->openDocument(fileName))
+        return true;
+    if (!unattended)
+        QMessageBox::warning(window, QCoreApplication::translate("EditorHost", "Open network"),
+                             window->errorString());
+    return false;
+}
 
 // "Export to SUMO" run unattended: while run (which opens the export dialog
 // of class Dialog modally) goes, the dialog gets directory in its export

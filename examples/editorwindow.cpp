@@ -101,37 +101,17 @@ QPushButton *EditorWindow::cancelButton() const
 
 void EditorWindow::createMenus()
 {
-    QMenu *file = menuBar()->addMenu(tr("&File"));
-    QAction *openAction = file->addAction(tr("&Open..."), this, &EditorWindow::open);
-    openAction->setObjectName(QStringLiteral("actionOpen"));
-    openAction->setShortcut(QKeySequence::Open);
-    QAction *saveAction = file->addAction(tr("&Save"), this, &EditorWindow::save);
-    saveAction->setObjectName(QStringLiteral("actionSave"));
-    saveAction->setShortcut(QKeySequence::Save);
-    QAction *saveAsAction = file->addAction(tr("Save &as..."), this, &EditorWindow::saveAs);
-    saveAsAction->setObjectName(QStringLiteral("actionSaveAs"));
-    saveAsAction->setShortcut(QKeySequence::SaveAs);
-    file->addSeparator();
-    QAction *sumoAction =
-        file->addAction(tr("Write SUMO &files..."), this, &EditorWindow::writeSumo);
-    sumoAction->setObjectName(QStringLiteral("actionWriteSumo"));
-    file->addSeparator();
-    QAction *exportAction = file->addAction(tr("&Export to SUMO..."), this, &EditorWindow::exportSumo);
-    exportAction->setObjectName(QStringLiteral("actionExportSumo"));
-    file->addSeparator();
-    QAction *quitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
-    quitAction->setObjectName(QStringLiteral("actionQuit"));
-    quitAction->setShortcut(QKeySequence::Quit);
-
-    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    QAction *undo = m_undo->createUndoAction(this, tr("&Undo"));
-    undo->setObjectName(QStringLiteral("actionUndo"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction *redo = m_undo->createRedoAction(this, tr("&Redo"));
-    redo->setObjectName(QStringLiteral("actionRedo"));
-    redo->setShortcut(QKeySequence::Redo);
-    edit->addAction(undo);
-    edit->addAction(redo);
+    EditorHost::addFileMenu(
+        this, [this] { open(); }, [this] { save(); }, [this] { saveAs(); },
+        [this] { exportSumo(); },
+        [this](QMenu *file) {
+            QAction *sumoAction =
+                file->addAction(tr("Write SUMO &files..."), this, &EditorWindow::writeSumo);
+            sumoAction->setObjectName(QStringLiteral("actionWriteSumo"));
+        });
+    QAction *undo = nullptr;
+    QAction *redo = nullptr;
+    QMenu *edit = EditorHost::addEditMenu(this, m_undo, &undo, &redo);
     edit->addSeparator();
     edit->addActions(m_edit->editActions());
 
@@ -163,67 +143,28 @@ bool EditorWindow::fail(const QString &text)
 
 bool EditorWindow::openDocument(const QString &fileName)
 {
-    if (m_loading->isLoading())
-        return fail(tr("cannot open %1: another document is being read").arg(fileName));
     const QString path = QFileInfo(fileName).absoluteFilePath();
     const QString problem = documentProblem(path);
     if (!problem.isEmpty())
         return fail(tr("cannot open %1: %2").arg(fileName, problem));
-    const QString name = QFileInfo(path).fileName();
-    const qint64 size = QFileInfo(path).size();
-
-    // The document is read into a network of its own first: one that does
-    // not read (or whose reading is cancelled) leaves the one shown alone.
-    {
-        Kavrela::Network trial;
-        const bool read = m_loading->run(&trial, m_view, tr("Reading %1").arg(name), size, true,
-                                         [&] { return trial.load(path); });
-        if (m_loading->cancelled()) {
-            statusBar()->showMessage(tr("Opening %1 cancelled").arg(name), 5000);
-            return fail(tr("opening %1 was cancelled").arg(fileName));
-        }
-        if (!read)
-            return fail(tr("cannot read %1: %2").arg(fileName, trial.errorString()));
-    }
-
-    // The editor forgets its modes, tree and undo steps with the old content.
-    m_edit->clear();
-    m_file.clear();
-    m_edit->beforeLoad();
-    const bool loaded = m_loading->run(m_net, m_view, tr("Opening %1").arg(name), size, false,
-                                       [&] { return m_net->load(path); });
-    if (loaded) {
-        const QObjectList children = m_net->children();
-        for (QObject *child : children) {
-            if (auto *obj = qobject_cast<Kavrela::NetObject *>(child))
-                m_edit->objectAdded(obj);
-        }
-    }
-    m_edit->afterLoad();
-    m_undo->clear();
-    m_undo->setClean();
-    if (!loaded) {
-        // The file changed since it was read.
-        updateTitle();
-        return fail(tr("cannot read %1: %2").arg(fileName, m_net->errorString()));
-    }
-    m_file = path;
-    fitNetwork();
+    bool replaced = false;
+    const QString failure = EditorHost::openDocument<Kavrela::NetObject, Kavrela::Network>(
+        this, *m_loading, m_view, m_net, m_edit, m_undo, fileName, path,
+        tr("cannot read %1: %2"), [&path](Kavrela::Network &trial) { return trial.load(path); },
+        &replaced);
+    if (replaced)
+        m_file = failure.isEmpty() ? path : QString();
     updateTitle();
+    if (!failure.isEmpty())
+        return fail(failure);
+    fitNetwork();
     statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)), 5000);
     return true;
 }
 
 bool EditorWindow::showAndOpen(const QString &fileName)
 {
-    show();
-    // Drawn before the reading holds the event loop between its reports.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (openDocument(fileName))
-        return true;
-    if (!m_unattended)
-        QMessageBox::warning(this, tr("Open network"), m_error);
-    return false;
+    return EditorHost::showAndOpen(this, fileName, m_unattended);
 }
 
 QRectF EditorWindow::networkExtent() const

@@ -49,34 +49,11 @@ LegacyEditorWindow::~LegacyEditorWindow()
 
 void LegacyEditorWindow::createMenus()
 {
-    QMenu *file = menuBar()->addMenu(tr("&File"));
-    QAction *openAction = file->addAction(tr("&Open..."), this, &LegacyEditorWindow::open);
-    openAction->setObjectName(QStringLiteral("actionOpen"));
-    openAction->setShortcut(QKeySequence::Open);
-    QAction *saveAction = file->addAction(tr("&Save"), this, &LegacyEditorWindow::save);
-    saveAction->setObjectName(QStringLiteral("actionSave"));
-    saveAction->setShortcut(QKeySequence::Save);
-    QAction *saveAsAction = file->addAction(tr("Save &as..."), this, &LegacyEditorWindow::saveAs);
-    saveAsAction->setObjectName(QStringLiteral("actionSaveAs"));
-    saveAsAction->setShortcut(QKeySequence::SaveAs);
-    file->addSeparator();
-    QAction *exportAction =
-        file->addAction(tr("&Export to SUMO..."), this, &LegacyEditorWindow::exportSumo);
-    exportAction->setObjectName(QStringLiteral("actionExportSumo"));
-    file->addSeparator();
-    QAction *quitAction = file->addAction(tr("&Quit"), this, &QWidget::close);
-    quitAction->setObjectName(QStringLiteral("actionQuit"));
-    quitAction->setShortcut(QKeySequence::Quit);
-
-    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-    QAction *undo = m_undo->createUndoAction(this, tr("&Undo"));
-    undo->setObjectName(QStringLiteral("actionUndo"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction *redo = m_undo->createRedoAction(this, tr("&Redo"));
-    redo->setObjectName(QStringLiteral("actionRedo"));
-    redo->setShortcut(QKeySequence::Redo);
-    edit->addAction(undo);
-    edit->addAction(redo);
+    EditorHost::addFileMenu(this, [this] { open(); }, [this] { save(); }, [this] { saveAs(); },
+                            [this] { exportSumo(); });
+    QAction *undo = nullptr;
+    QAction *redo = nullptr;
+    EditorHost::addEditMenu(this, m_undo, &undo, &redo);
 }
 
 QProgressBar *LegacyEditorWindow::progressBar() const
@@ -97,66 +74,25 @@ bool LegacyEditorWindow::fail(const QString &text)
 
 bool LegacyEditorWindow::openDocument(const QString &fileName)
 {
-    if (m_loading->isLoading())
-        return fail(tr("cannot open %1: another document is being read").arg(fileName));
-    const QFileInfo info(fileName);
-    const QString path = info.absoluteFilePath();
-    const QString name = info.fileName();
-    const qint64 size = info.size();
-
-    // The document is read into a network of its own first: one that does
-    // not read (or whose reading is cancelled) leaves the one shown alone.
-    {
-        Kavrel trial;
-        const bool read = m_loading->run(&trial, m_view, tr("Reading %1").arg(name), size, true,
-                                         [&] { return trial.loadAside(path); });
-        if (m_loading->cancelled()) {
-            statusBar()->showMessage(tr("Opening %1 cancelled").arg(name), 5000);
-            return fail(tr("opening %1 was cancelled").arg(fileName));
-        }
-        if (!read)
-            return fail(tr("cannot open %1: %2").arg(fileName, trial.errorString()));
-    }
-
-    // The editor forgets its modes, tree and undo steps with the old content.
-    m_edit->clear();
-    m_file.clear();
-    m_edit->beforeLoad();
-    const bool loaded = m_loading->run(m_net, m_view, tr("Opening %1").arg(name), size, false,
-                                       [&] { return m_net->load(path); });
-    // The tree gets the loaded objects here: the editor fills none in a load.
-    if (loaded) {
-        const QObjectList children = m_net->children();
-        for (QObject *child : children) {
-            if (auto *obj = qobject_cast<NetObject *>(child))
-                m_edit->objectAdded(obj);
-        }
-    }
-    m_edit->afterLoad();
-    m_undo->clear();
-    m_undo->setClean();
-    if (!loaded) {
-        // The file changed since it was read.
-        updateTitle();
-        return fail(tr("cannot open %1: %2").arg(fileName, m_net->errorString()));
-    }
-    m_file = path;
-    fitNetwork();
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    bool replaced = false;
+    const QString problem = EditorHost::openDocument<NetObject, Kavrel>(
+        this, *m_loading, m_view, m_net, m_edit, m_undo, fileName, path,
+        tr("cannot open %1: %2"), [&path](Kavrel &trial) { return trial.loadAside(path); },
+        &replaced);
+    if (replaced)
+        m_file = problem.isEmpty() ? path : QString();
     updateTitle();
+    if (!problem.isEmpty())
+        return fail(problem);
+    fitNetwork();
     statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)), 5000);
     return true;
 }
 
 bool LegacyEditorWindow::showAndOpen(const QString &fileName)
 {
-    show();
-    // Drawn before the reading holds the event loop between its reports.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (openDocument(fileName))
-        return true;
-    if (!m_unattended)
-        QMessageBox::warning(this, tr("Open network"), m_error);
-    return false;
+    return EditorHost::showAndOpen(this, fileName, m_unattended);
 }
 
 QRectF LegacyEditorWindow::networkExtent() const
