@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -319,6 +320,35 @@ void addKnownCases()
                     "<Startline id=\"28\"/>\n            <PtStop name=\"Market\" id=\"60\" "
                     "dist=\"40.000\" length=\"12.000\" allowed=\"8388864\"/>"}})
         << int(Plain) << QString();
+
+    // Lanes a thousand kilometres and more beside their edge: junctions of
+    // that size in the SUMO model.
+    for (const char *offset : {"1000000", "1e15", "-1e15"}) {
+        QTest::addRow("lane offset %s", offset)
+            << edited("control-granule.xml",
+                      {{"<Edge id=\"3\" from=\"2\" to=\"1\" lanes_offset=\"1.750\">",
+                        QByteArray("<Edge id=\"3\" from=\"2\" to=\"1\" lanes_offset=\"") +
+                            offset + "\">"}})
+            << int(Plain) << QString();
+    }
+
+    // A joined loop edge whose lane leads into itself.
+    QTest::newRow("joined connection from a lane to itself")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n"
+                      "  <Node id=\"100\" pos=\"300.00,0.00\" type=\"Controlled\"/>\n"
+                      "  <Edge id=\"101\" from=\"100\" to=\"100\">\n"
+                      "    <Lane id=\"102\"><Stopline id=\"104\"/><Startline id=\"105\"/></Lane>\n"
+                      "  </Edge>\n"
+                      "  <Connection id=\"103\" from=\"102\" to=\"102\"/>\n</Network>\n")
+        << int(Join) << QString();
+
+    // The base document's coordinates read as degrees of longitude and
+    // latitude into a network with a projection: lanes of a kilometre and
+    // more, detectors measured along them.
+    QByteArray geographic = fileBytes(QStringLiteral(KAV_FIXTURES_DIR "/control-granule.xml"));
+    geographic.replace("100.00", "0.01").replace("-30.00,2.00", "-0.003,0.0002");
+    QTest::newRow("joined from geographic coordinates") << geographic << int(JoinProjected)
+                                                        << QString();
 }
 
 } // namespace
@@ -474,5 +504,120 @@ private slots:
     }
 };
 
+// SUMO and netconvert on the exports of the table's documents that load and
+// of a sample of the mutated cases: each network's project runs in SUMO with
+// its detectors and bus stops, and netconvert builds a network from its
+// converter input that SUMO runs too. An export that refuses a network says
+// why and is not run.
+class TestFuzzExt : public QObject
+{
+    Q_OBJECT
+
+    // Empty when SUMO and netconvert accept the network's exports; else
+    // their complaint.
+    QString programsFault(Network &net)
+    {
+        QTemporaryDir dir;
+        QSharedPointer<SUMONet> sumo = net.toSUMO();
+        if (!sumo || !sumo->saveAsProject(dir.path(), nullptr))
+            return QString();
+        ++m_runs;
+        QStringList arguments = {"-n", sumo->netFileName(), "--end", "1", "--no-step-log"};
+        QStringList additionals;
+        for (const QString &file : {sumo->detectorFileName(), sumo->busStopsFileName()}) {
+            if (QFileInfo::exists(QDir(dir.path()).filePath(file)))
+                additionals << file;
+        }
+        if (!additionals.isEmpty())
+            arguments << "-a" << additionals.join(',');
+        const ProgramRun::Run run = ProgramRun::run(m_sumo, dir.path(), arguments);
+        if (run.exitCode != 0 || run.output.contains(QLatin1String("Error:")))
+            return QStringLiteral("sumo: ") + run.output;
+        // netconvert builds nothing of a network without junctions.
+        if (sumo->junctionCount() == 0 || !sumo->saveAsSource(dir.path(), nullptr))
+            return QString();
+        QString log;
+        if (!SumoDrive::convert(m_netconvert, dir.path(), sumo->nodeFileName(),
+                                sumo->edgeFileName(), sumo->connectionFileName(),
+                                "converted.net.xml", &log))
+            return QStringLiteral("netconvert: ") + log;
+        const ProgramRun::Run converted = ProgramRun::run(
+            m_sumo, dir.path(), {"-n", "converted.net.xml", "--end", "1", "--no-step-log"});
+        if (converted.exitCode != 0 || converted.output.contains(QLatin1String("Error:")))
+            return QStringLiteral("sumo on the converted network: ") + converted.output;
+        return QString();
+    }
+
+    QString m_sumo;
+    QString m_netconvert;
+    int m_runs = 0;
+
+private slots:
+    void initTestCase()
+    {
+        m_sumo = SUMONet::sumo_exe(false);
+        m_netconvert = SUMONet::sumo_tool_path(QStringLiteral("netconvert"));
+    }
+
+    void knownCases_data() { addKnownCases(); }
+    void knownCases()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, mode);
+        QFETCH(QString, refusal);
+        REQUIRE_PROGRAM(m_sumo);
+        REQUIRE_PROGRAM(m_netconvert);
+        if (!refusal.isEmpty())
+            QSKIP("refused at load");
+        const FuzzDocuments::QuietWarnings quiet;
+        Network net;
+        QVERIFY2(loadCase(net, document, Mode(mode)), qPrintable(net.errorString()));
+        const QString fault = programsFault(net);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // Every tenth case of each fixture, read and joined into the base with
+    // projection.
+    void mutatedSample()
+    {
+        REQUIRE_PROGRAM(m_sumo);
+        REQUIRE_PROGRAM(m_netconvert);
+        QElapsedTimer timer;
+        timer.start();
+        m_runs = 0;
+        const int perFixture = FuzzDocuments::casesPerFixture();
+        const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
+        const QStringList names = fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name);
+        const FuzzDocuments::QuietWarnings quiet;
+        Mutator mutator(20261214, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
+                                   "Granule", "SignalGroup", "PointObject", "PolygonObject",
+                                   "Detector", "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
+        int sampled = 0;
+        for (const QString &name : names) {
+            const QByteArray original = fileBytes(fixtures.filePath(name));
+            for (int i = 0; i < perFixture; ++i) {
+                const QByteArray document = mutator.mutate(original);
+                if (i % 10 != 0)
+                    continue;
+                ++sampled;
+                for (const Mode mode : {Plain, JoinProjected}) {
+                    Network net;
+                    if (!loadCase(net, document, mode))
+                        continue;
+                    const QString fault = programsFault(net);
+                    QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1 case %2%3: %4")
+                                                             .arg(name)
+                                                             .arg(i)
+                                                             .arg(mode == Plain ? "" : " joined")
+                                                             .arg(fault)));
+                }
+            }
+        }
+        qInfo("fuzz ext: %d cases sampled, %d exports run in SUMO; %lld ms", sampled, m_runs,
+              timer.elapsed());
+    }
+};
+
 KAV_TEST(TestFuzz)
+KAV_TEST(TestFuzzExt)
 #include "tst_fuzz.moc"

@@ -107,12 +107,16 @@ inline bool crosses(const Path &p, const Path &q, bool *side = nullptr)
     return KavKernel::PolyAlgo::firstIntersection(p, q, side, nullptr);
 }
 
-// The gaps to q of the points along p, one every half metre from its start.
+// The gaps to q of the points along p, one every half metre from its start
+// (on a path longer than a thousand such steps, a thousand points evenly
+// spaced).
 inline QVector<double> gapsAlong(const Path &p, const Path &q)
 {
     QVector<double> gaps;
     const double total = length(p);
-    for (double d = 0;; d += 0.5) {
+    const double step = qMax(0.5, total / 1000);
+    for (int i = 0;; ++i) {
+        const double d = i * step;
         gaps.append(pointGap(pointAt(p, qMin(d, total)), q));
         if (d >= total)
             break;
@@ -157,7 +161,8 @@ inline bool passClose(const Path &p, const Path &q)
 }
 
 // Where two paths come closest: the distances along each from its start
-// to the points nearest each other, sampled every half metre.
+// to the points nearest each other, sampled every half metre (on a path
+// longer than a thousand such steps, at a thousand points evenly spaced).
 inline void closestApproach(const Path &p, const Path &q, double *alongP, double *alongQ)
 {
     double best = std::numeric_limits<double>::infinity();
@@ -165,9 +170,13 @@ inline void closestApproach(const Path &p, const Path &q, double *alongP, double
     *alongQ = 0;
     const double lengthP = length(p);
     const double lengthQ = length(q);
-    for (double dp = 0;; dp += 0.5) {
+    const double stepP = qMax(0.5, lengthP / 1000);
+    const double stepQ = qMax(0.5, lengthQ / 1000);
+    for (int i = 0;; ++i) {
+        const double dp = i * stepP;
         const QPointF a = pointAt(p, qMin(dp, lengthP));
-        for (double dq = 0;; dq += 0.5) {
+        for (int j = 0;; ++j) {
+            const double dq = j * stepQ;
             const QPointF b = pointAt(q, qMin(dq, lengthQ));
             const double gap = std::hypot(a.x() - b.x(), a.y() - b.y());
             if (gap < best) {
@@ -192,15 +201,21 @@ inline bool meet(const Path &p, const Path &q)
 // How far a vehicle may drive along path, at most limit, before it waits:
 // every point of the way there keeps waitingClearance from each path of
 // others, stepping back half a metre at a time. Less than shortestWait
-// means there is no room to wait inside.
+// means there is no room to wait inside. Along a way longer than a thousand
+// steps of half a metre (no junction is that wide) the steps grow, so that
+// the work stays bounded.
 inline double roomToWait(const Path &path, double limit, const QVector<const Path *> &others)
 {
     if (others.isEmpty() || limit < shortestWait)
         return limit;
+    const double step = qMax(0.5, limit / 1000);
     // The first point along the way that comes too close to another path;
     // the first metre is the stop line's, where vehicles wait anyway.
     double reach = limit;
-    for (double d = shortestWait; d < limit; d += 0.5) {
+    for (int i = 0;; ++i) {
+        const double d = shortestWait + i * step;
+        if (!(d < limit))
+            break;
         const QPointF p = pointAt(path, d);
         bool clear = true;
         for (const Path *other : others) {
