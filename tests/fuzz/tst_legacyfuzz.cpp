@@ -3,11 +3,12 @@
 // document; what loads is written and read again, its dead ends joined,
 // nodes inserted into its edges, an object removed and the network exported.
 // A joining load that fails must leave the network's document as it was, and
-// one that succeeds must leave a document that reads back. The cases follow
-// from a fixed seed, so that a failure repeats; KAV_FUZZ_CASES sets how many
-// run per fixture.
-#include "fuzzsupport.h"
-#include "mutator.h"
+// one that succeeds must leave a document that reads back. After a plain and
+// after a joining load the first save is what the save of the document read
+// back writes, byte for byte. The cases follow from a fixed seed, so that a
+// failure repeats; KAV_FUZZ_CASES sets how many run per fixture. A table of
+// edited fixtures holds one document of each class of fault found so far.
+#include "legacyfuzzcases.h"
 #include "testregistry.h"
 
 #include "legacy/control/granule.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 
 using namespace FuzzDocuments;
+using LegacyFuzz::roundTripChange;
 
 namespace {
 
@@ -127,30 +129,171 @@ class TestLegacyFuzz : public QObject
         net.saveGranules(writer, net.findChildren<Granule *>(), false, true);
     }
 
+    // A loaded network is written as the document read back writes it; so
+    // is it after a node is inserted into every edge, and it takes the rest
+    // of the exercise.
+    void keeps(Kavrel &net)
+    {
+        QCOMPARE(roundTripChange(net), QString());
+        settle(net);
+        for (Edge *edge : byId<Edge>(net)) {
+            if (edge->length() > 0)
+                QVERIFY2(net.insertNode(edge, edge->length() / 2), qPrintable(net.errorString()));
+            settle(net);
+        }
+        QCOMPARE(roundTripChange(net), QString());
+        Counts counts;
+        exercise(net, &counts);
+        QCOMPARE(counts.notReadBack, 0);
+    }
+
     QTemporaryDir m_dir;
 
 private slots:
+    // One document of each class of fault found: the edited fixture, the
+    // reader's message that refuses it (empty: it loads) and the fixture it
+    // is joined into.
+    void documentClasses_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("base");
+
+        const QString fourArms = QStringLiteral("four-arms.kvl");
+        const QString straight = QStringLiteral("straight-road.kvl");
+        const QString tJunction = QStringLiteral("t-junction.kvl");
+        const QString deadEnd = QStringLiteral("dead-end.kvl");
+        const auto row = [&](const char *tag, const QString &fixture, const QStringList &edits,
+                             const QString &refusal = QString(), const QString &base = QString()) {
+            QTest::newRow(tag) << fixture << edits << refusal
+                               << (base.isEmpty() ? fourArms : base);
+        };
+        const QString tSkeleton =
+            QStringLiteral("skeleton=\"30.51001000,50.39946061 30.51001000,50.39996000\"");
+        const QString tShape = QStringLiteral("30.50994000,50.40004000 30.51006000,50.40004000");
+
+        // Splits: one that another lane of the document names (in a joining
+        // load: a lane of the network), ids repeated, 0 or beyond the range
+        // of integers.
+        row("split of another lane", fourArms, {"<Split id=\"203\"", "<Split id=\"201\""});
+        row("split of another lane, joined into its network", deadEnd,
+            {"<Split id=\"6112\"", "<Split id=\"6111\""}, QString(), deadEnd);
+        row("split id repeated in its edge", fourArms, {"<Split id=\"202\"", "<Split id=\"201\""});
+        row("split id repeated in its lane", straight, {"<Split id=\"4112\"", "<Split id=\"4111\""});
+        row("split line repeated", fourArms,
+            {"<Split id=\"203\" dist=\"0.000\"/>",
+             "<Split id=\"203\" dist=\"0.000\"/><Split id=\"203\" dist=\"0.000\"/>"});
+        row("split id 0", deadEnd, {"<Split id=\"6113\"", "<Split id=\"0\""}, QString(), deadEnd);
+        row("split id beyond int", deadEnd, {"<Split id=\"6113\"", "<Split id=\"4294967296\""},
+            QString(), deadEnd);
+        // The kerb of the sidewalk and the survey of the centre (custom
+        // objects) with an id of 0 or beyond the range of integers.
+        row("kerb id 0", deadEnd, {"<Kerb id=\"6191\"", "<Kerb id=\"0\""}, QString(), deadEnd);
+        row("kerb id beyond int", deadEnd, {"<Kerb id=\"6191\"", "<Kerb id=\"4294967296\""},
+            QString(), deadEnd);
+        row("custom object id 0", fourArms, {"<Survey id=\"995\"", "<Survey id=\"0\""});
+        row("custom object id beyond int", fourArms,
+            {"<Survey id=\"995\"", "<Survey id=\"4294967296\""});
+        // Stop lines that take the id of a detector, grouped or not.
+        row("stop line with a grouped detector's id", fourArms,
+            {"<Stopline id=\"301\"/>", "<Stopline id=\"801\"/>"},
+            QStringLiteral("contains not existing detector 801"));
+        row("stop line with a detector's id", fourArms,
+            {"<Stopline id=\"303\"/>", "<Stopline id=\"803\"/>"});
+        // Walking-area items: one off its crosswalk's lanes, and those of a
+        // crosswalk whose lane gets a node inserted (every row).
+        row("walking-area item off the crosswalk's lanes", fourArms,
+            {"<Item cw=\"601\" lane=\"101\"/>", "<Item cw=\"601\" lane=\"103\"/>"});
+        row("lane connected to itself at a loop", fourArms, LegacyFuzz::selfConnection());
+        // Geometry that does not read.
+        row("lane skeleton inf", tJunction, {tSkeleton, "skeleton=\"inf\""},
+            QStringLiteral("Lane (row 33, column 68): 'skeleton' attribute is invalid"));
+        row("lane skeleton unreadable", tJunction,
+            {tSkeleton, "skeleton=\"30.51001000,50.39946061 abc\""},
+            QStringLiteral("'skeleton' attribute is invalid"));
+        row("edge skeleton unreadable", tJunction,
+            {"skeleton=\"30.50915442,50.40000000 ", "skeleton=\"30.50915442,x "},
+            QStringLiteral("'skeleton' attribute is invalid"));
+        row("node shape with a stray comma", tJunction,
+            {tShape, "30.50994000,50.40004000 , 30.51006000,50.40004000"},
+            QStringLiteral("Node (row 3, column 186): 'shape' attribute is invalid"));
+        // Numbers no lane or map has.
+        row("lane width nan", fourArms,
+            {"<Lane id=\"101\" width=\"3.500\"", "<Lane id=\"101\" width=\"nan\""},
+            QStringLiteral("Lane (row 12, column 50): 'width' attribute is invalid"));
+        row("lane width inf", fourArms,
+            {"<Lane id=\"101\" width=\"3.500\"", "<Lane id=\"101\" width=\"inf\""},
+            QStringLiteral("Lane (row 12, column 50): 'width' attribute is invalid"));
+        row("lane width 1e308", fourArms,
+            {"<Lane id=\"101\" width=\"3.500\"", "<Lane id=\"101\" width=\"1e308\""},
+            QStringLiteral("Lane (row 12, column 52): 'width' attribute is invalid"));
+        row("node outside the projection", straight,
+            {"pos=\"30.52000000,50.41000000\"", "pos=\"2000,2000\""},
+            QStringLiteral("Node (row 3, column 64): 'pos' attribute is invalid"));
+        // Property names: one the writers cannot write is refused, one
+        // beyond Latin-1 is kept.
+        row("property name beginning with xmlns", fourArms,
+            {"by=\"field team\"", "xmlnsBy=\"field team\""},
+            QStringLiteral("Survey (row 5, column 46): 'xmlnsBy' attribute is invalid"));
+        row("property name beyond Latin-1", fourArms,
+            {"by=\"field team\"",
+             "\u0431\u0440\u0438\u0433\u0430\u0434\u0430=\"field team\""});
+    }
+
+    void documentClasses()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, refusal);
+        QFETCH(QString, base);
+        const QByteArray document = LegacyFuzz::edited(fixture, edits);
+        QVERIFY2(!document.isEmpty(), "an edit does not apply to the fixture");
+        const FuzzDocuments::QuietWarnings quiet;
+        QVERIFY(m_dir.isValid());
+        {
+            Kavrel net;
+            const bool loaded = loadText(net, document);
+            if (!refusal.isEmpty()) {
+                QVERIFY(!loaded);
+                QVERIFY2(net.errorString().contains(refusal), qPrintable(net.errorString()));
+            } else {
+                QVERIFY2(loaded, qPrintable(net.errorString()));
+                keeps(net);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        Kavrel net;
+        QVERIFY(loadText(net, LegacyFuzz::fixture(base)));
+        settle(net);
+        const QByteArray before = saveWhole(net);
+        const bool joined = loadText(net, document, true);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!joined);
+            QVERIFY2(net.errorString().contains(refusal), qPrintable(net.errorString()));
+            QCOMPARE(saveWhole(net), before);
+        } else {
+            QVERIFY2(joined, qPrintable(net.errorString()));
+            keeps(net);
+        }
+    }
+
     void mutatedFixtures()
     {
         const int perFixture = FuzzDocuments::casesPerFixture();
-        const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR "/legacy"));
-        QStringList names = fixtures.entryList({"*.kvl"}, QDir::Files, QDir::Name);
-        names = names.filter(QRegularExpression(QStringLiteral("^[^.]+\\.kvl$")));
+        const QStringList names = LegacyFuzz::fixtureNames();
         QVERIFY(!names.isEmpty());
-        const QByteArray base = fileBytes(fixtures.filePath(QStringLiteral("four-arms.kvl")));
+        const QByteArray base = LegacyFuzz::fixture(QStringLiteral("four-arms.kvl"));
         QVERIFY(!base.isEmpty());
         QVERIFY(m_dir.isValid());
 
         const FuzzDocuments::QuietWarnings quiet;
 
         Counts counts;
-        Mutator mutator(20261215,
-                        {"Node", "Edge", "Lane", "Split", "Stopline", "Startline", "Connection",
-                         "CrossWalk", "Granule", "SignalGroup", "Route", "Detector", "DetectorGroup",
-                         "CompositeDetector", "PriorityDetector", "EmergencyDetector", "PtStop",
-                         "PolygonObject", "WalkingArea", "Item", "Foo"});
+        Mutator mutator = LegacyFuzz::mutator();
         for (const QString &name : qAsConst(names)) {
-            const QByteArray original = fileBytes(fixtures.filePath(name));
+            const QByteArray original = LegacyFuzz::fixture(name);
             for (int i = 0; i < perFixture; ++i) {
                 const QByteArray document = mutator.mutate(original);
                 ++counts.cases;
@@ -164,6 +307,11 @@ private slots:
                     Kavrel net;
                     if (loadText(net, document)) {
                         ++counts.loaded;
+                        const QString change = roundTripChange(net);
+                        if (!change.isEmpty())
+                            keepCase();
+                        QVERIFY2(change.isEmpty(),
+                                 qPrintable(QStringLiteral("%1 case %2: %3").arg(name).arg(i).arg(change)));
                         exercise(net, &counts);
                     }
                 }
@@ -174,17 +322,16 @@ private slots:
                     const QByteArray before = saveWhole(net);
                     if (loadText(net, document, true)) {
                         ++counts.joined;
-                        // A successful join leaves a document that reads back.
-                        Kavrel again;
-                        const bool readBack = loadText(again, saveWhole(net));
-                        if (!readBack)
+                        // A successful join leaves a document that reads back
+                        // and is written again as it was.
+                        const QString change = roundTripChange(net);
+                        if (!change.isEmpty())
                             keepCase();
-                        QVERIFY2(readBack,
-                                 qPrintable(QStringLiteral("%1 case %2: the joined network does not "
-                                                           "read back (%3)")
+                        QVERIFY2(change.isEmpty(),
+                                 qPrintable(QStringLiteral("%1 case %2, joined: %3")
                                                 .arg(name)
                                                 .arg(i)
-                                                .arg(again.errorString())));
+                                                .arg(change)));
                         exercise(net, &counts);
                     } else {
                         ++counts.failedJoins;

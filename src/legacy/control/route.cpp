@@ -380,7 +380,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     d->partial = readBoolAttribute(attributes, known, QStringLiteral("partial"), false);
     if (d->partial) {
         d->skeleton =
-            GeoPolyline::fromString(readStringAttribute(attributes, known, QStringLiteral("skeleton")));
+            readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
         d->allowPartialSave = true;
     }
     d->ignoreTurnaroundConnection =

@@ -370,6 +370,7 @@ void KavrelPrivate::readRemovedIds(const QStringRef &text)
 void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
+    refuseUnwritableNames(reader, attributes);
     for (const QXmlStreamAttribute &attr : attributes) {
         const QString name = attr.name().toString();
         const QString text = attr.value().toString();

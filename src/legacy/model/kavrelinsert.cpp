@@ -10,6 +10,7 @@
 #include "legacy/control/ptstop.h"
 #include "legacy/road/road_p.h"
 #include "legacy/control/route.h"
+#include "legacy/road/walkingarea.h"
 
 #include <QHash>
 
@@ -206,8 +207,11 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         }
         Split *first2 = lane2->split(0);
         Split *source = forward ? lane->split(0) : lane->lastSplit();
-        first2->setAllowed(source->allowed());
-        first2->setMaxSpeed(source->maxSpeed());
+        // A lane without sections leaves the new lane its default one.
+        if (first2 && source) {
+            first2->setAllowed(source->allowed());
+            first2->setMaxSpeed(source->maxSpeed());
+        }
         if (forward && !moved.isEmpty()) {
             lane->split(0)->setAllowed(moved.constLast()->allowed());
             lane->split(0)->setMaxSpeed(moved.constLast()->maxSpeed());
@@ -221,6 +225,11 @@ Node *Kavrel::insertNode(Edge *edge, double d)
                 walk->setLane1(lane2);
             else if (walk->lane2() == lane)
                 walk->setLane2(lane2);
+            // The walking-area items at this crosswalk's end follow it: an
+            // item names the lane of the crosswalk's end it stands at.
+            const QList<WalkingArea *> areas = walk->walkingAreas();
+            for (WalkingArea *area : areas)
+                area->replaceLane(lane, lane2, walk);
         }
 
         const QList<Detector *> detectors = lane->findChildren<Detector *>();

@@ -168,7 +168,8 @@ void NetObject::loadUnknownAttributes(const QXmlStreamAttributes &attributes,
         }
         if (name == QLatin1String("name"))
             setObjectName(attr.value().toString());
-        const QByteArray key = name.toLatin1();
+        // The writers take property names as UTF-8.
+        const QByteArray key = name.toUtf8();
         setProperty(key.constData(), QVariant(attr.value().toString()));
         stale.removeAll(key);
     }

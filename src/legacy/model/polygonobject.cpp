@@ -111,7 +111,7 @@ void PolygonObject::load(QXmlStreamReader &reader, Kavrel *network)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
     QStringList known;
-    m_shape = GeoShape::fromString(readStringAttribute(attributes, known, QStringLiteral("shape")));
+    m_shape = readGeometryAttribute<GeoShape>(reader, attributes, known, QStringLiteral("shape"));
     const QString background = readStringAttribute(attributes, known, QStringLiteral("background"));
     m_backgroundColor = background.isNull() ? QLatin1String(defaultBackground) : colorText(background);
     const QString border = readStringAttribute(attributes, known, QStringLiteral("border"));

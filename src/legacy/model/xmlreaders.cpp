@@ -4,6 +4,7 @@
 
 #include "geometry/kernel/documentcopy.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/xmlcontent.h"
 
 #include <QtNumeric>
 
@@ -20,10 +21,36 @@ QString xmlPositionPrefix(QXmlStreamReader &reader)
 
 int readIdAttribute(QXmlStreamReader &reader)
 {
-    const int id = reader.attributes().value(QLatin1String("id")).toInt();
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const int id = attributes.value(QLatin1String("id")).toInt();
     if (id < lowestObjectId)
         throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("id")));
+    refuseUnwritableNames(reader, attributes);
     return id;
+}
+
+void refuseUnwritableNames(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes)
+{
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QString name = attribute.name().toString();
+        if (!KavKernel::isXmlName(name))
+            throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(name));
+    }
+}
+
+bool isGeographic(const QPointF &point)
+{
+    return qAbs(point.x()) <= 180 && qAbs(point.y()) <= 90;
+}
+
+void refuseUnreadGeometry(QXmlStreamReader &reader, const QString &name, const QString &text,
+                          const QVector<QPointF> &points)
+{
+    bool read = !points.isEmpty() || text.trimmed().isEmpty();
+    for (const QPointF &point : points)
+        read = read && isGeographic(point);
+    if (!read)
+        throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(name));
 }
 
 bool readBoolAttribute(const QXmlStreamAttributes &attributes, QStringList &known,

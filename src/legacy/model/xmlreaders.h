@@ -11,8 +11,10 @@
 
 #include "geometry/common/xmlmessages.h"
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 
@@ -26,8 +28,27 @@ constexpr int lowestObjectId = -(1 << 30);
 
 // The "id" attribute of the current element; 0 when it is absent or not a
 // number. An id below lowestObjectId throws "'id' attribute is invalid" with
-// the position prefix.
+// the position prefix, and so does an attribute of the element that could
+// not be written back (refuseUnwritableNames).
 KAVREL_EXPORT int readIdAttribute(QXmlStreamReader &reader);
+
+// Throws "'<name>' attribute is invalid" with the position prefix for the
+// first attribute whose name is no XML name a document can be written with
+// (a name beginning with "xmlns"): the readers keep unknown attributes as
+// properties, which the writers give back as attributes.
+KAVREL_EXPORT void refuseUnwritableNames(QXmlStreamReader &reader,
+                                         const QXmlStreamAttributes &attributes);
+
+// Whether the point is a geographic position: longitude within ±180°,
+// latitude within ±90°. Points beyond have no place on the projection's plane.
+KAVREL_EXPORT bool isGeographic(const QPointF &point);
+
+// Throws "'<name>' attribute is invalid" with the position prefix when the
+// text of a polyline or polygon attribute holds something (not only blanks)
+// but gave no points, that is a point that does not read, or when a point
+// is not geographic.
+KAVREL_EXPORT void refuseUnreadGeometry(QXmlStreamReader &reader, const QString &name,
+                                        const QString &text, const QVector<QPointF> &points);
 
 // True exactly for the text "true", false for any other present text, the
 // default when the attribute is absent.
@@ -42,3 +63,16 @@ KAVREL_EXPORT double readDoubleAttribute(const QXmlStreamAttributes &attributes,
 // The text; a null string when absent.
 KAVREL_EXPORT QString readStringAttribute(const QXmlStreamAttributes &attributes,
                                           QStringList &known, const QString &name);
+
+// The polyline or polygon (Value: GeoPolyline or GeoShape) of an attribute
+// read with Value::fromString; empty when absent or blank. A text that does
+// not read throws (refuseUnreadGeometry).
+template <class Value>
+Value readGeometryAttribute(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes,
+                            QStringList &known, const QString &name)
+{
+    const QString text = readStringAttribute(attributes, known, name);
+    const Value value = Value::fromString(text);
+    refuseUnreadGeometry(reader, name, text, value.points());
+    return value;
+}

@@ -391,7 +391,7 @@ void Connection::load(QXmlStreamReader &reader, Kavrel *network)
         speed = 60;
     setMaxSpeed(speed);
     const GeoPolyline skeleton =
-        GeoPolyline::fromString(readStringAttribute(attributes, known, QStringLiteral("skeleton")));
+        readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
     if (!skeleton.isEmpty())
         setSkeleton(skeleton);
     else

@@ -578,12 +578,13 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     // edge that has another offset reads its element again (an undo).
     const double lanesOffset = readDoubleAttribute(attributes, known, QStringLiteral("lanes_offset"));
     setLanesOffset(qIsNaN(lanesOffset) ? 0 : lanesOffset);
-    const QString skeleton = readStringAttribute(attributes, known, QStringLiteral("skeleton"));
+    const GeoPolyline skeleton =
+        readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
     if (!skeleton.isEmpty()) {
         // A skeleton of the document is the edge's own also where it runs
         // just as the automatic one would (a node inserted at the edge's
         // start leaves one of two equal points).
-        if (!setSkeleton(GeoPolyline::fromString(skeleton), true))
+        if (!setSkeleton(skeleton, true))
             setAutoSkeleton(false);
     } else {
         setAutoSkeleton(true);

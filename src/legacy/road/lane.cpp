@@ -623,8 +623,12 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
         setDirty(dfAll);
     }
     double width = readDoubleAttribute(attributes, known, QStringLiteral("width"));
-    if (qIsNaN(width))
+    if (qIsNaN(width)) {
+        // A width that is given is a number of a map, or the lane is refused.
+        if (attributes.hasAttribute(QLatin1String("width")))
+            throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("width")));
         width = 3.75;
+    }
     if (width > 0 && width != d->width) {
         d->width = width;
         emit widthChanged(width);
@@ -638,9 +642,10 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
         setDirty(dfAll);
         emit offsetChanged(offset);
     }
-    const QString skeleton = readStringAttribute(attributes, known, QStringLiteral("skeleton"));
+    const GeoPolyline skeleton =
+        readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
     if (!skeleton.isEmpty())
-        setFullSkeleton(GeoPolyline::fromString(skeleton));
+        setFullSkeleton(skeleton);
     else
         setAutoSkeleton(true);
     setGiveWay(readStringAttribute(attributes, known, QStringLiteral("give_way")) ==
@@ -663,8 +668,19 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
             if (!split)
                 split = new Split(this);
             firstSplit = false;
+            Lane *former = split->lane();
             split->load(reader, network);
             addSplit(split);
+            // A section that the document moves here from another lane
+            // leaves that lane at least the section every lane has.
+            if (former && former != this && former->d->splits.isEmpty() &&
+                !former->isBeingDestroyed()) {
+                auto *kept = new Split(former);
+                former->d->splits.append(kept);
+                if (network)
+                    network->addItem(kept, 0);
+                former->setDirty(dfAll);
+            }
             return true;
         }
         if (name == QLatin1String("Stopline") || name == QLatin1String("Startline")) {

@@ -548,7 +548,10 @@ void Node::load(QXmlStreamReader &reader, Kavrel *network)
     bool okY = false;
     const double x = parts.size() == 2 ? parts.at(0).toDouble(&okX) : 0;
     const double y = parts.size() == 2 ? parts.at(1).toDouble(&okY) : 0;
-    if (!okX || !okY || !KavKernel::isDocumentNumber(x) || !KavKernel::isDocumentNumber(y))
+    // A node stands at a geographic position: beyond it the projection has
+    // no plane point for it.
+    if (!okX || !okY || !KavKernel::isDocumentNumber(x) || !KavKernel::isDocumentNumber(y)
+        || !isGeographic(QPointF(x, y)))
         throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("pos")));
     setPos(QPointF(x, y));
 
@@ -570,10 +573,13 @@ void Node::load(QXmlStreamReader &reader, Kavrel *network)
     }
 
     const QString shapeText = readStringAttribute(attributes, known, QStringLiteral("shape"));
-    if (d->type != DeadEnd && !shapeText.isEmpty())
-        setCustomShape(GeoShape::fromString(shapeText));
-    else
+    if (d->type != DeadEnd && !shapeText.isEmpty()) {
+        const GeoShape shape = GeoShape::fromString(shapeText);
+        refuseUnreadGeometry(reader, QStringLiteral("shape"), shapeText, shape.points());
+        setCustomShape(shape);
+    } else {
         setAutoShape(true);
+    }
 
     QList<QPointer<QObject>> reuse;
     const QObjectList kids = children();

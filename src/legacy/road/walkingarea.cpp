@@ -186,13 +186,13 @@ void WalkingArea::removeCrosswalk(CrossWalk *crosswalk, Lane *lane)
     }
 }
 
-void WalkingArea::replaceLane(Lane *lane, Lane *by)
+void WalkingArea::replaceLane(Lane *lane, Lane *by, CrossWalk *crosswalk)
 {
     if (!lane || !by || lane == by)
         return;
     bool replaced = false;
     for (Item *item : qAsConst(d->items)) {
-        if (item->lane != lane)
+        if (item->lane != lane || (crosswalk && item->crosswalk != crosswalk))
             continue;
         item->lane = by;
         replaced = true;
@@ -308,6 +308,7 @@ void WalkingArea::load(QXmlStreamReader &reader, Kavrel *network)
     const QString shapeText = readStringAttribute(attributes, known, QStringLiteral("shape"));
     if (!shapeText.isEmpty()) {
         const GeoShape parsed = GeoShape::fromString(shapeText);
+        refuseUnreadGeometry(reader, QStringLiteral("shape"), shapeText, parsed.points());
         if (parsed.points() != d->shape.points() || parsed.isFlat() != d->shape.isFlat()) {
             if (d->autoShape) {
                 d->autoShape = false;

@@ -77,8 +77,9 @@ private:
     friend class Kavrel;
     void unlink(Item *item);
     // The items on lane (crosswalk items) or on line (stop-line items) now
-    // refer to the lane or line that takes its place, keeping their order.
-    void replaceLane(Lane *lane, Lane *by);
+    // refer to the lane or line that takes its place, keeping their order;
+    // with a crosswalk given, only the items of that crosswalk.
+    void replaceLane(Lane *lane, Lane *by, CrossWalk *crosswalk = nullptr);
     void replaceStopline(Stopline *line, Stopline *by);
     WalkingAreaPrivate *d;
 };

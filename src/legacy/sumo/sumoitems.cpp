@@ -141,4 +141,24 @@ SUMOBusStop::SUMOBusStop(PtStop *stop, QSharedPointer<SUMOLane> lane) : d(new SU
         d->id = QString::number(stop->id());
     d->startPos = distance - stop->length() / 2;
     d->endPos = d->startPos + stop->length();
+    // SUMO runs a stop that lies on its lane: one that reaches beyond an end
+    // (a wide lane is shortened at its junctions) is moved onto the lane with
+    // its length, and cut to the lane where the lane is shorter. The lanes of
+    // an edge are written with the first one's length.
+    if (lane) {
+        double laneLength = lane->length();
+        if (SUMOEdge *edge = lane->edge()) {
+            if (!edge->lanes().isEmpty())
+                laneLength = qMin(laneLength, edge->lanes().constFirst()->length());
+        }
+        laneLength = qMax(laneLength, 0.0);
+        if (d->endPos > laneLength) {
+            d->startPos -= d->endPos - laneLength;
+            d->endPos = laneLength;
+        }
+        if (d->startPos < 0) {
+            d->endPos = qMin(laneLength, d->endPos - d->startPos);
+            d->startPos = 0;
+        }
+    }
 }

@@ -216,6 +216,10 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                 continue;
             double distance = 0;
             shape.pointOn(split->pos(), &distance, true, nullptr, nullptr);
+            // A split at or beyond an end of the run (or too near one for a
+            // piece) cuts nothing: the piece there would have no length.
+            if (!(distance >= minCutGap && distance <= shape.length() - minCutGap))
+                continue;
             cuts << distance;
         }
     }

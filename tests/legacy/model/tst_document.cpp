@@ -190,9 +190,8 @@ private slots:
     }
 
     // Numbers that measure nothing ("nan", "inf", 1e308) never reach the
-    // model: they count as no number, so an attribute that must hold one
-    // fails with its message, one with a default takes the default, and a
-    // coordinate list reads as a malformed one.
+    // model: an attribute that holds one fails with its message, and so does
+    // a coordinate list that holds one.
     void nonFiniteNumbersAreRefused_data()
     {
         QTest::addColumn<QByteArray>("original");
@@ -212,16 +211,18 @@ private slots:
             << prefix.arg("Split").arg(13) + "'dist' attribute not defined or has invalid format\\z";
         const QByteArray lane = "<Lane id=\"101\" width=\"3.500\" forward=\"true\">";
         QTest::newRow("width inf")
-            << lane << QByteArray("<Lane id=\"101\" width=\"inf\" forward=\"true\">") << QString();
+            << lane << QByteArray("<Lane id=\"101\" width=\"inf\" forward=\"true\">")
+            << prefix.arg("Lane").arg(12) + "'width' attribute is invalid\\z";
         QTest::newRow("width 1e308")
-            << lane << QByteArray("<Lane id=\"101\" width=\"1e308\" forward=\"true\">") << QString();
+            << lane << QByteArray("<Lane id=\"101\" width=\"1e308\" forward=\"true\">")
+            << prefix.arg("Lane").arg(12) + "'width' attribute is invalid\\z";
         const QByteArray edge = "<Edge name=\"North arm\" id=\"11\" from=\"2\" to=\"1\"";
         QTest::newRow("skeleton nan")
             << edge << QByteArray(edge + " skeleton=\"30.5,50.4 nan,50.4\" auto_skeleton=\"false\"")
-            << QString();
+            << prefix.arg("Edge").arg(11) + "'skeleton' attribute is invalid\\z";
         QTest::newRow("skeleton 1e308")
             << edge << QByteArray(edge + " skeleton=\"30.5,50.4 1e308,50.4\" auto_skeleton=\"false\"")
-            << QString();
+            << prefix.arg("Edge").arg(11) + "'skeleton' attribute is invalid\\z";
     }
     void nonFiniteNumbersAreRefused()
     {

@@ -279,7 +279,9 @@ private slots:
         QTest::addColumn<double>("start");
         QTest::addColumn<double>("end");
         QTest::newRow("10 at 50") << 50.0 << 10.0 << 45.0 << 55.0;
-        QTest::newRow("20 at 5") << 5.0 << 20.0 << -5.0 << 15.0;
+        // A stop reaching beyond the lane's start lies on the lane with its
+        // length (SUMO counts a negative position from the lane's end).
+        QTest::newRow("20 at 5") << 5.0 << 20.0 << 0.0 << 20.0;
     }
 
     void stopPositions()

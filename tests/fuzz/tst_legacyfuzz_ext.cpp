@@ -1,0 +1,155 @@
+// The legacy export of fuzzed documents judged by SUMO: a sample of the
+// mutated fixtures and the edited fixtures of the export's classes of fault,
+// each read into an empty network and joined into the four-arm network. What
+// loads is exported as a SUMO project, which sumo runs, and as converter
+// input, which netconvert builds; an export that is refused names the
+// object it cannot write.
+#include "legacyfuzzcases.h"
+#include "programrun.h"
+#include "testregistry.h"
+
+#include "legacy/road/edge.h"
+#include "legacy/sumo/sumonet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace FuzzDocuments;
+
+namespace {
+
+// A program of SUMO's bin directory (SUMO_HOME, then PATH).
+QString sumoProgram(const QString &name)
+{
+    const QString home = qEnvironmentVariable("SUMO_HOME");
+    if (!home.isEmpty()) {
+        const QFileInfo inHome(home + QStringLiteral("/bin/") + name);
+        if (inHome.isExecutable())
+            return inHome.absoluteFilePath();
+    }
+    return QStandardPaths::findExecutable(name);
+}
+
+// How many mutated cases of each fixture are exported.
+constexpr int sampledCases = 6;
+
+} // namespace
+
+class TestLegacyFuzzExt : public QObject
+{
+    Q_OBJECT
+
+    QString m_sumo;
+    QString m_netconvert;
+
+private slots:
+    void initTestCase()
+    {
+        m_sumo = sumoProgram(QStringLiteral("sumo"));
+        m_netconvert = sumoProgram(QStringLiteral("netconvert"));
+    }
+
+    void exports_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("join");
+        QTest::addColumn<QString>("refusal");
+
+        const auto both = [](const QString &tag, const QByteArray &document,
+                             const QString &refusal = QString()) {
+            QTest::newRow(qPrintable(tag)) << document << false << refusal;
+            QTest::newRow(qPrintable(tag + QStringLiteral(", joined"))) << document << true << refusal;
+        };
+        // A split beyond its lane's end, a bus stop on a wide lane, a lane
+        // connected to itself at a loop.
+        both(QStringLiteral("split beyond the lane's end"),
+             LegacyFuzz::edited(QStringLiteral("straight-road.kvl"),
+                                {"<Split id=\"4113\" dist=\"200.000\"",
+                                 "<Split id=\"4113\" dist=\"-50.000\""}));
+        both(QStringLiteral("split beyond a backward lane's end"),
+             LegacyFuzz::edited(QStringLiteral("straight-road.kvl"),
+                                {"<Split id=\"4117\" dist=\"100.000\"",
+                                 "<Split id=\"4117\" dist=\"-1.000\""}));
+        both(QStringLiteral("split beyond the lane's start"),
+             LegacyFuzz::edited(QStringLiteral("straight-road.kvl"),
+                                {"<Split id=\"4113\" dist=\"200.000\"",
+                                 "<Split id=\"4113\" dist=\"5000.000\""}));
+        both(QStringLiteral("bus stop on a wide lane"),
+             LegacyFuzz::edited(QStringLiteral("four-arms.kvl"),
+                                {"<Lane id=\"103\" width=\"3.500\"",
+                                 "<Lane id=\"103\" width=\"40.000\""}));
+
+        both(QStringLiteral("lane connected to itself at a loop"),
+             LegacyFuzz::edited(QStringLiteral("four-arms.kvl"), LegacyFuzz::selfConnection()));
+
+        FuzzDocuments::Mutator mutator = LegacyFuzz::mutator();
+        const int perFixture = FuzzDocuments::casesPerFixture();
+        for (const QString &name : LegacyFuzz::fixtureNames()) {
+            both(name, LegacyFuzz::fixture(name));
+            const QByteArray original = LegacyFuzz::fixture(name);
+            // The cases of the fuzz test, the first few of each fixture.
+            for (int i = 0; i < perFixture; ++i) {
+                const QByteArray document = mutator.mutate(original);
+                if (i < sampledCases)
+                    both(QStringLiteral("%1 case %2").arg(name).arg(i), document);
+            }
+        }
+    }
+
+    void exports()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, join);
+        QFETCH(QString, refusal);
+        REQUIRE_PROGRAM(m_sumo);
+        REQUIRE_PROGRAM(m_netconvert);
+        QVERIFY(!document.isEmpty());
+
+        Kavrel net;
+        {
+            const QuietWarnings quiet;
+            if (join)
+                QVERIFY(loadText(net, LegacyFuzz::fixture(QStringLiteral("four-arms.kvl"))));
+            if (!loadText(net, document, join))
+                return; // the fuzz test judges the refusal
+            QMetaObject::invokeMethod(&net, "updateGeometry");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QSharedPointer<SUMONet> exporter = net.toSUMO();
+        if (!exporter) {
+            QVERIFY2(!refusal.isEmpty() && net.errorString().contains(refusal),
+                     qPrintable(net.errorString()));
+            return;
+        }
+        QTemporaryDir project;
+        QVERIFY(project.isValid());
+        project.setAutoRemove(!qEnvironmentVariableIsSet("KAV_KEEP_EXPORT"));
+        QVERIFY2(exporter->saveAsProject(project.path()), qPrintable(exporter->errorString()));
+        const ProgramRun::Run sumo = ProgramRun::run(
+            m_sumo, project.path(),
+            {"-c", exporter->projectFileName(), "--end", "60", "--no-step-log", "true"});
+        QVERIFY2(sumo.exitCode == 0 && !sumo.output.contains(QLatin1String("Error:")),
+                 qPrintable(project.path() + QStringLiteral(":\n") + sumo.output));
+
+        // netconvert builds no network without edges.
+        if (net.findChildren<Edge *>().isEmpty())
+            return;
+        QTemporaryDir source;
+        QVERIFY(source.isValid());
+        source.setAutoRemove(!qEnvironmentVariableIsSet("KAV_KEEP_EXPORT"));
+        QVERIFY2(exporter->saveAsSource(source.path()), qPrintable(exporter->errorString()));
+        const ProgramRun::Run convert = ProgramRun::run(
+            m_netconvert, source.path(),
+            {"-n", exporter->nodeFileName(), "-e", exporter->edgeFileName(), "-x",
+             exporter->connectionFileName(), "-o", "converted.net.xml"});
+        QVERIFY2(convert.exitCode == 0 && !convert.output.contains(QLatin1String("Error:")),
+                 qPrintable(source.path() + QStringLiteral(":\n") + convert.output));
+    }
+};
+
+KAV_TEST(TestLegacyFuzzExt)
+#include "tst_legacyfuzz_ext.moc"
