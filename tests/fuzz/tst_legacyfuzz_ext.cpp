@@ -5,7 +5,7 @@
 // input, which netconvert builds; an export that is refused names the
 // object it cannot write.
 #include "legacyfuzzcases.h"
-#include "programrun.h"
+#include "legacysumorun.h"
 #include "testregistry.h"
 
 #include "legacy/road/edge.h"
@@ -13,26 +13,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace FuzzDocuments;
+using LegacySumoRun::sumoProgram;
 
 namespace {
-
-// A program of SUMO's bin directory (SUMO_HOME, then PATH).
-QString sumoProgram(const QString &name)
-{
-    const QString home = qEnvironmentVariable("SUMO_HOME");
-    if (!home.isEmpty()) {
-        const QFileInfo inHome(home + QStringLiteral("/bin/") + name);
-        if (inHome.isExecutable())
-            return inHome.absoluteFilePath();
-    }
-    return QStandardPaths::findExecutable(name);
-}
 
 // How many mutated cases of each fixture are exported.
 constexpr int sampledCases = 6;
