@@ -179,15 +179,19 @@ public:
             m_break();
     }
 
-    // Runs load, a load of net, with its progress (what, in the status line;
-    // size, the file's size) and, when cancellable, the cancel button that
-    // breaks it. Net has the signal loadProgress(qlonglong offset, int done,
-    // int total) and breakLoad(). False when load fails or was cancelled.
-    template <class Net>
-    bool run(Net *net, QWidget *view, const QString &what, qint64 size, bool cancellable,
-             const std::function<bool()> &load)
+    // A load's report of its progress: the reader's offset in the document,
+    // then (when total > 0) done of total items built.
+    using Report = std::function<void(qlonglong offset, int done, int total)>;
+
+    // Runs load with its progress (what, in the status line; size, the
+    // file's size) and, when cancellable, the cancel button, which calls
+    // breakLoad; load hands its reports to the report it is given. False
+    // when load fails or was cancelled.
+    bool run(QWidget *view, const QString &what, qint64 size, bool cancellable,
+             const std::function<void()> &breakLoad,
+             const std::function<bool(const Report &)> &load)
     {
-        m_break = [net] { net->breakLoad(); };
+        m_break = breakLoad;
         m_cancelled = false;
         m_progress->setRange(0, 1000);
         m_progress->setValue(0);
@@ -196,35 +200,30 @@ public:
         QStatusBar *bar = m_window->statusBar();
         bar->showMessage(what);
         QElapsedTimer shown;
-        // The read reports its place in the document; a scene network then
-        // reports its items as it builds them. The first report is always
-        // shown (and takes a click on the cancel button), then one every
-        // 50 ms.
-        const QMetaObject::Connection progress = QObject::connect(
-            net, &Net::loadProgress, m_window, [&, net](qlonglong offset, int done, int total) {
-                if (shown.isValid() && shown.elapsed() < 50)
-                    return;
-                shown.start();
-                if (total > 0) {
-                    m_progress->setValue(int(1000.0 * done / total));
-                    bar->showMessage(
-                        QCoreApplication::translate("EditorHost", "%1: drawing the map").arg(what));
-                } else if (size > 0) {
-                    m_progress->setValue(
-                        int(qMin(1000.0, 1000.0 * double(offset) / double(size))));
-                }
-                if (!cancellable) {
-                    // The scene network must not see its own timers or the
-                    // user while it loads: only the progress is drawn.
-                    bar->repaint();
-                    return;
-                }
-                QCoreApplication::processEvents();
-                if (m_cancelled)
-                    net->breakLoad();
-            });
-        const bool result = load();
-        QObject::disconnect(progress);
+        // The first report is always shown (and takes a click on the cancel
+        // button), then one every 50 ms.
+        const Report report = [&](qlonglong offset, int done, int total) {
+            if (shown.isValid() && shown.elapsed() < 50)
+                return;
+            shown.start();
+            if (total > 0) {
+                m_progress->setValue(int(1000.0 * done / total));
+                bar->showMessage(
+                    QCoreApplication::translate("EditorHost", "%1: drawing the map").arg(what));
+            } else if (size > 0) {
+                m_progress->setValue(int(qMin(1000.0, 1000.0 * double(offset) / double(size))));
+            }
+            if (!cancellable) {
+                // The scene network must not see its own timers or the
+                // user while it loads: only the progress is drawn.
+                bar->repaint();
+                return;
+            }
+            QCoreApplication::processEvents();
+            if (m_cancelled)
+                breakLoad();
+        };
+        const bool result = load(report);
         setBusy(view, false);
         bar->clearMessage();
         m_break = nullptr;
@@ -303,19 +302,20 @@ inline QMenu *addEditMenu(QMainWindow *window, QUndoStack *undo, QAction **undoA
 }
 
 // File > Open of a host window: the document at path (fileName as the user
-// named it) is read into a network of its own first (readTrial, with
-// trialError saying why it did not read); one that does not read, or whose
-// reading the user cancels, leaves net, its tree and its undo steps as they
-// were. Then edit forgets its modes, tree and undo steps, net reads the
-// document (the progress shows, without Cancel) and the tree gets its
-// objects; *replaced tells whether that happened. Empty when net holds the
-// document, else the reason (readFailure: "...%1...%2" with fileName and the
-// reader's message).
+// named it) is read into a network of its own first (readTrial, which hands
+// its progress to the report it is given; trialError saying why it did not
+// read); one that does not read, or whose reading the user cancels, leaves
+// net, its tree and its undo steps as they were. Then edit forgets its
+// modes, tree and undo steps, net reads the document (loadNet, its progress
+// shown without Cancel) and the tree gets its objects; *replaced tells
+// whether that happened. Empty when net holds the document, else the reason
+// (readFailure: "...%1...%2" with fileName and the reader's message).
 template <class Object, class Trial, class Net, class Edit>
 QString openDocument(QMainWindow *window, Loading &loading, QWidget *view, Net *net, Edit *edit,
                      QUndoStack *undo, const QString &fileName, const QString &path,
-                     const QString &readFailure, const std::function<bool(Trial &)> &readTrial,
-                     bool *replaced)
+                     const QString &readFailure,
+                     const std::function<bool(Trial &, const Loading::Report &)> &readTrial,
+                     const std::function<bool(const Loading::Report &)> &loadNet, bool *replaced)
 {
     *replaced = false;
     const auto tr = [](const char *text) { return QCoreApplication::translate("EditorHost", text); };
@@ -325,8 +325,11 @@ QString openDocument(QMainWindow *window, Loading &loading, QWidget *view, Net *
     const qint64 size = QFileInfo(path).size();
     {
         Trial trial;
-        const bool read = loading.run(&trial, view, tr("Reading %1").arg(name), size, true,
-                                      [&] { return readTrial(trial); });
+        const bool read = loading.run(view, tr("Reading %1").arg(name), size, true,
+                                      [&trial] { trial.breakLoad(); },
+                                      [&](const Loading::Report &report) {
+                                          return readTrial(trial, report);
+                                      });
         if (loading.cancelled()) {
             window->statusBar()->showMessage(tr("Opening %1 cancelled").arg(name), 5000);
             return tr("opening %1 was cancelled").arg(fileName);
@@ -337,8 +340,8 @@ QString openDocument(QMainWindow *window, Loading &loading, QWidget *view, Net *
     *replaced = true;
     edit->clear();
     edit->beforeLoad();
-    const bool loaded = loading.run(net, view, tr("Opening %1").arg(name), size, false,
-                                    [&] { return net->load(path); });
+    const bool loaded = loading.run(view, tr("Opening %1").arg(name), size, false,
+                                    [net] { net->breakLoad(); }, loadNet);
     // The tree gets the loaded objects here: the editor fills none in a load.
     if (loaded) {
         const QObjectList children = net->children();

@@ -148,9 +148,21 @@ bool EditorWindow::openDocument(const QString &fileName)
     if (!problem.isEmpty())
         return fail(tr("cannot open %1: %2").arg(fileName, problem));
     bool replaced = false;
+    // Both networks report their progress through their signal.
+    const auto reading = [&path](Kavrela::Network *net, const EditorHost::Loading::Report &report) {
+        const QMetaObject::Connection progress =
+            QObject::connect(net, &Kavrela::Network::loadProgress, report);
+        const bool read = net->load(path);
+        QObject::disconnect(progress);
+        return read;
+    };
     const QString failure = EditorHost::openDocument<Kavrela::NetObject, Kavrela::Network>(
         this, *m_loading, m_view, m_net, m_edit, m_undo, fileName, path,
-        tr("cannot read %1: %2"), [&path](Kavrela::Network &trial) { return trial.load(path); },
+        tr("cannot read %1: %2"),
+        [&](Kavrela::Network &trial, const EditorHost::Loading::Report &report) {
+            return reading(&trial, report);
+        },
+        [&](const EditorHost::Loading::Report &report) { return reading(m_net, report); },
         &replaced);
     if (replaced)
         m_file = failure.isEmpty() ? path : QString();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class ConflictMatrix;
 class Edge;
 class Granule;
@@ -104,8 +106,11 @@ public:
     // A plain load of a document file into a network that is not shown (a
     // host tries a document there before it replaces the one it shows): the
     // process-wide projection plane is put back as it was afterwards, so
-    // that the networks already open keep theirs.
-    bool loadAside(const QString &file_name);
+    // that the networks already open keep theirs. progress, when given, gets
+    // the reader's offset in the document after each of its tokens (a
+    // breakLoad() from it stops the read).
+    bool loadAside(const QString &file_name,
+                   const std::function<void(qlonglong)> &progress = nullptr);
     // Writes the whole network; markSaved clears the changed flag, full
     // writes what the objects leave out otherwise.
     bool save(QXmlStreamWriter &writer, bool markSaved, bool full);
@@ -129,9 +134,6 @@ signals:
     void objectRemoved(NetObject *obj);
     void changed(bool changed);
     void warning(QString msg);
-    // A document being read: the reader's offset in it, after each of its
-    // tokens (the counts are 0).
-    void loadProgress(qlonglong char_offset, int object_updated, int total_objects);
 
 protected slots:
     // Recomputes every stale object of the network in one pass.

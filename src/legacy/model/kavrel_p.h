@@ -39,6 +39,8 @@ public:
     Kavrel *q;
     QString errorString;
     bool breakRequested = false;
+    // Told the reader's offset after each token of a document being read.
+    std::function<void(qlonglong)> loadProgress;
     int version = 0;
     int nextNewId = -1;
     bool removeEmptyEdges = true;

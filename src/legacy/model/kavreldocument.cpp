@@ -136,10 +136,13 @@ bool Kavrel::load(const QString &file_name, bool join)
         tr("Error open file %1: %2"), &d->errorString);
 }
 
-bool Kavrel::loadAside(const QString &file_name)
+bool Kavrel::loadAside(const QString &file_name, const std::function<void(qlonglong)> &progress)
 {
     const ProjectionPlaneKeeper plane;
-    return load(file_name, false);
+    d->loadProgress = progress;
+    const bool loaded = load(file_name, false);
+    d->loadProgress = nullptr;
+    return loaded;
 }
 
 bool Kavrel::load(QXmlStreamReader &reader, bool join)
@@ -294,7 +297,8 @@ bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join)
                 // An empty removed-id element ends with no text.
                 removedIdText = false;
             }
-            emit q->loadProgress(reader.characterOffset(), 0, 0);
+            if (loadProgress)
+                loadProgress(reader.characterOffset());
             return true;
         },
         Kavrel::tr("Error xml row %1, column %2: %3"), Kavrel::tr("Loading breaked"),
