@@ -61,7 +61,14 @@ QString documentProblem(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
     QXmlStreamReader reader(&file);
-    if (!reader.readNextStartElement())
+    // A document type declaration can define entities that the root's
+    // attributes would expand: the look stops there, and the load refuses
+    // the document.
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+        if (reader.tokenType() == QXmlStreamReader::DTD)
+            return QString();
+    }
+    if (!reader.isStartElement())
         return reader.hasError() ? reader.errorString() : EditorWindow::tr("the file is empty");
     if (reader.name() != Kavrela::x_Network)
         return EditorWindow::tr("its root element is <%1>, not <%2>")

@@ -149,7 +149,13 @@ QString rootProblem(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     QXmlStreamReader reader(&file);
-    if (!reader.readNextStartElement() || reader.name() == x_Network)
+    // The look stops at a document type declaration, before the root's
+    // attributes could expand its entities: the load refuses the document.
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+        if (reader.tokenType() == QXmlStreamReader::DTD)
+            return QString();
+    }
+    if (!reader.isStartElement() || reader.name() == x_Network)
         return QString();
     return QStringLiteral("its root element is <%1>, not <%2>")
         .arg(reader.name().toString(), x_Network);

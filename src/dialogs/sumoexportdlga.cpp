@@ -4,6 +4,7 @@
 #include "directoryfield_p.h"
 #include "exportformfields_p.h"
 #include "networkg.h"
+#include "settingsarray_p.h"
 #include "sumoexportform_p.h"
 
 #include "control/odmatrix.h"
@@ -129,7 +130,7 @@ SUMOExportDlga::SUMOExportDlga(Kavrelga::Networkg *network, QWidget *parent,
         settings.endArray();
     }
 
-    const int count = settings.beginReadArray(QLatin1String(memoryArray));
+    const int count = Kavrelga::beginReadHeldArray(settings, QLatin1String(memoryArray));
     if (net) {
         const QList<Kavrela::OdMatrix *> odMatrices = net->findChildren<Kavrela::OdMatrix *>();
         if (odMatrices.isEmpty())
@@ -270,7 +271,7 @@ void SUMOExportDlga::updateMemory()
     QSettings settings;
     settings.setIniCodec("UTF-8");
     QMap<QDateTime, QVariantMap> others;
-    const int count = settings.beginReadArray(QLatin1String(memoryArray));
+    const int count = Kavrelga::beginReadHeldArray(settings, QLatin1String(memoryArray));
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         if (settings.value(QStringLiteral("hash")).toByteArray() == memoryKey)

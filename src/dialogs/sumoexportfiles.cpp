@@ -3,6 +3,7 @@
 // launcher scripts.
 #include "sumoexportdlga.h"
 
+#include "settingsarray_p.h"
 #include "settingsfile_p.h"
 #include "sumoexportform_p.h"
 
@@ -232,7 +233,7 @@ void SUMOExportDlga::readSimulIni(const QString &path)
 
     QTableWidget *table = ui->vehAssignTable;
     table->setRowCount(0);
-    const int count = settings.beginReadArray(QStringLiteral("vehicles"));
+    const int count = Kavrelga::beginReadHeldArray(settings, QStringLiteral("vehicles"));
     table->setRowCount(count);
     static const QRegularExpression colorKey(QStringLiteral("\\Awc_\\d+\\z"));
     for (int i = 0; i < count; ++i) {
@@ -362,13 +363,11 @@ void SUMOExportDlga::writeLaunchers(const QString &directory, const QString &pro
             return;
         }
     }
+    // A launcher replaces what stands at its name (a link is not followed)
+    // and runs for its owner, as a user's own script does.
     for (int i = 0; i < launchers.size(); ++i) {
-        QFile file(QDir(directory).filePath(launchers.at(i).fileName));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            continue;
-        file.write(scripts.at(i));
-        file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser
-                            | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        QString error;
+        Platform::replaceFile(QDir(directory).filePath(launchers.at(i).fileName), scripts.at(i),
+                              true, &error);
     }
 }

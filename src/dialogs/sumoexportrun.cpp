@@ -124,11 +124,9 @@ void SUMOExportDlga::accept()
                 continue;
             const QString matrixFile =
                 exportDir.absoluteFilePath(QStringLiteral("od_ped%1.txt").arg(row));
-            QFile file(matrixFile);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            QString error;
+            if (!Kavrela::Platform::replaceFile(matrixFile, pedestrianText, false, &error))
                 continue;
-            file.write(pedestrianText);
-            file.close();
             const QString od2trips =
                 sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("od2trips")));
             if (!QFileInfo::exists(od2trips))

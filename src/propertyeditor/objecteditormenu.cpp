@@ -216,9 +216,12 @@ void ObjectEditorTreePrivate::_q_removeDynamicProperties()
         kept.size() == 1
             ? ObjectEditorTree::tr("Do you want to delete property %1?").arg(kept.first()->text(0))
             : ObjectEditorTree::tr("Do you want to delete properties (%1)?").arg(kept.size());
-    if (QMessageBox::question(tree, ObjectEditorTree::tr("Remove"), question,
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    // A property's name comes from the document: shown as it is, never as
+    // markup.
+    QMessageBox box(QMessageBox::Question, ObjectEditorTree::tr("Remove"), question,
+                    QMessageBox::Yes | QMessageBox::No, tree);
+    box.setTextFormat(Qt::PlainText);
+    if (box.exec() != QMessageBox::Yes)
         return;
 
     // Rows may go away while earlier ones are removed; look each up again.

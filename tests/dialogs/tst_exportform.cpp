@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimeEdit>
 
 using namespace DialogTest;
@@ -106,6 +107,23 @@ private slots:
         QCOMPARE(widget<QLineEdit>(dialog, "routeFiles")->text(), QStringLiteral("r3.xml"));
     }
 
+    // The memory's size comes from a file the user can edit: no more
+    // elements than the dialog writes are read, and the memory is written
+    // back with those.
+    void hugeMemorySize()
+    {
+        SettingsSandbox sandbox;
+        writeMemory(3);
+        QSettings().setValue(QStringLiteral("SUMOExport2/size"), 100000000);
+        QTemporaryDir dir;
+        exportWithoutNetwork(QStringLiteral("doc1"), dir.path());
+        QList<QByteArray> hashes;
+        for (const Element &e : memory())
+            hashes << e.hash;
+        QCOMPARE(hashes, (QList<QByteArray>{md5(QStringLiteral("doc0")), md5(QStringLiteral("doc2")),
+                                            md5(QStringLiteral("doc1"))}));
+    }
+
     void newNetworkDropsTheOldest()
     {
         SettingsSandbox sandbox;
@@ -178,6 +196,39 @@ private slots:
         QCOMPARE(widget<QLineEdit>(dialog, "exportDir")->text(), dir.path());
         QCOMPARE(widget<QLineEdit>(dialog, "routeFiles")->text(), QStringLiteral("from-file.xml"));
         QVERIFY(!widget<QTimer>(dialog, "exportDirChangedTimer")->isActive());
+    }
+
+    // The vehicle rows of a "simul.ini" whose array claims far more entries
+    // than it holds: the rows held are shown.
+    void hugeVehicleArray()
+    {
+        SettingsSandbox sandbox;
+        QTemporaryDir dir;
+        QTemporaryDir conf;
+        {
+            QSettings file(conf.filePath(QStringLiteral("simul.ini")), QSettings::IniFormat);
+            file.beginWriteArray(QStringLiteral("vehicles"));
+            file.setArrayIndex(0);
+            file.setValue(QStringLiteral("template"), QStringLiteral("car"));
+            file.endArray();
+            file.setValue(QStringLiteral("vehicles/size"), 100000000);
+        }
+        {
+            QSettings file(dir.filePath(QStringLiteral("experiment.ini")), QSettings::IniFormat);
+            file.setValue(QStringLiteral("textedit/tlConfigDir"), conf.path());
+        }
+        QSettings settings;
+        settings.beginWriteArray(QStringLiteral("SUMOExport2"));
+        settings.setArrayIndex(0);
+        settings.setValue(QStringLiteral("hash"), md5(QStringLiteral("doc")));
+        settings.setValue(QStringLiteral("last_dir"), dir.path().toUtf8());
+        settings.endArray();
+        settings.sync();
+        SUMOExportDlga dialog(nullptr, nullptr, QStringLiteral("doc"));
+        QCOMPARE(widget<QLineEdit>(dialog, "tlConfigDir")->text(), conf.path());
+        auto *table = widget<QTableWidget>(dialog, "vehAssignTable");
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("car"));
     }
 
     void restoresFromFallbackKeys_data()

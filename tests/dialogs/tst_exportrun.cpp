@@ -191,6 +191,60 @@ private slots:
         QCOMPARE(flows(dir.filePath(QStringLiteral("fourarm.rou.xml"))), QStringList());
     }
 
+    // Links that stand in the export directory under the names of its
+    // files are replaced by the files; what they point to stays as it was.
+    // The launchers run for their owner, as a user's own script does.
+    void linksInExportDirectoryReplaced()
+    {
+        SettingsSandbox settings;
+        ModalAnswerer modalGuard;
+        StandinSimulator simulator;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        SampleDemand demand = addDemand(sample.network);
+        addMatrix(sample.network, QStringLiteral("cars"), Kavrela::Lane::vcPassenger);
+        addMatrix(sample.network, QStringLiteral("buses"), Kavrela::Lane::vcBus);
+        addMatrix(sample.network, QStringLiteral("walkers"), Kavrela::Lane::vcPedestrian)
+            ->setIntensity(demand.surroundings, demand.north, 30);
+        QTemporaryDir root;
+        QVERIFY(makeRoot(root.path(), {{"od2trips", od2tripsStandin}}));
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QStringList names{"od_ped2.txt", "fourarm.net.xml", "fourarm.sumocfg",
+                                "run_experiment.bat", "run_experiment.sh"};
+        for (const QString &name : names) {
+            const QString target = outside.filePath(name);
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("outside\n");
+            file.close();
+            QVERIFY(QFile::link(target, dir.filePath(name)));
+        }
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        setExportDir(dialog, dir.path());
+        widget<QLineEdit>(dialog, "sumoRoot")->setText(root.path());
+        widget<QGroupBox>(dialog, "useODMatrix")->setChecked(true);
+        checkRow(dialog, 2, true);
+        widget<QCheckBox>(dialog, "use_dorudedave")->setChecked(true);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        for (const QString &name : names) {
+            const QFileInfo written(dir.filePath(name));
+            QVERIFY2(written.isFile() && !written.isSymLink(), qPrintable(name));
+            QVERIFY2(readAll(written.filePath()) != "outside\n", qPrintable(name));
+            QCOMPARE(readAll(outside.filePath(name)), QByteArray("outside\n"));
+            QCOMPARE(QFile::permissions(outside.filePath(name)) & QFileDevice::ExeOwner,
+                     QFileDevice::Permissions());
+        }
+        for (const char *name : {"run_experiment.bat", "run_experiment.sh"}) {
+            const QFileDevice::Permissions permissions =
+                QFile::permissions(dir.filePath(QLatin1String(name)));
+            QVERIFY(permissions & QFileDevice::ExeOwner);
+            QCOMPARE(permissions & (QFileDevice::ExeGroup | QFileDevice::ExeOther),
+                     QFileDevice::Permissions());
+        }
+    }
+
     void od2tripsFailure()
     {
         SettingsSandbox settings;
@@ -338,7 +392,9 @@ private slots:
         QCOMPARE(started.mid(1), arguments);
 
         const QString bat = dir.filePath(QStringLiteral("run_experiment.bat"));
-        QVERIFY(QFile::permissions(bat) & QFileDevice::ExeOther);
+        QVERIFY(QFile::permissions(bat) & QFileDevice::ExeOwner);
+        QCOMPARE(QFile::permissions(bat) & (QFileDevice::ExeGroup | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
 #ifdef Q_OS_WIN
         // The stand-in under either name of the build.
         const QByteArray script = readAll(bat);
@@ -575,6 +631,22 @@ private slots:
         QTest::newRow("too slow") << true << QByteArray("sleep 30") << false
                                   << "The program did not end within 10000 ms and was stopped"
                                   << "" << false;
+        // The output is shown as the text it is, never read as markup.
+        QTest::newRow("markup") << true
+                                << QByteArray("printf '%s\\n' \"<img src='missing-image.png'>\" "
+                                              "'<b>bold</b> &amp;' >&2\nexit 1")
+                                << false << "The program ended with exit code 1"
+                                << "<img src='missing-image.png'>\n<b>bold</b> &amp;" << false;
+        // Of a long output, the first 20 lines, each cut at 200 characters.
+        QStringList shown;
+        for (int i = 0; i < 20; ++i)
+            shown << QString(200, QLatin1Char('0')) + QChar(0x2026);
+        shown << QString(QChar(0x2026));
+        QTest::newRow("long output") << true
+                                     << QByteArray("i=0; while [ $i -lt 30 ]; do printf '%0300d\\n' 0 >&2; "
+                                                   "i=$((i+1)); done\nexit 1")
+                                     << false << "The program ended with exit code 1"
+                                     << shown.join('\n') << false;
     }
 
     void converterFailures()

@@ -22,6 +22,11 @@ string(SUBSTRING "${sample}" 0 ${half} truncated)
 file(WRITE ${WORK}/truncated.xml "${truncated}")
 file(WRITE ${WORK}/other.xml "<?xml version=\"1.0\"?>\n<html><body/></html>\n")
 file(WRITE ${WORK}/empty.xml "")
+# A document type whose entity the root's attribute references so often
+# that its expansion would pass a gigabyte.
+string(REPEAT "x" 4000 entity)
+string(REPEAT "&e;" 270000 references)
+file(WRITE ${WORK}/entities.xml "<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \"${entity}\">]>\n<Network version=\"0.11\" name=\"${references}\"/>\n")
 file(WRITE ${WORK}/a-file "")
 file(MAKE_DIRECTORY ${WORK}/taken/fourarm.net.xml)
 file(WRITE ${WORK}/stub/sumo "#!/bin/sh\nexit 1\n")
@@ -58,6 +63,8 @@ case(truncated 1 "cannot read the network document .*truncated\\.xml: ."
   ARGS --no-sumo -o ${WORK}/out-truncated ${WORK}/truncated.xml)
 case(not-a-network 1 "cannot read the network document .*other\\.xml: its root element is <html>, not <Network>"
   ARGS --no-sumo -o ${WORK}/out-not-a-network ${WORK}/other.xml)
+case(document-type 1 "cannot read the network document .*entities\\.xml: .*a network document has no document type declaration \\(DTD\\)"
+  ARGS --no-sumo -o ${WORK}/out-document-type ${WORK}/entities.xml)
 case(empty 1 "cannot read the network document .*empty\\.xml: ."
   ARGS --no-sumo -o ${WORK}/out-empty ${WORK}/empty.xml)
 case(directory-is-document 1 "no network document"

@@ -343,6 +343,29 @@ private slots:
         QCOMPARE(!childRow(tree.topLevelItem(0), "p"), removed);
     }
 
+    // A name from a document is asked about as the text it is.
+    void removeAsksWithNameAsText()
+    {
+        ObjectEditorTree tree;
+        QObject object;
+        object.setProperty("<img src='missing-image.png'>", 1);
+        tree.addObject(&object);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "<img src='missing-image.png'>");
+        QVERIFY(row);
+        row->setSelected(true);
+        ModalAnswers answers;
+        QString question;
+        Qt::TextFormat format = Qt::AutoText;
+        answers.add([&](QWidget *box) {
+            question = static_cast<QMessageBox *>(box)->text();
+            format = static_cast<QMessageBox *>(box)->textFormat();
+            static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+        });
+        QMetaObject::invokeMethod(&tree, "_q_removeDynamicProperties");
+        QCOMPARE(question, QStringLiteral("Do you want to delete property <img src='missing-image.png'>?"));
+        QCOMPARE(format, Qt::PlainText);
+    }
+
     void removeUnderObjectRowReachesObject()
     {
         ObjectEditorTree tree;

@@ -1,5 +1,6 @@
 // The item base, layers, the resource tree, cursors and translations.
 #include "scenefixtures.h"
+#include "shownlabeltext.h"
 #include "testregistry.h"
 
 #include "connectionline.h"
@@ -126,6 +127,36 @@ private slots:
         empty.setToolTip(QStringLiteral("kept"));
         empty.updateTooltip();
         QCOMPARE(empty.toolTip(), QStringLiteral("kept"));
+    }
+
+    // A name is shown as the text it is: markup in it is neither read nor
+    // does it load anything; a name that looks like no markup is the tool
+    // tip itself.
+    void tooltipShowsNameAsText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("image") << QStringLiteral("<img src='missing-image.png'>");
+        QTest::newRow("bold") << QStringLiteral("<b>bold</b> and  two blanks");
+        QTest::newRow("entity") << QStringLiteral("&lt;x&gt; &amp;");
+        QTest::newRow("style") << QStringLiteral("<style>@import url(missing.css);</style>x");
+        QTest::newRow("plain") << QStringLiteral("A < B & C");
+    }
+
+    void tooltipShowsNameAsText()
+    {
+        QFETCH(QString, name);
+        Networkg net(nullptr);
+        auto *node = new Kavrela::Node(QPointF(1, 2), &net);
+        net.addItem(node, 0);
+        node->setObjectName(name);
+        TestItem item(node, nullptr, nullptr);
+        item.updateTooltip();
+        const QString expected = node->property("className").toString() + QLatin1Char(' ') + name;
+        const ShownLabelText shown = shownLabelText(item.toolTip());
+        QCOMPARE(shown.text, expected);
+        QCOMPARE(shown.resources, QStringList());
+        if (!Qt::mightBeRichText(expected))
+            QCOMPARE(item.toolTip(), expected);
     }
 
     void layerActionFollowsVisibility()

@@ -52,6 +52,13 @@ private slots:
         // SUMO's file lists are separated by commas: one name stays one.
         QTest::newRow("list separator") << "x,y" << "x_y";
         QTest::newRow("commas and blanks") << ",Main st, north," << "_Main st_ north_";
+        // SUMO reads a leading '~' as the home directory and "${NAME}" as
+        // the environment's NAME.
+        QTest::newRow("home directory") << "~" << "_";
+        QTest::newRow("home directory and name") << "~/x" << "__x";
+        QTest::newRow("tilde inside") << "a~b~" << "a~b~";
+        QTest::newRow("environment") << "${HOME}x" << "_{HOME}x";
+        QTest::newRow("dollars") << "a$b$" << "a_b_";
     }
     void fileNames()
     {

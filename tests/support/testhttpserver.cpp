@@ -77,6 +77,13 @@ TestHttpServer::Reply TestHttpServer::endlessDocument(const QByteArray &piece)
     return r;
 }
 
+TestHttpServer::Reply TestHttpServer::drip(const QByteArray &piece, int intervalMs)
+{
+    Reply r = endlessDocument(piece);
+    r.pieceIntervalMs = intervalMs;
+    return r;
+}
+
 TestHttpServer::Reply TestHttpServer::basicAuth(Reply reply, const QByteArray &user,
                                                 const QByteArray &password, const QByteArray &realm)
 {
@@ -259,7 +266,7 @@ void TestHttpServer::answer(QTcpSocket *socket, const Request &request)
                 && target->bytesToWrite() < 4 * piece.size())
                 target->write(piece);
         });
-        pump->start(1);
+        pump->start(reply.pieceIntervalMs);
         return;
     }
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";

@@ -35,6 +35,8 @@ public:
         // length) the server sends body over and over while the client
         // listens.
         bool endless = false;
+        // Milliseconds between two pieces of an endless body.
+        int pieceIntervalMs = 1;
         // When set, requests without these Basic credentials (UTF-8) get a
         // 401 challenge of the realm instead of the reply.
         QByteArray user;
@@ -63,6 +65,8 @@ public:
     static Reply silent();
     // A document without end, sent in pieces of piece.
     static Reply endlessDocument(const QByteArray &piece);
+    // An endless document sent one piece every intervalMs.
+    static Reply drip(const QByteArray &piece, int intervalMs);
     static Reply basicAuth(Reply reply, const QByteArray &user, const QByteArray &password,
                            const QByteArray &realm = "kavrela test");
 

@@ -1,5 +1,6 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "converterrun_p.h"
+#include "scene/common/showntext_p.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -29,8 +30,11 @@ void showConverterErrors(QWidget *dialog, const QString &title, const QStringLis
     auto *layout = new QVBoxLayout(&window);
     auto *text = new QTextEdit(&window);
     layout->addWidget(text);
-    for (const QString &paragraph : paragraphs)
-        text->append(paragraph);
+    // File names from the document and the converter's output are shown as
+    // they are, never read as markup.
+    text->setAcceptRichText(false);
+    text->setReadOnly(true);
+    text->setPlainText(paragraphs.join(QLatin1Char('\n')));
     window.exec();
 }
 
@@ -54,8 +58,12 @@ bool runConverter(QWidget *dialog, QProcess &process, const QString &program,
     }
     if (reason.isEmpty())
         return true;
+    QString command = commandLine;
+    if (command.endsWith(QLatin1Char('\r')))
+        command.chop(1);
     showConverterErrors(dialog, title,
-                        {commandLine, reason, QString::fromUtf8(process.readAllStandardError())});
+                        {ShownText::oneLine(command, ShownText::maximumCommandLength), reason,
+                         ShownText::firstLines(ShownText::shownPartOf(process.readAllStandardError()))});
     return false;
 }
 
@@ -80,10 +88,10 @@ void dropSchemaLocation(const QString &path)
             --start;
         line.remove(start, end + 1 - start);
     }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    for (const QByteArray &line : qAsConst(lines))
-        file.write(line);
+    // The file is replaced, never written through a link that stands at
+    // its name.
+    QString error;
+    Platform::replaceFile(path, lines.join(QByteArray()), false, &error);
 }
 
 KAV_EDITOR_END

@@ -23,14 +23,17 @@ constexpr int converterTimeout = 10000;
 // into a command string) in workingDirectory, as a child of the dialog's
 // process object, to its end. A converter that does not start, does not end
 // in time (it is then killed), crashes or ends with another exit code than 0
-// has failed: a modal window titled title and parented to dialog shows
-// commandLine, the reason and what the converter wrote to its error output,
-// and the answer is false.
+// has failed: a modal window titled title and parented to dialog shows, as
+// plain text, commandLine (cut at ShownText::maximumCommandLength
+// characters), the reason and the first lines of what the converter wrote
+// to its error output (as ShownText::firstLines() cuts them), and the answer
+// is false.
 bool runConverter(QWidget *dialog, QProcess &process, const QString &program,
                   const QStringList &arguments, const QString &workingDirectory,
                   const QString &title, const QString &commandLine);
 
-// The window of a failed converter: one text edit with the paragraphs.
+// The window of a failed converter: one read-only text edit with the
+// paragraphs as plain text.
 void showConverterErrors(QWidget *dialog, const QString &title, const QStringList &paragraphs);
 
 // od2trips names the schema of its output file at path, which SUMO need not

@@ -146,11 +146,21 @@ void setSettingValue(const QString &group, const QString &key, const QString &va
 
 // Reads a network document into net (replacing its content); false with
 // the reason in *error. A document whose root is not a network is refused
-// before the network reads it (it would read as custom objects).
+// before the network reads it (it would read as custom objects). The look
+// at the root stops at a document type declaration, before the root's
+// attributes could expand its entities: the network refuses the document
+// there.
 bool readNetworkDocument(Kavrela::Network *net, const QByteArray &data, QString *error)
 {
     QXmlStreamReader probe(data);
-    const bool hasRoot = probe.readNextStartElement();
+    bool hasRoot = false;
+    while (!probe.atEnd()) {
+        const QXmlStreamReader::TokenType token = probe.readNext();
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::StartElement) {
+            hasRoot = token == QXmlStreamReader::StartElement;
+            break;
+        }
+    }
     if (hasRoot && probe.name() != QLatin1String("Network")) {
         *error = NetEdit::tr("Not a network document: the root element is %1").arg(probe.name());
         return false;

@@ -1,5 +1,6 @@
 #include "kavrelhttpclient.h"
 
+#include "scene/common/showntext_p.h"
 #include "sumo/platform.h"
 #include "ui_authdlga.h"
 
@@ -47,66 +48,8 @@ QString originOf(const QUrl &url)
         + QLatin1Char(':') + QString::number(port);
 }
 
-// How much of a server's text is shown: its realm in the login form, and
-// the first lines of an error body, each line cut.
+// How much of a server's realm the login form shows.
 const int maximumRealmLength = 200;
-const int maximumShownLines = 20;
-const int maximumLineLength = 200;
-
-// text cut to at most length characters, an ellipsis marking the cut.
-QString cut(const QString &text, int length)
-{
-    if (text.size() <= length)
-        return text;
-    return text.left(length) + QChar(0x2026);
-}
-
-// The first lines of a text from the server, each cut; an ellipsis line
-// tells that more followed. Control characters other than line ends are
-// shown as blanks.
-QString firstLines(const QString &text)
-{
-    QStringList lines;
-    int start = 0;
-    while (start < text.size() && lines.size() < maximumShownLines) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        // Only as much of a long line as is shown is looked at.
-        QString line = text.mid(start, qMin(end - start, maximumLineLength + 1));
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        for (QChar &c : line) {
-            if (c.category() == QChar::Other_Control)
-                c = QLatin1Char(' ');
-        }
-        lines << cut(line, maximumLineLength);
-        start = end + 1;
-    }
-    if (start < text.size())
-        lines << QString(QChar(0x2026));
-    return lines.join(QLatin1Char('\n'));
-}
-
-// The part of a body from the server that firstLines() can show, as text:
-// a line more than is shown, and of each line no more bytes than the
-// characters shown can take. A large body is never decoded whole.
-QString shownPartOf(const QByteArray &body)
-{
-    const int lineBytes = 4 * (maximumLineLength + 1);
-    QByteArray part;
-    int start = 0;
-    for (int line = 0; line <= maximumShownLines && start < body.size(); ++line) {
-        int end = body.indexOf('\n', start);
-        if (end < 0)
-            end = body.size();
-        part += body.mid(start, qMin(end - start, lineBytes));
-        if (end < body.size())
-            part += '\n';
-        start = end + 1;
-    }
-    return QString::fromUtf8(part);
-}
 
 const QString walletTool = QStringLiteral("kwalletcli");
 const QString walletFolder = QStringLiteral("KavrelEdit");
@@ -161,19 +104,25 @@ bool storeWalletPassword(const QString &login, const QString &password)
         && process.exitCode() == 0;
 }
 
-// Stops the idle timer while the user answers a question of the client, and
-// starts it anew afterwards.
+// Stops the transfer's clocks while the user answers a question of the
+// client: afterwards the idle time starts anew and the transfer's whole time
+// goes on where it stood.
 class IdlePause
 {
 public:
-    explicit IdlePause(QTimer &timer) : m_timer(timer), m_active(timer.isActive())
+    IdlePause(QTimer &idle, QTimer &whole)
+        : m_timer(idle), m_active(idle.isActive()), m_whole(whole),
+          m_wholeLeft(whole.isActive() ? whole.remainingTime() : -1)
     {
         m_timer.stop();
+        m_whole.stop();
     }
     ~IdlePause()
     {
         if (m_active)
             m_timer.start();
+        if (m_wholeLeft >= 0)
+            m_whole.start(m_wholeLeft);
     }
     IdlePause(const IdlePause &) = delete;
     IdlePause &operator=(const IdlePause &) = delete;
@@ -181,6 +130,8 @@ public:
 private:
     QTimer &m_timer;
     bool m_active;
+    QTimer &m_whole;
+    int m_wholeLeft;
 };
 
 QByteArray certificateDigest(const QSslCertificate &certificate)
@@ -192,6 +143,7 @@ QByteArray certificateDigest(const QSslCertificate &certificate)
 
 qint64 KavrelHttpClient::maximumReplySize = KavrelHttpClient::defaultMaximumReplySize;
 int KavrelHttpClient::idleTimeoutMs = KavrelHttpClient::defaultIdleTimeoutMs;
+int KavrelHttpClient::transferTimeLimitMs = KavrelHttpClient::defaultTransferTimeLimitMs;
 
 KavrelHttpClient::KavrelHttpClient(QWidget *parent) : QProgressDialog(parent)
 {
@@ -199,6 +151,8 @@ KavrelHttpClient::KavrelHttpClient(QWidget *parent) : QProgressDialog(parent)
     setAutoClose(false);
     idleTimer.setSingleShot(true);
     connect(&idleTimer, &QTimer::timeout, this, &KavrelHttpClient::transferIdle);
+    transferTimer.setSingleShot(true);
+    connect(&transferTimer, &QTimer::timeout, this, &KavrelHttpClient::transferTooLong);
     connect(&manager, &QNetworkAccessManager::authenticationRequired, this,
             &KavrelHttpClient::slotAuthenticationRequired);
     connect(&manager, &QNetworkAccessManager::sslErrors, this, &KavrelHttpClient::sslErrors);
@@ -259,6 +213,9 @@ int KavrelHttpClient::runTransfer(QNetworkReply *started, bool isUpload)
             tooLarge();
     });
     idleTimer.start(idleTimeoutMs);
+    // Bytes that come now and then keep the idle time short of its end: the
+    // whole transfer has a time of its own.
+    transferTimer.start(transferTimeLimitMs);
     if (isUpload) {
         connect(reply, &QNetworkReply::uploadProgress, this, &KavrelHttpClient::updateDataExchangeProgress);
         setWindowTitle(tr("Uploading network"));
@@ -300,11 +257,17 @@ void KavrelHttpClient::transferIdle()
                      .arg(idleTimeoutMs / 1000.0));
 }
 
+void KavrelHttpClient::transferTooLong()
+{
+    stopTransfer(tr("The transfer did not end within %1 minutes; it was stopped.")
+                     .arg(transferTimeLimitMs / 60000.0));
+}
+
 void KavrelHttpClient::warn(const QString &text)
 {
     // Server texts are shown as they are, never read as markup, and only
     // their first lines.
-    QMessageBox box(QMessageBox::Warning, tr("HTTP"), firstLines(text), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr("HTTP"), ShownText::firstLines(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -315,6 +278,7 @@ void KavrelHttpClient::httpFinished()
     if (!finished)
         return;
     idleTimer.stop();
+    transferTimer.stop();
     if (!stopReason.isEmpty() && !aborted) {
         finished->deleteLater();
         reply = nullptr;
@@ -333,7 +297,7 @@ void KavrelHttpClient::httpFinished()
         if (replyData.isEmpty())
             warn(tr("Download failed: %1.").arg(finished->errorString()));
         else
-            warn(shownPartOf(replyData));
+            warn(ShownText::shownPartOf(replyData));
         cancel();
     } else if (redirectionTarget.isNull()) {
         accept();
@@ -370,7 +334,7 @@ void KavrelHttpClient::updateDataExchangeProgress(qlonglong bytesRead, qlonglong
 
 void KavrelHttpClient::slotAuthenticationRequired(QNetworkReply *challenged, QAuthenticator *authenticator)
 {
-    const IdlePause pause(idleTimer);
+    const IdlePause pause(idleTimer, transferTimer);
     SessionLogin &session = sessionLogin();
     const QString origin = originOf(challenged ? challenged->url() : url);
     ++challenges;
@@ -413,7 +377,7 @@ void KavrelHttpClient::slotAuthenticationRequired(QNetworkReply *challenged, QAu
 
     // The realm is the server's text: plain (the form shows it so) and cut.
     form.siteDescription->setText(form.siteDescription->text().arg(
-        cut(authenticator->realm(), maximumRealmLength), url.host(QUrl::FullyDecoded)));
+        ShownText::cut(authenticator->realm(), maximumRealmLength), url.host(QUrl::FullyDecoded)));
     if (!lastLogin.isEmpty())
         form.userEdit->setText(lastLogin);
     if (!offered.isEmpty())
@@ -454,7 +418,7 @@ void KavrelHttpClient::slotAuthenticationRequired(QNetworkReply *challenged, QAu
 
 void KavrelHttpClient::sslErrors(QNetworkReply *failing, QList<QSslError> errors)
 {
-    const IdlePause pause(idleTimer);
+    const IdlePause pause(idleTimer, transferTimer);
     QSettings settings;
     settings.setIniCodec("UTF-8");
     settings.beginGroup(QStringLiteral("KavrelHttpClient"));

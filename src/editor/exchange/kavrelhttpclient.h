@@ -6,8 +6,10 @@
 // self-signed server certificate can be accepted once or pinned as trusted
 // by its SHA-256 digest.
 //
-// A transfer is bounded: a reply larger than maximumReplySize bytes, and a
-// transfer that moves no byte for idleTimeoutMs, is stopped with a warning.
+// A transfer is bounded: a reply larger than maximumReplySize bytes, a
+// transfer that moves no byte for idleTimeoutMs, and one that has not ended
+// after transferTimeLimitMs (a server that sends a byte now and then), is
+// stopped with a warning.
 // What the server says (its realm, its error texts and bodies) is shown as
 // plain text and cut to a readable length.
 #pragma once
@@ -46,9 +48,11 @@ public:
     static void forgetSessionLogin();
 
     // The bounds of a transfer: 256 MiB of reply, far above any network
-    // document, and 60 seconds without a byte moving either way.
+    // document, 60 seconds without a byte moving either way, and 30 minutes
+    // in all (the time stands still while the user answers a question).
     static constexpr qint64 defaultMaximumReplySize = qint64(256) * 1024 * 1024;
     static constexpr int defaultIdleTimeoutMs = 60000;
+    static constexpr int defaultTransferTimeLimitMs = 30 * 60 * 1000;
 
 private slots:
     void cancelDownload();
@@ -67,10 +71,12 @@ private:
     void stopTransfer(const QString &reason);
     void tooLarge();
     void transferIdle();
+    void transferTooLong();
 
     // The bounds in force; the tests lower them.
     static qint64 maximumReplySize;
     static int idleTimeoutMs;
+    static int transferTimeLimitMs;
 
     QUrl url;
     QNetworkAccessManager manager;
@@ -81,6 +87,8 @@ private:
     int challenges = 0;
     // Restarted by every byte that moves; its end stops the transfer.
     QTimer idleTimer;
+    // Started with the transfer; its end stops the transfer.
+    QTimer transferTimer;
     // Why the client stopped the transfer itself; empty otherwise.
     QString stopReason;
 

@@ -8,10 +8,17 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QStringList>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace KavKernel {
 
@@ -69,11 +76,36 @@ private:
     bool m_failed = false;
 };
 
+// Renames from over to, replacing what stands at to (a link itself, never
+// its target); false with the reason in *error.
+bool renameOver(const QString &from, const QString &to, QString *error)
+{
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_REPLACE_EXISTING))
+        return true;
+    *error = qt_error_string(int(GetLastError()));
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *error = qt_error_string(errno);
+#endif
+    return false;
+}
+
 } // namespace
 
-WholeFile::WholeFile(const QString &path)
+WholeFile::WholeFile(const QString &path, Target mode)
 {
     const QFileInfo target(path);
+    if (mode == Replace && target.isSymLink()) {
+        // A save file would write to the link's target: the new file gets
+        // its name when it is opened.
+        m_replaced = path;
+        m_file.reset(new QFile);
+        return;
+    }
     m_direct = target.exists() && !target.isFile();
     if (m_direct)
         m_file.reset(new QFile(path));
@@ -92,6 +124,22 @@ bool WholeFile::open(QIODevice::OpenMode mode)
     mode |= QIODevice::WriteOnly;
     if (m_direct)
         mode |= QIODevice::Truncate;
+    if (!m_replaced.isEmpty()) {
+        // A name of its own beside the target, made by this open and by no
+        // one else (a name taken, even by a link, is not opened).
+        auto *file = static_cast<QFile *>(m_file.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            file->setFileName(m_replaced + QStringLiteral(".new-")
+                              + QString::number(QRandomGenerator::global()->generate(), 36));
+            if (file->open(mode | QIODevice::NewOnly))
+                return true;
+            const QFileInfo taken(file->fileName());
+            if (!taken.exists() && !taken.isSymLink())
+                break; // another reason than a taken name
+        }
+        m_error = file->errorString();
+        return false;
+    }
     if (m_file->open(mode))
         return true;
     m_error = m_file->errorString();
@@ -110,7 +158,7 @@ QIODevice *WholeFile::device() const
 
 QString WholeFile::fileName() const
 {
-    return m_file->fileName();
+    return m_replaced.isEmpty() ? m_file->fileName() : m_replaced;
 }
 
 QString WholeFile::errorString() const
@@ -132,6 +180,15 @@ bool WholeFile::commit()
         m_error = m_file->errorString();
         return false;
     }
+    if (!m_replaced.isEmpty()) {
+        m_file->close();
+        if (m_file->error() == QFileDevice::NoError && renameOver(m_file->fileName(), m_replaced, &m_error))
+            return true;
+        if (m_error.isEmpty())
+            m_error = m_file->errorString();
+        QFile::remove(m_file->fileName());
+        return false;
+    }
     if (static_cast<QSaveFile *>(m_file.get())->commit())
         return true;
     m_error = m_file->errorString();
@@ -142,10 +199,57 @@ void WholeFile::cancel()
 {
     // A save file is never closed but committed or dropped: dropped, it
     // goes with its object. A file written directly keeps what reached it.
-    if (m_direct)
+    if (!m_replaced.isEmpty()) {
         m_file->close();
-    else
+        QFile::remove(m_file->fileName());
+    } else if (m_direct) {
+        m_file->close();
+    } else {
         static_cast<QSaveFile *>(m_file.get())->cancelWriting();
+    }
+}
+
+bool WholeFile::setPermissions(QFileDevice::Permissions permissions)
+{
+    if (m_direct)
+        return false;
+    // An open file's permissions are set on the file itself, never through
+    // a name that may have changed.
+    return m_file->setPermissions(permissions);
+}
+
+QFileDevice::Permissions WholeFile::permissions() const
+{
+    return m_file->permissions();
+}
+
+bool replaceFile(const QString &path, const QByteArray &content, bool executable,
+                 QString *errorString)
+{
+    WholeFile file(path, WholeFile::Replace);
+    if (!file.open()) {
+        *errorString = file.errorString();
+        return false;
+    }
+    if (file.device()->write(content) != content.size()) {
+        *errorString = file.errorString();
+        file.cancel();
+        return false;
+    }
+    if (executable) {
+        const QFileDevice::Permissions others = QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        if (!file.setPermissions((file.permissions() & ~others) | QFileDevice::ExeOwner
+                                 | QFileDevice::ExeUser)) {
+            *errorString = file.errorString();
+            file.cancel();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        *errorString = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> &body,

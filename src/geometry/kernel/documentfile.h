@@ -4,6 +4,7 @@
 // replacements.
 #pragma once
 
+#include <QFileDevice>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -26,10 +27,17 @@ namespace KavKernel {
 // as it was. A target that exists and is no regular file (a device such as
 // /dev/null, a pipe, a directory) cannot be replaced: it is opened and
 // written directly, as a plain file would be.
+//
+// A file that a program writes into a folder whose content it does not
+// control (an export folder) replaces a symbolic link at the target instead
+// of writing through it (Replace): the new file is written beside the link
+// under a new name and renamed over it.
 class WholeFile
 {
 public:
-    explicit WholeFile(const QString &path);
+    enum Target { WriteThrough, Replace };
+
+    explicit WholeFile(const QString &path, Target target = WriteThrough);
     ~WholeFile();
     WholeFile(const WholeFile &) = delete;
     WholeFile &operator=(const WholeFile &) = delete;
@@ -50,12 +58,27 @@ public:
     bool commit();
     // Drops what was written; the target keeps what it held.
     void cancel();
+    // Sets the permissions of the file that takes the target's place, while
+    // it is open and before commit(); a file written directly keeps its
+    // own. False when the system refused.
+    bool setPermissions(QFileDevice::Permissions permissions);
+    // The permissions of the file that takes the target's place.
+    QFileDevice::Permissions permissions() const;
 
 private:
     std::unique_ptr<QFileDevice> m_file;
     bool m_direct = false;
+    // The target that a new file written beside it replaces (Replace mode,
+    // a target that is no regular file); empty otherwise.
+    QString m_replaced;
     QString m_error;
 };
+
+// Writes content into path as a whole file that replaces a link standing
+// there (WholeFile::Replace); an executable file gets the execute permission
+// of its owner alone. False with the reason in *errorString.
+bool replaceFile(const QString &path, const QByteArray &content, bool executable,
+                 QString *errorString);
 
 // Writes one document into the writer; false when it failed (the writer's
 // owner then holds the reason).

@@ -6,6 +6,7 @@
 
 #include "dialogs/common/directoryfield_p.h"
 #include "dialogs/common/exportformfields_p.h"
+#include "dialogs/common/settingsarray_p.h"
 #include "legacy/model/customobject.h"
 #include "legacy/scene/kavrelg.h"
 #include "legacy/sumo/sumonet.h"
@@ -74,7 +75,7 @@ void writeEntries(QSettings &settings, const QList<QVariantMap> &entries, int fi
 QList<QVariantMap> readEntries(QSettings &settings)
 {
     QList<QVariantMap> entries;
-    const int count = settings.beginReadArray(QLatin1String(memoryArray));
+    const int count = beginReadHeldArray(settings, QLatin1String(memoryArray));
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         entries << entryKeys(settings);
@@ -177,7 +178,7 @@ void SUMOExportDlg::restoreOptions()
     QString exportDir = storedText(lastExportDir);
     convertOldLayout(settings);
 
-    const int count = settings.beginReadArray(QLatin1String(memoryArray));
+    const int count = beginReadHeldArray(settings, QLatin1String(memoryArray));
     fillMatrices(ui->matrices, ui->useODMatrix,
                  customObjects(network, QStringLiteral("ODMatrix")));
     fillMatrices(ui->ped_matrices, ui->useODPedMatrix,

@@ -235,10 +235,9 @@ bool SUMOExportDlg::runExport()
             sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("od2trips")));
         bool written = false;
         {
-            const QByteArray text = pedestrianMatrixText(zones, numbers);
-            QFile file(matrixFile);
-            written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                      && file.write(text) == text.size() && file.flush();
+            QString error;
+            written = Platform::replaceFile(matrixFile, pedestrianMatrixText(zones, numbers), false,
+                                            &error);
         }
         if (!written) {
             emit logMessage(tr("The pedestrian matrix could not be written to %1: no pedestrian "
@@ -338,13 +337,10 @@ bool SUMOExportDlg::runExport()
                         QtCriticalMsg);
         return true;
     }
-    QFile launcher(exportDir.absoluteFilePath(QStringLiteral("run_experiment.bat")));
-    if (launcher.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        launcher.write(line);
-        launcher.close();
-        launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner
-                                | QFileDevice::ExeUser | QFileDevice::ExeGroup
-                                | QFileDevice::ExeOther);
-    }
+    // The launcher replaces what stands at its name (a link is not followed)
+    // and runs for its owner, as a user's own script does.
+    QString error;
+    Platform::replaceFile(exportDir.absoluteFilePath(QStringLiteral("run_experiment.bat")), line,
+                          true, &error);
     return true;
 }

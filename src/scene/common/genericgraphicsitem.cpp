@@ -1,6 +1,7 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "genericgraphicsitem.h"
 #include "layer.h"
+#include "showntext_p.h"
 
 #include <QStringBuilder>
 
@@ -179,10 +180,12 @@ void GenericGraphicsItem::updateTooltip()
     NetObject *obj = networkObject();
     if (!obj)
         return;
+    // The name comes from the document: a tool tip shows it as it is, never
+    // as markup.
 #if KAV_EDITOR_LEGACY
-    setToolTip(toolTipText(itemClassName(obj), obj));
+    setToolTip(ShownText::asPlainText(toolTipText(itemClassName(obj), obj)));
 #else
-    setToolTip(itemClassName(obj) % QLatin1Char(' ') % obj->printableName());
+    setToolTip(ShownText::asPlainText(itemClassName(obj) % QLatin1Char(' ') % obj->printableName()));
 #endif
 }
 

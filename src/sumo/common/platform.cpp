@@ -1,6 +1,8 @@
 #include KAV_GENERATION_HEADER
 #include "sumo/common/platform.h"
 
+#include "geometry/kernel/documentfile.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -303,12 +305,19 @@ QString fileNameComponent(const QString &text)
 {
     QString name = text;
     for (QChar &c : name) {
-        if (isSeparator(c) || c == QLatin1Char(',') || c.category() == QChar::Other_Control)
+        if (isSeparator(c) || c == QLatin1Char(',') || c == QLatin1Char('$')
+            || c.category() == QChar::Other_Control)
             c = QLatin1Char('_');
     }
-    if (name.startsWith(QLatin1Char('.')))
+    if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('~')))
         name[0] = QLatin1Char('_');
     return name;
+}
+
+bool replaceFile(const QString &path, const QByteArray &content, bool executable,
+                 QString *errorString)
+{
+    return KavKernel::replaceFile(path, content, executable, errorString);
 }
 
 QList<Launcher> launchers(const QString &baseName)

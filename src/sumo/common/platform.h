@@ -56,9 +56,19 @@ KAV_GENERATION_EXPORT bool startDetached(const QString &program, const QStringLi
 
 // text made one file name that stays inside any directory it is put in and
 // stays one name in SUMO's file lists: path separators (and, on Windows, the
-// drive separator ':'), the list separator ',' and control characters become
-// '_', and so does a leading dot. Empty text stays empty.
+// drive separator ':'), the list separator ',', '$' (SUMO replaces "${NAME}"
+// by the environment's NAME) and control characters become '_', and so do a
+// leading dot and a leading '~' (SUMO puts the home directory there). Empty
+// text stays empty.
 KAV_GENERATION_EXPORT QString fileNameComponent(const QString &text);
+
+// Writes content into path as a whole file (written under a temporary name
+// and renamed over path): a symbolic link at path is replaced, never written
+// through, and path keeps what it held when the write fails. An executable
+// file gets the execute permission of its owner alone. False with the
+// reason in *errorString.
+KAV_GENERATION_EXPORT bool replaceFile(const QString &path, const QByteArray &content,
+                                       bool executable, QString *errorString);
 
 // Launcher scripts: a file that runs one program with its arguments, for the
 // user to start a prepared run again by hand.

@@ -7,7 +7,7 @@ KAV_GENERATION_BEGIN
 
 SUMODocument::SUMODocument(const QString &path, const char *context, const char *message,
                            QString &errorString)
-    : m_file(path), m_writer(&m_text), m_context(context), m_message(message),
+    : m_file(path, KavKernel::WholeFile::Replace), m_writer(&m_text), m_context(context), m_message(message),
       m_errorString(errorString)
 {
     if (!m_file.open(QIODevice::Text)) {

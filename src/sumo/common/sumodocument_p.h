@@ -13,7 +13,8 @@ KAV_GENERATION_BEGIN
 // with the XML declaration first. The file is written under a temporary
 // name beside its target and takes the target's name only when the whole
 // document reached the disk: a failed or unfinished document leaves the
-// target as it was (KavKernel::WholeFile). A file that cannot be opened, or whose data does not
+// target as it was (KavKernel::WholeFile). A symbolic link at the target is replaced, never
+// written through. A file that cannot be opened, or whose data does not
 // reach the disk (a full disk shows only when the buffered data is handed
 // over), sets the export's error text to message, translated in context,
 // with the file name and the system's reason.

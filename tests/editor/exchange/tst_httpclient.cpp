@@ -29,15 +29,18 @@ using Kavrelga::KavrelHttpClient;
 // neither hundreds of megabytes nor a minute.
 struct KavrelHttpClientTestAccess
 {
-    KavrelHttpClientTestAccess(qint64 size, int idleMs)
+    KavrelHttpClientTestAccess(qint64 size, int idleMs,
+                               int wholeMs = KavrelHttpClient::defaultTransferTimeLimitMs)
     {
         KavrelHttpClient::maximumReplySize = size;
         KavrelHttpClient::idleTimeoutMs = idleMs;
+        KavrelHttpClient::transferTimeLimitMs = wholeMs;
     }
     ~KavrelHttpClientTestAccess()
     {
         KavrelHttpClient::maximumReplySize = KavrelHttpClient::defaultMaximumReplySize;
         KavrelHttpClient::idleTimeoutMs = KavrelHttpClient::defaultIdleTimeoutMs;
+        KavrelHttpClient::transferTimeLimitMs = KavrelHttpClient::defaultTransferTimeLimitMs;
     }
 };
 
@@ -583,6 +586,34 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.at(0).title, QStringLiteral("HTTP"));
         QCOMPARE(answerer.seen.at(0).text, warning);
+        QCOMPARE(answerer.seen.at(0).format, Qt::PlainText);
+        QVERIFY(client.replyData.isEmpty());
+    }
+
+    // A server that sends a byte now and then never lets the idle time run
+    // out: the transfer's whole time does, and nothing of it is kept.
+    void slowDrip_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("download") << false;
+        QTest::newRow("upload") << true;
+    }
+    void slowDrip()
+    {
+        QFETCH(bool, upload);
+        const KavrelHttpClientTestAccess limits(1024 * 1024, KavrelHttpClient::defaultIdleTimeoutMs,
+                                                3000);
+        TestHttpServer server;
+        QVERIFY2(server.startPlain(), qPrintable(server.errorText()));
+        server.setDefaultReply(TestHttpServer::drip("x", 100));
+        Answerer answerer;
+        KavrelHttpClient client;
+        const QUrl url = server.url(QStringLiteral("/get_net"));
+        QCOMPARE(upload ? client.upload(url, QByteArray(4096, 'u')) : client.download(url), 0);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.at(0).title, QStringLiteral("HTTP"));
+        QCOMPARE(answerer.seen.at(0).text,
+                 QStringLiteral("The transfer did not end within 0.05 minutes; it was stopped."));
         QCOMPARE(answerer.seen.at(0).format, Qt::PlainText);
         QVERIFY(client.replyData.isEmpty());
     }

@@ -321,6 +321,12 @@ private slots:
             << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \"" + QByteArray(4000, 'x')
                           + "\">]>\n<Network version=\"0.11\" bound=\"0,0 1,1\">\n<PointObject id=\"1\" "
                             "pos=\"0.5,0.5\" note=\"" + references + "\"/>\n</Network>\n");
+        // The root's own attribute, whose expansion would pass a gigabyte:
+        // nothing may read the root before the declaration is refused.
+        QTest::newRow("document type, references in the root")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \"" + QByteArray(4000, 'x')
+                          + "\">]>\n<Network version=\"0.11\" bound=\"0,0 1,1\" name=\""
+                          + QByteArray("&e;").repeated(270000) + "\"/>\n");
     }
 
     void unreadableClipboard()

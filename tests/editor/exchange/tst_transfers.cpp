@@ -248,6 +248,11 @@ private slots:
         const QByteArray entities = "<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \""
             + QByteArray(4000, 'x') + "\">]>\n<Network version=\"0.11\">\n<PointObject id=\"1\" "
             "pos=\"0.5,0.5\" note=\"" + references + "\"/>\n</Network>\n";
+        // The root's own attribute, whose expansion would pass a gigabyte:
+        // nothing may read the root before the declaration is refused.
+        const QByteArray rootEntities = "<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \""
+            + QByteArray(4000, 'x') + "\">]>\n<Network version=\"0.11\" name=\""
+            + QByteArray("&e;").repeated(270000) + "\"/>\n";
         for (bool undo : {false, true}) {
             for (bool join : {false, true}) {
                 const QByteArray tag = QByteArray(join ? "join" : "replace") + (undo ? ", undo stack" : "");
@@ -255,6 +260,7 @@ private slots:
                 QTest::newRow("empty body, " + tag) << QByteArray() << join << undo;
                 QTest::newRow("foreign root, " + tag) << foreign << join << undo;
                 QTest::newRow("document type, " + tag) << entities << join << undo;
+                QTest::newRow("document type, references in the root, " + tag) << rootEntities << join << undo;
             }
         }
     }

@@ -2,6 +2,7 @@
 // items, tool tips, the geometry editor, the rubber-band line and the drag
 // marker, all in the model's degrees.
 #include "legacyscenefixture.h"
+#include "shownlabeltext.h"
 #include "testregistry.h"
 
 #include "legacy/scene/connectionline.h"
@@ -80,6 +81,36 @@ private slots:
                                           + QLatin1Char(' ') + obj->printableName());
             QCOMPARE(item->toolTip().endsWith(QLatin1Char(' ') + (name.isEmpty() ? id : name)),
                      true);
+        }
+    }
+
+    // A name is shown as the text it is: markup in it is neither read nor
+    // does it load anything.
+    void toolTipShowsNameAsText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("image") << QStringLiteral("<img src='missing-image.png'>");
+        QTest::newRow("bold") << QStringLiteral("<b>bold</b> and  two blanks");
+        QTest::newRow("entity") << QStringLiteral("&lt;x&gt; &amp;");
+        QTest::newRow("plain") << QStringLiteral("A < B & C");
+    }
+
+    void toolTipShowsNameAsText()
+    {
+        QFETCH(QString, name);
+        SceneNet s;
+        Node *a = addNode(*s.net, 0, 0, Node::DeadEnd);
+        Node *b = addNode(*s.net, 50, 0, Node::DeadEnd);
+        Edge *edge = addEdge(*s.net, a, b, 1, 1);
+        s.net->forceUpdateGeometry();
+        for (NetObject *obj : {static_cast<NetObject *>(a), static_cast<NetObject *>(edge)}) {
+            obj->setObjectName(name);
+            GenericGraphicsItem *item = s.net->object2item(obj);
+            QVERIFY(item);
+            item->updateTooltip();
+            const ShownLabelText shown = shownLabelText(item->toolTip());
+            QCOMPARE(shown.text, QLatin1String(obj->metaObject()->className()) + QLatin1Char(' ') + name);
+            QCOMPARE(shown.resources, QStringList());
         }
     }
 

@@ -253,6 +253,11 @@ private slots:
         QTest::newRow("hidden") << ".x" << "_x";
         // SUMO's file lists are separated by commas: one name stays one.
         QTest::newRow("list separator") << "x,y" << "x_y";
+        // SUMO reads a leading '~' as the home directory and "${NAME}" as
+        // the environment's NAME.
+        QTest::newRow("home directory") << "~x" << "_x";
+        QTest::newRow("tilde inside") << "a~b" << "a~b";
+        QTest::newRow("environment") << "${HOME}x" << "_{HOME}x";
     }
 
     void fileNames()

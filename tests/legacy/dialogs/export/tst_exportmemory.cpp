@@ -192,6 +192,22 @@ private slots:
                  kEarly.addSecs(known ? 0 : 6 * 60));
     }
 
+    // The array's size comes from a file the user can edit: entries past
+    // those the file holds are not read, and the array is written back with
+    // the entries held.
+    void hugeArraySize()
+    {
+        SettingsSandbox sandbox;
+        SumoRoot root;
+        storeEntries({otherEntry(QStringLiteral("a"), 1), otherEntry(QStringLiteral("mine"), 2),
+                      otherEntry(QStringLiteral("b"), 3)});
+        QSettings().setValue(QStringLiteral("SUMOExport2/size"), 100000000);
+        SUMOExportDlg dialog(nullptr, nullptr, QStringLiteral("mine"));
+        QCOMPARE(widget<QLineEdit>(dialog, "exportDir")->text(), QStringLiteral("/exports/mine"));
+        saveWith(dialog);
+        QCOMPARE(hashes(storedEntries()), (QList<QByteArray>{md5("a"), md5("b"), md5("mine")}));
+    }
+
     // Every key of a stored entry restores its widget, and a save writes
     // the keys of the form's state, nothing an earlier entry at that index
     // held.

@@ -273,6 +273,73 @@ private slots:
         QVERIFY(!project.contains("ped.trips.xml"));
     }
 
+    // Links that stand in the export directory under the names of its
+    // files are replaced by the files; what they point to stays as it was.
+    void linksInExportDirectoryReplaced()
+    {
+        ExportRun run({{QStringLiteral("od2trips"), "exit 0"}});
+        run.net.addMatrix("PedestrianMatrix", QStringLiteral("walkers"),
+                          run.net.ids({run.net.westEdge->lane(0), run.net.eastEdge->lane(0)}),
+                          QStringLiteral("0 1 1 0"));
+        QTemporaryDir outside;
+        const QStringList names{"od_ped.txt", "run_experiment.bat"};
+        for (const QString &name : names) {
+            QFile file(outside.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("outside\n");
+            file.close();
+            QVERIFY(QFile::link(file.fileName(), run.file(name)));
+        }
+        run.open();
+        run.check("useODPedMatrix");
+        run.check("use_dorudedave");
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        for (const QString &name : names) {
+            const QFileInfo written(run.file(name));
+            QVERIFY2(written.isFile() && !written.isSymLink(), qPrintable(name));
+            QVERIFY2(readAll(written.filePath()) != "outside\n", qPrintable(name));
+            QCOMPARE(readAll(outside.filePath(name)), QByteArray("outside\n"));
+            QCOMPARE(QFile::permissions(outside.filePath(name)) & QFileDevice::ExeOwner,
+                     QFileDevice::Permissions());
+        }
+    }
+
+    // A converter's output is shown as the text it is, never read as
+    // markup, and of a long output the first 20 lines, each cut at 200
+    // characters.
+    void converterOutputShownAsText_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("markup") << QByteArray("printf '%s\\n' \"<img src='missing-image.png'>\" '<b>bold</b> &amp;'")
+                                << "<img src='missing-image.png'>\n<b>bold</b> &amp;";
+        QStringList lines;
+        for (int i = 0; i < 20; ++i)
+            lines << QString(200, QLatin1Char('0')) + QChar(0x2026);
+        lines << QString(QChar(0x2026));
+        QTest::newRow("long") << QByteArray("i=0; while [ $i -lt 30 ]; do printf '%0300d\\n' 0; i=$((i+1)); done")
+                              << lines.join('\n');
+    }
+    void converterOutputShownAsText()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, shown);
+        ExportRun run({{QStringLiteral("od2trips"), "{ " + output + "; } >&2\nexit 1"}});
+        run.net.addMatrix("PedestrianMatrix", QStringLiteral("walkers"),
+                          run.net.ids({run.net.westEdge->lane(0), run.net.eastEdge->lane(0)}),
+                          QStringLiteral("0 1 1 0"));
+        run.open();
+        run.check("useODPedMatrix");
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        QCOMPARE(run.answerer.seen.size(), 1);
+        const QStringList paragraphs = run.answerer.seen.first().text.split('\n');
+        QVERIFY2(paragraphs.size() > 2, qPrintable(run.answerer.seen.first().text));
+        QCOMPARE(paragraphs.value(1), QStringLiteral("The program ended with exit code 1"));
+        QCOMPARE(paragraphs.mid(2).join('\n').trimmed(), shown);
+    }
+
     // An invalid SUMO root: the files are written and od2trips runs, but
     // netconvert does not, nothing is started, no launcher is written, and
     // a warning says so.
@@ -378,7 +445,9 @@ private slots:
         QCOMPARE(line.count('\n'), 1);
         QVERIFY(line.endsWith('\n'));
         QVERIFY(line.startsWith('"' + QFile::encodeName(SUMONet::dorudedave_exe()) + "\" "));
-        QVERIFY(QFileInfo(launcher).permissions() & QFileDevice::ExeOther);
+        QVERIFY(QFileInfo(launcher).permissions() & QFileDevice::ExeOwner);
+        QCOMPARE(QFileInfo(launcher).permissions() & (QFileDevice::ExeGroup | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
         if (!confDir.isEmpty())
             QVERIFY(line.contains("\"" + confDir.toUtf8() + "\""));
         QFile::remove(run.root.simulatorRecord());
