@@ -6,6 +6,7 @@
 #include "model/xmlreaders.h"
 
 #include "geometry/geopolyline.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 
@@ -47,6 +48,8 @@ Connection::Direction turnClass(double angle)
 
 QString pointText(const QPointF &p)
 {
+    if (!KavKernel::isDocumentNumber(p.x()) || !KavKernel::isDocumentNumber(p.y()))
+        return QString();
     return fixed(p.x(), 2) + QLatin1Char(',') + fixed(p.y(), 2);
 }
 

@@ -49,7 +49,8 @@ inline QString fixed(double value, int decimals)
 // straight otherwise (NaN included).
 Connection::Direction turnClass(double angle);
 
-// "x,y" with two decimals each.
+// "x,y" with two decimals each; empty for a point that no document may hold
+// (not worked out, NaN), which reads back as no point.
 QString pointText(const QPointF &p);
 
 // The projection service that converts the coordinates of the element being

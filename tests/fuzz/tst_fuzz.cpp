@@ -110,10 +110,19 @@ QByteArray withCustomIdsNumbered(Network &net, const QByteArray &document, bool 
 }
 
 // Empty when the network saves into a document that reads back and saves
-// into the same bytes again (custom objects' ids aside); else what went
-// wrong.
+// into the same bytes again (custom objects' ids aside), and into a
+// document with full data that reads back; else what went wrong.
 QString roundTripFault(Network &net)
 {
+    const QByteArray full = saveWhole(net, true);
+    if (full.isEmpty())
+        return QStringLiteral("the network cannot be saved with full data: ") + net.errorString();
+    {
+        Network again;
+        if (!loadText(again, full))
+            return QStringLiteral("the saved document with full data does not read back: ") +
+                   again.errorString();
+    }
     const QByteArray first = saveWhole(net);
     if (first.isEmpty())
         return QStringLiteral("the network cannot be saved: ") + net.errorString();
@@ -347,6 +356,15 @@ void addKnownCases()
     // more, detectors measured along them.
     QByteArray geographic = fileBytes(QStringLiteral(KAV_FIXTURES_DIR "/control-granule.xml"));
     geographic.replace("100.00", "0.01").replace("-30.00,2.00", "-0.003,0.0002");
+    // Positions worked out from what a group or granule holds: none when it
+    // holds nothing.
+    QTest::newRow("detector group without detectors")
+        << edited("control-granule.xml", {{"            <Detector>53</Detector>\n", ""}})
+        << int(Plain) << QString();
+    QTest::newRow("joined granule without nodes")
+        << edited("control-granule.xml", {{"        <Node>1</Node>\n", ""}}) << int(Join)
+        << QString();
+
     QTest::newRow("joined from geographic coordinates") << geographic << int(JoinProjected)
                                                         << QString();
 }
@@ -363,26 +381,15 @@ class TestFuzz : public QObject
         int loaded = 0;
         int joined = 0;
         int failedJoins = 0;
-        int notReadBack = 0;
     };
 
     // What a loaded network is put through; a failure names the case.
-    void exercise(Network &net, Counts *counts, const QString &which, const QByteArray &document)
+    void exercise(Network &net, const QString &which, const QByteArray &document)
     {
         const QString fault = roundTripFault(net);
         if (!fault.isEmpty()) {
             keep(document);
             QFAIL(qPrintable(which + QStringLiteral(": ") + fault));
-        }
-        const QByteArray full = saveWhole(net, true);
-        if (!full.isEmpty()) {
-            Network again;
-            if (!loadText(again, full)) {
-                ++counts->notReadBack;
-                if (counts->notReadBack <= 3)
-                    qInfo("saved document with full data does not read back: %s",
-                          qPrintable(again.errorString()));
-            }
         }
         net.toDiff(false);
         net.buildIndex();
@@ -470,7 +477,7 @@ private slots:
                     Network net;
                     if (loadText(net, document)) {
                         ++counts.loaded;
-                        exercise(net, &counts, which, document);
+                        exercise(net, which, document);
                     }
                 }
                 for (const Mode mode : {Join, JoinProjected}) {
@@ -481,7 +488,7 @@ private slots:
                     const QByteArray before = saveWhole(net);
                     if (loadText(net, document, true)) {
                         ++counts.joined;
-                        exercise(net, &counts, which + QStringLiteral(" joined"), document);
+                        exercise(net, which + QStringLiteral(" joined"), document);
                     } else {
                         ++counts.failedJoins;
                         const QByteArray after = saveWhole(net);
@@ -497,10 +504,8 @@ private slots:
                     return;
             }
         }
-        qInfo("fuzz: %d cases: %d loaded, %d joins, %d joins failed, %d saved documents with full "
-              "data did not read back; %lld ms",
-              counts.cases, counts.loaded, counts.joined, counts.failedJoins, counts.notReadBack,
-              timer.elapsed());
+        qInfo("fuzz: %d cases: %d loaded, %d joins, %d joins failed; %lld ms", counts.cases,
+              counts.loaded, counts.joined, counts.failedJoins, timer.elapsed());
     }
 };
 

@@ -95,6 +95,7 @@ SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
         m_index.crosswalksByNode[crosswalk->junction()].append(crosswalk);
     }
 
+    makeUniqueBusStopIds();
     collectJunctionLanes();
     makeRoutes();
     makeWalkingAreas();
