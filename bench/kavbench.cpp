@@ -1087,7 +1087,8 @@ void usage()
     std::fprintf(stderr,
                  "usage: kavrela-bench [--size N] [--queries Q] [--only PARTS]\n"
                  "                     [--legacy | --legacy-only | --legacy-scene-only |\n"
-                 "                      --legacy-tree-only | --legacy-pass-only]\n"
+                 "                      --legacy-tree-only | --legacy-pass-only |\n"
+                 "                      --legacy-hover-only | --legacy-undo-only]\n"
                  "  --size N       grid of N x N junctions (default 100)\n"
                  "  --queries Q    rectangle queries (default 10000)\n"
                  "  --only PARTS   after the build, save, load and derived geometry, only\n"
@@ -1099,7 +1100,8 @@ void usage()
                  "                 30 x 30 and 60 x 60 junctions), all-pairs routes and SUMO\n"
                  "                 model (15 x 15 and 30 x 30), and its scene network (50 x 50\n"
                  "                 and 100 x 100) with its demand-matrix dialog and the\n"
-                 "                 legacy editor's pointer moves, at the end\n"
+                 "                 legacy editor's pointer moves, and the legacy editor's\n"
+                 "                 undo (30 x 30 and 60 x 60), at the end\n"
                  "  --legacy-only  only those\n"
                  "  --legacy-scene-only  only the legacy scene network and the legacy\n"
                  "                 editor's object tree and pointer moves, on the grid of\n"
@@ -1111,7 +1113,8 @@ void usage()
                  "                 grid of --size (50 x 50 and 100 x 100 without it)\n"
                  "  --legacy-pass-only  only one legacy grid of --size built through the API\n"
                  "                 and its document loaded into the legacy scene network\n"
-                 "                 (for profiles at one size)\n");
+                 "                 (for profiles at one size)\n"
+                 "  --legacy-undo-only  only the legacy editor's undo\n");
 }
 
 } // namespace
@@ -1132,6 +1135,7 @@ int main(int argc, char **argv)
     bool legacySceneOnly = false;
     bool legacyTreeOnly = false;
     bool legacyHoverOnly = false;
+    bool legacyUndoOnly = false;
     bool legacyPassOnly = false;
     bool sizeGiven = false;
     QStringList only;
@@ -1169,6 +1173,8 @@ int main(int argc, char **argv)
             legacyTreeOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--legacy-hover-only")) {
             legacyHoverOnly = ok = true;
+        } else if (args.at(i) == QLatin1String("--legacy-undo-only")) {
+            legacyUndoOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--legacy-pass-only")) {
             legacyPassOnly = ok = true;
         } else if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
@@ -1242,16 +1248,25 @@ int main(int argc, char **argv)
         }
         return true;
     };
+    const auto legacyUndo = [&legacyOut] {
+        if (!legacyUndoFigures(legacyOut)) {
+            std::fprintf(stderr, "legacy undo: a grid did not load or a step failed\n");
+            return false;
+        }
+        return true;
+    };
     if (legacyTreeOnly)
         return legacyTree() ? 0 : 1;
     if (legacyHoverOnly)
         return legacyHoverFigures(legacyOut, sceneSizes) ? 0 : 1;
+    if (legacyUndoOnly)
+        return legacyUndo() ? 0 : 1;
     if (legacyPassOnly)
         return legacyBuildFigure(legacyOut, size) && legacyScene() ? 0 : 1;
     if (legacySceneOnly)
         return legacyScene() && legacyTree() ? 0 : 1;
     if (legacyOnly)
-        return legacyRoutes() && legacyScene() && legacyTree() ? 0 : 1;
+        return legacyRoutes() && legacyScene() && legacyTree() && legacyUndo() ? 0 : 1;
     auto wanted = [&only](const char *part) {
         return only.isEmpty() || only.contains(QLatin1String(part));
     };
@@ -1852,7 +1867,7 @@ int main(int argc, char **argv)
     flushDeferredDeletes();
     figure("destroy_loaded_s", seconds(timer));
     figure("total_s", seconds(total), 1);
-    if (legacy && !(legacyRoutes() && legacyScene() && legacyTree()))
+    if (legacy && !(legacyRoutes() && legacyScene() && legacyTree() && legacyUndo()))
         return 1;
     return exportFailed ? 1 : 0;
 }

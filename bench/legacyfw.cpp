@@ -138,12 +138,12 @@ void buildLegacyGrid(Kavrel *net, int n, bool connections)
     buildGrid(net, n, connections);
 }
 
-QByteArray legacyGridDocument(int n)
+QByteArray legacyGridDocument(int n, bool connections)
 {
     clearProjection();
     initProjection(base.x(), base.y());
     Kavrel plain;
-    buildGrid(&plain, n, false);
+    buildGrid(&plain, n, connections);
     QByteArray document;
     QXmlStreamWriter writer(&document);
     plain.save(writer, false, false);

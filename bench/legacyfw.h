@@ -25,9 +25,9 @@ class Kavrel;
 // each way, a dead-end stub at every border junction, and (with connections)
 // the automatic connections of every junction.
 void buildLegacyGrid(Kavrel *net, int n, bool connections = true);
-// The document of that grid without connections, built on a fresh plane at
-// the benchmarks' base point (which stays defined afterwards).
-QByteArray legacyGridDocument(int n);
+// The document of that grid (by default without connections), built on a
+// fresh plane at the benchmarks' base point (which stays defined afterwards).
+QByteArray legacyGridDocument(int n, bool connections = false);
 
 // Builds legacy grids of 15 x 15 and 30 x 30 junctions and times the routes
 // between the dead ends; returns false when a run failed.
@@ -69,6 +69,13 @@ bool legacyMatrixDialogFigures(const LegacyBenchOutput &out);
 // Loads each n x n grid into the legacy editor and times putting every
 // top-level object into its object tree. False when a load failed.
 bool legacyTreeFigures(const LegacyBenchOutput &out, const QList<int> &sizes);
+
+// Loads grids of 30 x 30 and 60 x 60 junctions (with their connections) into
+// the legacy editor and times the undo of one junction's removal on both and
+// of uniting two neighbouring junctions on the larger; prints the growth from
+// 30 to 60 against its target (at most 1.5 times) and whether each undo took
+// under 50 ms. False when a load or a step failed.
+bool legacyUndoFigures(const LegacyBenchOutput &out);
 
 // Loads each n x n grid into the legacy editor with a street-level view and
 // times one pointer move in the add-edges tool; prints the growth from the

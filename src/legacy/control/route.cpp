@@ -334,8 +334,12 @@ void Route::save(QXmlStreamWriter &writer, bool full)
     // it ran over went) is written as a partial route, with its directions
     // and its skeleton, so that the document reads back and keeps it.
     const bool partialForm = d->allowPartialSave || !readsBack();
-    if (partialForm && !d->allowPartialSave)
+    if (partialForm && !d->allowPartialSave) {
+        // Computed afresh: what the steps lost (a connection that went)
+        // leaves no stale mark on the route.
+        setDirty();
         skeleton();
+    }
     writer.writeStartElement(tag());
     saveDynamicProperties(writer);
     QStringList ids;
@@ -378,10 +382,12 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     d->recheck = false;
     d->firstDirectionOpen = true;
     d->partial = readBoolAttribute(attributes, known, QStringLiteral("partial"), false);
+    // A complete route read again (an undo) is written complete again, as a
+    // route read afresh is.
+    d->allowPartialSave = d->partial;
     if (d->partial) {
         d->skeleton =
             readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
-        d->allowPartialSave = true;
     }
     d->ignoreTurnaroundConnection =
         readBoolAttribute(attributes, known, QStringLiteral("ignore_conn_in_turnaround"), false);

@@ -16,16 +16,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTreeWidget>
-#include <QXmlStreamWriter>
 
 namespace {
 
 // The granule, its nodes and edges, the edges between its nodes and the
 // nodes at the far ends of its edges, and the crosswalks and connections
-// that lie within them.
+// that lie within them. A crosswalk of a signal group at a junction outside
+// the granule comes with the edges it stands on and their nodes, so that
+// the file reads back.
 QList<NetObject *> granuleObjects(Kavrel *network, Granule *granule)
 {
     QList<NetObject *> objects;
@@ -37,10 +37,17 @@ QList<NetObject *> granuleObjects(Kavrel *network, Granule *granule)
         if (nodes.contains(crosswalks.at(i)->junction()))
             objects.append(crosswalks.at(i));
     }
+    QList<Edge *> outside;
     for (SignalGroup *group : granule->findChildren<SignalGroup *>()) {
         for (CrossWalk *crosswalk : group->crossWalks()) {
-            if (crosswalk && !objects.contains(crosswalk))
-                objects.append(crosswalk);
+            if (!crosswalk || objects.contains(crosswalk))
+                continue;
+            objects.append(crosswalk);
+            for (Lane *lane : {crosswalk->lane1(), crosswalk->lane2()}) {
+                Edge *edge = lane ? lane->edge() : nullptr;
+                if (edge && !edges.contains(edge) && !outside.contains(edge))
+                    outside.append(edge);
+            }
         }
     }
     for (Edge *edge : qAsConst(edges)) {
@@ -60,6 +67,18 @@ QList<NetObject *> granuleObjects(Kavrel *network, Granule *granule)
             }
         }
         objects.append(node);
+    }
+    for (Edge *edge : qAsConst(outside)) {
+        if (edges.contains(edge) || !edge->start() || !edge->end())
+            continue;
+        for (Node *node : {edge->start(), edge->end()}) {
+            if (!nodes.contains(node)) {
+                nodes.append(node);
+                objects.append(node);
+            }
+        }
+        edges.append(edge);
+        objects.append(edge);
     }
     const QList<Connection *> connections = network->findChildren<Connection *>();
     for (int i = connections.size() - 1; i >= 0; --i) {
@@ -107,24 +126,10 @@ void NetEdit::saveGranule()
     settings.setValue(QStringLiteral("last_save_dir"),
                       QFileInfo(fileName).absoluteDir().absolutePath().toUtf8());
 
-    // The document replaces the file only once it is written whole.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        emit logMessage(tr("Error saving granule to %1: %2").arg(fileName, file.errorString()),
-                        QtCriticalMsg);
-        return;
-    }
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.setCodec("utf-8");
+    // The document replaces the file only once all of it is written; a
+    // file that could not be written keeps what it held.
     const bool full = filter.contains(QLatin1String("*.kvlf"));
-    if (!d->net->save(writer, granuleObjects(d->net, granule), full) || writer.hasError()) {
-        file.cancelWriting();
+    if (!d->net->save(fileName, granuleObjects(d->net, granule), full,
+                      tr("Error saving granule to %1: %2")))
         emit logMessage(d->net->errorString(), QtCriticalMsg);
-        return;
-    }
-    if (!file.commit()) {
-        emit logMessage(tr("Error saving granule to %1: %2").arg(fileName, file.errorString()),
-                        QtCriticalMsg);
-    }
 }

@@ -1,6 +1,7 @@
 #include "kavrel.h"
 
 #include "legacy/geometry/geofunctions.h"
+#include "legacy/control/compositedetector.h"
 #include "legacy/control/detectorgroup.h"
 #include "legacy/control/granule.h"
 #include "kavrel_p.h"
@@ -8,6 +9,7 @@
 #include "legacy/road/edge.h"
 #include "legacy/road/node.h"
 #include "legacy/road/road_p.h"
+#include "legacy/control/route.h"
 #include "legacy/control/signalgroup.h"
 #include "xmlreaders.h"
 
@@ -90,6 +92,7 @@ void Kavrel::clear()
         emit changed(false);
     }
     d->registry.clear();
+    d->edgeUsers.clear();
     d->removedIds.clear();
     d->removedIdSet.clear();
     d->nextNewId = -1;
@@ -122,6 +125,11 @@ void Kavrel::addItem(NetObject *obj, int id)
             obj->m_id = d->nextNewId--;
         }
         d->registry.insert(obj->m_id, obj);
+        if ((qobject_cast<Route *>(obj) || qobject_cast<CompositeDetector *>(obj))
+            && !d->edgeUsers.contains(obj))
+            d->edgeUsers.append(obj);
+        if (d->createdLog)
+            d->createdLog->append(obj);
         connect(obj, methodOf(obj->metaObject(), QMetaMethod::Signal, "beforeDestroyed(NetObject*)"),
                 this, methodOf(metaObject(), QMetaMethod::Slot, "beforeObjectRemovedSlot(NetObject*)"),
                 Qt::UniqueConnection);
@@ -162,6 +170,23 @@ void Kavrel::connectDirty(QObject *obj)
 NetObject *Kavrel::findObject(int id) const
 {
     return d->registry.value(id);
+}
+
+QList<NetObject *> Kavrel::objectsOverEdge(Edge *edge) const
+{
+    QList<NetObject *> users;
+    if (!edge)
+        return users;
+    for (const QPointer<NetObject> &obj : qAsConst(d->edgeUsers)) {
+        if (auto *route = qobject_cast<Route *>(obj.data())) {
+            if (route->contain(edge))
+                users.append(route);
+        } else if (auto *composite = qobject_cast<CompositeDetector *>(obj.data())) {
+            if (composite->edges().contains(edge))
+                users.append(composite);
+        }
+    }
+    return users;
 }
 
 void Kavrel::breakLoad()
@@ -252,6 +277,10 @@ void Kavrel::beforeObjectRemovedSlot(NetObject *obj)
     if (!d || !obj)
         return;
     const int id = obj->m_id;
+    if (qobject_cast<Route *>(obj) || qobject_cast<CompositeDetector *>(obj)) {
+        d->edgeUsers.removeAll(obj);
+        d->edgeUsers.removeAll(nullptr);
+    }
     if (d->registry.value(id) == obj) {
         d->registry.remove(id);
     } else {

@@ -46,6 +46,9 @@ public:
     // children.
     void addItem(NetObject *obj, int id = 0);
     NetObject *findObject(int id) const;
+    // The routes that drive the edge and the composite detectors that list
+    // it, in the order they were registered.
+    QList<NetObject *> objectsOverEdge(Edge *edge) const;
 
     // Asks a running load or geometry update to stop.
     void breakLoad();
@@ -118,6 +121,11 @@ public:
     bool save(const QString &fileName, bool markSaved, bool full);
     // A partial document holding the listed objects.
     bool save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool full);
+    // The same into a file, which is replaced only by a complete document;
+    // fileError is the text of a file that cannot be written, with %1 for
+    // its name and %2 for the reason (empty: the whole-network writer's).
+    bool save(const QString &fileName, QList<NetObject *> objects, bool full,
+              const QString &fileError = QString());
     // A partial document with everything the granules need; routes adds the
     // part of each route that runs on the written edges.
     bool saveGranules(QXmlStreamWriter &writer, QList<Granule *> granules, bool full, bool routes);

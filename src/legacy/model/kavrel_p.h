@@ -52,6 +52,9 @@ public:
     QList<int> removedIds;
     // The ids on removedIds, so that registering looks the list up quickly.
     QSet<int> removedIdSet;
+    // The registered routes and composite detectors, the objects that list
+    // edges without owning them, in the order they were registered.
+    QVector<QPointer<NetObject>> edgeUsers;
 
     // Routing, joining and the graph
     ~KavrelPrivate();
@@ -63,10 +66,25 @@ public:
     void routesCountCheck(int edgeCount);
 
     // Documents
-    // Reads a document into the network (join: adds to what is there).
-    bool readDocument(QXmlStreamReader &reader, bool join);
-    // A joining load tried on a copy of the network first.
+    // Reads a document into the network (join: adds to what is there). A
+    // joining load that fails takes out what it created and puts the
+    // objects back under their former parents: every object of the network
+    // without named, only those of the named ids with it.
+    bool readDocument(QXmlStreamReader &reader, bool join, const QList<int> *named = nullptr);
+    // A joining load tried on a copy of the part of the network that the
+    // document names first.
     bool joinDocument(QXmlStreamReader &reader);
+    // The top-level objects that hold an object of one of the ids, then
+    // those that hold an object their elements name, and so on: what a
+    // document naming those ids needs of the network to be read. False when
+    // an object cannot be written.
+    bool namedObjects(QList<int> ids, QList<NetObject *> *objects);
+    // Makes the other network, which must be empty, a copy of the listed
+    // top-level objects read from their document. False when the copy does
+    // not hold the same objects.
+    bool copyPartInto(Kavrel *copy, const QList<NetObject *> &objects);
+    // While set, the objects registered for the first time are appended.
+    QVector<QPointer<NetObject>> *createdLog = nullptr;
     // The whole network written into a stream (without removed ids); empty
     // when it cannot be written.
     QByteArray documentText();
@@ -81,7 +99,8 @@ public:
     void readRemovedIds(const QStringRef &text);
     // One top-level element; false when its class reader made no object.
     bool readObjectElement(QXmlStreamReader &reader);
-    bool writeFile(const QString &fileName, const KavKernel::WriteDocument &write);
+    bool writeFile(const QString &fileName, const KavKernel::WriteDocument &write,
+                   const QString &fileError = QString());
     Route *clippedRoute(Route *source, const QSet<NetObject *> &collected);
 
     // Geometry pass (kavrelupdate.cpp). A pass visits the pending objects:

@@ -14,6 +14,7 @@
 #include "legacy/road/lane.h"
 #include "netobject.h"
 #include "legacy/road/node.h"
+#include "legacy/road/stopline.h"
 #include "polygonobject.h"
 #include "legacy/control/route.h"
 #include "legacy/control/signalgroup.h"
@@ -124,6 +125,41 @@ int joiningNextNewId(const KavKernel::DocumentCopy &document, int nextNewId)
     return lowest - 1;
 }
 
+// Appends to ids every integer that makes up a whole blank- or
+// comma-separated part of an attribute value or a text the reader goes
+// over, each once: the ids the document names (and some numbers that name
+// nothing).
+void collectNamedIds(QXmlStreamReader &reader, QSet<int> *seen, QList<int> *ids)
+{
+    const auto take = [seen, ids](const QStringRef &text) {
+        const int n = text.size();
+        int start = 0;
+        for (int i = 0; i <= n; ++i) {
+            if (i < n && !text.at(i).isSpace() && text.at(i) != QLatin1Char(','))
+                continue;
+            if (i > start) {
+                bool ok = false;
+                const int id = text.mid(start, i - start).toInt(&ok);
+                if (ok && id != 0 && !seen->contains(id)) {
+                    seen->insert(id);
+                    ids->append(id);
+                }
+            }
+            start = i + 1;
+        }
+    };
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute &attribute : attributes)
+                take(attribute.value());
+        } else if (token == QXmlStreamReader::Characters && !reader.isWhitespace()) {
+            take(reader.text());
+        }
+    }
+}
+
 } // namespace
 
 // --- reading ---------------------------------------------------------------
@@ -155,7 +191,11 @@ bool Kavrel::load(QXmlStreamReader &reader, bool join)
 // import join into the network the user works on, and a document that
 // cannot be read, or that would leave a network whose document cannot be
 // read again, must leave every object of it as it was. Only a document that
-// passed on the copy is read into the network itself.
+// passed on the copy is read into the network itself. The copy holds what
+// the document names of the network and what that names in turn (an undo
+// step reads back a few objects of a large network): what the document
+// reads into, refers to, or needs to be read; the whole network only when
+// that part cannot be copied.
 bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
 {
     const KavKernel::DocumentCopy document(reader, Kavrel::tr("Error xml row %1, column %2: %3"),
@@ -164,30 +204,50 @@ bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
         errorString = document.syntaxError();
         return false;
     }
+    QList<int> named;
     {
+        QSet<int> seen;
+        KavKernel::DocumentCopy::Reader copy(document);
+        collectNamedIds(copy.reader(), &seen, &named);
+    }
+    // The trial on a copy: true when the document passed (or the network
+    // could not be copied), false with the reason in errorString.
+    const auto passes = [&](bool whole) {
         // The copy and the test of what it gives define planes of their own.
         const ProjectionPlaneKeeper plane;
         Kavrel trial;
-        if (copyInto(&trial)) {
-            bool joined = false;
-            {
-                trial.d->nextNewId = joiningNextNewId(document, trial.d->nextNewId);
-                KavKernel::DocumentCopy::Reader copy(document);
-                joined = trial.d->readDocument(copy.reader(), true);
-            }
-            if (!joined) {
-                errorString = trial.d->errorString;
-                return false;
-            }
-            QString problem;
-            if (!trial.d->readsBack(&problem)) {
-                errorString = Kavrel::tr("Joining the document would leave a network that cannot "
-                                         "be read again: %1")
-                                  .arg(problem);
-                return false;
-            }
+        QList<NetObject *> part;
+        bool copied = !whole && namedObjects(named, &part) && copyPartInto(&trial, part);
+        if (!copied) {
+            trial.clear();
+            copied = copyInto(&trial);
         }
-    }
+        if (!copied)
+            return true;
+        bool joined = false;
+        {
+            trial.d->nextNewId = joiningNextNewId(document, trial.d->nextNewId);
+            KavKernel::DocumentCopy::Reader copy(document);
+            joined = trial.d->readDocument(copy.reader(), true);
+        }
+        if (!joined) {
+            errorString = trial.d->errorString;
+            return false;
+        }
+        QString problem;
+        if (!trial.d->readsBack(&problem)) {
+            errorString = Kavrel::tr("Joining the document would leave a network that cannot "
+                                     "be read again: %1")
+                              .arg(problem);
+            return false;
+        }
+        return true;
+    };
+    // A document refused on the part is tried on the whole network, which
+    // decides (and names the place of a problem in the whole document).
+    if (!passes(false) && !passes(true))
+        return false;
+    errorString.clear();
     if (!document.syntaxError().isEmpty()) {
         errorString = document.syntaxError();
         return false;
@@ -195,10 +255,108 @@ bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
     const int formerNextNewId = nextNewId;
     nextNewId = joiningNextNewId(document, nextNewId);
     KavKernel::DocumentCopy::Reader copy(document);
-    if (readDocument(copy.reader(), true))
+    if (readDocument(copy.reader(), true, &named))
         return true;
     nextNewId = formerNextNewId;
     return false;
+}
+
+bool KavrelPrivate::namedObjects(QList<int> ids, QList<NetObject *> *objects)
+{
+    objects->clear();
+    QSet<int> seen(ids.cbegin(), ids.cend());
+    QSet<NetObject *> listed;
+    int next = 0;
+    const QString error = errorString;
+    while (next < ids.size()) {
+        QList<NetObject *> found;
+        for (; next < ids.size(); ++next) {
+            NetObject *obj = registry.value(ids.at(next));
+            NetObject *top = obj ? obj->topLevelObject() : nullptr;
+            if (!top || top->parent() != q || listed.contains(top))
+                continue;
+            listed.insert(top);
+            found.append(top);
+        }
+        if (found.isEmpty())
+            break;
+        objects->append(found);
+        // What the objects found name in turn.
+        QByteArray text;
+        QXmlStreamWriter writer(&text);
+        if (!q->save(writer, found, false) || writer.hasError()) {
+            errorString = error;
+            return false;
+        }
+        QXmlStreamReader names(text);
+        collectNamedIds(names, &seen, &ids);
+    }
+    errorString = error;
+    // The connections between the edges found: a route reads back only
+    // where its edges join up through them.
+    QSet<Edge *> edges;
+    for (NetObject *obj : qAsConst(*objects)) {
+        if (auto *edge = qobject_cast<Edge *>(obj))
+            edges.insert(edge);
+    }
+    const QList<NetObject *> found = *objects;
+    for (NetObject *obj : found) {
+        auto *edge = qobject_cast<Edge *>(obj);
+        if (!edge)
+            continue;
+        const QList<Lane *> lanes = edge->lanes();
+        for (Lane *lane : lanes) {
+            if (!lane->hasStopline(nullptr))
+                continue;
+            const QList<Connection *> leaving = lane->stopline()->connections();
+            for (Connection *connection : leaving) {
+                Lane *to = connection->endLane();
+                if (connection->parent() == q && to && edges.contains(to->edge())
+                    && !listed.contains(connection)) {
+                    listed.insert(connection);
+                    objects->append(connection);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool KavrelPrivate::copyPartInto(Kavrel *copy, const QList<NetObject *> &objects)
+{
+    QByteArray text;
+    {
+        QXmlStreamWriter writer(&text);
+        const QString error = errorString;
+        const bool saved = q->save(writer, objects, false);
+        errorString = error;
+        if (!saved || writer.hasError())
+            return false;
+    }
+    QXmlStreamReader reader(text);
+    if (!copy->d->readDocument(reader, false))
+        return false;
+    // Every object must be there under its id and of its class. Routes with
+    // fewer than two steps are not written; the copy gets empty ones.
+    QMap<int, NetObject *> &copied = copy->d->registry;
+    int count = 0;
+    for (NetObject *top : objects) {
+        QList<NetObject *> held{top};
+        held += top->findChildren<NetObject *>();
+        for (NetObject *obj : qAsConst(held)) {
+            if (registry.value(obj->id()) != obj)
+                continue;
+            ++count;
+            NetObject *other = copied.value(obj->id());
+            if (!other && obj == top && qobject_cast<Route *>(obj) && obj->children().isEmpty()) {
+                other = new Route(copy);
+                copy->addItem(other, obj->id());
+            }
+            if (!other || qstrcmp(other->metaObject()->className(), obj->metaObject()->className()) != 0)
+                return false;
+        }
+    }
+    return copied.size() == count;
 }
 
 QByteArray KavrelPrivate::documentText()
@@ -258,15 +416,23 @@ bool KavrelPrivate::readsBack(QString *problem)
     return false;
 }
 
-bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join)
+bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join, const QList<int> *named)
 {
     errorString.clear();
     // What a failed joining load gives back: the objects that were there, in
     // their places, and the id counter.
     QList<QPair<QPointer<NetObject>, QPointer<QObject>>> before;
+    QVector<QPointer<NetObject>> created;
+    QVector<QPointer<NetObject>> *const outerLog = createdLog;
     const bool wasChanged = changed;
     const int formerNextNewId = nextNewId;
-    if (join) {
+    if (join && named) {
+        for (int id : *named) {
+            if (NetObject *obj = registry.value(id))
+                before.append(qMakePair(QPointer<NetObject>(obj), QPointer<QObject>(obj->parent())));
+        }
+        createdLog = &created;
+    } else if (join) {
         const QList<NetObject *> objects = q->findChildren<NetObject *>();
         before.reserve(objects.size());
         for (NetObject *obj : objects)
@@ -304,6 +470,7 @@ bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join)
         Kavrel::tr("Error xml row %1, column %2: %3"), Kavrel::tr("Loading breaked"),
         documentTypeRefusal());
     loading = false;
+    createdLog = outerLog;
     // Routes between the objects of the last read are built anew.
     routesStale();
 
@@ -325,11 +492,12 @@ bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join)
                 if (parent && obj->parent() != parent)
                     obj->setParent(parent);
             }
-            QList<QPointer<NetObject>> created;
-            const QList<NetObject *> objects = q->findChildren<NetObject *>();
-            for (NetObject *obj : objects) {
-                if (!kept.contains(obj))
-                    created.append(obj);
+            if (!named) {
+                const QList<NetObject *> objects = q->findChildren<NetObject *>();
+                for (NetObject *obj : objects) {
+                    if (!kept.contains(obj))
+                        created.append(obj);
+                }
             }
             for (const QPointer<NetObject> &obj : qAsConst(created)) {
                 if (obj)
@@ -497,10 +665,20 @@ bool Kavrel::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool ful
         &d->errorString);
 }
 
-bool KavrelPrivate::writeFile(const QString &fileName, const KavKernel::WriteDocument &write)
+bool Kavrel::save(const QString &fileName, QList<NetObject *> objects, bool full,
+                  const QString &fileError)
+{
+    d->errorString.clear();
+    return d->writeFile(
+        fileName, [&](QXmlStreamWriter &writer) { return save(writer, objects, full); }, fileError);
+}
+
+bool KavrelPrivate::writeFile(const QString &fileName, const KavKernel::WriteDocument &write,
+                              const QString &fileError)
 {
     return KavKernel::writeDocumentFile(
-        fileName, write, Kavrel::tr("Error saving file %1: %2"), &errorString);
+        fileName, write, fileError.isEmpty() ? Kavrel::tr("Error saving file %1: %2") : fileError,
+        &errorString);
 }
 
 // --- granule files ---------------------------------------------------------
@@ -560,8 +738,18 @@ public:
         const QList<SignalGroup *> groups = granule->findChildren<SignalGroup *>();
         for (SignalGroup *group : groups) {
             const QList<CrossWalk *> members = group->crossWalks();
-            for (CrossWalk *crosswalk : members)
+            for (CrossWalk *crosswalk : members) {
+                // A crosswalk at a junction outside the granule comes with
+                // the edges it stands on, so that the file reads back.
+                if (!nodes.contains(crosswalk->junction())) {
+                    for (Lane *lane : {crosswalk->lane1(), crosswalk->lane2()}) {
+                        Edge *edge = lane ? lane->edge() : nullptr;
+                        if (edge && !contains(edge))
+                            addEdgeWithNodes(edge);
+                    }
+                }
                 add(crosswalk);
+            }
         }
         const QList<Edge *> edges = granule->edges();
         for (Edge *edge : edges) {

@@ -192,10 +192,17 @@ inline void refreshBeforeWrite(NetObject *)
 // holds them, so that undo brings them back. A connection or crosswalk
 // leaves its signal groups when it goes, a crosswalk its walking areas: the
 // snapshot holds the groups and areas, so that undo lists it in them again.
+// A connection's snapshot holds the routes through its lanes. An edge that
+// goes shortens the routes that drive it (or takes a route left
+// with one step with it) and empties the composite detectors that list it:
+// the snapshot of the edge holds them as they were.
 inline QList<NetObject *> snapshotReferrers(NetObject *obj)
 {
     QList<NetObject *> referrers;
-    if (auto *line = qobject_cast<Stopline *>(obj)) {
+    if (auto *edge = qobject_cast<Edge *>(obj)) {
+        if (auto *network = qobject_cast<Kavrel *>(edge->parent()))
+            referrers = network->objectsOverEdge(edge);
+    } else if (auto *line = qobject_cast<Stopline *>(obj)) {
         for (Connection *connection : line->connections())
             referrers.append(connection);
         for (WalkingArea *area : line->walkingAreas())
@@ -203,6 +210,17 @@ inline QList<NetObject *> snapshotReferrers(NetObject *obj)
     } else if (auto *connection = qobject_cast<Connection *>(obj)) {
         for (SignalGroup *group : connection->signalGroups())
             referrers.append(group);
+        // A route through the connection's lanes no longer joins up without
+        // it and reads back as a partial route: the snapshot holds the route
+        // whole.
+        Lane *lane = connection->startLane();
+        auto *network = qobject_cast<Kavrel *>(connection->parent());
+        if (lane && lane->edge() && network) {
+            for (NetObject *user : network->objectsOverEdge(lane->edge())) {
+                if (qobject_cast<Route *>(user))
+                    referrers.append(user);
+            }
+        }
     } else if (auto *crosswalk = qobject_cast<CrossWalk *>(obj)) {
         if (SignalGroup *group = crosswalk->signalGroup())
             referrers.append(group);

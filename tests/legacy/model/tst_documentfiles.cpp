@@ -14,6 +14,8 @@
 #include "legacy/model/kavrel.h"
 #include "legacy/road/node.h"
 #include "legacy/control/route.h"
+#include "legacy/control/signalgroup.h"
+#include "legacy/road/lane.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -125,6 +127,38 @@ private slots:
         Kavrel back;
         QVERIFY2(loadText(back, text), qPrintable(back.errorString()));
         QVERIFY(granuleOf(back, granule));
+    }
+
+    // A signal group of the granule with a crosswalk at a junction outside
+    // it: the file holds the edge the crosswalk stands on with its nodes,
+    // and reads back with the crosswalk in the group.
+    void crosswalkAtAnOutsideJunction()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("t-junction.kvl"))));
+        auto *edge = qobject_cast<Edge *>(net.findObject(24));
+        auto *group = qobject_cast<SignalGroup *>(net.findObject(2713));
+        QVERIFY(edge && group && edge->lanesCount() == 2);
+        auto *crosswalk = new CrossWalk(&net);
+        crosswalk->setJunction(edge->start());
+        crosswalk->setLane1(edge->lane(0));
+        crosswalk->setLane2(edge->lane(1));
+        crosswalk->setOffset1(3.0);
+        crosswalk->setOffset2(3.0);
+        net.addItem(crosswalk, 2602);
+        group->addCrossWalk(crosswalk);
+
+        const QByteArray text = writeGranuleFile(net, 2701, false);
+        QVERIFY2(!text.isEmpty(), qPrintable(net.errorString()));
+        const QStringList elements = topLevelElements(text);
+        for (const char *element : {"Node:3", "Node:5", "Edge:24", "CrossWalk:2602"})
+            QVERIFY2(elements.contains(QLatin1String(element)), element);
+        Kavrel back;
+        QVERIFY2(loadText(back, text), qPrintable(back.errorString()));
+        auto *read = qobject_cast<SignalGroup *>(back.findObject(2713));
+        QVERIFY(read);
+        QCOMPARE(read->crossWalks().size(), 2);
+        QCOMPARE(read->crossWalks().at(1)->id(), 2602);
     }
 
     // A route that leaves the written edges is written with the part on

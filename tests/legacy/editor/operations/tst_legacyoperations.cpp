@@ -5,6 +5,7 @@
 #include "testregistry.h"
 
 #include "legacy/control/granule.h"
+#include "legacy/control/prioritydetector.h"
 #include "legacy/control/route.h"
 #include "legacy/control/signalgroup.h"
 #include "legacy/road/split.h"
@@ -423,6 +424,103 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         check.verify();
+    }
+
+    // A series of edits on a network whose objects hang together (a route
+    // with a priority detector, a composite detector, a signal group, a
+    // walking area, a detector group of two detectors), then undone one by
+    // one back to the start: every step's undo gives the document before it
+    // byte for byte, child order included, and its redo the one after.
+    void seriesUndoneToTheStart()
+    {
+        EditorNet f;
+        auto *route = new Route(f.net.get());
+        for (Edge *edge : {f.e1, f.e3, f.e4})
+            route->addEdge(edge, true);
+        f.net->addItem(route, 0);
+        auto *from = new Detector(route);
+        from->setDistance(30);
+        f.net->addItem(from, 0);
+        auto *to = new Detector(route);
+        to->setDistance(150);
+        f.net->addItem(to, 0);
+        auto *priority = new PriorityDetector(route);
+        priority->setStart(from);
+        priority->setEnd(to);
+        priority->setTl(1);
+        priority->setPhase(1);
+        f.net->addItem(priority, 0);
+        f.edit->objectAdded(route);
+        f.composite->setEdges({f.e1, f.e3});
+
+        auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
+        f.net->addItem(granule, 0);
+        auto *group = new SignalGroup(granule);
+        // Listed against the order the connections were made in (and off
+        // the route, which would no longer join up without them).
+        Connection *back = f.connect(f.e3->lane(1), f.e1->lane(1));
+        group->addConnection(back);
+        group->addConnection(f.straight);
+        group->addCrossWalk(f.crosswalk);
+        group->setTlId(1);
+        f.net->addItem(group, 0);
+        f.edit->objectAdded(granule);
+
+        auto *area = new WalkingArea(f.net.get());
+        area->addCrossWalk(f.crosswalk, f.e3->lane(0), true);
+        area->addStopline(f.e1->lane(0)->stopline());
+        area->addStopline(f.e3->lane(1)->stopline());
+        f.net->addItem(area, 0);
+        f.edit->objectAdded(area);
+
+        auto *pair = new DetectorGroup(f.e2);
+        Detector *first = detectorOn(f, f.e2->lane(0), 40);
+        Detector *second = detectorOn(f, f.e2->lane(1), 40);
+        pair->addDetector(first);
+        pair->addDetector(second);
+        f.net->addItem(pair, 0);
+        f.edit->objectAdded(pair);
+        f.settle();
+        QVERIFY(!route->isPartial());
+
+        auto check = makeCheck(f, f.undo);
+        check->step([&] { editProperty(f, priority, "phase", 2); });
+        check->step([&] {
+            f.select({first});
+            f.call("removeSelectedItems");
+        });
+        check->step([&] {
+            f.selectInTree({group});
+            f.call("removeSelectedItems");
+        });
+        check->step([&] {
+            f.select({f.e3->lane(0)});
+            f.trigger(SLOT(insertJunction()), at(0, 30));
+        });
+        check->step([&] {
+            f.net->setWireframe(true);
+            f.select({f.e1});
+            f.trigger(SLOT(insertJunction()), at(-40, 0));
+            f.net->setWireframe(false);
+        });
+        check->step([&] {
+            f.selectInTree({route});
+            f.call("removeSelectedItems");
+        });
+        check->step([&] {
+            f.select({f.n});
+            f.call("removeSelectedItems");
+        });
+        if (QTest::currentTestFailed())
+            return;
+        // Each step changed the document.
+        for (int i = 1; i <= check->steps(); ++i)
+            QVERIFY2(check->documentAt(i) != check->documentAt(i - 1),
+                     qPrintable(QStringLiteral("step %1 changed nothing").arg(i)));
+        documentsLoadBack(*check);
+        if (QTest::currentTestFailed())
+            return;
+        check->verify();
     }
 
     // Undo at once, before the objects the edit emptied have gone (their

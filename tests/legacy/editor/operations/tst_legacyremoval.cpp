@@ -1,11 +1,14 @@
 // Removal of the selection, the editor keys and granule files of the legacy
 // editor.
 #include "editorfixture.h"
+#include "filesizelimit.h"
 #include "testregistry.h"
 
 #include "legacy/editor/undocommands.h"
 
 #include "legacy/control/granule.h"
+#include "legacy/control/prioritydetector.h"
+#include "legacy/control/route.h"
 #include "legacy/control/signalgroup.h"
 #include "legacy/road/split.h"
 
@@ -140,6 +143,77 @@ private slots:
             return;
         if (which == 4)
             QVERIFY(!straight && !open);
+        check->verify();
+    }
+
+    // Routes over the edges a step takes away, and a composite detector
+    // listing them, come back with undo as they were: one route keeps steps
+    // on either side, the other has one step left and goes whole, with its
+    // detectors and its priority detector.
+    void routesAndCompositesComeBack_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("remove edge") << 0;
+        QTest::newRow("remove junction") << 1;
+        QTest::newRow("insert junction from the lane's menu") << 2;
+        QTest::newRow("insert junction from the edge's menu") << 3;
+    }
+
+    void routesAndCompositesComeBack()
+    {
+        QFETCH(int, which);
+        EditorNet f;
+        auto routeOver = [&f](const QList<Edge *> &edges) {
+            auto *route = new Route(f.net.get());
+            for (Edge *edge : edges)
+                route->addEdge(edge, true);
+            f.net->addItem(route, 0);
+            auto *from = new Detector(route);
+            from->setDistance(30);
+            f.net->addItem(from, 0);
+            auto *to = new Detector(route);
+            to->setDistance(150);
+            f.net->addItem(to, 0);
+            auto *priority = new PriorityDetector(route);
+            priority->setStart(from);
+            priority->setEnd(to);
+            priority->setTl(1);
+            f.net->addItem(priority, 0);
+            f.edit->objectAdded(route);
+            return route;
+        };
+        QPointer<Route> through = routeOver({f.e1, f.e3, f.e4});
+        QPointer<Route> shortOne = routeOver({f.e3, f.e4});
+        f.composite->setEdges({f.e1, f.e3});
+        f.settle();
+        QVERIFY(!through->isPartial());
+
+        auto check = makeCheck(f, f.undo);
+        check->step([&] {
+            switch (which) {
+            case 0:
+                f.select({f.e3});
+                f.call("removeSelectedItems");
+                break;
+            case 1:
+                f.select({f.n});
+                f.call("removeSelectedItems");
+                break;
+            case 2:
+                f.select({f.e3->lane(0)});
+                f.trigger(SLOT(insertJunction()), at(0, 40));
+                break;
+            default:
+                // Edges take part in the scene's selection in wireframe.
+                f.net->setWireframe(true);
+                f.select({f.e3});
+                f.trigger(SLOT(insertJunction()), at(0, 40));
+                break;
+            }
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(check->documentAt(0).contains("<Route"));
         check->verify();
     }
 
@@ -315,6 +389,104 @@ private slots:
         Kavrel back;
         QVERIFY2(back.load(file, false), qPrintable(back.errorString()));
         QVERIFY(qobject_cast<Granule *>(back.findObject(granule->id())));
+    }
+
+    // A signal group of the granule with a crosswalk at a junction outside
+    // it: the file holds the edge the crosswalk stands on with both its
+    // nodes, and reads back with the crosswalk in the group.
+    void crosswalkAtAnOutsideJunction()
+    {
+        EditorNet f;
+        Node *o = addNode(*f.net, 100, -200);
+        Node *x = addNode(*f.net, 200, -200, Node::DeadEnd);
+        Edge *spur = addEdge(*f.net, o, x, 1, 1);
+        auto *crosswalk = new CrossWalk(f.net.get());
+        crosswalk->setJunction(o);
+        crosswalk->setLane1(spur->lane(0));
+        crosswalk->setLane2(spur->lane(1));
+        crosswalk->setOffset1(2.0);
+        crosswalk->setOffset2(2.0);
+        f.net->addItem(crosswalk, 0);
+        auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
+        f.net->addItem(granule, 0);
+        auto *group = new SignalGroup(granule);
+        group->addCrossWalk(f.crosswalk);
+        group->addCrossWalk(crosswalk);
+        f.net->addItem(group, 0);
+        f.edit->objectAdded(granule);
+        f.settle();
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("granule.kvl"));
+        f.selectInTree({granule});
+        {
+            SaveAnswer answer(file);
+            f.call("saveGranule");
+            QVERIFY(answer.answer.seen);
+        }
+        const QMap<QString, QList<int>> ids = documentIds(readAll(file));
+        QVERIFY(ids.value("Edge").contains(spur->id()));
+        QVERIFY(ids.value("Node").contains(o->id()));
+        QVERIFY(ids.value("Node").contains(x->id()));
+        Kavrel back;
+        QVERIFY2(back.load(file, false), qPrintable(back.errorString()));
+        auto *read = qobject_cast<SignalGroup *>(back.findObject(group->id()));
+        QVERIFY(read);
+        QCOMPARE(read->crossWalks().size(), 2);
+        QCOMPARE(read->crossWalks().at(1)->id(), crosswalk->id());
+    }
+
+    // A granule file that the disk cannot hold whole (a file size limit):
+    // the earlier file stays as it was and the error is reported.
+    void fullDiskKeepsTheEarlierFile()
+    {
+        EditorNet f;
+        auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
+        f.net->addItem(granule, 0);
+        f.edit->objectAdded(granule);
+        f.settle();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kept.kvl"));
+        f.selectInTree({granule});
+        {
+            SaveAnswer answer(file);
+            f.call("saveGranule");
+            QVERIFY(answer.answer.seen);
+        }
+        const qint64 size = readAll(file).size();
+        QVERIFY(size > 1024);
+        const QByteArray earlier("<Network version=\"0.9\"><!-- earlier --></Network>\n");
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(earlier), qint64(earlier.size()));
+        }
+        const KavTest::LimitedRun run = KavTest::underFileSizeLimit(size / 2, [&](QString *error) {
+            QList<QPair<QString, QtMsgType>> log;
+            QObject::connect(f.edit.get(), &NetEdit::logMessage,
+                             [&log](QString text, QtMsgType type) { log.append({text, type}); });
+            SaveAnswer answer(file);
+            DialogAnswer<QMessageBox> replace([](QMessageBox *box) {
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->accept();
+            });
+            f.selectInTree({granule});
+            f.call("saveGranule");
+            if (log.size() != 1 || log.first().second != QtCriticalMsg)
+                return true;
+            *error = log.first().first;
+            return false;
+        });
+        QVERIFY(run.finished);
+        QVERIFY2(!run.result, "no error reported");
+        const QString prefix = QStringLiteral("Error saving granule to %1: ").arg(file);
+        QVERIFY2(run.error.startsWith(prefix) && run.error.size() > prefix.size(),
+                 qPrintable(run.error));
+        QCOMPARE(readAll(file), earlier);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("kept.kvl")});
     }
 
     void fullGeometryFollowsTheFilter_data()
