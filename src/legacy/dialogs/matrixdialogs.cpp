@@ -12,12 +12,15 @@
 #include "legacy/model/customobject.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSet>
+#include <QtMath>
 
 namespace MatrixDialogs {
 
@@ -94,22 +97,77 @@ void store(CustomObject *matrix, const QString &name, const QString &listName,
     cells.reserve(n * n);
     for (int row = 0; row < n; ++row) {
         for (int column = 0; column < n; ++column) {
-            const QString text = table->cellValue(row, column).toString();
-            cells.append(text.isEmpty() ? QStringLiteral("0") : text);
+            double value = 0.0;
+            cellNumber(table, row, column, &value);
+            cells.append(QString::number(value, 'g', QLocale::FloatingPointShortest));
         }
     }
     child(matrix, QStringLiteral("Content"), true)->setExtended(cells.join(QLatin1Char(' ')));
 }
 
+bool cellNumber(ParametersTable *table, int row, int column, double *value)
+{
+    *value = 0.0;
+    const QVariant cell = table->cellValue(row, column);
+    double number = 0.0;
+    bool ok = false;
+    if (cell.userType() == QMetaType::Double || cell.userType() == QMetaType::Int) {
+        number = cell.toDouble(&ok);
+    } else {
+        const QString text = cell.toString().trimmed();
+        if (text.isEmpty())
+            return true;
+        number = text.toDouble(&ok);
+    }
+    if (!ok || !qIsFinite(number))
+        return false;
+    *value = number;
+    return true;
+}
+
 bool acceptMatrix(QDialog *dialog, const QString &name, bool existing,
                   QPointer<CustomObject> &matrix, const QString &objectName,
                   const QString &listName, const QList<int> &ids, ParametersTable *table,
-                  const QString &warningTitle, const QString &warningText)
+                  const QString &warningTitle, const QString &warningText, bool contentUnread)
 {
     if (name.isEmpty()) {
         QMessageBox::warning(dialog, warningTitle, warningText, QMessageBox::Ok);
         return false;
     }
+    // Every cell holds a number (or nothing): the first other one is named.
+    const int n = ids.size();
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            double value = 0.0;
+            if (cellNumber(table, row, column, &value))
+                continue;
+            const auto label = [](QTableWidgetItem *item, int index) {
+                return item ? item->text() : QString::number(index + 1);
+            };
+            table->setCurrentCell(row, column);
+            QMessageBox::warning(
+                dialog, warningTitle,
+                QCoreApplication::translate("MatrixDlgBase",
+                                            "The cell of row %1 and column %2 holds \"%3\", "
+                                            "which is not a number")
+                    .arg(label(table->verticalHeaderItem(row), row),
+                         label(table->horizontalHeaderItem(column), column),
+                         table->cellValue(row, column).toString()),
+                QMessageBox::Ok);
+            return false;
+        }
+    }
+    // A stored content that could not be read is replaced only when the
+    // user agrees.
+    if (existing && contentUnread
+        && QMessageBox::question(
+               dialog, warningTitle,
+               QCoreApplication::translate("MatrixDlgBase",
+                                           "The stored values of this matrix could not be read. "
+                                           "Replace them with the values shown?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
     if (!existing && !matrix) {
         matrix = new CustomObject(dialog);
         matrix->setObjectName(objectName);

@@ -43,20 +43,27 @@ bool placeContent(ParametersTable *table, CustomObject *content,
                   const QList<NetObject *> &stored, const QList<NetObject *> &current,
                   int required);
 
+// The number a cell holds: true with 0 for an empty cell, false for a text
+// that is no finite number in the C form.
+bool cellNumber(ParametersTable *table, int row, int column, double *value);
+
 // Writes "matrix_name", the list child (the ids joined by single spaces)
-// and "Content" (the table's cells row by row, "0" for an empty one).
+// and "Content" (the table's cells row by row as numbers, "0" for an empty
+// one).
 void store(CustomObject *matrix, const QString &name, const QString &listName,
            const QList<int> &ids, ParametersTable *table);
 
 // The accept step of a matrix dialog: false, after a warning (title and
-// text as the dialog words them), when the name is empty. Else a dialog for
-// a new matrix creates it (a custom object named objectName, owned by the
-// dialog) and the matrix is written with store(), unless it was removed from
-// the network meanwhile.
+// text as the dialog words them), when the name is empty; false, after a
+// warning that names the cell, when a cell holds no number; false when the
+// stored content could not be read (contentUnread) and the user does not
+// agree to replace it. Else a dialog for a new matrix creates it (a custom
+// object named objectName, owned by the dialog) and the matrix is written
+// with store(), unless it was removed from the network meanwhile.
 bool acceptMatrix(QDialog *dialog, const QString &name, bool existing,
                   QPointer<CustomObject> &matrix, const QString &objectName,
                   const QString &listName, const QList<int> &ids, ParametersTable *table,
-                  const QString &warningTitle, const QString &warningText);
+                  const QString &warningTitle, const QString &warningText, bool contentUnread);
 
 // The matrix object of row and column index; null when out of range or gone.
 template <class T>

@@ -41,6 +41,8 @@ protected:
     QPointer<CustomObject> matrix_;
     bool existing = false;
     bool invalidMatrix = false;
+    // The stored content did not fit the list: Ok asks before replacing it.
+    bool contentUnread = false;
     bool ignoreSelection = false;
     // The scene selection in the order the user made it.
     MatrixDialogs::SelectionOrder *selectionOrder;

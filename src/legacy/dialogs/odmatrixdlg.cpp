@@ -147,6 +147,7 @@ ODMatrixDlg::ODMatrixDlg(Kavrelg *network, CustomObject *matrix, QWidget *parent
             current.append(edge);
         const int required = invalidMatrix ? stored.size() : n;
         if (!placeContent(ui->odTable, content, stored, current, required)) {
+            contentUnread = true;
             ui->odTable->blockSignals(blocked);
             QMessageBox::critical(this, tr("Error"),
                                   tr("In selected matrix content has invalid size"),
@@ -203,7 +204,7 @@ void ODMatrixDlg::done(int r)
     if (r == QDialog::Accepted
         && !acceptMatrix(this, ui->name->text(), existing, matrix_, QStringLiteral("ODMatrix"),
                          QStringLiteral("EdgeList"), matrixEdgeIds, ui->odTable, tr("Warning"),
-                         tr("You must specify matrix name")))
+                         tr("You must specify matrix name"), contentUnread))
         return;
     for (const auto *items : {&rowItems, &columnItems}) {
         QList<NetObject *> objects;

@@ -106,6 +106,7 @@ PedestrianMatrixDlg::PedestrianMatrixDlg(Kavrelg *network, CustomObject *matrix,
             current.append(lane);
         const int required = invalidMatrix ? stored.size() : n;
         if (!placeContent(ui->matrix, content, stored, current, required)) {
+            contentUnread = true;
             ui->matrix->blockSignals(blocked);
             QMessageBox::critical(this, tr("Error"),
                                   tr("In selected matrix content has invalid size"),
@@ -144,7 +145,7 @@ void PedestrianMatrixDlg::done(int r)
         && !acceptMatrix(this, ui->name->text(), existing, matrix_,
                          QStringLiteral("PedestrianMatrix"), QStringLiteral("LaneList"),
                          matrixLaneIds, ui->matrix, tr("Warning"),
-                         tr("You must specify matrix name")))
+                         tr("You must specify matrix name"), contentUnread))
         return;
     // Each lane is row i and column i.
     QList<NetObject *> lanes;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidgetItem>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -274,6 +275,84 @@ private slots:
         // Construction ended there: no header actions, no day groups.
         QVERIFY(!action(table(dialog), QStringLiteral("Hide items without name")));
         QVERIFY(table(dialog)->horizontalHeader()->actions().isEmpty());
+    }
+
+    // Cells typed or pasted as text: a number is stored as one, anything
+    // else keeps the dialog open with a warning that names the cell.
+    void typedCells_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // the cell's stored value; empty: refused
+        QTest::newRow("number") << QStringLiteral("12.5") << QStringLiteral("12.5");
+        QTest::newRow("spaces around") << QStringLiteral(" 5 ") << QStringLiteral("5");
+        QTest::newRow("exponent") << QStringLiteral("1e3") << QStringLiteral("1000");
+        QTest::newRow("thousands space") << QStringLiteral("1 000") << QString();
+        QTest::newRow("word") << QStringLiteral("abc") << QString();
+        QTest::newRow("comma") << QStringLiteral("1,5") << QString();
+        QTest::newRow("not a number") << QStringLiteral("nan") << QString();
+        QTest::newRow("infinite") << QStringLiteral("inf") << QString();
+    }
+
+    void typedCells()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        ModalAnswerer answerer;
+        Star s({"A", "B"});
+        ODMatrixDlg dialog(s.net.get(), nullptr);
+        ParametersTable *t = table(dialog);
+        t->setItem(0, 1, new QTableWidgetItem(typed));
+        CustomObject *matrix = acceptNew(dialog, *s.net, QStringLiteral("Typed"));
+        if (stored.isEmpty()) {
+            QVERIFY(!matrix);
+            QCOMPARE(dialog.result(), 0);
+            QCOMPARE(texts(answerer),
+                     QStringList({QStringLiteral("Warning: The cell of row A and column B "
+                                                 "holds \"%1\", which is not a number")
+                                      .arg(typed)}));
+            QCOMPARE(t->currentRow(), 0);
+            QCOMPARE(t->currentColumn(), 1);
+            return;
+        }
+        QVERIFY(matrix);
+        QVERIFY(answerer.seen.isEmpty());
+        QCOMPARE(childText(matrix, "Content"), QStringLiteral("0 %1 0 0").arg(stored));
+        // The stored matrix reads back.
+        ODMatrixDlg again(s.net.get(), matrix);
+        QVERIFY(answerer.seen.isEmpty());
+        QCOMPARE(cells(again), QStringList({"0", stored, "0", "0"}));
+    }
+
+    // A stored content that could not be read is replaced on Ok only when
+    // the user agrees; otherwise the dialog stays open and the stored text
+    // stays.
+    void unreadContentReplacedOnlyWithConsent_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+
+    void unreadContentReplacedOnlyWithConsent()
+    {
+        QFETCH(bool, agree);
+        ModalAnswerer answerer(agree ? QMessageBox::Yes : QMessageBox::No);
+        Star s({"A", "B"});
+        const QString content = QStringLiteral("1 000 2 3 4");
+        CustomObject *matrix = storedMatrix(*s.net, QStringLiteral("ODMatrix"),
+                                            QStringLiteral("EdgeList"),
+                                            ids({s.edges[0], s.edges[1]}), content);
+        ODMatrixDlg dialog(s.net.get(), matrix);
+        table(dialog)->setCellValue(0, 1, 4.0);
+        dialog.accept();
+        QCOMPARE(texts(answerer).size(), 2);
+        QCOMPARE(texts(answerer).first(),
+                 QStringLiteral("Error: In selected matrix content has invalid size"));
+        QCOMPARE(texts(answerer).last(),
+                 QStringLiteral("Warning: The stored values of this matrix could not be read. "
+                                "Replace them with the values shown?"));
+        QCOMPARE(dialog.result(), agree ? int(QDialog::Accepted) : 0);
+        QCOMPARE(childText(matrix, "Content"), agree ? QStringLiteral("0 4 0 0") : content);
     }
 
     void calculation_data()
