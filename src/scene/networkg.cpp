@@ -283,7 +283,7 @@ QRectF Networkg::boundingRect()
         QRectF r;
         for (GenericGraphicsItem *item : p->items) {
             if (item->isVisible())
-                r |= item->sceneBoundingRect();
+                r |= item->sceneOutlineRect();
         }
         p->boundingRect = r;
         p->boundingRectDirty = false;

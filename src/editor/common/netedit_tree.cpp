@@ -432,6 +432,8 @@ void NetEdit::showSelectionOnscene()
     for (QGraphicsItem *gi : items) {
         if (gi->flags() & QGraphicsItem::ItemIgnoresTransformations)
             rect |= pointRect(gi->pos());
+        else if (auto *generic = dynamic_cast<GenericGraphicsItem *>(gi))
+            rect |= generic->sceneOutlineRect();
         else
             rect |= gi->sceneBoundingRect();
     }

@@ -1279,7 +1279,7 @@ void NetEdit::objectTreeItemDoubleClicked(QTreeWidgetItem *item, int)
         if (gi->flags() & QGraphicsItem::ItemIgnoresTransformations)
             rect = pointRect(gi->pos());
         else
-            rect = gi->sceneBoundingRect();
+            rect = gi->sceneOutlineRect();
     }
     QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
 }

@@ -223,7 +223,7 @@ void NetEdit::objectTreeItemDoubleClicked(QTreeWidgetItem *treeItem, int)
         if (item->flags() & QGraphicsItem::ItemIgnoresTransformations)
             rect = GeoShape::unitRect(item->pos());
         else
-            rect = item->sceneBoundingRect();
+            rect = item->sceneOutlineRect();
     }
     QMetaObject::invokeMethod(d->view, "fitInView", Q_ARG(QRectF, rect));
 }

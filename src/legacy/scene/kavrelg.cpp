@@ -170,11 +170,12 @@ void classifyDescendants(QObject *root, const QVector<ItemClass> &table,
     }
 }
 
-// Widens bound by item when it is shown.
+// Widens bound by the outline of item when it is shown (not by its
+// repaint area, which depends on the zoom of the views).
 void uniteShown(QRectF *bound, GenericGraphicsItem *item)
 {
     if (item->isVisible())
-        *bound |= item->sceneBoundingRect();
+        *bound |= item->sceneOutlineRect();
 }
 
 // The rectangle of the shown items among items.
@@ -364,7 +365,7 @@ GenericGraphicsItem *Kavrelg::createItem(NetObject *obj, const QString &layerNam
     item->setReadOnly(p->readOnly);
     p->objectToItem.insert(obj, item);
     ++p->itemChanges;
-    p->bound |= item->sceneBoundingRect();
+    p->bound |= item->sceneOutlineRect();
     return item;
 }
 

@@ -133,6 +133,13 @@ QRectF GenericGraphicsItem::sceneBoundingRect() const
     return QGraphicsItem::sceneBoundingRect();
 }
 
+QRectF GenericGraphicsItem::sceneOutlineRect() const
+{
+    if (flags() & ItemIgnoresTransformations)
+        return scenePointRect(pos());
+    return sceneTransform().mapRect(outlineRect());
+}
+
 #if KAV_EDITOR_LEGACY
 namespace {
 

@@ -78,6 +78,13 @@ public:
 
     // Items drawn in device pixels count as points here.
     QRectF sceneBoundingRect() const;
+    // The scene rectangle of what the item shows of its object, without what
+    // its repaint area adds in device pixels (which depends on the zoom of
+    // the views); items drawn in device pixels count as points here.
+    QRectF sceneOutlineRect() const;
+    // sceneOutlineRect() in item coordinates: the bounding rectangle, unless
+    // the item widens that for its repaints.
+    virtual QRectF outlineRect() const { return boundingRect(); }
 
     // "<class display name> <name or id>".
     void updateTooltip();

@@ -68,6 +68,11 @@ QRectF Nodeg::boundingRect() const
     return m_rect | QRectF(-reach, -reach, 2 * reach, 2 * reach);
 }
 
+QRectF Nodeg::outlineRect() const
+{
+    return m_markerMode ? QRectF(-5, -5, 10, 10) : m_rect;
+}
+
 QPainterPath Nodeg::shape() const
 {
     return m_markerMode ? QGraphicsItem::shape() : m_outline;

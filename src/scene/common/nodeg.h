@@ -35,6 +35,8 @@ public:
     ~Nodeg() override;
 
     QRectF boundingRect() const override;
+    // The outline, without the marker's reach in device pixels.
+    QRectF outlineRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
                QWidget *widget) override;

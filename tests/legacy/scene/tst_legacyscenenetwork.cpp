@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLocale>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -682,6 +683,60 @@ private slots:
         QVERIFY(one.contains(a->pos()));
         QVERIFY(!one.contains(b->pos()));
         QCOMPARE(one, s.net->object2item(a)->sceneBoundingRect());
+    }
+
+    // The network's rectangle is that of what its items show: the same
+    // without a view, in a view that is not zoomed (a degree a pixel) and in
+    // one at street zoom, though a junction's repaint area holds its marker
+    // in pixels.
+    void boundingRectIndependentOfZoom_data()
+    {
+        QTest::addColumn<double>("pixelsPerDegree"); // 0: no view
+        QTest::newRow("no view") << 0.0;
+        QTest::newRow("unzoomed view") << 1.0;
+        QTest::newRow("street zoom") << 1e6;
+    }
+
+    void boundingRectIndependentOfZoom()
+    {
+        QFETCH(double, pixelsPerDegree);
+        const auto build = [](SceneNet &s) {
+            Node *j = addNode(*s.net, 0, 0);
+            for (const QPointF &far : {QPointF(-50, 0), QPointF(50, 0), QPointF(0, 50)})
+                addEdge(*s.net, addNode(*s.net, far.x(), far.y(), Node::DeadEnd), j, 1, 1);
+            s.net->forceUpdateGeometry();
+            return j;
+        };
+        SceneNet plain;
+        build(plain);
+        const QRectF expected = plain.net->boundingRect();
+        // About 100 m across, the lanes beside the edges included.
+        QVERIFY2(RoadFixture::metres(expected.topLeft(), expected.topRight()) < 110,
+                 qPrintable(QString::number(RoadFixture::metres(expected.topLeft(),
+                                                                expected.topRight()))));
+
+        SceneNet s;
+        std::unique_ptr<QGraphicsView> view;
+        if (pixelsPerDegree > 0) {
+            view.reset(new QGraphicsView(&s.scene));
+            view->setTransform(QTransform::fromScale(pixelsPerDegree, -pixelsPerDegree));
+        }
+        Node *j = build(s);
+        GenericGraphicsItem *junction = s.net->object2item(j);
+        QVERIFY(junction);
+        QVERIFY(!(junction->flags() & QGraphicsItem::ItemIgnoresTransformations));
+        const QRectF bound = s.net->boundingRect();
+        QVERIFY2(qAbs(bound.left() - expected.left()) < 1e-9
+                     && qAbs(bound.right() - expected.right()) < 1e-9
+                     && qAbs(bound.top() - expected.top()) < 1e-9
+                     && qAbs(bound.bottom() - expected.bottom()) < 1e-9,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                .arg(bound.left(), 0, 'g', 12)
+                                .arg(bound.top(), 0, 'g', 12)
+                                .arg(bound.width(), 0, 'g', 12)
+                                .arg(bound.height(), 0, 'g', 12)));
+        // The outline is within the repaint area.
+        QVERIFY(junction->sceneBoundingRect().contains(junction->sceneOutlineRect()));
     }
 
     void setSceneWithCurrentScene()
