@@ -20,7 +20,9 @@
 #include "legacy/scene/connectionline.h"
 #include "legacy/scene/itemtypes.h"
 #include "legacy/editor/undocommands.h"
+#include "propertyeditor/objecteditortree.h"
 
+#include <QAction>
 #include <QGraphicsEllipseItem>
 #include <QGuiApplication>
 #include <QMap>
@@ -749,6 +751,7 @@ private slots:
     void pickGoesBetweenClicks();
     void walkingAreaTakesTheMarkedItem_data();
     void walkingAreaTakesTheMarkedItem();
+    void everyEditReadsBack();
 };
 
 void TestLegacyEditorClicks::clicks_data()
@@ -990,6 +993,218 @@ void TestLegacyEditorClicks::walkingAreaTakesTheMarkedItem()
     while (r.stack->canUndo())
         r.stack->undo();
     COMPARE_DOCUMENT(r.net, before);
+}
+
+namespace {
+
+// Runs a slot of the editor as an action with the data triggers it.
+void triggerSlot(Run &r, const char *slot, const QVariant &data = QVariant())
+{
+    QAction action;
+    action.setData(data);
+    action.setCheckable(true);
+    action.setChecked(true);
+    QObject::connect(&action, SIGNAL(triggered()), r.edit, slot);
+    action.trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void invokeWithAction(Run &r, const char *slot, const QString &key)
+{
+    QAction action;
+    action.setData(key);
+    action.setCheckable(true);
+    action.setChecked(true);
+    QMetaObject::invokeMethod(r.edit, slot, Qt::DirectConnection, Q_ARG(QAction *, &action));
+}
+
+void selectOnly(Run &r, const QList<NetObject *> &objects)
+{
+    r.scene.clearSelection();
+    for (NetObject *obj : objects) {
+        GenericGraphicsItem *item = r.item(obj);
+        QVERIFY2(item, qPrintable(obj->printableName()));
+        item->setSelected(true);
+    }
+}
+
+} // namespace
+
+// Every kind of edit the editor makes, one after the other on one network,
+// the user's way: after each the saved document reads back.
+void TestLegacyEditorClicks::everyEditReadsBack()
+{
+    Run r;
+    Cross c;
+    c.build(r);
+    Node *n = r.addNode(0, 100, QStringLiteral("N"), Node::DeadEnd);
+    Edge *side = r.addEdge(c.j, n, 1, 1);
+    RoadFixture::update(*r.net);
+    int edits = 0;
+    const auto readsBack = [&r, &edits](const char *edit) {
+        r.settle();
+        ++edits;
+        Kavrel copy;
+        QXmlStreamReader reader(document(r.net));
+        QVERIFY2(copy.load(reader, false),
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(edit), copy.errorString())));
+    };
+
+    // The drawing tools.
+    r.tool("addNode");
+    r.moveClick(200, 200);
+    r.tool("addNode");
+    readsBack("node");
+    r.tool("addJunction");
+    r.moveClick(200, -100);
+    r.tool("addJunction");
+    readsBack("junction");
+    r.tool("addEdge");
+    r.moveClick(200, 200);
+    r.moveClick(200, -100);
+    r.moveClick(100, 0);
+    r.tool("addEdge");
+    QCOMPARE(r.all<Edge>().size(), 5);
+    readsBack("edges");
+    r.tool("addLanesConnection");
+    r.moveClick(onLane(c.in->lane(0), 0.5));
+    r.moveClick(onLane(side->lane(0), 0.5));
+    r.moveClick(onLane(c.out->lane(0), 0.5)); // ends at a dead end
+    r.moveClick(onLane(side->lane(0), 0.5));
+    r.tool("addLanesConnection");
+    readsBack("connections");
+    r.tool("addDetector");
+    r.moveClick(onLane(c.in->lane(0), 0.3));
+    r.moveClick(onLane(c.in->lane(0), 0.6), Qt::ControlModifier);
+    r.tool("addDetector");
+    r.tool("addDetector");
+    r.moveClick(onLane(side->lane(0), 0.4));
+    r.moveClick(onLane(side->lane(0), 0.7), Qt::ControlModifier);
+    r.moveClick(onLane(c.out->lane(0), 0.5), Qt::ControlModifier); // another edge
+    r.tool("addDetector");
+    QCOMPARE(r.all<DetectorGroup>().size(), 2);
+    readsBack("detectors");
+    r.tool("addEmergencyDetector");
+    r.moveClick(0, 0);
+    r.moveClick(50, 50);
+    r.tool("addEmergencyDetector");
+    readsBack("emergency detector");
+    r.tool("addCompositeDetector");
+    r.moveClick(r.all<DetectorGroup>().at(0)->pos());
+    r.moveClick(r.all<DetectorGroup>().at(1)->pos());
+    r.tool("addCompositeDetector");
+    readsBack("composite detector");
+    r.tool("addCrosswalk");
+    r.moveClick(onLane(c.in->lane(0), 0.9));
+    r.moveClick(onLane(side->lane(0), 0.1));
+    r.tool("addCrosswalk");
+    QCOMPARE(r.all<CrossWalk>().size(), 1);
+    readsBack("crosswalk");
+    r.tool("addWalkingArea");
+    r.moveClick(r.last<CrossWalk>()->skeleton().constFirst());
+    r.click(r.item(c.in->lane(0)->stopline())->sceneBoundingRect().center());
+    r.tool("addWalkingArea");
+    QCOMPARE(r.all<WalkingArea>().size(), 1);
+    readsBack("walking area");
+    r.tool("addRoute");
+    r.moveClick(onLane(c.in->lane(0), 0.5));
+    r.moveClick(onLane(side->lane(0), 0.5));
+    {
+        ModalTest::ModalAnswerer answer("", QMessageBox::Yes);
+        r.click(300, 300);
+    }
+    QCOMPARE(r.all<Route>().size(), 1);
+    readsBack("route");
+    r.tool("addPolygon");
+    r.click(-50, -50);
+    r.click(-30, -50);
+    r.click(-30, -30);
+    r.tool("addPolygon");
+    readsBack("polygon");
+    r.tool("addPtStop");
+    r.moveClick(onLane(c.out->lane(0), 0.5));
+    r.tool("addPtStop");
+    readsBack("stop of public transport");
+
+    // The operations of the context menus.
+    selectOnly(r, {c.in->lane(0)});
+    triggerSlot(r, SLOT(addSplit()), onLane(c.in->lane(0), 0.2));
+    readsBack("section");
+    selectOnly(r, {c.out->lane(0)});
+    triggerSlot(r, SLOT(insertLane()), true);
+    selectOnly(r, {side->lane(1)});
+    triggerSlot(r, SLOT(insertLane()), false);
+    readsBack("lanes inserted");
+    selectOnly(r, {c.in->lane(0)});
+    for (const char *slot : {"allow", "allowOnly", "disallowOnly"})
+        invokeWithAction(r, slot, QStringLiteral("vcPedestrian"));
+    triggerSlot(r, SLOT(disallowAll()));
+    triggerSlot(r, SLOT(allowDefault()));
+    readsBack("vehicle classes");
+    r.tool("addDetector");
+    r.moveClick(onLane(c.out->lane(1), 0.3));
+    r.moveClick(onLane(c.out->lane(1), 0.6));
+    r.tool("addDetector");
+    QList<NetObject *> loose;
+    for (Detector *detector : r.all<Detector>()) {
+        if (!detector->group() && detector->parent() == c.out->lane(1))
+            loose << detector;
+    }
+    QVERIFY(loose.size() >= 2);
+    selectOnly(r, loose.mid(loose.size() - 2));
+    triggerSlot(r, SLOT(createDtGroup()));
+    readsBack("detector group");
+    selectOnly(r, {c.j});
+    triggerSlot(r, SLOT(duplicateJunction()));
+    readsBack("junction duplicated");
+    // Before both detectors of the group on the lane: a junction between a
+    // group's detectors leaves the group on one edge with a detector on the
+    // other, which the network's reader refuses.
+    selectOnly(r, {side->lane(0)});
+    triggerSlot(r, SLOT(insertJunction()), onLane(side->lane(0), 0.2));
+    readsBack("junction inserted");
+    r.tool("actionJoin_nodes_mode");
+    r.moveClick(100, 0);
+    r.moveClick(-100, 0);
+    r.tool("actionJoin_nodes_mode");
+    readsBack("nodes joined");
+
+    // A property edit, a move, and removals of one object of each kind.
+    ObjectEditorTree *editor = r.edit->objectEditor();
+    Lane *lane = c.in->lane(0);
+    emit editor->beforePropertyChanged(lane, QByteArray("width"));
+    lane->setProperty("width", 5.5);
+    emit editor->propertyChanged(lane, QByteArray("width"));
+    QTest::qWait(150);
+    readsBack("property");
+    const QList<const char *> kinds = {"PtStop", "WalkingArea", "CrossWalk", "CompositeDetector",
+                                       "EmergencyDetector", "DetectorGroup", "Detector", "Route",
+                                       "Connection", "Split", "Lane", "Edge", "Node"};
+    for (const char *kind : kinds) {
+        NetObject *victim = nullptr;
+        for (NetObject *obj : r.net->findChildren<NetObject *>()) {
+            if (qstrcmp(obj->metaObject()->className(), kind) == 0 && r.item(obj)
+                && (r.item(obj)->flags() & QGraphicsItem::ItemIsSelectable)
+                && !(qobject_cast<Split *>(obj) && static_cast<Split *>(obj)->distance() == 0.0)) {
+                victim = obj;
+                break;
+            }
+        }
+        if (!victim)
+            continue;
+        selectOnly(r, {victim});
+        QMetaObject::invokeMethod(r.edit, "sceneKeyPressed", Qt::DirectConnection,
+                                  Q_ARG(int, int(Qt::Key_Delete)), Q_ARG(int, 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        readsBack(kind);
+    }
+    QVERIFY(edits >= 30);
+
+    // Undoing everything reads back at every step too.
+    while (r.stack->canUndo()) {
+        r.stack->undo();
+        readsBack("undo");
+    }
 }
 
 KAV_TEST(TestLegacyEditorClicks)
