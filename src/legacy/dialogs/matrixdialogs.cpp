@@ -17,6 +17,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QLocale>
 #include <QSet>
