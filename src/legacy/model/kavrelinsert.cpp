@@ -260,6 +260,28 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         addItem(lane2, 0);
     }
 
+    // A detector group follows its detectors to the new edge; those it leaves
+    // on the first edge form a group of their own there, with the same
+    // classes, since a group lists only detectors of its own edge.
+    const QList<DetectorGroup *> movedGroups =
+        edge2->findChildren<DetectorGroup *>(QString(), Qt::FindDirectChildrenOnly);
+    for (DetectorGroup *group : movedGroups) {
+        QList<Detector *> behind;
+        const QList<Detector *> members = group->detectors();
+        for (Detector *detector : members) {
+            if (detector->parent() && detector->parent()->parent() == edge)
+                behind.append(detector);
+        }
+        if (behind.isEmpty())
+            continue;
+        auto *rest = new DetectorGroup(edge);
+        rest->setObjectName(group->objectName());
+        rest->setAllowed(group->allowed());
+        for (Detector *detector : qAsConst(behind))
+            rest->addDetector(detector);
+        addItem(rest, 0);
+    }
+
     const QList<Route *> routes = findChildren<Route *>();
     for (Route *route : routes) {
         for (int n = 0; n < route->edgeCount(); ++n) {

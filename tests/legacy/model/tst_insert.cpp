@@ -4,6 +4,8 @@
 #include "documenttest.h"
 #include "routefixture.h"
 
+#include "legacy/control/detector.h"
+#include "legacy/control/detectorgroup.h"
 #include "legacy/road/split.h"
 
 #include <QtTest>
@@ -324,6 +326,34 @@ private slots:
         Kavrel again;
         QVERIFY2(LegacyDocs::loadText(again, saved), qPrintable(again.errorString()));
         QCOMPARE(LegacyDocs::saveWhole(again), saved);
+    }
+
+    // A detector group whose detectors the cut parts: each edge keeps a group
+    // of the detectors that stand on it, and the saved document reads back.
+    void detectorGroupParted()
+    {
+        Kavrel net;
+        QVERIFY(net.load(LegacyDocs::fixturePath(QStringLiteral("straight-road.kvl"))));
+        auto *group = qobject_cast<DetectorGroup *>(net.findObject(4151));
+        auto *west = qobject_cast<Detector *>(net.findObject(4142));
+        QVERIFY(group && west);
+        group->addDetector(west);
+        auto *edge = qobject_cast<Edge *>(net.findObject(41));
+        Node *n = net.insertNode(edge, 150);
+        QVERIFY2(n, qPrintable(net.errorString()));
+        const QByteArray saved = LegacyDocs::saveWhole(net);
+        Kavrel again;
+        QVERIFY2(LegacyDocs::loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(LegacyDocs::saveWhole(again), saved);
+        QSet<QObject *> groups;
+        for (int id : {4141, 4142}) {
+            auto *detector = qobject_cast<Detector *>(again.findObject(id));
+            QVERIFY(detector && detector->group());
+            QCOMPARE(detector->group()->parent(), detector->parent()->parent());
+            QCOMPARE(int(detector->group()->allowed()), 9046307);
+            groups.insert(detector->group());
+        }
+        QCOMPARE(groups.size(), 2);
     }
 };
 
