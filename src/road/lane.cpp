@@ -488,10 +488,6 @@ void Lane::setChanged(NetObject *sender, ChangesFlags flags)
 
 void Lane::save(QXmlStreamWriter &writer, bool fullData)
 {
-    // The lane's geometry moves stop and start lines that overlap on it (a
-    // line further back than the lane is long, a lane of no length) to where
-    // they stay: the lines are written where every later save finds them.
-    updateGeometry();
     writer.writeStartElement(tag());
     saveDynamicProperties(writer);
     if (!Road::sameValue(d->width, defaultWidth) || fullData)
@@ -499,6 +495,7 @@ void Lane::save(QXmlStreamWriter &writer, bool fullData)
         // that reads back as a width.
         writer.writeAttribute(x_width, Road::fixed(qMax(d->width, 0.001), 3));
     if (fullData) {
+        updateGeometry();
         writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
         writer.writeAttribute(x_full_skeleton, fullSkeleton().toString(false));
     }

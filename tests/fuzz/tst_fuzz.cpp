@@ -129,9 +129,6 @@ QString roundTripFault(Network &net)
     Network again;
     if (!loadText(again, first))
         return QStringLiteral("the saved document does not read back: ") + again.errorString();
-    // The derived geometry worked out before the next save changes nothing
-    // that is written.
-    again.buildIndex();
     const QByteArray second = withCustomIdsNumbered(again, saveWhole(again), true);
     const QByteArray expected = withCustomIdsNumbered(net, first, false);
     if (second != expected)
