@@ -214,6 +214,9 @@ void NetObject::save(QXmlStreamWriter &writer, bool fullData)
 void NetObject::load(QXmlStreamReader &reader, Network *, bool)
 {
     refuseNamesNotXml(reader);
+    // A name that could not be written again is refused where it is read.
+    if (!KavKernel::isNameText(reader.attributes().value(x_name).toString()))
+        throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(x_name));
     // An object that never had a name keeps no name storage.
     if (!objectName().isEmpty()) {
         const QSignalBlocker blocker(this);
@@ -324,6 +327,14 @@ NetObject *NetObject::findObject(int id) const
 
 void NetObject::setObjectName(const QString &name)
 {
+    // A name with a control character could not be saved: it is refused,
+    // and the object keeps its name.
+    if (!KavKernel::isNameText(name)) {
+        qWarning("NetObject::setObjectName: object %d: a name with a control character is "
+                 "refused",
+                 m_id);
+        return;
+    }
     QObject::setObjectName(name);
 }
 
@@ -439,6 +450,11 @@ void NetObject::loadCustomobjects(QXmlStreamReader &reader, Network *network)
 void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
 {
     const QString name = objectName();
+    if (!KavKernel::isNameText(name)) {
+        throw tr("%1 %2: its name holds a control character and cannot be written")
+            .arg(QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1))
+            .arg(m_id);
+    }
     if (!name.isEmpty())
         writer.writeAttribute(x_name, name);
     writer.writeAttribute(x_id, KavKernel::integerText(m_id));

@@ -14,6 +14,7 @@
 #include "geometry/geoutil.h"
 #include "geometry/kernel/documentfile.h"
 #include "geometry/kernel/documentorder.h"
+#include "geometry/kernel/xmlcontent.h"
 
 #include <QFile>
 #include <QHash>
@@ -41,6 +42,15 @@ const NetObjectType *rowForElement(const QStringRef &name)
             return row.fromStream ? &row : nullptr;
     }
     return nullptr;
+}
+
+// The network's name on the root element; one that a document cannot hold
+// stops the writing with a message that says so.
+void writeNetworkName(QXmlStreamWriter &writer, const Network *network)
+{
+    if (!KavKernel::isNameText(network->objectName()))
+        throw Network::tr("The network's name holds a control character and cannot be written");
+    writer.writeAttribute(x_name, network->objectName());
 }
 
 QList<QPointer<QObject>> guardedChildren(const QObjectList &objects)
@@ -319,6 +329,8 @@ void Network::readRootElement(QXmlStreamReader &reader, bool join, bool *fullDat
         } else if (name == x_proj_str) {
             d->setDocumentProjection(text.toLocal8Bit());
         } else if (name == x_name) {
+            if (!KavKernel::isNameText(text))
+                throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(x_name));
             setObjectName(text);
         } else if (name == x_new_item_id) {
             const int id = text.toInt();
@@ -392,7 +404,7 @@ bool Network::save(QXmlStreamWriter &writer, bool resetChanged, bool fullData)
             if (!projection.isEmpty())
                 writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(projection));
             if (!objectName().isEmpty())
-                writer.writeAttribute(x_name, objectName());
+                writeNetworkName(writer, this);
             writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
             if (fullData)
                 writer.writeAttribute(x_full_data, QStringLiteral("true"));
@@ -429,7 +441,7 @@ bool Network::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool fu
             writer.writeAttribute(x_version, documentVersion);
             writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(d->projectionText()));
             if (!objectName().isEmpty())
-                writer.writeAttribute(x_name, objectName());
+                writeNetworkName(writer, this);
             if (fullData)
                 writer.writeAttribute(x_full_data, QStringLiteral("true"));
             writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));

@@ -319,6 +319,11 @@ void Edge::setLanesCount(int count)
 {
     if (count < 0 || count == d->lanes.size())
         return;
+    if (count > maxLanesCount) {
+        qWarning("Edge::setLanesCount: %d lanes refused, an edge has at most %d", count,
+                 maxLanesCount);
+        return;
+    }
     if (count < d->lanes.size()) {
         while (d->lanes.size() > count) {
             Lane *lane = d->lanes.takeLast();
@@ -768,6 +773,14 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
             throw QString(xmlPositionPrefix(reader) + tr("node '%1' not exist").arg(name));
         return node;
     };
+    // A lane count in the element (set as a property below) within the bound.
+    const QString lanesCount = QStringLiteral("lanesCount");
+    if (attributes.hasAttribute(lanesCount)) {
+        bool ok = false;
+        const int count = attributes.value(lanesCount).toInt(&ok);
+        if (!ok || count < 0 || count > maxLanesCount)
+            throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(lanesCount));
+    }
     setStart(readNode(x_from, x_start_node));
     setEnd(readNode(x_to, x_end_node));
 

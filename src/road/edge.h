@@ -119,6 +119,9 @@ public:
     int laneIndex(Lane *lane) const;
     void insertLane(int i, Lane *lane);
     void removeLane(Lane *lane);
+    // The most lanes an edge has: a larger count is refused by
+    // setLanesCount, the document reader and the property editor.
+    static constexpr int maxLanesCount = 50;
     void setLanesCount(int count);
     // The full centre line of a lane of this edge.
     GeoPolyline laneSkeleton(Lane *lane);

@@ -8,6 +8,7 @@
 #include "control/emergencydetector.h"
 #include "control/trafficstate.h"
 #include "geometry/geoutil.h"
+#include "road/edge.h"
 #include "road/lane.h"
 #include "road/node.h"
 #include "road/stopline.h"
@@ -475,6 +476,85 @@ private slots:
         static const QRegularExpression unmeasured(QStringLiteral("\\b(nan|inf)\\b|\\d{16}"),
                                                    QRegularExpression::CaseInsensitiveOption);
         QVERIFY2(!unmeasured.match(QString::fromUtf8(saved)).hasMatch(), saved.constData());
+    }
+
+    // Values the model refuses are refused where a document holds them: a
+    // lane count beyond the bound (that many lanes would take the host's
+    // memory) and a name with a control character (no save could write it).
+    void hostileAttributesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QString>("error"); // a pattern; empty: the document loads
+        const QString invalid =
+            QStringLiteral("\\A%1 \\(row \\d+, column \\d+\\): '%2' attribute is invalid\\z");
+        const QByteArray edge = "<Edge name=\"east out\" id=\"4\"";
+        QTest::newRow("lanes 50") << edge << QByteArray(edge + " lanesCount=\"50\"") << QString();
+        QTest::newRow("lanes 51") << edge << QByteArray(edge + " lanesCount=\"51\"")
+                                  << invalid.arg("Edge", "lanesCount");
+        QTest::newRow("lanes a million") << edge << QByteArray(edge + " lanesCount=\"1000000\"")
+                                         << invalid.arg("Edge", "lanesCount");
+        QTest::newRow("lanes negative") << edge << QByteArray(edge + " lanesCount=\"-1\"")
+                                        << invalid.arg("Edge", "lanesCount");
+        QTest::newRow("lanes no number") << edge << QByteArray(edge + " lanesCount=\"many\"")
+                                         << invalid.arg("Edge", "lanesCount");
+        QTest::newRow("name with tab") << edge << QByteArray("<Edge name=\"east&#9;out\" id=\"4\"")
+                                       << invalid.arg("Edge", "name");
+        QTest::newRow("name with line break")
+            << edge << QByteArray("<Edge name=\"east&#10;out\" id=\"4\"")
+            << invalid.arg("Edge", "name");
+        QTest::newRow("network name with a carriage return")
+            << QByteArray(" name=\"fourarm\"") << QByteArray(" name=\"four&#13;arm\"")
+            << invalid.arg("Network", "name");
+    }
+    void hostileAttributesAreRefused()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QString, error);
+        QByteArray document = fileBytes(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml"));
+        QCOMPARE(document.count(original), 1);
+        document.replace(original, replacement);
+        Network net;
+        const bool loaded = loadText(net, document);
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QVERIFY2(QRegularExpression(error).match(net.errorString()).hasMatch(),
+                     qPrintable(net.errorString()));
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        QCOMPARE(qobject_cast<Edge *>(net.findObject(4))->lanesCount(), 50);
+    }
+
+    // A name with a control character is refused where it is set, and one
+    // that got past the setter fails the save naming the object; the file
+    // keeps what it held.
+    void controlCharacterInName()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("net.xml");
+        Network net;
+        QVERIFY(loadText(net, networkDocument("<Node id=\"1\" name=\"Gate\" pos=\"0,0\"/>\n")));
+        NetObject *node = net.findObject(1);
+        QTest::ignoreMessage(QtWarningMsg, "NetObject::setObjectName: object 1: a name with a "
+                                           "control character is refused");
+        QVERIFY(node->setProperty("name", QStringLiteral("Ga\x01te")));
+        QCOMPARE(node->objectName(), QStringLiteral("Gate"));
+        QVERIFY(net.save(path, false, false));
+        const QByteArray before = fileBytes(path);
+        node->QObject::setObjectName(QStringLiteral("Ga\x01te"));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Node 1: its name holds a control character and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
+
+        node->QObject::setObjectName(QStringLiteral("Gate"));
+        net.setObjectName(QStringLiteral("net\x1f"));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("The network's name holds a control character and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
     }
 
     // Ids the network cannot hand out ids below are refused.

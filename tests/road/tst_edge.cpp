@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <climits>
+
 #include <cmath>
 
 using namespace Kavrela;
@@ -193,6 +195,29 @@ private slots:
         QVERIFY(edge->lane(1)->stopline()->autoDistance());
         QVERIFY(edge->lane(1)->startline()->autoDistance());
         QCOMPARE(edge->lane(1)->stopline()->distance(), 3.75 * 2);
+    }
+
+    // A count beyond the bound is refused with a warning and changes nothing;
+    // the bound itself is reached.
+    void lanesCountBound()
+    {
+        Network net;
+        Edge *edge = addEdge(&net, addNode(&net, QPointF(0, 0)), addNode(&net, QPointF(100, 0)), 1);
+        QList<int> counts;
+        connect(edge, &Edge::lanesCountChanged,
+                [&counts](const QVariant &n) { counts.append(n.toInt()); });
+        for (int count : {51, 1000000, INT_MAX}) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("Edge::setLanesCount: %1 lanes refused, "
+                                                           "an edge has at most 50")
+                                                .arg(count)));
+            QVERIFY(edge->setProperty("lanesCount", count));
+        }
+        QCOMPARE(edge->lanesCount(), 1);
+        QVERIFY(counts.isEmpty());
+        edge->setLanesCount(Edge::maxLanesCount);
+        QCOMPARE(edge->lanesCount(), 50);
+        QCOMPARE(counts, QList<int>{50});
     }
 
     void newLanesCopyManualDistances()

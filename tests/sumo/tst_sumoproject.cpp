@@ -707,6 +707,9 @@ private slots:
         addCount(group, "7:30", "0", in, out, "10");
         addCount(group, "7:30", "many", in, out, "10");
         addCount(group, "late", "15", in, out, "10");
+        // Lengths whose seconds do not fit an int.
+        addCount(group, "7:30", "35791395", in, out, "10");
+        addCount(group, "7:30", "3e9", in, out, "10");
         // Counted nothing readable.
         addCount(addDayGroup(chain.nodes.at(0)), "7:45", "15", in, out, "n/a");
 
@@ -717,6 +720,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("counts at '7:30' for '0' minutes skipped"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("counts at '7:30' for 'many' minutes skipped"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("counts at 'late' for '15' minutes skipped"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("counts at '7:30' for '35791395' minutes skipped"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("counts at '7:30' for '3e9' minutes skipped"));
         QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
 
         const Element routes = readFile(dir.filePath("net.rou.xml"));

@@ -132,6 +132,9 @@ void NetEditPrivate::setup()
                                       uint(QMetaType::QColor));
     objectEditor->setEditorProperties(QStringLiteral("backgroundColor"), QStringLiteral("type"),
                                       uint(QMetaType::QColor));
+    objectEditor->setEditorProperties(QStringLiteral("lanesCount"), QStringLiteral("minimum"), 0);
+    objectEditor->setEditorProperties(QStringLiteral("lanesCount"), QStringLiteral("maximum"),
+                                      Kavrela::Edge::maxLanesCount);
 
     static const char *const names[][2] = {
         {"Kavrela::Node", QT_TRANSLATE_NOOP("NetEditPrivate", "Node")},

@@ -50,6 +50,23 @@ bool isXmlName(const QString &name)
     return true;
 }
 
+bool isNameText(const QString &name)
+{
+    const int n = name.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = name.at(i);
+        if (c.category() == QChar::Other_Control || c.unicode() == 0xfffe || c.unicode() == 0xffff)
+            return false;
+        if (c.isHighSurrogate() && i + 1 < n && name.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 bool isBlank(const QStringRef &text)
 {
     for (const QChar c : text) {

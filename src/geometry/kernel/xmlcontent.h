@@ -20,6 +20,11 @@ namespace KavKernel {
 // names reserved for namespace declarations.
 bool isXmlName(const QString &name);
 
+// Whether the text may be an object's name: it holds no control character
+// (U+0000 to U+001F, U+007F to U+009F) and nothing a document cannot hold
+// (the non-characters U+FFFE and U+FFFF, a lone surrogate).
+bool isNameText(const QString &name);
+
 // True when the text holds white space only.
 bool isBlank(const QStringRef &text);
 

@@ -279,7 +279,7 @@ void CompositeDetector::load(QXmlStreamReader &reader, Kavrel *network)
         insertEdge(edge, k);
     }
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     setDirty();
 }
 

@@ -207,7 +207,7 @@ void Detector::load(QXmlStreamReader &reader, Kavrel *network)
     // again, never kept (kept, they would be written twice).
     known << QStringLiteral("shape") << QStringLiteral("pos");
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     setDirty();
 }
 

@@ -171,7 +171,7 @@ void EmergencyDetector::load(QXmlStreamReader &reader, Kavrel *network)
     d->vorlexWI = readIntAttribute(attributes, known, QStringLiteral("vorlexWI"));
     d->vorlexWO = readIntAttribute(attributes, known, QStringLiteral("vorlexWO"));
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
 }
 
 bool EmergencyDetector::updateGeometry()

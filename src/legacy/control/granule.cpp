@@ -282,7 +282,7 @@ void Granule::load(QXmlStreamReader &reader, Kavrel *network)
     }
     if (reader.hasError())
         throw xmlPositionPrefix(reader) + reader.errorString();
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     for (const QPointer<QObject> &old : qAsConst(remembered)) {
         if (old)
             delete old.data();

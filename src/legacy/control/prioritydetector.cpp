@@ -173,7 +173,7 @@ void PriorityDetector::load(QXmlStreamReader &reader, Kavrel *network)
     d->maxUnconnectedTime =
         readIntAttribute(attributes, known, QStringLiteral("max_unconnected_time"));
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     setDirty();
 }
 

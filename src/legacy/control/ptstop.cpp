@@ -177,7 +177,7 @@ void PtStop::load(QXmlStreamReader &reader, Kavrel *network)
     // again, never kept (kept, they would be written twice).
     known << QStringLiteral("shape") << QStringLiteral("pos");
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
 }
 
 bool PtStop::updateGeometry()

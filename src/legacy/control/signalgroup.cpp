@@ -312,7 +312,7 @@ void SignalGroup::load(QXmlStreamReader &reader, Kavrel *network)
         setDirty();
     }
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
 }
 
 bool SignalGroup::updateGeometry()

@@ -13,13 +13,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDialog>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
-#include <QLocale>
+#include <QPushButton>
 #include <QSet>
 #include <QtMath>
 
@@ -66,7 +67,7 @@ bool placeContent(ParametersTable *table, CustomObject *content,
                   int required)
 {
     const QStringList values = parts(content->extended());
-    if (values.size() != required * required)
+    if (values.size() != qint64(required) * required)
         return false;
     const int m = stored.size();
     // The position of each stored object in the current list, once.
@@ -315,6 +316,24 @@ int MatrixDlgBase::exec()
 CustomObject *MatrixDlgBase::matrix() const
 {
     return matrix_.data();
+}
+
+bool MatrixDlgBase::fitsTable(int n, QDialogButtonBox *buttons)
+{
+    if (n <= MatrixDialogs::maxMatrixSize)
+        return true;
+    tooLarge = true;
+    if (QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr)
+        ok->setEnabled(false);
+    QMessageBox::critical(
+        this, QCoreApplication::translate("MatrixDlgBase", "Error"),
+        QCoreApplication::translate("MatrixDlgBase",
+                                    "The matrix has %1 rows, more than the %2 a matrix dialog "
+                                    "can show")
+            .arg(n)
+            .arg(MatrixDialogs::maxMatrixSize),
+        QMessageBox::Ok);
+    return false;
 }
 
 void MatrixDlgBase::restoreGeometry()

@@ -35,6 +35,10 @@ QStringList parts(const QString &text);
 QList<NetObject *> storedList(Kavrel *network, CustomObject *list, const QMetaObject &type,
                               bool *invalid);
 
+// The most rows (and as many columns) a matrix dialog builds: a table of
+// n x n cells takes memory that grows with n squared.
+constexpr int maxMatrixSize = 1000;
+
 // Puts the stored content into the table: value k belongs to the stored
 // objects k / m and k % m (m = stored.size()), placed at their positions in
 // current; values of objects that are null or not in current are dropped.

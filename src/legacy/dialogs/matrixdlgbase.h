@@ -11,6 +11,7 @@
 
 class CustomObject;
 class Kavrelg;
+class QDialogButtonBox;
 
 namespace MatrixDialogs {
 class SelectionOrder;
@@ -37,6 +38,12 @@ protected:
     // Puts the dialog where the last one of its kind was closed.
     void restoreGeometry();
 
+    // False, after a critical message, when a table of n rows and n columns
+    // is more than a matrix dialog builds (MatrixDialogs::maxMatrixSize):
+    // the dialog then builds no table, offers Cancel alone and stores
+    // nothing on Ok.
+    bool fitsTable(int n, QDialogButtonBox *buttons);
+
     QPointer<Kavrelg> network;
     QPointer<CustomObject> matrix_;
     bool existing = false;
@@ -44,6 +51,8 @@ protected:
     // The stored content did not fit the list: Ok asks before replacing it.
     bool contentUnread = false;
     bool ignoreSelection = false;
+    // The matrix was too large for the dialog (fitsTable).
+    bool tooLarge = false;
     // The scene selection in the order the user made it.
     MatrixDialogs::SelectionOrder *selectionOrder;
 

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace MatrixDialogs;
 
@@ -98,6 +99,8 @@ ODMatrixDlg::ODMatrixDlg(Kavrelg *network, CustomObject *matrix, QWidget *parent
         // 2. From the network.
         edges = networkEdges(network);
     }
+    if (!fitsTable(edges.size(), ui->buttonBox))
+        return;
 
     // 3. Named edges first, by name (equal names keep their order), then the
     // unnamed ones as they were.
@@ -201,6 +204,8 @@ int ODMatrixDlg::edgeIndex(Edge *edge) const
 
 void ODMatrixDlg::done(int r)
 {
+    if (tooLarge)
+        r = QDialog::Rejected;
     if (r == QDialog::Accepted
         && !acceptMatrix(this, ui->name->text(), existing, matrix_, QStringLiteral("ODMatrix"),
                          QStringLiteral("EdgeList"), matrixEdgeIds, ui->odTable, tr("Warning"),
@@ -233,12 +238,14 @@ void ODMatrixDlg::on_calculate_clicked()
     for (int v = intervals.size() - 1; v >= 0; --v) {
         CustomObject *interval = intervals.at(v);
         const int duration = interval->property("duration").toInt();
-        // An interval without length holds no rate.
-        if (duration <= 0)
+        // An interval without length holds no rate, and one whose seconds do
+        // not fit an int holds no time of day.
+        const qint64 seconds = qint64(duration) * 60;
+        if (duration <= 0 || seconds > std::numeric_limits<int>::max())
             continue;
         const QTime t0 =
             QTime::fromString(interval->property("time").toString(), QStringLiteral("h:m"));
-        const QTime t1 = t0.addSecs(duration * 60);
+        const QTime t1 = t0.addSecs(int(seconds));
         if (!t0.isValid() || !(t0 <= t && t <= t1))
             continue;
         const double hours = duration / 60.0;

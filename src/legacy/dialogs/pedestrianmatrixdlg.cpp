@@ -83,6 +83,8 @@ PedestrianMatrixDlg::PedestrianMatrixDlg(Kavrelg *network, CustomObject *matrix,
         // 2. From the network.
         lanes = networkLanes(network);
     }
+    if (!fitsTable(lanes.size(), ui->buttonBox))
+        return;
 
     // 3. The table.
     const int n = lanes.size();
@@ -141,6 +143,8 @@ int PedestrianMatrixDlg::laneIndex(Lane *lane) const
 
 void PedestrianMatrixDlg::done(int r)
 {
+    if (tooLarge)
+        r = QDialog::Rejected;
     if (r == QDialog::Accepted
         && !acceptMatrix(this, ui->name->text(), existing, matrix_,
                          QStringLiteral("PedestrianMatrix"), QStringLiteral("LaneList"),

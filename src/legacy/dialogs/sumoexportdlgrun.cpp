@@ -107,7 +107,7 @@ QPair<QList<Edge *>, QList<double>> SUMOExportDlg::readDemandMatrix(CustomObject
         return {};
     }
     const QStringList parts = listParts(content);
-    if (parts.size() != edges.size() * edges.size()) {
+    if (parts.size() != qint64(edges.size()) * edges.size()) {
         emit logMessage(tr("In selected matrix content has invalid size"), QtCriticalMsg);
         return {};
     }
@@ -207,7 +207,7 @@ bool SUMOExportDlg::runExport()
             return false;
         }
         const QStringList parts = listParts(content);
-        if (parts.size() != lanes.size() * lanes.size()) {
+        if (parts.size() != qint64(lanes.size()) * lanes.size()) {
             emit logMessage(tr("In selected matrix content has invalid size"), QtCriticalMsg);
             return false;
         }

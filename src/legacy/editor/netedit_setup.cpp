@@ -8,6 +8,7 @@
 #include "editor/common/neteditcommon_p.h"
 #include "editor/common/objectstree_p.h"
 
+#include "legacy/road/edge.h"
 #include "legacy/scene/kavrelg.h"
 #include "legacy/scene/layer.h"
 
@@ -192,6 +193,10 @@ void NetEditPrivate::setup()
 {
     // 1-3: the property editor's settings and vocabulary.
     objectEditor->setEditorProperties(QVariant::Double, QStringLiteral("decimals"), 8);
+    for (const QString &lanes : {QStringLiteral("forwardLanes"), QStringLiteral("backwardLanes")}) {
+        objectEditor->setEditorProperties(lanes, QStringLiteral("minimum"), 0);
+        objectEditor->setEditorProperties(lanes, QStringLiteral("maximum"), Edge::maxLanes);
+    }
     for (const char *name : plainNames)
         objectEditor->addNameDecorator(QString::fromLatin1(name), trs(name));
     for (const auto &row : decoratedNames)

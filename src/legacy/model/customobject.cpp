@@ -40,7 +40,7 @@ void CustomObject::load(QXmlStreamReader &reader, Kavrel *network)
         throw QString(xmlPositionPrefix(reader) + problem);
     }
     const QStringList known{QStringLiteral("name")};
-    loadUnknownAttributes(reader.attributes(), known);
+    loadUnknownAttributes(reader, reader.attributes(), known);
     setObjectName(reader.name().toString());
     loadCustomobjects(reader, network);
 }

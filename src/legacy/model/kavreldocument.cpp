@@ -85,6 +85,8 @@ void writeRootStart(QXmlStreamWriter &writer, const Kavrel *network, int nextNew
 {
     writer.writeStartElement(x_Network);
     writer.writeAttribute(x_version, documentVersion);
+    if (!KavKernel::isNameText(network->objectName()))
+        throw Kavrel::tr("The network's name holds a control character and cannot be written");
     if (!network->objectName().isEmpty())
         writer.writeAttribute(x_name, network->objectName());
     writer.writeAttribute(x_new_item_id, QString::number(nextNewId));
@@ -558,6 +560,8 @@ void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
             if (packed != legacyVersion)
                 throw Kavrel::tr("%1 - unsupported network version").arg(text);
         } else if (name == x_name) {
+            if (!KavKernel::isNameText(text))
+                throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QString(x_name)));
             q->setObjectName(text);
         } else if (name == x_new_item_id) {
             // One below an object of the lowest id is the next new id.

@@ -77,6 +77,14 @@ NetObject *NetObject::topLevelObject()
 
 void NetObject::setObjectName(const QString &name)
 {
+    // A name with a control character could not be saved: it is refused,
+    // and the object keeps its name.
+    if (!KavKernel::isNameText(name)) {
+        qWarning("NetObject::setObjectName: object %d: a name with a control character is "
+                 "refused",
+                 m_id);
+        return;
+    }
     QObject::setObjectName(name);
 }
 
@@ -149,9 +157,13 @@ void NetObject::readContent(QXmlStreamReader &reader, Kavrel *network,
         throw QString(xmlPositionPrefix(reader) + reader.errorString());
 }
 
-void NetObject::loadUnknownAttributes(const QXmlStreamAttributes &attributes,
+void NetObject::loadUnknownAttributes(QXmlStreamReader &reader,
+                                      const QXmlStreamAttributes &attributes,
                                       const QStringList &known)
 {
+    if (!known.contains(QLatin1String("name"))
+        && !KavKernel::isNameText(attributes.value(QLatin1String("name")).toString()))
+        throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("name")));
     // The element text is kept by the readers of the content, not here.
     QList<QByteArray> stale = dynamicPropertyNames();
     stale.removeAll(QByteArray(textProperty));
@@ -184,6 +196,11 @@ void NetObject::loadUnknownAttributes(const QXmlStreamAttributes &attributes,
 void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
 {
     const QString name = objectName();
+    if (!KavKernel::isNameText(name)) {
+        throw tr("%1 %2: its name holds a control character and cannot be written")
+            .arg(QString::fromLatin1(metaObject()->className()))
+            .arg(m_id);
+    }
     if (!name.isEmpty())
         writer.writeAttribute(QStringLiteral("name"), name);
     writer.writeAttribute(QStringLiteral("id"), QString::number(m_id));

@@ -70,9 +70,14 @@ public:
     void loadCustomobjects(QXmlStreamReader &reader, Kavrel *network);
     // Keeps the attributes that are neither "#text" nor known: "id" sets the
     // id, "name" the name, any other becomes a dynamic property; dynamic
-    // properties the element no longer carries are removed.
-    void loadUnknownAttributes(const QXmlStreamAttributes &attributes, const QStringList &known);
-    // Writes "name" (when set), "id" and the dynamic properties as attributes.
+    // properties the element no longer carries are removed. A name with a
+    // control character throws "'name' attribute is invalid" with the
+    // reader's position.
+    void loadUnknownAttributes(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes,
+                               const QStringList &known);
+    // Writes "name" (when set), "id" and the dynamic properties as attributes;
+    // throws a message naming the object when its name holds a control
+    // character.
     void saveDynamicProperties(QXmlStreamWriter &writer);
 
 signals:

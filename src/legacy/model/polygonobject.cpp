@@ -117,7 +117,7 @@ void PolygonObject::load(QXmlStreamReader &reader, Kavrel *network)
     const QString border = readStringAttribute(attributes, known, QStringLiteral("border"));
     m_borderColor = border.isNull() ? QLatin1String(defaultBorder) : colorText(border);
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     m_stale = true;
     markPending(this);
 }

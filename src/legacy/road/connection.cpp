@@ -414,7 +414,7 @@ void Connection::load(QXmlStreamReader &reader, Kavrel *network)
         detector->load(reader, network);
         return true;
     });
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     deleteUnused(reuse);
     d->dirty = false;
     setDirty();

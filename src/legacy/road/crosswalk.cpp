@@ -393,7 +393,7 @@ void CrossWalk::load(QXmlStreamReader &reader, Kavrel *network)
     // Derived on every update; never read back.
     known << QStringLiteral("pos1") << QStringLiteral("pos2") << QStringLiteral("shape");
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
 }
 
 bool CrossWalk::updateGeometry()

@@ -259,6 +259,12 @@ bool EdgePrivate::setLanesCount(int count, bool forward)
 {
     if (count < 0)
         return false;
+    if (count > Edge::maxLanes) {
+        qWarning("EdgePrivate::setLanesCount: %d lanes refused, an edge has at most %d in one "
+                 "direction",
+                 count, Edge::maxLanes);
+        return false;
+    }
     int c = 0;
     int lastIndex = -1;
     for (int i = 0; i < lanes.size(); ++i) {
@@ -572,6 +578,15 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
             throw QString(xmlPositionPrefix(reader) + tr("node '%1' not exist").arg(attribute));
         return node;
     };
+    // Lane counts in the element (kept as properties below) within the bound.
+    for (const QString &name : {QStringLiteral("forwardLanes"), QStringLiteral("backwardLanes")}) {
+        if (!attributes.hasAttribute(name))
+            continue;
+        bool ok = false;
+        const int count = attributes.value(name).toInt(&ok);
+        if (!ok || count < 0 || count > maxLanes)
+            throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(name));
+    }
     setStart(nodeOf(QStringLiteral("from")));
     setEnd(nodeOf(QStringLiteral("to")));
     // The writer leaves out an offset of 0: a missing one is 0 also when an
@@ -626,7 +641,7 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
         }
         return false;
     });
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     deleteUnused(reuse);
     d->dirty = 0;
     setDirty(dfAll);

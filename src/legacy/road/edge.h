@@ -64,6 +64,9 @@ public:
     Lane *lane(int index) const;
     Lane *lane(const QString &name) const;
     int laneIndex(Lane *lane) const;
+    // The most lanes an edge has in one direction: a larger count is
+    // refused by the setters, the document reader and the property editor.
+    static constexpr int maxLanes = 50;
     int forwardLanes() const;
     int backwardLanes() const;
     void setforwardLanes(int count);

@@ -713,7 +713,7 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
         }
         return false;
     });
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     std::stable_sort(d->splits.begin(), d->splits.end(),
                      [](Split *a, Split *b) { return a->distance() < b->distance(); });
     deleteUnused(reuse);

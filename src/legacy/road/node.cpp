@@ -594,7 +594,7 @@ void Node::load(QXmlStreamReader &reader, Kavrel *network)
         detector->load(reader, network);
         return true;
     });
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     deleteUnused(reuse);
     d->dirty = 0;
     setDirty(dfAll);

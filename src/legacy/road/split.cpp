@@ -417,5 +417,5 @@ void Split::load(QXmlStreamReader &reader, Kavrel *network)
     setAllowed(VehicleClasses(allowed));
     known << QStringLiteral("shape") << QStringLiteral("pos");
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
 }

@@ -299,5 +299,5 @@ void Stopline::load(QXmlStreamReader &reader, Kavrel *network)
         readBoolAttribute(attributes, known, QStringLiteral("exclude_from_node_shape"), false));
     known << QStringLiteral("pos");
     loadCustomobjects(reader, network);
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
 }

@@ -388,7 +388,7 @@ void WalkingArea::load(QXmlStreamReader &reader, Kavrel *network)
     }
     if (d->items != listed && d->items.size() == listed.size())
         d->items = listed;
-    loadUnknownAttributes(attributes, known);
+    loadUnknownAttributes(reader, attributes, known);
     setDirty();
 }
 

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 KAV_GENERATION_BEGIN
 
@@ -266,8 +267,13 @@ private:
                 const QTime time = QTime::fromString(timeText, QStringLiteral("h:m"));
                 bool ok = false;
                 const double minutes = interval->property("duration").toString().toDouble(&ok);
-                // A rate needs an interval that has a start and a length.
-                if (!time.isValid() || !ok || !std::isfinite(minutes) || minutes <= 0) {
+                // A rate needs an interval that has a start and a length; the
+                // flow's end, a day's seconds at most after the first time
+                // plus the whole minutes in seconds, must fit an int.
+                const bool fits = ok && std::isfinite(minutes)
+                                  && std::floor(minutes) * 60
+                                         <= std::numeric_limits<int>::max() - 86400;
+                if (!time.isValid() || !fits || minutes <= 0) {
                     qWarning("SUMONetPrivate::saveRoutes: counts at '%s' for '%s' minutes skipped",
                              qPrintable(timeText),
                              qPrintable(interval->property("duration").toString()));
@@ -286,10 +292,18 @@ private:
                         if (!to)
                             continue;
                         const int count = toEdge->property("#text").toString().trimmed().toInt();
+                        const double rate = count / (minutes / 60.0);
+                        if (!(std::fabs(rate) < std::numeric_limits<int>::max())) {
+                            qWarning("SUMONetPrivate::saveRoutes: %d counted at '%s' in '%s' "
+                                     "minutes skipped",
+                                     count, qPrintable(timeText),
+                                     qPrintable(interval->property("duration").toString()));
+                            continue;
+                        }
                         CountedFlow flow;
                         flow.from = from;
                         flow.to = to;
-                        flow.vehiclesPerHour = int(count / (minutes / 60.0));
+                        flow.vehiclesPerHour = int(rate);
                         flow.minutes = int(minutes);
                         counted.insert(time, flow);
                     }
@@ -313,7 +327,7 @@ private:
             const QList<CountedFlow> records = counted.values(time);
             for (const CountedFlow &flow : records) {
                 const int begin = first.secsTo(time);
-                const int end = begin + flow.minutes * 60;
+                const int end = begin + flow.minutes * 60; // bounded by countedFlows
                 lastEnd = qMax(lastEnd, end);
                 writer.writeStartElement(QStringLiteral("flow"));
                 writer.writeAttribute(QStringLiteral("id"), QStringLiteral("f%1").arg(n++));

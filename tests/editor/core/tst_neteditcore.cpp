@@ -113,6 +113,7 @@ private slots:
     void vocabulary_data();
     void vocabulary();
     void laterTranslationChangesNothing();
+    void laneCountRange();
     void undoStackAndToolbars();
     void loadHooks();
     void batching_data();
@@ -344,6 +345,17 @@ void NetEditCoreTest::vocabulary()
     QFETCH(QString, display);
     Fixture f;
     QCOMPARE(f.edit->dn(name), display);
+}
+
+// The property editor offers lane counts within the bound of the edge.
+void NetEditCoreTest::laneCountRange()
+{
+    Fixture f;
+    const QMap<QString, QVariant> settings =
+        f.edit->objectEditor()->editorProperties(QStringLiteral("lanesCount"));
+    QCOMPARE(settings.value(QStringLiteral("minimum")), QVariant(0));
+    QCOMPARE(settings.value(QStringLiteral("maximum")), QVariant(Edge::maxLanesCount));
+    QCOMPARE(Edge::maxLanesCount, 50);
 }
 
 void NetEditCoreTest::laterTranslationChangesNothing()

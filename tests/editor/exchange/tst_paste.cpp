@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGraphicsRectItem>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -327,6 +328,10 @@ private slots:
             << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \"" + QByteArray(4000, 'x')
                           + "\">]>\n<Network version=\"0.11\" bound=\"0,0 1,1\" name=\""
                           + QByteArray("&e;").repeated(270000) + "\"/>\n");
+        // A name no save could write is refused as a document's would be.
+        QTest::newRow("control character in a name")
+            << QByteArray("<?xml version=\"1.0\"?>\n<Network version=\"0.11\" bound=\"0,0 1,1\">\n"
+                          "<PointObject id=\"1\" name=\"a&#9;b\" pos=\"0.5,0.5\"/>\n</Network>\n");
     }
 
     void unreadableClipboard()
@@ -350,6 +355,12 @@ private slots:
         if (data.contains("<!DOCTYPE"))
             QVERIFY2(e.log.at(0).first.endsWith(
                          "a network document has no document type declaration (DTD)"),
+                     qPrintable(e.log.at(0).first));
+        if (data.contains("&#9;"))
+            QVERIFY2(QRegularExpression(QStringLiteral("\\APointObject \\(row 3, column \\d+\\): "
+                                                       "'name' attribute is invalid\\z"))
+                         .match(e.log.at(0).first)
+                         .hasMatch(),
                      qPrintable(e.log.at(0).first));
     }
 };

@@ -250,6 +250,88 @@ private slots:
         QVERIFY2(!unmeasured.match(QString::fromUtf8(saved)).hasMatch(), saved.constData());
     }
 
+    // Values the model refuses are refused where a document holds them: a
+    // lane count beyond the bound (that many lanes would take the host's
+    // memory) and a name with a control character (no save could write it).
+    void hostileAttributesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QString>("error"); // a pattern; empty: the document loads
+        const QString invalid =
+            QStringLiteral("\\A%1 \\(row \\d+, column \\d+\\): '%2' attribute is invalid\\z");
+        const QByteArray edge = "<Edge name=\"North arm\" id=\"11\"";
+        QTest::newRow("forward 50") << edge << QByteArray(edge + " forwardLanes=\"50\"") << QString();
+        QTest::newRow("forward 51") << edge << QByteArray(edge + " forwardLanes=\"51\"")
+                                    << invalid.arg("Edge", "forwardLanes");
+        QTest::newRow("backward a million")
+            << edge << QByteArray(edge + " backwardLanes=\"1000000\"")
+            << invalid.arg("Edge", "backwardLanes");
+        QTest::newRow("backward negative") << edge << QByteArray(edge + " backwardLanes=\"-1\"")
+                                           << invalid.arg("Edge", "backwardLanes");
+        QTest::newRow("forward no number") << edge << QByteArray(edge + " forwardLanes=\"x\"")
+                                           << invalid.arg("Edge", "forwardLanes");
+        QTest::newRow("name with tab")
+            << edge << QByteArray("<Edge name=\"North&#9;arm\" id=\"11\"")
+            << invalid.arg("Edge", "name");
+        QTest::newRow("lane name with line break")
+            << QByteArray("<Lane id=\"101\" width=\"3.500\"")
+            << QByteArray("<Lane id=\"101\" name=\"a&#10;b\" width=\"3.500\"")
+            << invalid.arg("Lane", "name");
+        QTest::newRow("network name with a carriage return")
+            << QByteArray(" name=\"Four arms\"") << QByteArray(" name=\"Four&#13;arms\"")
+            << invalid.arg("Network", "name");
+    }
+    void hostileAttributesAreRefused()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QString, error);
+        QByteArray text = fileBytes(fixturePath(QStringLiteral("four-arms.kvl")));
+        QCOMPARE(text.count(original), 1);
+        text.replace(original, replacement);
+        Kavrel net;
+        const bool loaded = loadText(net, text);
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QVERIFY2(QRegularExpression(error).match(net.errorString()).hasMatch(),
+                     qPrintable(net.errorString()));
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        QCOMPARE(qobject_cast<Edge *>(net.findObject(11))->forwardLanes(), 50);
+    }
+
+    // A name with a control character is refused where it is set, and one
+    // that got past the setter fails the save naming the object; the file
+    // keeps what it held.
+    void controlCharacterInName()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("net.kvl");
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        NetObject *edge = net.findObject(11);
+        QTest::ignoreMessage(QtWarningMsg, "NetObject::setObjectName: object 11: a name with a "
+                                           "control character is refused");
+        QVERIFY(edge->setProperty("name", QStringLiteral("North\tarm")));
+        QCOMPARE(edge->objectName(), QStringLiteral("North arm"));
+        QVERIFY(net.save(path, false, false));
+        const QByteArray before = fileBytes(path);
+        edge->QObject::setObjectName(QStringLiteral("North") + QChar(0x2) + QStringLiteral("arm"));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Edge 11: its name holds a control character and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
+
+        edge->QObject::setObjectName(QStringLiteral("North arm"));
+        net.setObjectName(QStringLiteral("Four") + QChar(0x7f) + QStringLiteral("arms"));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("The network's name holds a control character and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
+    }
+
     void fileErrors()
     {
         Kavrel net;

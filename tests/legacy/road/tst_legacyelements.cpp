@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace RoadFixture;
@@ -53,7 +54,8 @@ struct Fixture
     {
         QXmlStreamAttributes attributes;
         attributes.append(QStringLiteral("id"), QString::number(id));
-        obj->loadUnknownAttributes(attributes, QStringList());
+        QXmlStreamReader reader;
+        obj->loadUnknownAttributes(reader, attributes, QStringList());
         net.addItem(obj, id);
     }
 };

@@ -57,6 +57,7 @@ private slots:
     void removeConflictConnections_data();
     void removeConflictConnections();
     void lanesPerDirection();
+    void laneCountBound();
     void newLanesOnOneWayAndEmptyEdges();
     void newLanesCopyFixedDistances();
     void lanesReadInDocumentOrder();
@@ -221,6 +222,33 @@ void TestLegacyNodeEdge::lanesPerDirection()
     QCOMPARE(log.texts(QtWarningMsg),
              QStringList{QStringLiteral("EdgePrivate::setLanesCount: can't get Kavrel object")});
     delete loose;
+}
+
+// A count beyond the bound is refused with a warning and changes nothing;
+// the bound itself is reached.
+void TestLegacyNodeEdge::laneCountBound()
+{
+    Kavrel net;
+    Node *a = addNode(net, 0, 0, Node::DeadEnd);
+    Node *b = addNode(net, 100, 0, Node::DeadEnd);
+    Edge *edge = addEdge(net, a, b, 1, 1);
+    QSignalSpy forwardChanged(edge, &Edge::forwardLanesChanged);
+    QSignalSpy backwardChanged(edge, &Edge::backwardLanesChanged);
+    MessageLog log;
+    QVERIFY(edge->setProperty("forwardLanes", 51));
+    QVERIFY(edge->setProperty("backwardLanes", 1000000));
+    edge->setBackwardLanes(std::numeric_limits<int>::max());
+    QCOMPARE(edge->forwardLanes(), 1);
+    QCOMPARE(edge->backwardLanes(), 1);
+    QVERIFY(forwardChanged.isEmpty() && backwardChanged.isEmpty());
+    const QString refused = QStringLiteral(
+        "EdgePrivate::setLanesCount: %1 lanes refused, an edge has at most 50 in one direction");
+    QCOMPARE(log.texts(QtWarningMsg),
+             QStringList({refused.arg(51), refused.arg(1000000),
+                          refused.arg(std::numeric_limits<int>::max())}));
+    edge->setforwardLanes(Edge::maxLanes);
+    QCOMPARE(edge->forwardLanes(), 50);
+    QCOMPARE(edge->backwardLanes(), 1);
 }
 
 void TestLegacyNodeEdge::newLanesOnOneWayAndEmptyEdges()

@@ -14,6 +14,7 @@
 #include "legacy/road/edge.h"
 #include "legacy/road/node.h"
 
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace LegacySceneTest;
@@ -73,7 +74,8 @@ private slots:
         if (!name.isEmpty())
             attributes.append(QStringLiteral("name"), name);
         for (NetObject *obj : {static_cast<NetObject *>(a), static_cast<NetObject *>(edge)}) {
-            obj->loadUnknownAttributes(attributes, QStringList());
+            QXmlStreamReader reader;
+            obj->loadUnknownAttributes(reader, attributes, QStringList());
             GenericGraphicsItem *item = s.net->object2item(obj);
             QVERIFY(item);
             item->updateTooltip();

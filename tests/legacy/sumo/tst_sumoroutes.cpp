@@ -335,6 +335,13 @@ private slots:
             << QStringList{
                    "SUMONetPrivate::saveRoutes: counts at '7:00' for 'many' minutes skipped",
                    "SUMONetPrivate::saveRoutes: counts at '7:30' for 'nan' minutes skipped"};
+        // Lengths whose seconds do not fit an int.
+        QTest::newRow("duration beyond an int skipped")
+            << QStringList{"7:00/35791395/60", "7:30/3e9/5", "8:00/15/60"}
+            << QStringList{"f1 2-1>1-3 0-900 240"} << 3600
+            << QStringList{
+                   "SUMONetPrivate::saveRoutes: counts at '7:00' for '35791395' minutes skipped",
+                   "SUMONetPrivate::saveRoutes: counts at '7:30' for '3e9' minutes skipped"};
     }
 
     void measuredCounts()

@@ -84,6 +84,11 @@ private slots:
                                     << "Selected matrix has no content";
         QTest::newRow("size") << "ODMatrix" << edges << "1 2 3"
                               << "In selected matrix content has invalid size";
+        // 65536 squared does not fit an int: the count is checked without
+        // overflow, and an empty content does not pass for it.
+        const QString manyEdges = (QStringLiteral("E1") + QLatin1Char(' ')).repeated(65536).chopped(1);
+        QTest::newRow("size square too large") << "ODMatrix" << manyEdges << ""
+                                               << "In selected matrix content has invalid size";
         for (const char *bad : {"x", "inf", "-inf", "nan", "1e300", "3000000000"})
             QTest::addRow("value %s", bad) << "ODMatrix" << edges << QStringLiteral("1 2 3 ") + bad
                                            << "In selected matrix content has invalid values";
@@ -95,6 +100,10 @@ private slots:
                                                << "Selected matrix has no content";
         QTest::newRow("pedestrian size") << "PedestrianMatrix" << lanes << "1"
                                          << "In selected matrix content has invalid size";
+        const QString manyLanes = (QStringLiteral("L1") + QLatin1Char(' ')).repeated(65536).chopped(1);
+        QTest::newRow("pedestrian size square too large")
+            << "PedestrianMatrix" << manyLanes << ""
+            << "In selected matrix content has invalid size";
         QTest::newRow("pedestrian value") << "PedestrianMatrix" << lanes << "1 2 3 inf"
                                           << "In selected matrix content has invalid values";
         QTest::newRow("lane without zone") << "PedestrianMatrix" << "L1 CAR" << "1 2 3 4"

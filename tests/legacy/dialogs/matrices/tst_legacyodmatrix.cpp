@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidgetItem>
@@ -355,6 +356,42 @@ private slots:
         QCOMPARE(childText(matrix, "Content"), agree ? QStringLiteral("0 4 0 0") : content);
     }
 
+    // A stored list longer than a dialog builds (a document of some tens of
+    // KB naming one edge 27 000 times): refused with a message before any
+    // table is built, and Ok keeps the stored matrix as it is.
+    void oversizeList_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one above the bound") << 1001;
+        QTest::newRow("27000 entries") << 27000;
+    }
+
+    void oversizeList()
+    {
+        QFETCH(int, count);
+        ModalAnswerer answerer;
+        Star s({"A", "B"});
+        const QString list =
+            (QString::number(s.edges[0]->id()) + QLatin1Char(' ')).repeated(count).chopped(1);
+        CustomObject *matrix = storedMatrix(*s.net, QStringLiteral("ODMatrix"),
+                                            QStringLiteral("EdgeList"), list, QStringLiteral(""));
+        {
+            ODMatrixDlg dialog(s.net.get(), matrix);
+            QCOMPARE(texts(answerer),
+                     QStringList(QStringLiteral("Error: The matrix has %1 rows, more than the "
+                                                "1000 a matrix dialog can show")
+                                     .arg(count)));
+            QCOMPARE(table(dialog)->rowCount(), 0);
+            QCOMPARE(table(dialog)->columnCount(), 0);
+            auto *box = dialog.findChild<QDialogButtonBox *>();
+            QVERIFY(!box->button(QDialogButtonBox::Ok)->isEnabled());
+            dialog.accept();
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(childText(matrix, "EdgeList"), list);
+        QCOMPARE(childText(matrix, "Content"), QString());
+    }
+
     void calculation_data()
     {
         QTest::addColumn<QString>("time");
@@ -372,6 +409,9 @@ private slots:
         QTest::newRow("per hour") << "07:00" << 30 << 60 << QTime(7, 10) << false << flow;
         QTest::newRow("no length") << "07:00" << 0 << 60 << QTime(7, 0) << false << none;
         QTest::newRow("no length beside") << "07:00" << 60 << 120 << QTime(7, 0) << true << flow;
+        // Minutes whose seconds do not fit an int hold no interval.
+        QTest::newRow("seconds beyond an int")
+            << "07:00" << 35791395 << 120 << QTime(8, 0) << false << none;
     }
 
     void calculation()

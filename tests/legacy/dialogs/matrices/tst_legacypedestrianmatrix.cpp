@@ -7,6 +7,8 @@
 #include "legacy/road/split.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace MatrixTest;
@@ -90,6 +92,30 @@ private slots:
         QCOMPARE(headers(dialog), QStringList({"z", label(s.in(1)), "a"}));
         QCOMPARE(cells(dialog), QStringList({"0", "0", "40", "0", "0", "0", "0", "2.5", "0"}));
         QVERIFY(answerer.seen.isEmpty());
+    }
+
+    // A stored list longer than a dialog builds: refused with a message
+    // before any table is built; Ok keeps the stored matrix as it is.
+    void oversizeList()
+    {
+        ModalAnswerer answerer;
+        Walks s;
+        const QString list =
+            (QString::number(s.in(0)->id()) + QLatin1Char(' ')).repeated(20000).chopped(1);
+        CustomObject *matrix = storedMatrix(*s.net, QStringLiteral("PedestrianMatrix"),
+                                            QStringLiteral("LaneList"), list, QStringLiteral(""));
+        {
+            PedestrianMatrixDlg dialog(s.net.get(), matrix);
+            QCOMPARE(texts(answerer),
+                     QStringList(QStringLiteral("Error: The matrix has 20000 rows, more than the "
+                                                "1000 a matrix dialog can show")));
+            QCOMPARE(table(dialog)->rowCount(), 0);
+            auto *box = dialog.findChild<QDialogButtonBox *>();
+            QVERIFY(!box->button(QDialogButtonBox::Ok)->isEnabled());
+            dialog.accept();
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(matrix->findChild<CustomObject *>(QStringLiteral("LaneList"))->extended(), list);
     }
 
     void invalidLists_data()

@@ -4,6 +4,7 @@
 
 #include "testregistry.h"
 
+#include "legacy/road/edge.h"
 #include "legacy/scene/layer.h"
 
 #include "propertyeditor/objecteditortree.h"
@@ -34,6 +35,7 @@ private slots:
     void displayNames_data();
     void displayNames();
     void treeWidget();
+    void laneCountRange();
 };
 
 void TestLegacySetup::actionTable_data()
@@ -325,6 +327,18 @@ void TestLegacySetup::treeWidget()
     QCOMPARE(e.d->markerCircle->scene(), &e.scene);
     QVERIFY(!e.d->markerCircle->isVisible());
     QCOMPARE(e.d->markerCircle->zValue(), 100.0);
+}
+
+// The property editor offers lane counts within the bound of the edge.
+void TestLegacySetup::laneCountRange()
+{
+    Editor e;
+    for (const QString &name : {QStringLiteral("forwardLanes"), QStringLiteral("backwardLanes")}) {
+        const QMap<QString, QVariant> settings = e.edit->objectEditor()->editorProperties(name);
+        QCOMPARE(settings.value(QStringLiteral("minimum")), QVariant(0));
+        QCOMPARE(settings.value(QStringLiteral("maximum")), QVariant(Edge::maxLanes));
+    }
+    QCOMPARE(Edge::maxLanes, 50);
 }
 
 KAV_TEST(TestLegacySetup)
