@@ -214,6 +214,7 @@ bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
     }
     // The trial on a copy: true when the document passed (or the network
     // could not be copied), false with the reason in errorString.
+    bool uncopied = false;
     const auto passes = [&](bool whole) {
         // The copy and the test of what it gives define planes of their own.
         const ProjectionPlaneKeeper plane;
@@ -224,8 +225,10 @@ bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
             trial.clear();
             copied = copyInto(&trial);
         }
-        if (!copied)
+        if (!copied) {
+            uncopied = true;
             return true;
+        }
         bool joined = false;
         {
             trial.d->nextNewId = joiningNextNewId(document, trial.d->nextNewId);
@@ -257,7 +260,9 @@ bool KavrelPrivate::joinDocument(QXmlStreamReader &reader)
     const int formerNextNewId = nextNewId;
     nextNewId = joiningNextNewId(document, nextNewId);
     KavKernel::DocumentCopy::Reader copy(document);
-    if (readDocument(copy.reader(), true, &named))
+    // Untried, the read may fail half-way through objects it has made and
+    // not yet registered: a failure then takes back whatever is new.
+    if (readDocument(copy.reader(), true, uncopied ? nullptr : &named))
         return true;
     nextNewId = formerNextNewId;
     return false;

@@ -337,6 +337,9 @@ private slots:
         auto *group = qobject_cast<DetectorGroup *>(net.findObject(4151));
         auto *west = qobject_cast<Detector *>(net.findObject(4142));
         QVERIFY(group && west);
+        // 60 m from the backward lane's start: 240 m along the edge, beyond
+        // the cut, while the group's other detector stays before it.
+        west->setDistance(60);
         group->addDetector(west);
         auto *edge = qobject_cast<Edge *>(net.findObject(41));
         Node *n = net.insertNode(edge, 150);
