@@ -1,7 +1,10 @@
 // Draws the pictograms of the editor library's resource tree (icons and
-// cursors) into src/resources/. Run once after changing it:
+// cursors) into src/resources/, and with "legacy" the tool-bar icons of the
+// legacy editor (24 x 24, each tool its own) into src/legacy/resources/.
+// Run once after changing it:
 //   g++ -std=c++17 -fPIC make-kavrelga-icons.cpp $(pkg-config --cflags --libs Qt5Gui) -o mkicons
 //   QT_QPA_PLATFORM=offscreen ./mkicons ../../src/resources
+//   QT_QPA_PLATFORM=offscreen ./mkicons ../../src/legacy/resources legacy
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -45,22 +48,24 @@ void cursor(const QString &dir, const QString &name, QColor colour, const QStrin
     img.save(dir + "/cursors/" + name);
 }
 
-// An icon: a coloured tile with a short symbol.
-void icon(const QString &dir, const QString &name, QColor colour, const QString &symbol)
+// An icon: a coloured tile with a short symbol, size pixels square.
+void icon(const QString &dir, const QString &name, QColor colour, const QString &symbol,
+          int size = 32)
 {
-    QImage img(32, 32, QImage::Format_ARGB32);
+    QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(colour.darker(160), 1.5));
     p.setBrush(colour);
-    p.drawRoundedRect(QRectF(2, 2, 28, 28), 5, 5);
+    const QRectF tile(size / 16.0, size / 16.0, size * 7 / 8.0, size * 7 / 8.0);
+    p.drawRoundedRect(tile, size / 6.4, size / 6.4);
     QFont f = p.font();
-    f.setPixelSize(symbol.size() > 2 ? 10 : 14);
+    f.setPixelSize((symbol.size() > 2 ? 10 : 14) * size / 32);
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, symbol);
+    p.drawText(tile, Qt::AlignCenter, symbol);
     p.end();
     img.save(dir + "/images/" + name);
 }
@@ -121,11 +126,57 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
+    const bool legacy = argc > 2 && qstrcmp(argv[2], "legacy") == 0;
     QDir().mkpath(dir + "/cursors");
     QDir().mkpath(dir + "/images");
 
     const QColor road(70, 70, 70), node(40, 120, 200), control(200, 120, 30),
         detector(60, 150, 190), demand(40, 160, 90), misc(120, 80, 160);
+
+    if (legacy) {
+        const struct
+        {
+            const char *name;
+            QColor colour;
+            const char *symbol;
+        } legacyIcons[] = {
+            {"add_conn.png", control, "+C"},
+            {"add_crosswalk.png", control, "+#"},
+            {"add_dt.png", detector, "+D"},
+            {"add_edge.png", road, "+E"},
+            {"add_edt.png", QColor(200, 40, 40), "+!"},
+            {"add_junction.png", node, "+J"},
+            {"add_node.png", node, "+N"},
+            {"add_polygon.png", misc, "+P"},
+            {"add_pt_stop.png", demand, "+B"},
+            {"add_route.png", demand, "+R"},
+            {"add_wa.png", control, "+W"},
+            {"create_od_matrix.png", demand, "OD"},
+            {"create_ped_od_matrix.png", demand, "POD"},
+            {"full_connections_view.png", control, "FC"},
+            {"nodes_join.png", node, "NN"},
+            {"show_compositedetectors.png", detector, "CD"},
+            {"show_connections.png", control, "C"},
+            {"show_crosswalks.png", control, "#"},
+            {"show_detectorgroups.png", detector, "G"},
+            {"show_detectors.png", detector, "D"},
+            {"show_edges.png", road, "E"},
+            {"show_emergencydetectors.png", QColor(200, 40, 40), "!"},
+            {"show_geometries.png", misc, "Ge"},
+            {"show_lanes.png", road, "L"},
+            {"show_markers.png", misc, "M"},
+            {"show_marking.png", road, "Mk"},
+            {"show_nodes.png", node, "N"},
+            {"show_ptstops.png", demand, "B"},
+            {"show_routes.png", demand, "R"},
+            {"show_splits.png", road, "S"},
+            {"show_stoplines.png", control, "|"},
+            {"wireframe.png", road, "WF"},
+        };
+        for (const auto &i : legacyIcons)
+            icon(dir, i.name, i.colour, QString::fromLatin1(i.symbol), 24);
+        return 0;
+    }
     const struct
     {
         const char *name;

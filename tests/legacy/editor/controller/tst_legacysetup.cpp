@@ -31,6 +31,7 @@ private slots:
     void actionLists();
     void layerActions();
     void toolBars();
+    void toolIconsDistinct();
     void viewKeys();
     void displayNames_data();
     void displayNames();
@@ -199,6 +200,29 @@ void TestLegacySetup::toolBars()
         QCOMPARE(b.bar->actions(), b.actions);
         delete b.bar;
     }
+}
+
+// Tools are told apart by their pictures: no two actions of the tool bars
+// show the same icon.
+void TestLegacySetup::toolIconsDistinct()
+{
+    Editor e;
+    const QList<QAction *> actions = e.edit->inputActions() + e.edit->viewActions();
+    QList<QPair<QString, QImage>> seen;
+    int drawn = 0;
+    for (QAction *a : actions) {
+        if (a->icon().isNull())
+            continue;
+        ++drawn;
+        const QImage image = a->icon().pixmap(24, 24).toImage();
+        for (const auto &other : qAsConst(seen)) {
+            QVERIFY2(other.second != image,
+                     qPrintable(QStringLiteral("'%1' and '%2' show the same icon")
+                                    .arg(other.first, a->text())));
+        }
+        seen.append(qMakePair(a->text(), image));
+    }
+    QVERIFY(drawn > 20);
 }
 
 void TestLegacySetup::viewKeys()
