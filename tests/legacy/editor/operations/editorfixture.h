@@ -8,6 +8,8 @@
 #include "dialoganswer.h"
 #include "testhostview.h"
 
+#include "legacy/control/prioritydetector.h"
+#include "legacy/control/route.h"
 #include "legacy/editor/netedit.h"
 #include "legacy/editor/netedit_p.h"
 #include "legacy/scene/genericgraphicsitem.h"
@@ -48,6 +50,35 @@ struct EditorNet : Net
     static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     GenericGraphicsItem *item(NetObject *obj) const { return net->object2item(obj); }
+
+    // A route over the edges, forward, with detectors 30 m and 150 m along it
+    // and a priority detector between them (of phase phase when not -1),
+    // added the way the editor adds a route.
+    Route *routeWithDetectors(const QList<Edge *> &edges, PriorityDetector **priorityOut = nullptr,
+                              int phase = -1)
+    {
+        auto *route = new Route(net.get());
+        for (Edge *edge : edges)
+            route->addEdge(edge, true);
+        net->addItem(route, 0);
+        auto *from = new Detector(route);
+        from->setDistance(30);
+        net->addItem(from, 0);
+        auto *to = new Detector(route);
+        to->setDistance(150);
+        net->addItem(to, 0);
+        auto *priority = new PriorityDetector(route);
+        priority->setStart(from);
+        priority->setEnd(to);
+        priority->setTl(1);
+        if (phase != -1)
+            priority->setPhase(phase);
+        net->addItem(priority, 0);
+        edit->objectAdded(route);
+        if (priorityOut)
+            *priorityOut = priority;
+        return route;
+    }
 
     // Selects the objects, and nothing else: their scene items, or the tree
     // entries of those whose items cannot be selected (edges, granules).

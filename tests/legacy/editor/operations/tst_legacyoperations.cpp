@@ -434,23 +434,8 @@ private slots:
     void seriesUndoneToTheStart()
     {
         EditorNet f;
-        auto *route = new Route(f.net.get());
-        for (Edge *edge : {f.e1, f.e3, f.e4})
-            route->addEdge(edge, true);
-        f.net->addItem(route, 0);
-        auto *from = new Detector(route);
-        from->setDistance(30);
-        f.net->addItem(from, 0);
-        auto *to = new Detector(route);
-        to->setDistance(150);
-        f.net->addItem(to, 0);
-        auto *priority = new PriorityDetector(route);
-        priority->setStart(from);
-        priority->setEnd(to);
-        priority->setTl(1);
-        priority->setPhase(1);
-        f.net->addItem(priority, 0);
-        f.edit->objectAdded(route);
+        PriorityDetector *priority = nullptr;
+        Route *route = f.routeWithDetectors({f.e1, f.e3, f.e4}, &priority, 1);
         f.composite->setEdges({f.e1, f.e3});
 
         auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());

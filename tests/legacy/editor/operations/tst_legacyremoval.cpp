@@ -163,27 +163,8 @@ private slots:
     {
         QFETCH(int, which);
         EditorNet f;
-        auto routeOver = [&f](const QList<Edge *> &edges) {
-            auto *route = new Route(f.net.get());
-            for (Edge *edge : edges)
-                route->addEdge(edge, true);
-            f.net->addItem(route, 0);
-            auto *from = new Detector(route);
-            from->setDistance(30);
-            f.net->addItem(from, 0);
-            auto *to = new Detector(route);
-            to->setDistance(150);
-            f.net->addItem(to, 0);
-            auto *priority = new PriorityDetector(route);
-            priority->setStart(from);
-            priority->setEnd(to);
-            priority->setTl(1);
-            f.net->addItem(priority, 0);
-            f.edit->objectAdded(route);
-            return route;
-        };
-        QPointer<Route> through = routeOver({f.e1, f.e3, f.e4});
-        QPointer<Route> shortOne = routeOver({f.e3, f.e4});
+        QPointer<Route> through = f.routeWithDetectors({f.e1, f.e3, f.e4});
+        QPointer<Route> shortOne = f.routeWithDetectors({f.e3, f.e4});
         f.composite->setEdges({f.e1, f.e3});
         f.settle();
         QVERIFY(!through->isPartial());
