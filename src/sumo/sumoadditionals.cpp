@@ -170,7 +170,7 @@ void SUMONetPrivate::saveTurns(const QString &path)
         const int begin = start.isValid() ? QTime(0, 0).secsTo(start) : 0;
         writer.writeStartElement(QStringLiteral("interval"));
         writer.writeAttribute(QStringLiteral("begin"), QString::number(begin));
-        writer.writeAttribute(QStringLiteral("end"), QString::number(begin + state->duration()));
+        writer.writeAttribute(QStringLiteral("end"), QString::number(qint64(begin) + state->duration()));
         for (Edge *edge : networkEdges) {
             SUMOEdge *from = edgeMap.value(edge);
             if (!from)

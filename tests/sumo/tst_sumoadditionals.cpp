@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace SumoFixture;
 using SumoTest::Element;
@@ -467,6 +468,25 @@ private slots:
         }
         QCOMPARE(southTurns, QStringList({idOf(t.out.value("west")) + " 0.75",
                                           idOf(t.out.value("east")) + " 0.25"}));
+    }
+
+    // A state late in the day lasting as long as an int holds ends after
+    // its start, not at a wrapped-around negative second.
+    void longestDuration()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Network net;
+        buildTJunction(&net);
+        addState(&net, QTime(23, 59), std::numeric_limits<int>::max());
+        SUMONetPrivate model(&net);
+        const QString path = dir.filePath("net.turn.xml");
+        model.saveTurns(path);
+        QCOMPARE(model.errorString, QString());
+        const QList<Element> intervals = childrenNamed(readFile(path), "interval");
+        QCOMPARE(intervals.size(), 1);
+        QCOMPARE(intervals.at(0).value("begin"), QStringLiteral("86340"));
+        QCOMPARE(intervals.at(0).value("end"), QString::number(86340LL + std::numeric_limits<int>::max()));
     }
 
     // Ratios keep up to three decimals, at least one: small shares do not
