@@ -355,7 +355,8 @@ void NetObject::relayObjectNameChanged(const QString &name)
 
 void NetObject::setAttributeProperty(const QString &name, const QString &value)
 {
-    const QByteArray key = name.toLocal8Bit();
+    // Property names are kept in UTF-8, as they are written back.
+    const QByteArray key = name.toUtf8();
     const QMetaObject *mo = metaObject();
     const int index = mo->indexOfProperty(key.constData());
     if (index >= 0) {

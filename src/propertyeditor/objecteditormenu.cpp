@@ -142,7 +142,7 @@ void ObjectEditorTreePrivate::_q_addDynamicProperty()
     for (;;) {
         if (dialog.exec() != QDialog::Accepted)
             return;
-        name = (nameEdit ? nameEdit->text() : nameCombo->currentText()).toLocal8Bit();
+        name = (nameEdit ? nameEdit->text() : nameCombo->currentText()).toUtf8();
         if (name.isEmpty()) {
             warn(tree, ObjectEditorTree::tr("Property name cannot be empty"));
             continue;

@@ -555,7 +555,7 @@ void ObjectEditorTreePrivate::addDynamicPropertyRow(QObject *obj, const QByteArr
 {
     ItemChangedGuard guard(this);
     QVariant value = obj->property(name.constData());
-    const QString shownName = QString::fromLocal8Bit(name);
+    const QString shownName = QString::fromUtf8(name);
     const int rowCount = metaRowCount(obj->metaObject());
     QTreeWidgetItem *row = nullptr;
     for (int i = rowCount; i < group->childCount() && !row; ++i) {

@@ -6,6 +6,7 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 
+#include <QTextCodec>
 #include <QtTest>
 
 using namespace Kavrela;
@@ -146,6 +147,23 @@ private slots:
         target.unlinkObject(&a);
         QCOMPARE(target.linkedObjects(), QList<NetObject *>{&b});
         target.unlinkObject(&b);
+    }
+
+    // An attribute named beyond ASCII comes back under its own name whatever
+    // the locale's encoding: names are kept in UTF-8, as they are written.
+    void attributeNamesKeptInUtf8()
+    {
+        QTextCodec *const locale = QTextCodec::codecForLocale();
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+        TObj obj;
+        QXmlStreamAttributes attributes;
+        attributes.append(QStringLiteral("stra\u00dfe_\u0434\u043e\u0440\u043e\u0433\u0430"), QStringLiteral("x"));
+        obj.loadUnknownAttributes(attributes, {});
+        QTextCodec::setCodecForLocale(locale);
+        const QList<QByteArray> names = obj.dynamicPropertyNames();
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(QString::fromUtf8(names.first()),
+                 (QStringLiteral("stra\u00dfe_\u0434\u043e\u0440\u043e\u0433\u0430")));
     }
 
     void extendedIsElementText()
