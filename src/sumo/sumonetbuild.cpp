@@ -244,14 +244,17 @@ struct SUMONetPrivate::BuildIndex
             } else if (connection->autoSkeleton() && in && out) {
                 const QLineF last = endSegments.value(from, in->skeleton().lastLine());
                 const QLineF first = endSegments.value(to, out->skeleton().firstLine());
-                // A movement into lanes that begin further out than their
-                // road is wide bends over the whole way there.
+                // A movement bending left into lanes that begin further out
+                // than their road is wide, past the lanes coming the other
+                // way, bends over the whole way there.
                 double width = 0;
                 for (Lane *lane : out->edge()->lanes())
                     width += lane->width();
-                it = skeletons.insert(connection,
-                                      turnPath(last, first, connection->startOffset(),
-                                               connection->endOffset(), after.length() > width));
+                const double angle = connection->lanesAngle();
+                const bool bendsLeft = qIsFinite(angle) && angle >= 181 && angle < 360;
+                it = skeletons.insert(connection, turnPath(last, first, connection->startOffset(),
+                                                           connection->endOffset(),
+                                                           bendsLeft && after.length() > width));
             } else {
                 QVector<QPointF> points;
                 for (const GeoPolyline *piece : {&before, &skeleton, &after}) {
