@@ -248,8 +248,10 @@ struct SUMONetPrivate::BuildIndex
                 // than their road is wide, past the lanes coming the other
                 // way, bends over the whole way there.
                 double width = 0;
-                for (Lane *lane : out->edge()->lanes())
-                    width += lane->width();
+                if (Edge *edge = out->edge()) {
+                    for (Lane *lane : edge->lanes())
+                        width += lane->width();
+                }
                 const double angle = connection->lanesAngle();
                 const bool bendsLeft = qIsFinite(angle) && angle >= 181 && angle < 360;
                 it = skeletons.insert(connection, turnPath(last, first, connection->startOffset(),
