@@ -126,8 +126,9 @@ QString sumoDirection(const QString &dir, const Lane *from, const Lane *to)
 
 // The automatic path of a lane connection from the last segment of its
 // start lane to the first segment of its end lane, with the straight run-out
-// and run-in of its offsets: the path the model draws.
-GeoPolyline turnPath(QLineF last, QLineF first, double startOffset, double endOffset)
+// and run-in of its offsets.
+GeoPolyline turnPath(QLineF last, QLineF first, double startOffset, double endOffset,
+                     bool smooth)
 {
     const QPointF endLaneStart = first.p1();
     GeoPolyline path;
@@ -142,9 +143,29 @@ GeoPolyline turnPath(QLineF last, QLineF first, double startOffset, double endOf
         first.setLength(first.length() + endOffset);
         first.translate(end - first.p2());
     }
-    const GeoPolyline join = flatAestheticJoinLines(last, first, false, nullptr);
-    for (const QPointF &p : join.points())
-        path.append(p);
+    // When smooth and the two lines meet ahead of the start lane's end and
+    // before the end lane's start, the path bends over their corner as one
+    // smooth curve: joined by an arc and a straight piece, a turn into lanes
+    // that begin far out would run its last metres at a shallow angle beside
+    // the lanes coming the other way along the arm it turns into.
+    QPointF corner;
+    const bool meet = smooth && last.intersects(first, &corner) != QLineF::NoIntersection;
+    const double ahead = QPointF::dotProduct(corner - last.p2(), last.p2() - last.p1());
+    const double before = QPointF::dotProduct(first.p1() - corner, first.p2() - first.p1());
+    if (meet && ahead > 1e-9 && before > 1e-9) {
+        const QPointF from = last.p2();
+        const QPointF to = first.p1();
+        const int steps = 16;
+        for (int k = 0; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const double u = 1 - t;
+            path.append(from * (u * u) + corner * (2 * u * t) + to * (t * t));
+        }
+    } else {
+        const GeoPolyline join = flatAestheticJoinLines(last, first, false, nullptr);
+        for (const QPointF &p : join.points())
+            path.append(p);
+    }
     if (runIn)
         path.append(endLaneStart);
     return path;
@@ -223,8 +244,19 @@ struct SUMONetPrivate::BuildIndex
             } else if (connection->autoSkeleton() && in && out) {
                 const QLineF last = endSegments.value(from, in->skeleton().lastLine());
                 const QLineF first = endSegments.value(to, out->skeleton().firstLine());
+                // A movement bending left into lanes that begin further out
+                // than their road is wide, past the lanes coming the other
+                // way, bends over the whole way there.
+                double width = 0;
+                if (Edge *edge = out->edge()) {
+                    for (Lane *lane : edge->lanes())
+                        width += lane->width();
+                }
+                const double angle = connection->lanesAngle();
+                const bool bendsLeft = qIsFinite(angle) && angle >= 181 && angle < 360;
                 it = skeletons.insert(connection, turnPath(last, first, connection->startOffset(),
-                                                           connection->endOffset()));
+                                                           connection->endOffset(),
+                                                           bendsLeft && after.length() > width));
             } else {
                 QVector<QPointF> points;
                 for (const GeoPolyline *piece : {&before, &skeleton, &after}) {
@@ -473,6 +505,24 @@ void SUMONetPrivate::makeJunctionAreas()
                 cut = qMax(cut, SUMOJunctionArea::cutBack(strip, others));
             ends[e].cut = cut;
             anyCut = anyCut || cut > 0;
+        }
+        // A road whose lanes leaving the junction begin further out than its
+        // stop lines by more than their width has the turns into them sweep
+        // past the fronts of the vehicles waiting there (the turns bend
+        // over that stretch): its stop lines go back as far.
+        for (int e : here) {
+            for (int f : here) {
+                const ArmEnd &in = ends.at(e);
+                const ArmEnd &out = ends.at(f);
+                if (in.atStart || !out.atStart || in.edge->from() != out.edge->to()
+                    || in.edge->to() != out.edge->from())
+                    continue;
+                double width = 0;
+                for (const Strip &lane : out.lanes)
+                    width += 2 * lane.halfWidth;
+                if (out.cut - in.cut > width)
+                    ends[e].cut = out.cut;
+            }
         }
     }
     if (!anyCut)

@@ -102,15 +102,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, flow);
         QFETCH(bool, saturated);
-        // Without a signal programme the turns into the skewed arms sweep
-        // past the fronts of the vehicles waiting at the stop lines of the
-        // arms' inner incoming lanes.
         QString fault;
         driveBoth(Kind(kind), flow, saturated, false, &fault);
-        if (QTest::currentTestFailed())
-            return;
-        QEXPECT_FAIL("wide skewed signalised",
-                     "turns into a skewed arm pass the vehicles waiting at its stop line", Continue);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
@@ -191,6 +184,83 @@ private slots:
             ++checked;
         }
         QCOMPARE(checked, 2);
+    }
+
+    // Where the lanes leaving a junction along a road begin further out
+    // than the road is wide beyond its stop lines, the turns into them
+    // would sweep past the vehicles waiting there: the road's stop lines
+    // go back as far. Each road's stop lines, measured from the junction,
+    // lie no more than the width of its lanes leaving it nearer than
+    // those lanes begin.
+    void stopLinesBesideFarLanes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("five-arm priority") << int(FiveArmPriority);
+        QTest::newRow("wide skewed signalised") << int(WideSkewed);
+        QTest::newRow("multimodal signalised") << int(Multimodal);
+    }
+    void stopLinesBesideFarLanes()
+    {
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        Network net;
+        build(&net, Kind(kind));
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+        QFile file(QDir(dir.path()).filePath(exporter->netFileName()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        struct Road
+        {
+            QString from;
+            QString to;
+            QPointF first;
+            QPointF last;
+            double width = 0;
+        };
+        QList<Road> roads;
+        QHash<QString, QPointF> junctions;
+        QXmlStreamReader r(&file);
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes a = r.attributes();
+            auto point = [](const QStringRef &text) {
+                const QStringList xy = text.toString().split(',');
+                return QPointF(xy.value(0).toDouble(), xy.value(1).toDouble());
+            };
+            if (r.name() == QLatin1String("edge") && !a.hasAttribute("function")) {
+                const QStringList points = a.value("shape").toString().split(' ');
+                roads.append({a.value("from").toString(), a.value("to").toString(),
+                              point(QStringRef(&points.constFirst())),
+                              point(QStringRef(&points.constLast())), 0});
+            } else if (r.name() == QLatin1String("lane") && !roads.isEmpty()
+                       && !a.value("id").startsWith(':')) {
+                roads.last().width += a.value("width").toDouble();
+            } else if (r.name() == QLatin1String("junction")
+                       && a.value("type") != QLatin1String("internal")) {
+                junctions.insert(a.value("id").toString(),
+                                 QPointF(a.value("x").toDouble(), a.value("y").toDouble()));
+            }
+        }
+        QVERIFY(!r.hasError());
+        int checked = 0;
+        for (const Road &in : qAsConst(roads)) {
+            for (const Road &out : qAsConst(roads)) {
+                if (in.to != out.from || in.from != out.to || !junctions.contains(in.to))
+                    continue;
+                const QPointF centre = junctions.value(in.to);
+                const double stop = QLineF(centre, in.last).length();
+                const double start = QLineF(centre, out.first).length();
+                QVERIFY2(start - stop <= out.width + 0.1,
+                         qPrintable(QStringLiteral("%1 ends %2 m out, %3 begins %4 m out")
+                                        .arg(in.from + "->" + in.to)
+                                        .arg(stop)
+                                        .arg(out.from + "->" + out.to)
+                                        .arg(start)));
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 4);
     }
 
 private:
