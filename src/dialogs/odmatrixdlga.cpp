@@ -1,6 +1,7 @@
 #include "odmatrixdlga.h"
 
 #include "genericgraphicsitem.h"
+#include "matrixheaders_p.h"
 #include "modelessexec_p.h"
 #include "netedit.h"
 #include "networkg.h"
@@ -12,7 +13,6 @@
 #include "geometry/geoutil.h"
 #include "road/lane.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGraphicsScene>
@@ -80,25 +80,11 @@ ODMatrixDlga::ODMatrixDlga(Kavrelga::NetEdit *edit, OdMatrix *matrix, QWidget *p
         odTable->blockSignals(blocked);
     }
 
-    odTable->horizontalHeader()->setSectionsClickable(false);
-    odTable->verticalHeader()->setSectionsClickable(false);
-    odTable->setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    QHeaderView *horizontal = odTable->horizontalHeader();
-    connect(horizontal, SIGNAL(sectionDoubleClicked(int)), this,
-            SLOT(odTable_horizontal_section_doubleclicked(int)));
-    horizontal->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *showColumn = new QAction(tr("Show on screen"), horizontal);
-    connect(showColumn, SIGNAL(triggered()), this, SLOT(odTable_horizontal_section_doubleclicked()));
-    horizontal->addAction(showColumn);
-
-    QHeaderView *vertical = odTable->verticalHeader();
-    connect(vertical, SIGNAL(sectionDoubleClicked(int)), this,
-            SLOT(odTable_vertical_section_doubleclicked(int)));
-    vertical->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *showRow = new QAction(tr("Show on screen"), vertical);
-    connect(showRow, SIGNAL(triggered()), this, SLOT(odTable_vertical_section_doubleclicked()));
-    vertical->addAction(showRow);
+    Kavrelga::setUpMatrixHeaders(this, odTable, SLOT(odTable_horizontal_section_doubleclicked(int)),
+                                 SLOT(odTable_horizontal_section_doubleclicked()),
+                                 SLOT(odTable_vertical_section_doubleclicked(int)),
+                                 SLOT(odTable_vertical_section_doubleclicked()),
+                                 tr("Show on screen"));
 
     if (!lastGeometry.isEmpty())
         setGeometry(lastGeometry);

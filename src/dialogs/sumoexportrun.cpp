@@ -187,28 +187,13 @@ void SUMOExportDlga::accept()
     // A failed conversion leaves no network for a simulation to run on.
     bool converted = true;
     if (source) {
-        const QString netconvert =
-            sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("netconvert")));
-        const QStringList arguments{QStringLiteral("-o"), sumo->netFileName(),
-                                    QStringLiteral("-n"), sumo->nodeFileName(),
-                                    QStringLiteral("-e"), sumo->edgeFileName(),
-                                    QStringLiteral("-x"), sumo->connectionFileName(),
-                                    QStringLiteral("--no-turnarounds"), QStringLiteral("true")};
-        const QString commandLine = QStringLiteral("netconvert ")
-                                    + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r');
-        QProcess process(this);
-        converted = Kavrelga::runConverter(this, process, netconvert, arguments, exportPath,
-                                           tr("netconvert errors"), commandLine);
-        if (converted) {
-            sumo->saveProjectFile(exportPath);
-            if (ui->doubleProcessing->isChecked()) {
-                sumo->reprocessSource(exportPath, projection.constData());
-                QProcess second(this);
-                converted = Kavrelga::runConverter(this, second, netconvert, arguments,
-                                                   exportPath, tr("netconvert errors"),
-                                                   commandLine);
-            }
-        }
+        converted = Kavrelga::runNetconvert(
+            this, sumoRoot,
+            {sumo->netFileName(), sumo->nodeFileName(), sumo->edgeFileName(),
+             sumo->connectionFileName()},
+            exportPath, ui->doubleProcessing->isChecked(),
+            [&] { sumo->saveProjectFile(exportPath); },
+            [&] { sumo->reprocessSource(exportPath, projection.constData()); });
     }
     const bool start = ui->startAfterExport->isChecked() && converted;
     if (ui->startAfterExport->isChecked() && !converted)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -21,6 +22,37 @@ QString tr(const char *text)
 }
 
 } // namespace
+
+bool runNetconvert(QWidget *dialog, const QDir &sumoRoot, const NetconvertFiles &files,
+                   const QString &workingDirectory, bool twice,
+                   const std::function<void()> &converted, const std::function<void()> &reprocess)
+{
+    const QString netconvert =
+        sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("netconvert")));
+    const QStringList arguments{QStringLiteral("-o"),
+                                files.net,
+                                QStringLiteral("-n"),
+                                files.nodes,
+                                QStringLiteral("-e"),
+                                files.edges,
+                                QStringLiteral("-x"),
+                                files.connections,
+                                QStringLiteral("--no-turnarounds"),
+                                QStringLiteral("true")};
+    const QString commandLine =
+        QStringLiteral("netconvert ") + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r');
+    QProcess process(dialog);
+    if (!runConverter(dialog, process, netconvert, arguments, workingDirectory,
+                      tr("netconvert errors"), commandLine))
+        return false;
+    converted();
+    if (!twice)
+        return true;
+    reprocess();
+    QProcess second(dialog);
+    return runConverter(dialog, second, netconvert, arguments, workingDirectory,
+                        tr("netconvert errors"), commandLine);
+}
 
 void showConverterErrors(QWidget *dialog, const QString &title, const QStringList &paragraphs)
 {
@@ -61,9 +93,10 @@ bool runConverter(QWidget *dialog, QProcess &process, const QString &program,
     QString command = commandLine;
     if (command.endsWith(QLatin1Char('\r')))
         command.chop(1);
-    showConverterErrors(dialog, title,
-                        {ShownText::oneLine(command, ShownText::maximumCommandLength), reason,
-                         ShownText::firstLines(ShownText::shownPartOf(process.readAllStandardError()))});
+    showConverterErrors(
+        dialog, title,
+        {ShownText::oneLine(command, ShownText::maximumCommandLength), reason,
+         ShownText::firstLines(ShownText::shownPartOf(process.readAllStandardError()))});
     return false;
 }
 

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDir;
 class QProcess;
 class QWidget;
 
@@ -31,6 +34,26 @@ constexpr int converterTimeout = 10000;
 bool runConverter(QWidget *dialog, QProcess &process, const QString &program,
                   const QStringList &arguments, const QString &workingDirectory,
                   const QString &title, const QString &commandLine);
+
+// The source files of an export and the network file netconvert makes of
+// them.
+struct NetconvertFiles
+{
+    QString net;
+    QString nodes;
+    QString edges;
+    QString connections;
+};
+
+// Runs netconvert from sumoRoot in workingDirectory on the source files
+// into the network file, without turnarounds, as runConverter() runs a
+// converter (its window titled "netconvert errors"). After a conversion,
+// converted() runs (the export writes its project file); with twice,
+// reprocess() rewrites the sources from the converted network and netconvert
+// runs once more. False when a run failed.
+bool runNetconvert(QWidget *dialog, const QDir &sumoRoot, const NetconvertFiles &files,
+                   const QString &workingDirectory, bool twice,
+                   const std::function<void()> &converted, const std::function<void()> &reprocess);
 
 // The window of a failed converter: one read-only text edit with the
 // paragraphs as plain text.

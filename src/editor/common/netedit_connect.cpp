@@ -4,8 +4,10 @@
 
 #include "propertyeditor/objecteditortree.h"
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHeaderView>
 #include <QSettings>
 #include <QTreeWidget>
 
@@ -47,6 +49,22 @@ void NetEditPrivate::connectParts()
                      SLOT(objectTreeItemDoubleClicked(QTreeWidgetItem*,int)));
     if (scene)
         QObject::connect(scene, SIGNAL(selectionChanged()), q, SLOT(selectionChanged()));
+}
+
+void NetEditPrivate::createObjectsTree()
+{
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("NetEditPrivate", text);
+    };
+    objectsTree = new ObjectsTree(nullptr);
+    objectsTree->setObjectName(QStringLiteral("objectsTree"));
+    objectsTree->setAlternatingRowColors(true);
+    objectsTree->setAnimated(true);
+    objectsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    objectsTree->header()->setVisible(true);
+    objectsTree->header()->setDefaultSectionSize(154);
+    objectsTree->setHeaderLabels({tr(QT_TRANSLATE_NOOP("NetEditPrivate", "Object")),
+                                  tr(QT_TRANSLATE_NOOP("NetEditPrivate", "Type"))});
 }
 
 KAV_EDITOR_END

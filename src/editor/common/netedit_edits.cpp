@@ -17,6 +17,26 @@
 
 KAV_EDITOR_BEGIN
 
+void NetEditPrivate::dropPendingEdits()
+{
+    if (!undoStack)
+        return;
+    undoStack->clear();
+    pendingPropertyApplied = false;
+    deletePendingCommands();
+}
+
+void NetEditPrivate::deletePendingCommands()
+{
+    propertyTimer.stop();
+    delete pendingPropertyCommand;
+    pendingPropertyCommand = nullptr;
+    delete pendingMoveCommand;
+    pendingMoveCommand = nullptr;
+    delete pendingGeometryCommand;
+    pendingGeometryCommand = nullptr;
+}
+
 QList<QGraphicsItem *> sceneSelection(NetEditPrivate *d)
 {
     return d->scene ? d->scene->selectedItems() : QList<QGraphicsItem *>();

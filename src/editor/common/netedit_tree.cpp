@@ -49,6 +49,17 @@ void takeRows(const std::vector<int> &rows, int count, Take take)
 
 } // namespace
 
+void NetEditPrivate::clearObjectsTree()
+{
+    treeSyncGuard = true;
+    doomedTreeItems.clear();
+    for (int i = objectsTree->topLevelItemCount() - 1; i >= 0; --i)
+        qDeleteAll(objectsTree->topLevelItem(i)->takeChildren());
+    objectItems.clear();
+    treeItemObjects.clear();
+    treeSyncGuard = false;
+}
+
 void ObjectsTree::selectItems(const QList<QTreeWidgetItem *> &items, bool clear)
 {
     // One change of the selection, made of runs of consecutive rows: entry

@@ -7,6 +7,16 @@
     // signals of the property editor, the view, the tree and the scene
     // connected to the controller's slots.
     void connectParts();
+    // The object tree as setup() makes it: several entries selectable, the
+    // columns "Object" and "Type".
+    void createObjectsTree();
+    // What NetEdit::clear() drops: the property, move and geometry edits
+    // not yet recorded (with the undo stack's steps), and every entry of the
+    // object tree below its class groups with both maps of entries.
+    void dropPendingEdits();
+    void clearObjectsTree();
+    // Deletes the property, move and geometry edits not yet recorded.
+    void deletePendingCommands();
 
     // Ends the current editing mode and commits what it built.
     void finishMode();

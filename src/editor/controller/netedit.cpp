@@ -383,15 +383,7 @@ void NetEditPrivate::setup()
         viewBoundActions << a;
     }
 
-    objectsTree = new ObjectsTree(nullptr);
-    objectsTree->setObjectName(QStringLiteral("objectsTree"));
-    objectsTree->setAlternatingRowColors(true);
-    objectsTree->setAnimated(true);
-    objectsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    objectsTree->header()->setVisible(true);
-    objectsTree->header()->setDefaultSectionSize(154);
-    objectsTree->setHeaderLabels({trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Object")),
-                                  trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Type"))});
+    createObjectsTree();
 
     fullConnectionsAction->setToolTip(
         trp(QT_TRANSLATE_NOOP("NetEditPrivate", "Toggle full/simple connections view")));
@@ -408,13 +400,7 @@ void NetEditPrivate::setup()
 
 NetEditPrivate::~NetEditPrivate()
 {
-    propertyTimer.stop();
-    delete pendingPropertyCommand;
-    pendingPropertyCommand = nullptr;
-    delete pendingMoveCommand;
-    pendingMoveCommand = nullptr;
-    delete pendingGeometryCommand;
-    pendingGeometryCommand = nullptr;
+    deletePendingCommands();
     delete connectionLine;
     connectionLine = nullptr;
     delete pastePreview;
@@ -1027,17 +1013,7 @@ void NetEdit::afterLoad()
 
 void NetEdit::clear()
 {
-    if (d->undoStack) {
-        d->undoStack->clear();
-        d->propertyTimer.stop();
-        delete d->pendingPropertyCommand;
-        d->pendingPropertyCommand = nullptr;
-        d->pendingPropertyApplied = false;
-        delete d->pendingMoveCommand;
-        d->pendingMoveCommand = nullptr;
-        delete d->pendingGeometryCommand;
-        d->pendingGeometryCommand = nullptr;
-    }
+    d->dropPendingEdits();
     d->finishMode();
     d->endConnectionsLanesEdit();
     d->endCrosswalksLanesEdit();
@@ -1049,16 +1025,8 @@ void NetEdit::clear()
         d->sceneSyncGuard = false;
     }
     d->restoreReparentedItems();
-    d->treeSyncGuard = true;
-    d->doomedTreeItems.clear();
-    for (int i = d->objectsTree->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem *top = d->objectsTree->topLevelItem(i);
-        qDeleteAll(top->takeChildren());
-    }
+    d->clearObjectsTree();
     d->objectEditor->clear();
-    d->treeSyncGuard = false;
-    d->objectItems.clear();
-    d->treeItemObjects.clear();
     d->hideMarkers();
     d->highlightedItem = nullptr;
     if (d->net)

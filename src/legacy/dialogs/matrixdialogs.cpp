@@ -4,6 +4,7 @@
 
 #include "legacy/scene/editorgeneration.h"
 
+#include "dialogs/common/matrixheaders_p.h"
 #include "dialogs/common/modelessexec_p.h"
 #include "legacy/dialogs/parameterstable.h"
 #include "legacy/scene/genericgraphicsitem.h"
@@ -11,13 +12,13 @@
 
 #include "legacy/model/customobject.h"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -187,23 +188,8 @@ void setUpHeaders(QDialog *dialog, ParametersTable *table, const char *horizonta
 {
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
-    table->horizontalHeader()->setSectionsClickable(false);
-    table->verticalHeader()->setSectionsClickable(false);
-    table->setContextMenuPolicy(Qt::ActionsContextMenu);
-    const struct
-    {
-        QHeaderView *header;
-        const char *slot;
-        const char *currentSlot;
-    } headers[] = {{table->horizontalHeader(), horizontalSlot, horizontalCurrentSlot},
-                   {table->verticalHeader(), verticalSlot, verticalCurrentSlot}};
-    for (const auto &h : headers) {
-        h.header->setContextMenuPolicy(Qt::ActionsContextMenu);
-        QObject::connect(h.header, SIGNAL(sectionDoubleClicked(int)), dialog, h.slot);
-        auto *show = new QAction(showText, h.header);
-        QObject::connect(show, SIGNAL(triggered()), dialog, h.currentSlot);
-        h.header->addAction(show);
-    }
+    setUpMatrixHeaders(dialog, table, horizontalSlot, horizontalCurrentSlot, verticalSlot,
+                       verticalCurrentSlot, showText);
 }
 
 void markObjects(Kavrelg *network, const QList<NetObject *> &objects, const QColor &color)
@@ -340,4 +326,35 @@ void MatrixDlgBase::restoreGeometry()
 {
     if (!m_lastGeometry->isEmpty())
         setGeometry(*m_lastGeometry);
+}
+
+QList<NetObject *> MatrixDlgBase::readStoredList(const QString &listName, const QMetaObject &type,
+                                                 QLineEdit *nameField, const QString &title,
+                                                 const QString &invalidText)
+{
+    if (!matrix_)
+        return {};
+    CustomObject *list = MatrixDialogs::child(matrix_, listName);
+    const QList<NetObject *> stored =
+        MatrixDialogs::storedList(network, list, type, &invalidMatrix);
+    if (invalidMatrix)
+        QMessageBox::critical(this, title, invalidText, QMessageBox::Ok);
+    nameField->setText(matrix_->property("matrix_name").toString());
+    return stored;
+}
+
+bool MatrixDlgBase::placeStoredContent(ParametersTable *table, const QList<NetObject *> &stored,
+                                       const QList<NetObject *> &current, bool signalsBlocked,
+                                       const QString &title, const QString &sizeText)
+{
+    CustomObject *content = MatrixDialogs::child(matrix_, QStringLiteral("Content"));
+    const int required = invalidMatrix ? stored.size() : current.size();
+    const bool placed =
+        !content || MatrixDialogs::placeContent(table, content, stored, current, required);
+    table->blockSignals(signalsBlocked);
+    if (placed)
+        return true;
+    contentUnread = true;
+    QMessageBox::critical(this, title, sizeText, QMessageBox::Ok);
+    return false;
 }

@@ -89,10 +89,9 @@ int objectIndex(const QList<QPointer<T>> &objects, T *object)
     return -1;
 }
 
-// Sizes the table to its contents and sets up both headers: sections that
-// do not react to clicks, the actions context menu, double clicks to the
-// dialog's slots (SLOT(...) with an int) and "Show on screen" to the
-// slots without argument (showText: the action's text).
+// Sizes the table to its contents and sets up both headers as
+// setUpMatrixHeaders() does (double clicks to the dialog's slots with an int,
+// "Show on screen" to those without argument; showText: the action's text).
 void setUpHeaders(QDialog *dialog, ParametersTable *table, const char *horizontalSlot,
                   const char *horizontalCurrentSlot, const char *verticalSlot,
                   const char *verticalCurrentSlot, const QString &showText);

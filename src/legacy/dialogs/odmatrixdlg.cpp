@@ -82,23 +82,11 @@ ODMatrixDlg::ODMatrixDlg(Kavrelg *network, CustomObject *matrix, QWidget *parent
     ui->setupUi(this);
 
     // 1. The stored edge list.
-    QList<NetObject *> stored;
-    if (matrix) {
-        CustomObject *list = child(matrix, QStringLiteral("EdgeList"));
-        stored = storedList(network, list, Edge::staticMetaObject, &invalidMatrix);
-        if (invalidMatrix)
-            QMessageBox::critical(this, tr("Error"), tr("Selected matrix contains invalid edges"),
-                                  QMessageBox::Ok);
-        ui->name->setText(matrix->property("matrix_name").toString());
-    }
-    QList<Edge *> edges;
-    if (matrix && !invalidMatrix) {
-        for (NetObject *obj : qAsConst(stored))
-            edges.append(static_cast<Edge *>(obj));
-    } else if (network) {
-        // 2. From the network.
-        edges = networkEdges(network);
-    }
+    const QList<NetObject *> stored =
+        readStoredList(QStringLiteral("EdgeList"), Edge::staticMetaObject, ui->name, tr("Error"),
+                       tr("Selected matrix contains invalid edges"));
+    // 2. Else from the network.
+    QList<Edge *> edges = matrixObjects<Edge>(stored, networkEdges);
     if (!fitsTable(edges.size(), ui->buttonBox))
         return;
 
@@ -144,21 +132,10 @@ ODMatrixDlg::ODMatrixDlg(Kavrelg *network, CustomObject *matrix, QWidget *parent
     }
 
     // 5. The stored content.
-    if (CustomObject *content = matrix ? child(matrix, QStringLiteral("Content")) : nullptr) {
-        QList<NetObject *> current;
-        for (Edge *edge : qAsConst(edges))
-            current.append(edge);
-        const int required = invalidMatrix ? stored.size() : n;
-        if (!placeContent(ui->odTable, content, stored, current, required)) {
-            contentUnread = true;
-            ui->odTable->blockSignals(blocked);
-            QMessageBox::critical(this, tr("Error"),
-                                  tr("In selected matrix content has invalid size"),
-                                  QMessageBox::Ok);
-            return;
-        }
-    }
-    ui->odTable->blockSignals(blocked);
+    const QList<NetObject *> current(edges.cbegin(), edges.cend());
+    if (!placeStoredContent(ui->odTable, stored, current, blocked, tr("Error"),
+                            tr("In selected matrix content has invalid size")))
+        return;
 
     // 6. Headers and context menus.
     setUpHeaders(this, ui->odTable, SLOT(odTable_horizontal_section_doubleclicked(int)),

@@ -66,23 +66,11 @@ PedestrianMatrixDlg::PedestrianMatrixDlg(Kavrelg *network, CustomObject *matrix,
     ui->setupUi(this);
 
     // 1. The stored lane list.
-    QList<NetObject *> stored;
-    if (matrix) {
-        CustomObject *list = child(matrix, QStringLiteral("LaneList"));
-        stored = storedList(network, list, Lane::staticMetaObject, &invalidMatrix);
-        if (invalidMatrix)
-            QMessageBox::critical(this, tr("Error"), tr("Selected matrix contains invalid lanes"),
-                                  QMessageBox::Ok);
-        ui->name->setText(matrix->property("matrix_name").toString());
-    }
-    QList<Lane *> lanes;
-    if (matrix && !invalidMatrix) {
-        for (NetObject *obj : qAsConst(stored))
-            lanes.append(static_cast<Lane *>(obj));
-    } else if (network) {
-        // 2. From the network.
-        lanes = networkLanes(network);
-    }
+    const QList<NetObject *> stored =
+        readStoredList(QStringLiteral("LaneList"), Lane::staticMetaObject, ui->name, tr("Error"),
+                       tr("Selected matrix contains invalid lanes"));
+    // 2. Else from the network.
+    QList<Lane *> lanes = matrixObjects<Lane>(stored, networkLanes);
     if (!fitsTable(lanes.size(), ui->buttonBox))
         return;
 
@@ -102,21 +90,10 @@ PedestrianMatrixDlg::PedestrianMatrixDlg(Kavrelg *network, CustomObject *matrix,
     }
 
     // 4. The stored content.
-    if (CustomObject *content = matrix ? child(matrix, QStringLiteral("Content")) : nullptr) {
-        QList<NetObject *> current;
-        for (Lane *lane : qAsConst(lanes))
-            current.append(lane);
-        const int required = invalidMatrix ? stored.size() : n;
-        if (!placeContent(ui->matrix, content, stored, current, required)) {
-            contentUnread = true;
-            ui->matrix->blockSignals(blocked);
-            QMessageBox::critical(this, tr("Error"),
-                                  tr("In selected matrix content has invalid size"),
-                                  QMessageBox::Ok);
-            return;
-        }
-    }
-    ui->matrix->blockSignals(blocked);
+    const QList<NetObject *> current(lanes.cbegin(), lanes.cend());
+    if (!placeStoredContent(ui->matrix, stored, current, blocked, tr("Error"),
+                            tr("In selected matrix content has invalid size")))
+        return;
 
     // 5. Headers, context menus and where the last one was closed.
     setUpHeaders(this, ui->matrix, SLOT(matrix_horizontal_section_doubleclicked(int)),

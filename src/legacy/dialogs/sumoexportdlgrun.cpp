@@ -277,31 +277,14 @@ bool SUMOExportDlg::runExport()
     }
     bool start = ui->startAfterExport->isChecked();
 
-    if (source) {
-        const QString netconvert =
-            sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("netconvert")));
-        const QStringList arguments{QStringLiteral("-o"), sumo->netFileName(),
-                                    QStringLiteral("-n"), sumo->nodeFileName(),
-                                    QStringLiteral("-e"), sumo->edgeFileName(),
-                                    QStringLiteral("-x"), sumo->connectionFileName(),
-                                    QStringLiteral("--no-turnarounds"), QStringLiteral("true")};
-        const QString commandLine = QStringLiteral("netconvert ")
-                                    + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r');
-        QProcess process(this);
-        if (runConverter(this, process, netconvert, arguments, exportPath,
-                         tr("netconvert errors"), commandLine)) {
-            sumo->saveProjectFile(exportPath);
-            if (ui->doubleProcessing->isChecked()) {
-                sumo->reprocessSource(exportPath);
-                QProcess second(this);
-                if (!runConverter(this, second, netconvert, arguments, exportPath,
-                                  tr("netconvert errors"), commandLine))
-                    start = false;
-            }
-        } else {
-            start = false;
-        }
-    }
+    if (source &&
+        !runNetconvert(
+            this, sumoRoot,
+            {sumo->netFileName(), sumo->nodeFileName(), sumo->edgeFileName(),
+             sumo->connectionFileName()},
+            exportPath, ui->doubleProcessing->isChecked(),
+            [&] { sumo->saveProjectFile(exportPath); }, [&] { sumo->reprocessSource(exportPath); }))
+        start = false;
 
     if (!ui->use_dorudedave->isChecked()) {
         if (start)

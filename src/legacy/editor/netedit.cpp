@@ -95,12 +95,7 @@ NetEdit::~NetEdit()
         disconnect(d->net, nullptr, this, nullptr);
     delete d->loadingDialog;
     d->loadingDialog = nullptr;
-    delete d->pendingPropertyCommand;
-    d->pendingPropertyCommand = nullptr;
-    delete d->pendingMoveCommand;
-    d->pendingMoveCommand = nullptr;
-    delete d->pendingGeometryCommand;
-    d->pendingGeometryCommand = nullptr;
+    d->deletePendingCommands();
     // The marker belongs to the scene when there is one.
     if (!d->markerCircle->scene())
         delete d->markerCircle;
@@ -135,17 +130,7 @@ void NetEdit::afterLoad()
 
 void NetEdit::clear()
 {
-    if (d->undoStack) {
-        d->undoStack->clear();
-        d->propertyTimer.stop();
-        d->pendingPropertyApplied = false;
-        delete d->pendingPropertyCommand;
-        d->pendingPropertyCommand = nullptr;
-        delete d->pendingMoveCommand;
-        d->pendingMoveCommand = nullptr;
-        delete d->pendingGeometryCommand;
-        d->pendingGeometryCommand = nullptr;
-    }
+    d->dropPendingEdits();
     d->finishMode();
     delete d->rectItem;
     d->rectItem = nullptr;
@@ -156,13 +141,7 @@ void NetEdit::clear()
         d->scene->clearSelection();
         d->sceneSyncGuard = false;
     }
-    d->treeSyncGuard = true;
-    d->doomedTreeItems.clear();
-    for (int i = d->objectsTree->topLevelItemCount() - 1; i >= 0; --i)
-        qDeleteAll(d->objectsTree->topLevelItem(i)->takeChildren());
-    d->objectItems.clear();
-    d->treeItemObjects.clear();
-    d->treeSyncGuard = false;
+    d->clearObjectsTree();
     d->objectEditor->clear();
 }
 

@@ -247,15 +247,7 @@ void NetEditPrivate::setup()
     }
 
     // 8: the object tree.
-    objectsTree = new ObjectsTree(nullptr);
-    objectsTree->setObjectName(QStringLiteral("objectsTree"));
-    objectsTree->setAlternatingRowColors(true);
-    objectsTree->setAnimated(true);
-    objectsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    objectsTree->header()->setVisible(true);
-    objectsTree->header()->setDefaultSectionSize(154);
-    objectsTree->setHeaderLabels({trs(QT_TRANSLATE_NOOP("NetEditPrivate", "Object")),
-                                  trs(QT_TRANSLATE_NOOP("NetEditPrivate", "Type"))});
+    createObjectsTree();
     actionFull_connections_view->setToolTip(
         trs(QT_TRANSLATE_NOOP("NetEditPrivate", "Toggle full/simple connections view")));
 

@@ -215,21 +215,27 @@ private slots:
 
     // A converter that fails in any way is reported with its command line,
     // starts nothing and leaves no process; the launcher is still written
-    // and the dialog closes.
+    // and the dialog closes. With double processing, the second run fails
+    // after the first one succeeded.
     void netconvertFails_data()
     {
         QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("doubleProcessing");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("exit 1") << converter("echo 'Error: no nodes' >&2\nexit 1")
+        QTest::newRow("exit 1") << converter("echo 'Error: no nodes' >&2\nexit 1") << false
                                 << "The program ended with exit code 1";
-        QTest::newRow("crash") << converter("kill -SEGV $$") << "The program crashed";
-        QTest::newRow("missing") << QByteArray() << "The program could not be started";
-        QTest::newRow("too slow") << converter("exec sleep 30")
+        QTest::newRow("crash") << converter("kill -SEGV $$") << false << "The program crashed";
+        QTest::newRow("missing") << QByteArray() << false << "The program could not be started";
+        QTest::newRow("too slow") << converter("exec sleep 30") << false
                                   << "The program did not end within 10000 ms and was stopped";
+        QTest::newRow("second run fails")
+            << converter("if [ -e ran ]; then echo 'second run' >&2; exit 3; fi\ntouch ran") << true
+            << "The program ended with exit code 3";
     }
     void netconvertFails()
     {
         QFETCH(QByteArray, script);
+        QFETCH(bool, doubleProcessing);
         QFETCH(QString, reason);
         ExportRun run({{QStringLiteral("netconvert"), script}});
         QTemporaryDir pidDir;
@@ -239,6 +245,7 @@ private slots:
         run.field<QRadioButton>("srcFormat")->setChecked(true);
         run.check("startAfterExport");
         run.check("use_dorudedave");
+        run.check("doubleProcessing", doubleProcessing);
         run.dialog->accept();
         qunsetenv("KAV_CONVERTER_PID");
         QVERIFY(run.accepted());
@@ -252,6 +259,10 @@ private slots:
         QVERIFY2(window.text.contains(reason), qPrintable(window.text));
         if (script.contains("no nodes"))
             QVERIFY(window.text.contains(QStringLiteral("Error: no nodes")));
+        if (doubleProcessing) {
+            QVERIFY(window.text.contains(QStringLiteral("second run")));
+            QVERIFY(QFile::exists(run.file(QStringLiteral("ran"))));
+        }
         if (!script.isEmpty())
             QVERIFY(processGone(readAll(pidFile)));
         QTest::qWait(300);
