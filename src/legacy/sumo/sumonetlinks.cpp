@@ -294,7 +294,10 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
         }
         SUMOConnection *link = addJunctionConnection(junction, from, to, dir, state, c->id(), lane);
         link->setKeepClear(keepClear);
-        appendLink(lane, to, QStringLiteral("s"), state, QSharedPointer<SUMOLane>(), keepClear);
+        // The link out of the junction carries the movement's direction, as
+        // netconvert writes it: SUMO allows for the curve of a turn when a
+        // turning vehicle judges whether a foe has cleared its path.
+        appendLink(lane, to, dir, state, QSharedPointer<SUMOLane>(), keepClear);
         junction->addInternalLane(lane);
         connectionLanes.insert(c, lane);
         return;
@@ -332,8 +335,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
                             startClasses(toLane), from->giveWay());
 
     appendLink(first, to, dir, QStringLiteral("m"), second, keepClear);
-    appendLink(second, to, QStringLiteral("s"), QStringLiteral("M"), QSharedPointer<SUMOLane>(),
-               keepClear);
+    appendLink(second, to, dir, QStringLiteral("M"), QSharedPointer<SUMOLane>(), keepClear);
     connectionLanes.insert(c, first);
     connectionLanes.insert(c, second);
     junction->addInternalLane(second, c);

@@ -159,6 +159,68 @@ private slots:
         QVERIFY(!link->forcedCont());
     }
 
+    // Every link of a movement carries the movement's direction, the one out
+    // of its last internal lane too (as netconvert writes them): SUMO
+    // measures the curve of a turn from it, and a turn whose links said
+    // "straight" took a vehicle stopped with its tail in the junction for
+    // one past the crossing and hit it.
+    void linksCarryMovementDirection_data()
+    {
+        QTest::addColumn<int>("movement");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("straight on") << 0 << "s" << 1;
+        QTest::newRow("right turn") << 1 << "r" << 1;
+        QTest::newRow("left turn cut at the opposing movement") << 2 << "l" << 2;
+        QTest::newRow("right turn cut at a crosswalk") << 3 << "r" << 2;
+    }
+
+    void linksCarryMovementDirection()
+    {
+        QFETCH(int, movement);
+        QFETCH(QString, dir);
+        QFETCH(int, parts);
+        SumoFixture f;
+        Connection *c = nullptr;
+        if (movement < 2) {
+            f.buildTJunction();
+            c = movement == 0 ? connectionBetween(f.westEdge->lane(0), f.eastEdge->lane(0))
+                              : connectionBetween(f.southEdge->lane(0), f.eastEdge->lane(0));
+        } else if (movement == 2) {
+            f.buildFourArms();
+            delete f.cwWest;
+            delete f.cwNorth;
+            c = connectionBetween(f.westEdge->lane(0), f.northEdge->lane(0));
+        } else {
+            f.buildFourArms();
+            f.cwNorth->setOffset1(12);
+            f.cwNorth->setOffset2(12);
+            c = connectionBetween(f.eastEdge->lane(1), f.northEdge->lane(0));
+            c->setProperty("sumo_ie_offset", 0.0);
+        }
+        QVERIFY(c);
+        SUMONetPrivate m(&f.net);
+        const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(c);
+        QCOMPARE(lanes.size(), parts);
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        const SUMOConnection *link = junction->findConnectionByViaLane(lanes.constLast());
+        QVERIFY(link);
+        // The links from the junction's approach through each internal lane
+        // to the lane beyond the junction.
+        QStringList dirs{link->dir()};
+        for (QSharedPointer<SUMOLane> lane = link->via(); lane;) {
+            const SUMOConnection *onward = nullptr;
+            for (const SUMOConnection *l : qAsConst(m.internalConnections)) {
+                if (l->from() == lane)
+                    onward = l;
+            }
+            QVERIFY2(onward, qPrintable(lane->id()));
+            dirs << onward->dir();
+            lane = onward->via();
+        }
+        QCOMPARE(dirs, QStringList(QVector<QString>(parts + 1, dir).toList()));
+    }
+
     void splitJunctionLinksOuterPairs()
     {
         SumoFixture f;

@@ -206,12 +206,6 @@ private slots:
         REQUIRE_PROGRAM(m_sumo);
         REQUIRE_PROGRAM(m_netconvert);
         const QString faults = driveBoth(build, vehiclesPerHour, true);
-        // A straight movement that stops at the end of the priority
-        // junction behind the queue at the next red light is brushed by the
-        // opposite left turn passing its tail.
-        QEXPECT_FAIL("corridor of three junctions",
-                     "a vehicle stopped at the exit of a priority junction is hit by a left turn",
-                     Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
 
