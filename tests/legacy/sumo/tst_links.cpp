@@ -8,6 +8,7 @@
 #include "legacy/road/crosswalk.h"
 #include "legacy/road/stopline.h"
 
+#include <QLineF>
 #include <QtTest>
 
 #include <limits>
@@ -40,6 +41,16 @@ Connection *connectionBetween(Lane *from, Lane *to)
             return c;
     }
     return nullptr;
+}
+
+// The distance from p to the segment.
+double gapToLine(const QPointF &p, const QLineF &line)
+{
+    const QPointF d = line.p2() - line.p1();
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t =
+        length2 > 0 ? qBound(0.0, QPointF::dotProduct(p - line.p1(), d) / length2, 1.0) : 0.0;
+    return QLineF(p, line.p1() + t * d).length();
 }
 
 } // namespace
@@ -117,13 +128,16 @@ private slots:
     }
 
     // Without crosswalks the cut lies at the nearest crossing with another
-    // movement, less the width of that movement's from-lane (3.5 m).
+    // movement, less the width of that movement's from-lane (3.5 m), where
+    // only cars drive.
     void leftTurnCutAtOpposingMovement()
     {
         SumoFixture f;
         f.buildFourArms();
         delete f.cwWest;
         delete f.cwNorth;
+        for (Lane *lane : f.net.findChildren<Lane *>())
+            lane->setAllowed(Split::VehicleClasses(Split::vcPrivate));
         Connection *left = connectionBetween(f.westEdge->lane(0), f.northEdge->lane(0));
         QVERIFY(left);
         double nearest = std::numeric_limits<double>::infinity();
@@ -219,6 +233,59 @@ private slots:
             lane = onward->via();
         }
         QCOMPARE(dirs, QStringList(QVector<QString>(parts + 1, dir).toList()));
+    }
+
+    // Where buses may drive, a left turn waits clear of the inside of the
+    // turns they sweep: a 12 m bus on a curve stands on the line from its
+    // back to its front, inside its path. The turn waits further back than
+    // where only cars drive, its waiting place at least 3 m from every such
+    // line of the movements it meets.
+    void leftTurnWaitsClearOfLongVehicles()
+    {
+        auto firstPart = [](bool buses, QVector<QLineF> *sweeps) {
+            SumoFixture f;
+            f.buildFourArms();
+            delete f.cwWest;
+            delete f.cwNorth;
+            const int classes = buses ? Split::vcPrivate | Split::vcBus : Split::vcPrivate;
+            for (Lane *lane : f.net.findChildren<Lane *>())
+                lane->setAllowed(Split::VehicleClasses(classes));
+            Connection *left = connectionBetween(f.westEdge->lane(0), f.northEdge->lane(0));
+            // The lines of a 12 m bus with its back and front on each other
+            // movement's path, a metre apart.
+            for (Connection *other : f.net.findChildren<Connection *>()) {
+                if (!left || other->from() == left->from())
+                    continue;
+                const GeoPolyline path = other->skeleton();
+                for (double front = 12;; front += 1) {
+                    QPointF back;
+                    QPointF ahead;
+                    path.lineAtDistance(front - 12, true, &back);
+                    path.lineAtDistance(qMin(front, path.length()), true, &ahead);
+                    sweeps->append(QLineF(SumoFixture::metres(back), SumoFixture::metres(ahead)));
+                    if (front >= path.length())
+                        break;
+                }
+            }
+            SUMONetPrivate m(&f.net);
+            const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(left);
+            return lanes.size() == 2 ? SumoFixture::metres(lanes.at(1)->shape().constLast())
+                                     : QPointF(qQNaN(), qQNaN());
+        };
+        QVector<QLineF> carLines;
+        QVector<QLineF> busLines;
+        const QPointF carWait = firstPart(false, &carLines);
+        const QPointF busWait = firstPart(true, &busLines);
+        QVERIFY(!qIsNaN(carWait.x()) && !qIsNaN(busWait.x()));
+        double carGap = std::numeric_limits<double>::infinity();
+        double busGap = carGap;
+        for (const QLineF &line : qAsConst(busLines)) {
+            carGap = std::min(carGap, gapToLine(carWait, line));
+            busGap = std::min(busGap, gapToLine(busWait, line));
+        }
+        // Where cars only wait, a bus's line passes closer than 3 m.
+        QVERIFY2(carGap < 3.0, qPrintable(QString::number(carGap)));
+        QVERIFY2(busGap >= 3.0 - 1e-6, qPrintable(QString::number(busGap)));
     }
 
     void splitJunctionLinksOuterPairs()
