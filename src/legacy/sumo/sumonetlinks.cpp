@@ -328,8 +328,17 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
                 met.append(&other);
             cut = SUMORightOfWay::roomToWait(path, cut, met);
             if (cut < SUMORightOfWay::shortestWait) {
-                cut = std::numeric_limits<double>::infinity();
-                noRoom = true;
+                // A left turn still waits at an internal junction, just past
+                // its stop line: there SUMO lets it on only when the
+                // movements it meets are clear, where at its stop line it
+                // would creep towards the first crossing, and a wide vehicle
+                // meeting another at a shallow angle would touch it first.
+                if (dir == QLatin1String("l")) {
+                    cut = SUMORightOfWay::shortestWait;
+                } else {
+                    cut = std::numeric_limits<double>::infinity();
+                    noRoom = true;
+                }
             }
         }
     }

@@ -288,6 +288,36 @@ private slots:
         QVERIFY2(busGap >= 3.0 - 1e-6, qPrintable(QString::number(busGap)));
     }
 
+    // A left turn with no room to wait clear of the movements it meets still
+    // waits at an internal junction a metre past its stop line, where SUMO
+    // lets it on only when those movements are clear, instead of letting
+    // it creep towards the first crossing it meets. The T junction
+    // document's left turn from the south arm meets the opposite movements
+    // at once.
+    void leftTurnWithoutRoomWaitsAtItsStopLine()
+    {
+        SumoFixture f;
+        QVERIFY(f.net.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/t-junction.kvl")));
+        auto *left = qobject_cast<Connection *>(f.net.findObject(2504));
+        QVERIFY(left);
+        SUMONetPrivate m(&f.net);
+        const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(left);
+        QCOMPARE(lanes.size(), 2);
+        const QSharedPointer<SUMOLane> first = lanes.at(1);
+        QCOMPARE(qRound(first->shape().length() * 10), 10);
+        QVERIFY(m.findJunction(first->id()));
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        int checked = 0;
+        for (int k = 0; k < junction->connectionsCount(); ++k) {
+            if (junction->connection(k)->via() != first)
+                continue;
+            QCOMPARE(junction->connection(k)->dir(), QStringLiteral("l"));
+            QCOMPARE(junction->request(k).at(2), QStringLiteral("1"));
+            ++checked;
+        }
+        QCOMPARE(checked, 1);
+    }
+
     void splitJunctionLinksOuterPairs()
     {
         SumoFixture f;

@@ -27,23 +27,33 @@ namespace LegacyDrive {
 
 using LegacySumoRun::sumoProgram;
 
-// Whether a vehicle of the class may drive on the edge.
-inline bool admits(const SUMOEdge *edge, int vehicleClass)
+// Whether a lane admits vehicles of the class; with reserved, whether it
+// admits them only.
+inline bool admits(const SUMOLane &lane, int vehicleClass, bool reserved)
+{
+    return reserved ? lane.allowed() == vehicleClass : (lane.allowed() & vehicleClass) != 0;
+}
+
+// Whether a vehicle of the class may drive on the edge (on a lane reserved
+// for it).
+inline bool admits(const SUMOEdge *edge, int vehicleClass, bool reserved = false)
 {
     for (const QSharedPointer<SUMOLane> &lane : edge->lanes()) {
-        if (lane->allowed() & vehicleClass)
+        if (admits(*lane, vehicleClass, reserved))
             return true;
     }
     return false;
 }
 
 // The normal SUMO edges each normal SUMO edge leads to for a vehicle of the
-// class: through links whose lanes (and internal lanes) admit the class.
-inline QMultiHash<QString, QString> classLinks(const SUMONetPrivate &m, int vehicleClass)
+// class: through links whose lanes (and internal lanes) admit the class (are
+// reserved for it).
+inline QMultiHash<QString, QString> classLinks(const SUMONetPrivate &m, int vehicleClass,
+                                               bool reserved)
 {
     QMultiHash<QString, QString> next;
-    auto admitted = [vehicleClass](const QSharedPointer<SUMOLane> &lane) {
-        return !lane || (lane->allowed() & vehicleClass);
+    auto admitted = [vehicleClass, reserved](const QSharedPointer<SUMOLane> &lane) {
+        return !lane || admits(*lane, vehicleClass, reserved);
     };
     auto addLink = [&](const SUMOConnection *link) {
         if (!link || !link->from() || !link->to() || !admitted(link->from())
@@ -72,15 +82,17 @@ inline QMultiHash<QString, QString> classLinks(const SUMONetPrivate &m, int vehi
 // Flows of vehicles of the class, vehiclesPerHour each, between every two
 // zones of the network's boundary nodes whose SUMO edges admit the class
 // and are joined by links that admit it (the zones of one edge's two ends
-// included, which the edge form of SUMONet::addFlow cannot tell apart). The
-// number of flows.
-inline int addClassFlows(SUMONet &exporter, int vehicleClass, int vehiclesPerHour)
+// included, which the edge form of SUMONet::addFlow cannot tell apart); with
+// reserved, only between zones that lanes and links reserved for the class
+// join. The number of flows.
+inline int addClassFlows(SUMONet &exporter, int vehicleClass, int vehiclesPerHour,
+                         bool reserved = false)
 {
     SUMONetPrivate &m = *SUMONetPrivate::of(&exporter);
-    const QMultiHash<QString, QString> next = classLinks(m, vehicleClass);
+    const QMultiHash<QString, QString> next = classLinks(m, vehicleClass, reserved);
     QSet<QString> classEdges;
     for (const SUMOEdge *edge : m.edges) {
-        if (admits(edge, vehicleClass))
+        if (admits(edge, vehicleClass, reserved))
             classEdges.insert(edge->id());
     }
     auto reaches = [&](const QString &from, const QString &to) {
