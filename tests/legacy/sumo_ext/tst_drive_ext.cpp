@@ -1,9 +1,10 @@
 // Legacy networks driven in SUMO for ten minutes, once through the project
 // the export writes and once through netconvert's build of the export's
-// converter input: the project lets every car in, has no collision and no
-// teleport, and delivers as many cars as the converter's build. The
-// signalised ones are driven again under a fixed-time cycle of their signal
-// groups, as the companion simulator switches them.
+// converter input, with cars, and buses and trams where the rows say: the
+// project lets every vehicle in, has no collision and no teleport, and
+// delivers at least 95 % of the vehicles the converter's build delivers.
+// The signalised ones are driven again under a fixed-time cycle of their
+// signal groups, as the companion simulator switches them.
 #include "legacydrive.h"
 #include "sumocycle.h"
 #include "sumofixture.h"
@@ -260,17 +261,22 @@ void signalisedRows()
     QTest::addColumn<int>("vehiclesPerHour");
     QTest::addColumn<ClassFlows>("classFlows");
     // Signal groups of vehicles and of crosswalks.
-    QTest::newRow("T junction document") << document(QStringLiteral("t-junction")) << 80 << ClassFlows();
-    QTest::newRow("four arms document") << document(QStringLiteral("four-arms")) << 60 << ClassFlows();
+    QTest::newRow("T junction document")
+        << document(QStringLiteral("t-junction")) << 80 << ClassFlows();
+    QTest::newRow("four arms document")
+        << document(QStringLiteral("four-arms")) << 60 << ClassFlows();
     QTest::newRow("corridor of three junctions") << Builder(buildCorridor) << 20 << ClassFlows();
     QTest::newRow("signalised four arms") << Builder([](SumoFixture &f) {
         f.buildFourArms();
         return true;
     }) << 50 << ClassFlows();
     QTest::newRow("wide skewed signalised") << Builder(buildWideSkewed) << 40 << ClassFlows();
+    // Buses wherever lanes that admit them lead, left turns among them;
+    // trams on their lanes.
     QTest::newRow("signalised bus and tram lanes")
         << Builder(buildBusAndTram) << 40
         << ClassFlows{{Split::vcBus, 15, false}, {Split::vcTram, 30, true}};
+    // Buses on their lanes.
     QTest::newRow("multimodal signalised")
         << Builder(buildMultimodal) << 40 << ClassFlows{{Split::vcBus, 30, true}};
 }
@@ -505,10 +511,13 @@ private slots:
         QTest::newRow("straight road document")
             << document(QStringLiteral("straight-road")) << 200 << ClassFlows();
         // A signalised T junction beside a priority junction.
-        QTest::newRow("T junction document") << document(QStringLiteral("t-junction")) << 150 << ClassFlows();
+        QTest::newRow("T junction document")
+            << document(QStringLiteral("t-junction")) << 150 << ClassFlows();
         // A signalised junction with crosswalks and loops.
-        QTest::newRow("four arms document") << document(QStringLiteral("four-arms")) << 150 << ClassFlows();
-        QTest::newRow("corridor of three junctions") << Builder(buildCorridor) << 20 << ClassFlows();
+        QTest::newRow("four arms document")
+            << document(QStringLiteral("four-arms")) << 150 << ClassFlows();
+        QTest::newRow("corridor of three junctions")
+            << Builder(buildCorridor) << 20 << ClassFlows();
         QTest::newRow("priority T junction") << Builder([](SumoFixture &f) {
             f.buildTJunction();
             return true;
@@ -519,9 +528,12 @@ private slots:
             return true;
         }) << 100 << ClassFlows();
         QTest::newRow("wide skewed signalised") << Builder(buildWideSkewed) << 60 << ClassFlows();
+        // Buses wherever lanes that admit them lead, left turns among them;
+        // trams on their lanes.
         QTest::newRow("signalised bus and tram lanes")
             << Builder(buildBusAndTram) << 60
             << ClassFlows{{Split::vcBus, 20, false}, {Split::vcTram, 30, true}};
+        // Sidewalks, crosswalks and walking areas; buses on their lanes.
         QTest::newRow("multimodal signalised")
             << Builder(buildMultimodal) << 60 << ClassFlows{{Split::vcBus, 60, true}};
     }
