@@ -318,6 +318,20 @@ private slots:
         QCOMPARE(checked, 1);
     }
 
+    // A crossing lets pedestrians walk at the crosswalk's speed, which is in
+    // metres per second where the model's lanes are in km/h (the network
+    // file had 1.3 m/s crosswalks as crossings of 0.36 m/s).
+    void crossingWalksAtCrosswalkSpeed()
+    {
+        SumoFixture f;
+        f.buildFourArms();
+        f.cwWest->setMaxSpeed(1.5);
+        SUMONetPrivate m(&f.net);
+        const SUMOEdge *crossing = m.crossings.value(f.cwWest);
+        QVERIFY(crossing && crossing->firstLane());
+        QCOMPARE(qRound(crossing->firstLane()->maxSpeed() / 3.6 * 100), 150);
+    }
+
     void splitJunctionLinksOuterPairs()
     {
         SumoFixture f;

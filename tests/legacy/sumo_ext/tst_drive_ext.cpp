@@ -232,11 +232,12 @@ bool buildMultimodal(SumoFixture &f)
         return arm % 2 == 1 ? 1 : turn < 0 ? 3 : 2;
     });
     // The crosswalk over each arm, from the sidewalk of its incoming lanes
-    // to that of its outgoing ones.
+    // to that of its outgoing ones, inside the junction along its border
+    // (26 m from its centre).
     QList<CrossWalk *> crosswalks;
     for (Edge *arm : qAsConst(arms))
-        crosswalks << f.crosswalk(armLane(arm, centre, true, 0), armLane(arm, centre, false, 0), 2,
-                                  centre);
+        crosswalks << f.crosswalk(armLane(arm, centre, true, 0), armLane(arm, centre, false, 0),
+                                  23, centre);
     // The corner after arm a counter-clockwise: the outgoing sidewalk of
     // arm a and the incoming one of the next arm, the end of a's crosswalk
     // and the start of the next arm's.
