@@ -378,7 +378,8 @@ void SUMONetPrivate::makeCrossings(SUMOJunction *junction, Node *node)
         auto *crossing = new SUMOEdge(
             QStringLiteral(":%1_c%2").arg(junction->id()).arg(crossingCount++),
             sides[0]->edge()->id() + QLatin1Char(' ') + sides[1]->edge()->id(),
-            crosswalk->width(), crosswalk->maxSpeed(), junction, crosswalk->skeleton());
+            // The crosswalk's speed is in metres per second, a lane's in km/h.
+            crosswalk->width(), crosswalk->maxSpeed() * 3.6, junction, crosswalk->skeleton());
         internalEdges.append(crossing);
         crossings.insert(crosswalk, crossing);
         m_index.entries.insert(crosswalk, junction);

@@ -55,6 +55,54 @@ int startClasses(Lane *lane)
     return int(split ? split->allowed() : lane->allowed());
 }
 
+// The length of the longest vehicle SUMO makes of the classes by default,
+// metres.
+double longestVehicle(int classes)
+{
+    if (classes & Split::vcTram)
+        return 22.0;
+    if (classes & (Split::vcBus | Split::vcTrolleybus))
+        return 12.0;
+    if (classes & Split::vcTruck)
+        return 7.1;
+    if (classes & Split::vcEmergency)
+        return 6.5;
+    return 5.0;
+}
+
+// The point at distance d along the path, beyond its ends on the straight
+// lines of its first and last segments.
+QPointF extendedPointAt(const QVector<QPointF> &path, double d)
+{
+    const double total = SUMORightOfWay::length(path);
+    if (d < 0)
+        return path.constFirst() - SUMORightOfWay::startHeading(path) * -d;
+    if (d > total)
+        return path.constLast() + SUMORightOfWay::endHeading(path) * (d - total);
+    return SUMORightOfWay::pointAt(path, d);
+}
+
+// Where a vehicle of the given length driving along the path stands: the
+// lines from its back to its front, its front a metre apart from where it
+// leaves the lane before the path to where its back has left the path. On a
+// curve the line runs inside the path: a long vehicle sweeps the inside of
+// its turn.
+QVector<QVector<QPointF>> sweptLines(const QVector<QPointF> &path, double vehicleLength)
+{
+    QVector<QVector<QPointF>> lines;
+    const double total = SUMORightOfWay::length(path);
+    if (path.size() < 2 || !(total > 0))
+        return lines;
+    const double step = qMax(1.0, (total + vehicleLength) / 200);
+    for (double front = 0;; front += step) {
+        const double at = qMin(front, total + vehicleLength);
+        lines.append({extendedPointAt(path, at - vehicleLength), extendedPointAt(path, at)});
+        if (at >= total + vehicleLength)
+            break;
+    }
+    return lines;
+}
+
 } // namespace
 
 SUMOEdge *SUMONetPrivate::newInternalEdge(const QString &junctionId)
@@ -265,8 +313,13 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
                         if (other == c || other->from() == c->from())
                             continue;
                         const QVector<QPointF> otherPath = planePoints(other->skeleton());
-                        if (SUMORightOfWay::meet(path, otherPath))
-                            metPaths.append(otherPath);
+                        if (!SUMORightOfWay::meet(path, otherPath))
+                            continue;
+                        metPaths.append(otherPath);
+                        // A long vehicle on a turn sweeps inside its path.
+                        const double longest = longestVehicle(int(lane->allowed()));
+                        if (longest > 5.0)
+                            metPaths += sweptLines(otherPath, longest);
                     }
                 }
             }
@@ -275,8 +328,17 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
                 met.append(&other);
             cut = SUMORightOfWay::roomToWait(path, cut, met);
             if (cut < SUMORightOfWay::shortestWait) {
-                cut = std::numeric_limits<double>::infinity();
-                noRoom = true;
+                // A left turn still waits at an internal junction, just past
+                // its stop line: there SUMO lets it on only when the
+                // movements it meets are clear, where at its stop line it
+                // would creep towards the first crossing, and a wide vehicle
+                // meeting another at a shallow angle would touch it first.
+                if (dir == QLatin1String("l")) {
+                    cut = SUMORightOfWay::shortestWait;
+                } else {
+                    cut = std::numeric_limits<double>::infinity();
+                    noRoom = true;
+                }
             }
         }
     }
@@ -294,7 +356,10 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
         }
         SUMOConnection *link = addJunctionConnection(junction, from, to, dir, state, c->id(), lane);
         link->setKeepClear(keepClear);
-        appendLink(lane, to, QStringLiteral("s"), state, QSharedPointer<SUMOLane>(), keepClear);
+        // The link out of the junction carries the movement's direction, as
+        // netconvert writes it: SUMO allows for the curve of a turn when a
+        // turning vehicle judges whether a foe has cleared its path.
+        appendLink(lane, to, dir, state, QSharedPointer<SUMOLane>(), keepClear);
         junction->addInternalLane(lane);
         connectionLanes.insert(c, lane);
         return;
@@ -332,8 +397,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
                             startClasses(toLane), from->giveWay());
 
     appendLink(first, to, dir, QStringLiteral("m"), second, keepClear);
-    appendLink(second, to, QStringLiteral("s"), QStringLiteral("M"), QSharedPointer<SUMOLane>(),
-               keepClear);
+    appendLink(second, to, dir, QStringLiteral("M"), QSharedPointer<SUMOLane>(), keepClear);
     connectionLanes.insert(c, first);
     connectionLanes.insert(c, second);
     junction->addInternalLane(second, c);

@@ -8,6 +8,7 @@
 #include "legacy/road/crosswalk.h"
 #include "legacy/road/stopline.h"
 
+#include <QLineF>
 #include <QtTest>
 
 #include <limits>
@@ -40,6 +41,16 @@ Connection *connectionBetween(Lane *from, Lane *to)
             return c;
     }
     return nullptr;
+}
+
+// The distance from p to the segment.
+double gapToLine(const QPointF &p, const QLineF &line)
+{
+    const QPointF d = line.p2() - line.p1();
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t =
+        length2 > 0 ? qBound(0.0, QPointF::dotProduct(p - line.p1(), d) / length2, 1.0) : 0.0;
+    return QLineF(p, line.p1() + t * d).length();
 }
 
 } // namespace
@@ -117,13 +128,16 @@ private slots:
     }
 
     // Without crosswalks the cut lies at the nearest crossing with another
-    // movement, less the width of that movement's from-lane (3.5 m).
+    // movement, less the width of that movement's from-lane (3.5 m), where
+    // only cars drive.
     void leftTurnCutAtOpposingMovement()
     {
         SumoFixture f;
         f.buildFourArms();
         delete f.cwWest;
         delete f.cwNorth;
+        for (Lane *lane : f.net.findChildren<Lane *>())
+            lane->setAllowed(Split::VehicleClasses(Split::vcPrivate));
         Connection *left = connectionBetween(f.westEdge->lane(0), f.northEdge->lane(0));
         QVERIFY(left);
         double nearest = std::numeric_limits<double>::infinity();
@@ -157,6 +171,165 @@ private slots:
         QVERIFY(link);
         QCOMPARE(link->dir(), QStringLiteral("l"));
         QVERIFY(!link->forcedCont());
+    }
+
+    // Every link of a movement carries the movement's direction, the one out
+    // of its last internal lane too (as netconvert writes them): SUMO
+    // measures the curve of a turn from it, and a turn whose links said
+    // "straight" took a vehicle stopped with its tail in the junction for
+    // one past the crossing and hit it.
+    void linksCarryMovementDirection_data()
+    {
+        QTest::addColumn<int>("movement");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("straight on") << 0 << "s" << 1;
+        QTest::newRow("right turn") << 1 << "r" << 1;
+        QTest::newRow("left turn cut at the opposing movement") << 2 << "l" << 2;
+        QTest::newRow("right turn cut at a crosswalk") << 3 << "r" << 2;
+    }
+
+    void linksCarryMovementDirection()
+    {
+        QFETCH(int, movement);
+        QFETCH(QString, dir);
+        QFETCH(int, parts);
+        SumoFixture f;
+        Connection *c = nullptr;
+        if (movement < 2) {
+            f.buildTJunction();
+            c = movement == 0 ? connectionBetween(f.westEdge->lane(0), f.eastEdge->lane(0))
+                              : connectionBetween(f.southEdge->lane(0), f.eastEdge->lane(0));
+        } else if (movement == 2) {
+            f.buildFourArms();
+            delete f.cwWest;
+            delete f.cwNorth;
+            c = connectionBetween(f.westEdge->lane(0), f.northEdge->lane(0));
+        } else {
+            f.buildFourArms();
+            f.cwNorth->setOffset1(12);
+            f.cwNorth->setOffset2(12);
+            c = connectionBetween(f.eastEdge->lane(1), f.northEdge->lane(0));
+            c->setProperty("sumo_ie_offset", 0.0);
+        }
+        QVERIFY(c);
+        SUMONetPrivate m(&f.net);
+        const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(c);
+        QCOMPARE(lanes.size(), parts);
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        const SUMOConnection *link = junction->findConnectionByViaLane(lanes.constLast());
+        QVERIFY(link);
+        // The links from the junction's approach through each internal lane
+        // to the lane beyond the junction.
+        QStringList dirs{link->dir()};
+        for (QSharedPointer<SUMOLane> lane = link->via(); lane;) {
+            const SUMOConnection *onward = nullptr;
+            for (const SUMOConnection *l : qAsConst(m.internalConnections)) {
+                if (l->from() == lane)
+                    onward = l;
+            }
+            QVERIFY2(onward, qPrintable(lane->id()));
+            dirs << onward->dir();
+            lane = onward->via();
+        }
+        QCOMPARE(dirs, QStringList(QVector<QString>(parts + 1, dir).toList()));
+    }
+
+    // Where buses may drive, a left turn waits clear of the inside of the
+    // turns they sweep: a 12 m bus on a curve stands on the line from its
+    // back to its front, inside its path. The turn waits further back than
+    // where only cars drive, its waiting place at least 3 m from every such
+    // line of the movements it meets.
+    void leftTurnWaitsClearOfLongVehicles()
+    {
+        auto firstPart = [](bool buses, QVector<QLineF> *sweeps) {
+            SumoFixture f;
+            f.buildFourArms();
+            delete f.cwWest;
+            delete f.cwNorth;
+            const int classes = buses ? Split::vcPrivate | Split::vcBus : Split::vcPrivate;
+            for (Lane *lane : f.net.findChildren<Lane *>())
+                lane->setAllowed(Split::VehicleClasses(classes));
+            Connection *left = connectionBetween(f.westEdge->lane(0), f.northEdge->lane(0));
+            // The lines of a 12 m bus with its back and front on each other
+            // movement's path, a metre apart.
+            for (Connection *other : f.net.findChildren<Connection *>()) {
+                if (!left || other->from() == left->from())
+                    continue;
+                const GeoPolyline path = other->skeleton();
+                for (double front = 12;; front += 1) {
+                    QPointF back;
+                    QPointF ahead;
+                    path.lineAtDistance(front - 12, true, &back);
+                    path.lineAtDistance(qMin(front, path.length()), true, &ahead);
+                    sweeps->append(QLineF(SumoFixture::metres(back), SumoFixture::metres(ahead)));
+                    if (front >= path.length())
+                        break;
+                }
+            }
+            SUMONetPrivate m(&f.net);
+            const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(left);
+            return lanes.size() == 2 ? SumoFixture::metres(lanes.at(1)->shape().constLast())
+                                     : QPointF(qQNaN(), qQNaN());
+        };
+        QVector<QLineF> carLines;
+        QVector<QLineF> busLines;
+        const QPointF carWait = firstPart(false, &carLines);
+        const QPointF busWait = firstPart(true, &busLines);
+        QVERIFY(!qIsNaN(carWait.x()) && !qIsNaN(busWait.x()));
+        double carGap = std::numeric_limits<double>::infinity();
+        double busGap = carGap;
+        for (const QLineF &line : qAsConst(busLines)) {
+            carGap = std::min(carGap, gapToLine(carWait, line));
+            busGap = std::min(busGap, gapToLine(busWait, line));
+        }
+        // Where cars only wait, a bus's line passes closer than 3 m.
+        QVERIFY2(carGap < 3.0, qPrintable(QString::number(carGap)));
+        QVERIFY2(busGap >= 3.0 - 1e-6, qPrintable(QString::number(busGap)));
+    }
+
+    // A left turn with no room to wait clear of the movements it meets still
+    // waits at an internal junction a metre past its stop line, where SUMO
+    // lets it on only when those movements are clear, instead of letting
+    // it creep towards the first crossing it meets. The T junction
+    // document's left turn from the south arm meets the opposite movements
+    // at once.
+    void leftTurnWithoutRoomWaitsAtItsStopLine()
+    {
+        SumoFixture f;
+        QVERIFY(f.net.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/t-junction.kvl")));
+        auto *left = qobject_cast<Connection *>(f.net.findObject(2504));
+        QVERIFY(left);
+        SUMONetPrivate m(&f.net);
+        const QList<QSharedPointer<SUMOLane>> lanes = m.connectionLanes.values(left);
+        QCOMPARE(lanes.size(), 2);
+        const QSharedPointer<SUMOLane> first = lanes.at(1);
+        QCOMPARE(qRound(first->shape().length() * 10), 10);
+        QVERIFY(m.findJunction(first->id()));
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        int checked = 0;
+        for (int k = 0; k < junction->connectionsCount(); ++k) {
+            if (junction->connection(k)->via() != first)
+                continue;
+            QCOMPARE(junction->connection(k)->dir(), QStringLiteral("l"));
+            QCOMPARE(junction->request(k).at(2), QStringLiteral("1"));
+            ++checked;
+        }
+        QCOMPARE(checked, 1);
+    }
+
+    // A crossing lets pedestrians walk at the crosswalk's speed, which is in
+    // metres per second where the model's lanes are in km/h (the network
+    // file had 1.3 m/s crosswalks as crossings of 0.36 m/s).
+    void crossingWalksAtCrosswalkSpeed()
+    {
+        SumoFixture f;
+        f.buildFourArms();
+        f.cwWest->setMaxSpeed(1.5);
+        SUMONetPrivate m(&f.net);
+        const SUMOEdge *crossing = m.crossings.value(f.cwWest);
+        QVERIFY(crossing && crossing->firstLane());
+        QCOMPARE(qRound(crossing->firstLane()->maxSpeed() / 3.6 * 100), 150);
     }
 
     void splitJunctionLinksOuterPairs()

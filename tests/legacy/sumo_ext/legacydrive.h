@@ -27,16 +27,42 @@ namespace LegacyDrive {
 
 using LegacySumoRun::sumoProgram;
 
-// The normal SUMO edges reachable from each normal SUMO edge through the
-// junctions' links.
-inline QHash<QString, QSet<QString>> reachableEdges(const SUMONetPrivate &m)
+// Whether a lane admits vehicles of the class; with reserved, whether it
+// admits them only.
+inline bool admits(const SUMOLane &lane, int vehicleClass, bool reserved)
+{
+    return reserved ? lane.allowed() == vehicleClass : (lane.allowed() & vehicleClass) != 0;
+}
+
+// Whether a vehicle of the class may drive on the edge (on a lane reserved
+// for it).
+inline bool admits(const SUMOEdge *edge, int vehicleClass, bool reserved = false)
+{
+    for (const QSharedPointer<SUMOLane> &lane : edge->lanes()) {
+        if (admits(*lane, vehicleClass, reserved))
+            return true;
+    }
+    return false;
+}
+
+// The normal SUMO edges each normal SUMO edge leads to for a vehicle of the
+// class: through links whose lanes (and internal lanes) admit the class (are
+// reserved for it).
+inline QMultiHash<QString, QString> classLinks(const SUMONetPrivate &m, int vehicleClass,
+                                               bool reserved)
 {
     QMultiHash<QString, QString> next;
-    auto addLink = [&next](const SUMOConnection *link) {
-        const QString from = link && link->fromEdge() ? link->fromEdge()->id() : QString();
-        const QString to = link ? link->toEdge() : QString();
+    auto admitted = [vehicleClass, reserved](const QSharedPointer<SUMOLane> &lane) {
+        return !lane || admits(*lane, vehicleClass, reserved);
+    };
+    auto addLink = [&](const SUMOConnection *link) {
+        if (!link || !link->from() || !link->to() || !admitted(link->from())
+            || !admitted(link->to()) || !admitted(link->via()))
+            return;
+        const QString from = link->fromEdge() ? link->fromEdge()->id() : QString();
+        const QString to = link->toEdge();
         if (!from.isEmpty() && !to.isEmpty() && !from.startsWith(QLatin1Char(':'))
-            && !to.startsWith(QLatin1Char(':')))
+            && !to.startsWith(QLatin1Char(':')) && !next.contains(from, to))
             next.insert(from, to);
     };
     for (const QList<SUMOJunction *> *list : {&m.junctions, &m.internalJunctions}) {
@@ -45,70 +71,41 @@ inline QHash<QString, QSet<QString>> reachableEdges(const SUMONetPrivate &m)
                 addLink(junction->connection(i));
         }
     }
-    for (SUMOConnection *link : m.laneConnections)
-        addLink(link);
-    for (SUMOConnection *link : m.internalConnections)
-        addLink(link);
-    // Split junctions link their pieces through internal lanes only.
-    for (SUMOConnection *link : m.internalConnections) {
-        const QSharedPointer<SUMOLane> via = link->via();
-        if (link->fromEdge() && via)
-            for (SUMOConnection *onward : m.internalConnections)
-                if (onward->from() == via && onward->to() && onward->to()->edge())
-                    next.insert(link->fromEdge()->id(), onward->to()->edge()->id());
+    // Split junctions link their pieces outside the junctions' lists.
+    for (const QList<SUMOConnection *> *list : {&m.laneConnections, &m.internalConnections}) {
+        for (SUMOConnection *link : *list)
+            addLink(link);
     }
-    QHash<QString, QSet<QString>> reach;
-    for (const SUMOEdge *edge : m.edges) {
-        QSet<QString> seen{edge->id()};
-        QStringList queue{edge->id()};
-        while (!queue.isEmpty()) {
-            const QString id = queue.takeFirst();
-            for (const QString &to : next.values(id)) {
-                if (!seen.contains(to)) {
-                    seen.insert(to);
-                    queue << to;
-                }
-            }
-        }
-        reach.insert(edge->id(), seen);
-    }
-    return reach;
+    return next;
 }
 
-// Whether a private car may drive on the edge.
-inline bool admitsCars(const SUMOEdge *edge)
-{
-    for (const QSharedPointer<SUMOLane> &lane : edge->lanes()) {
-        if (lane->allowed() & Split::vcPrivate)
-            return true;
-    }
-    return false;
-}
-
-// Flows of private cars, vehiclesPerHour each, between every two zones of
-// the network's boundary nodes whose SUMO edges the links join over edges
-// that admit cars (the zones of one edge's two ends included, which the
-// edge form of SUMONet::addFlow cannot tell apart). The number of flows.
-inline int addCarFlows(SUMONet &exporter, int vehiclesPerHour)
+// Flows of vehicles of the class, vehiclesPerHour each, between every two
+// zones of the network's boundary nodes whose SUMO edges admit the class
+// and are joined by links that admit it (the zones of one edge's two ends
+// included, which the edge form of SUMONet::addFlow cannot tell apart); with
+// reserved, only between zones that lanes and links reserved for the class
+// join. The number of flows.
+inline int addClassFlows(SUMONet &exporter, int vehicleClass, int vehiclesPerHour,
+                         bool reserved = false)
 {
     SUMONetPrivate &m = *SUMONetPrivate::of(&exporter);
-    const QHash<QString, QSet<QString>> reach = reachableEdges(m);
-    QSet<QString> carEdges;
+    const QMultiHash<QString, QString> next = classLinks(m, vehicleClass, reserved);
+    QSet<QString> classEdges;
     for (const SUMOEdge *edge : m.edges) {
-        if (admitsCars(edge))
-            carEdges.insert(edge->id());
+        if (admits(edge, vehicleClass, reserved))
+            classEdges.insert(edge->id());
     }
-    auto carsReach = [&](const QString &from, const QString &to) {
+    auto reaches = [&](const QString &from, const QString &to) {
         QSet<QString> seen{from};
         QStringList queue{from};
         while (!queue.isEmpty()) {
             const QString id = queue.takeFirst();
             if (id == to)
                 return true;
-            for (const QString &next : reach.value(id)) {
-                if (!seen.contains(next) && carEdges.contains(next)) {
-                    seen.insert(next);
-                    queue << next;
+            for (const QString &onward : next.values(id)) {
+                if (!seen.contains(onward) && classEdges.contains(onward)) {
+                    seen.insert(onward);
+                    queue << onward;
                 }
             }
         }
@@ -121,12 +118,12 @@ inline int addCarFlows(SUMONet &exporter, int vehiclesPerHour)
             // lane of one edge.
             if (from == to || !from->id.startsWith(QLatin1Char('T'))
                 || !to->id.startsWith(QLatin1Char('T')) || !from->source || !to->sink
-                || !carEdges.contains(from->source->id()) || !carEdges.contains(to->sink->id())
-                || !carsReach(from->source->id(), to->sink->id()))
+                || !classEdges.contains(from->source->id()) || !classEdges.contains(to->sink->id())
+                || !reaches(from->source->id(), to->sink->id()))
                 continue;
-            m.ensureVehicleType(Split::vcPrivate);
+            m.ensureVehicleType(vehicleClass);
             auto *flow = new SUMONetPrivate::Flow;
-            flow->vehicleClass = Split::vcPrivate;
+            flow->vehicleClass = vehicleClass;
             flow->vehsPerHour = vehiclesPerHour;
             flow->fromTaz = from->id;
             flow->toTaz = to->id;
@@ -135,6 +132,12 @@ inline int addCarFlows(SUMONet &exporter, int vehiclesPerHour)
         }
     }
     return flows;
+}
+
+// Flows of private cars between every two zones they can drive between.
+inline int addCarFlows(SUMONet &exporter, int vehiclesPerHour)
+{
+    return addClassFlows(exporter, Split::vcPrivate, vehiclesPerHour);
 }
 
 // The emergency brakings SUMO reported in its output.
