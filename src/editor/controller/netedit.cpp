@@ -1056,6 +1056,7 @@ void NetEdit::clear()
         qDeleteAll(top->takeChildren());
     }
     d->objectEditor->clear();
+    d->viewLostIds.clear();
     d->treeSyncGuard = false;
     d->objectItems.clear();
     d->treeItemObjects.clear();

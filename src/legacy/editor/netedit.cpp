@@ -164,6 +164,7 @@ void NetEdit::clear()
     d->treeItemObjects.clear();
     d->treeSyncGuard = false;
     d->objectEditor->clear();
+    d->viewLostIds.clear();
 }
 
 // --- property edits ----------------------------------------------------------
