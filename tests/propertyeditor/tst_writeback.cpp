@@ -74,6 +74,16 @@ signals:
     void levelChanged(int);
 };
 
+// The first in-place editor of kind T open in the tree, or null.
+template <class T> T *cellEditor(ObjectEditorTree &tree)
+{
+    for (QWidget *widget : tree.viewport()->findChildren<QWidget *>()) {
+        if (widget->parentWidget() == tree.viewport() && qobject_cast<T *>(widget))
+            return qobject_cast<T *>(widget);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestEditorWriteBack : public QObject
@@ -495,11 +505,7 @@ private slots:
         QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "ratio");
         tree.setCurrentItem(row, 1);
         QTest::keyClick(&tree, Qt::Key_F2);
-        QAbstractSpinBox *spin = nullptr;
-        for (QWidget *widget : tree.viewport()->findChildren<QWidget *>()) {
-            if (widget->parentWidget() == tree.viewport())
-                spin = spin ? spin : qobject_cast<QAbstractSpinBox *>(widget);
-        }
+        QAbstractSpinBox *spin = cellEditor<QAbstractSpinBox>(tree);
         QVERIFY(spin);
         if (!typed.isEmpty()) {
             spin->selectAll();
@@ -680,11 +686,7 @@ private slots:
         QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "label");
         tree.setCurrentItem(row, 1);
         QTest::keyClick(&tree, Qt::Key_F2);
-        QLineEdit *line = nullptr;
-        for (QWidget *widget : tree.viewport()->findChildren<QWidget *>()) {
-            if (widget->parentWidget() == tree.viewport() && qobject_cast<QLineEdit *>(widget))
-                line = qobject_cast<QLineEdit *>(widget);
-        }
+        QLineEdit *line = cellEditor<QLineEdit>(tree);
         QVERIFY(line);
         const QPointer<QLineEdit> open(line);
         line->clear();

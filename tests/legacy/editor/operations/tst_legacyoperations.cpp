@@ -12,6 +12,7 @@
 #include "legacy/road/walkingarea.h"
 
 #include "propertyeditor/objecteditortree.h"
+#include "propertyviewrow.h"
 
 #include <QMenu>
 #include <QMetaEnum>
@@ -788,16 +789,9 @@ private slots:
         f.select({lane});
         ObjectEditorTree *view = f.edit->objectEditor();
         QCOMPARE(view->objects(), QList<QObject *>{lane.data()});
-        const auto shown = [view](const char *name) {
-            QTreeWidgetItem *group = view->topLevelItem(0);
-            for (int i = 0; group && i < group->childCount(); ++i) {
-                if (group->child(i)->data(0, Qt::UserRole).toByteArray() == name)
-                    return group->child(i);
-            }
-            return static_cast<QTreeWidgetItem *>(nullptr);
-        };
-        const auto shownValue = [&shown](const char *name) {
-            QTreeWidgetItem *row = shown(name);
+        const auto shown = [view](const char *name) { return propertyViewRow(view, name); };
+        const auto shownValue = [view](const char *name) {
+            QTreeWidgetItem *row = propertyViewRow(view, name);
             return row ? row->data(1, Qt::DisplayRole) : QVariant();
         };
         const int id = lane->id();
