@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -34,6 +35,14 @@ bool isScalarType(int type)
     default:
         return false;
     }
+}
+
+// A colour row shows a value that converts to a colour as the colour.
+QVariant shownColor(const QVariant &value)
+{
+    if (value.userType() != QMetaType::QColor && value.canConvert<QColor>())
+        return QVariant::fromValue(value.value<QColor>());
+    return value;
 }
 
 bool isEmptyContainer(const QVariant &value)
@@ -476,8 +485,7 @@ void ObjectEditorTreePrivate::populateObject(QObject *obj)
                 coordinates = kind == QMetaType::QPoint || kind == QMetaType::QPointF
                               || property.isFlagType();
             } else if (kind == QMetaType::QColor) {
-                if (value.userType() != QMetaType::QColor && value.canConvert<QColor>())
-                    value = QVariant::fromValue(value.value<QColor>());
+                value = shownColor(value);
                 row->setBackground(1, QBrush(value.value<QColor>()));
                 createPropertyRowInfo(property, obj, row);
             } else if (kind == QMetaType::QVariantList || kind == QMetaType::QStringList
@@ -496,6 +504,75 @@ void ObjectEditorTreePrivate::populateObject(QObject *obj)
 
         const QList<QByteArray> dynamicNames = obj->dynamicPropertyNames();
         for (const QByteArray &name : dynamicNames)
+            addDynamicPropertyRow(obj, name, group);
+    }
+}
+
+// Every group shows the values of one object; its rows are read again from
+// that object, and only a row whose value differs is rewritten, so that an
+// editor open on an unchanged row stays as the user left it. Dynamic
+// properties that came or went get or lose their rows. Expanded object rows
+// are levels of their own and are gone through in turn.
+void ObjectEditorTreePrivate::refreshValues()
+{
+    ItemChangedGuard guard(this);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        refreshObjectRows(tree->topLevelItem(i));
+}
+
+void ObjectEditorTreePrivate::refreshObjectRows(QTreeWidgetItem *group)
+{
+    QObject *obj = qvariant_cast<QObject *>(group->data(0, ObjectRole));
+    if (!obj || !objectLevels.contains(obj))
+        return;
+    // A row without a record shows its value and nothing under it.
+    const auto show = [this](QTreeWidgetItem *row, const QVariant &value) {
+        if (value == row->data(1, Qt::DisplayRole))
+            return;
+        if (rowInfos.contains(row))
+            refreshRow(row, value);
+        else
+            row->setData(1, Qt::DisplayRole, value);
+    };
+    // The rows of the class's properties come first, in their order; the
+    // rows of dynamic properties follow.
+    const int rowCount = std::min(metaRowCount(obj->metaObject()), group->childCount());
+    for (int i = 0; i < rowCount; ++i) {
+        QTreeWidgetItem *row = group->child(i);
+        const QByteArray name = row->data(0, Qt::UserRole).toByteArray();
+        const QSharedPointer<RowInfo> info = rowInfos.value(row);
+        QVariant value = obj->property(name.constData());
+        if (info && info->type == QMetaType::QColor)
+            value = shownColor(value);
+        if (!info || info->type != QMetaType::QObjectStar) {
+            show(row, value);
+            continue;
+        }
+        if (value != row->data(1, Qt::DisplayRole)) {
+            setObjectContainer(row, value);
+            row->setData(1, Qt::DisplayRole, value);
+        }
+        if (levels.contains(row))
+            refreshObjectRows(row);
+    }
+
+    const QList<QByteArray> dynamicNames = obj->dynamicPropertyNames();
+    for (int i = group->childCount() - 1; i >= rowCount; --i) {
+        QTreeWidgetItem *row = group->child(i);
+        if (!dynamicNames.contains(row->data(0, Qt::UserRole).toByteArray())) {
+            discardRow(row);
+            delete row;
+        }
+    }
+    for (const QByteArray &name : dynamicNames) {
+        QTreeWidgetItem *row = nullptr;
+        for (int i = rowCount; i < group->childCount() && !row; ++i) {
+            if (group->child(i)->data(0, Qt::UserRole).toByteArray() == name)
+                row = group->child(i);
+        }
+        if (row)
+            show(row, obj->property(name.constData()));
+        else
             addDynamicPropertyRow(obj, name, group);
     }
 }

@@ -195,12 +195,23 @@ QList<QObject *> ObjectEditorTree::objects() const
     return d_ptr->objects();
 }
 
+bool ObjectEditorTree::isShown(QObject *obj) const
+{
+    return obj && d_ptr->objectLevels.contains(obj, headerItem());
+}
+
 void ObjectEditorTree::removeObject(QObject *obj)
 {
     if (!d_ptr)
         return;
     setCurrentItem(nullptr);
     d_ptr->removeObjectRows(obj);
+}
+
+void ObjectEditorTree::refreshValues()
+{
+    if (d_ptr)
+        d_ptr->refreshValues();
 }
 
 void ObjectEditorTree::clear()

@@ -41,6 +41,14 @@ public:
     void removeObjects(const QList<QObject *> &objs);
     // The objects shown at the top level, in the order they were added.
     QList<QObject *> objects() const;
+    // Whether the object is one of objects().
+    bool isShown(QObject *obj) const;
+    // Reads every shown row's value from its object again and rewrites the
+    // rows whose value differs, for objects changed without a change signal
+    // (a command, its undo or redo). An editor open on a row whose value did
+    // not change stays open as it is.
+    // Not a slot: the widget's signals and slots keep their fixed order.
+    void refreshValues();
 
     // Display names. dn() returns the registered display name or, when there
     // is none, its own argument: do not keep the reference beyond the

@@ -272,6 +272,8 @@ public:
     QList<QObject *> objects() const;
     void updateGroupTitle(QTreeWidgetItem *group, const QString &className);
     void populateObject(QObject *obj);
+    void refreshValues();
+    void refreshObjectRows(QTreeWidgetItem *group);
     void addDynamicPropertyRow(QObject *obj, const QByteArray &name, QTreeWidgetItem *group);
     void updateChildRows(QTreeWidgetItem *row, const QVariant &value, QByteArray name);
     void fillEntryRow(const QVariant &entry, bool editable, QTreeWidgetItem *row,

@@ -74,6 +74,16 @@ signals:
     void levelChanged(int);
 };
 
+// The first in-place editor of kind T open in the tree, or null.
+template <class T> T *cellEditor(ObjectEditorTree &tree)
+{
+    for (QWidget *widget : tree.viewport()->findChildren<QWidget *>()) {
+        if (widget->parentWidget() == tree.viewport() && qobject_cast<T *>(widget))
+            return qobject_cast<T *>(widget);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestEditorWriteBack : public QObject
@@ -495,11 +505,7 @@ private slots:
         QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "ratio");
         tree.setCurrentItem(row, 1);
         QTest::keyClick(&tree, Qt::Key_F2);
-        QAbstractSpinBox *spin = nullptr;
-        for (QWidget *widget : tree.viewport()->findChildren<QWidget *>()) {
-            if (widget->parentWidget() == tree.viewport())
-                spin = spin ? spin : qobject_cast<QAbstractSpinBox *>(widget);
-        }
+        QAbstractSpinBox *spin = cellEditor<QAbstractSpinBox>(tree);
         QVERIFY(spin);
         if (!typed.isEmpty()) {
             spin->selectAll();
@@ -567,6 +573,138 @@ private slots:
         QCOMPARE(selected.count(), 1);
         QCOMPARE(selected.at(0).at(0).value<QObject *>(), &b);
         QCOMPARE(selected.at(0).at(1).toByteArray(), QByteArray("objectName"));
+    }
+
+    // Values changed behind the tree's back (no change signal) show after a
+    // refresh, parts and entries included, and the refresh writes nothing.
+    void refreshShowsChangedValues_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QVariant>("partValue");
+        QTest::newRow("double") << "ratio" << QVariant(4.75) << "" << QVariant();
+        QTest::newRow("string") << "label" << QVariant("other") << "" << QVariant();
+        QTest::newRow("point coordinate")
+            << "pos" << QVariant(QPointF(8, 9)) << "y" << QVariant(9.0);
+        QTest::newRow("shorter list")
+            << "items" << QVariant(QVariantList{4, 5}) << "[2]" << QVariant(5);
+        QTest::newRow("map entry")
+            << "table" << QVariant(QVariantMap{{"a", 1}, {"b", "six"}}) << "b" << QVariant("six");
+        QTest::newRow("colour") << "tint" << QVariant(QColor(Qt::red)) << "" << QVariant();
+    }
+    void refreshShowsChangedValues()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QFETCH(QString, part);
+        QFETCH(QVariant, partValue);
+        ObjectEditorTree tree;
+        SignalLog log;
+        log.attach(tree);
+        Sample sample;
+        tree.addObject(&sample);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), property);
+        row->setExpanded(true);
+        QVERIFY(sample.setProperty(property.toLatin1().constData(), value));
+        const int writes = sample.writes;
+        QVERIFY(row->data(1, Qt::DisplayRole) != value);
+        tree.refreshValues();
+        QCOMPARE(row->data(1, Qt::DisplayRole), value);
+        if (!part.isEmpty()) {
+            QTreeWidgetItem *shownPart = childText(row, part);
+            QVERIFY(shownPart);
+            QCOMPARE(shownPart->data(1, Qt::DisplayRole), partValue);
+        }
+        if (property == QLatin1String("items"))
+            QCOMPARE(row->childCount(), 2);
+        if (property == QLatin1String("tint"))
+            QCOMPARE(row->background(1).color(), QColor(Qt::red));
+        QCOMPARE(sample.writes, writes);
+        QVERIFY(log.entries.isEmpty());
+        QCOMPARE(childRow(tree.topLevelItem(0), "count")->data(1, Qt::DisplayRole).toInt(), 7);
+    }
+
+    void refreshFollowsFlagsDynamicAndObjectRows()
+    {
+        ObjectEditorTree tree;
+        Flagged flagged;
+        Holder holder;
+        Sample first, second;
+        second.m_count = 40;
+        holder.m_inner = &first;
+        holder.setProperty("mark", 1);
+        holder.setProperty("gone", QStringLiteral("x"));
+        tree.addObject(&flagged);
+        tree.addObject(&holder);
+        QTreeWidgetItem *flags = childRow(tree.topLevelItem(0), "options");
+        QTreeWidgetItem *group = tree.topLevelItem(1);
+        QTreeWidgetItem *inner = childRow(group, "inner");
+        inner->setExpanded(true);
+        QCOMPARE(childRow(inner, "count")->data(1, Qt::DisplayRole).toInt(), 7);
+        // Shown at the top level: what was added, not what is shown under it.
+        QVERIFY(tree.isShown(&holder));
+        QVERIFY(!tree.isShown(&first));
+
+        flagged.setOptions(Flagged::All);
+        holder.setProperty("mark", 2);
+        holder.setProperty("gone", QVariant());
+        holder.setProperty("new", 3.5);
+        first.m_ratio = 6;
+        tree.refreshValues();
+        QVERIFY(flags->child(2)->data(1, Qt::DisplayRole).toBool());
+        QVERIFY(flags->child(3)->data(1, Qt::DisplayRole).toBool());
+        QCOMPARE(childRow(group, "mark")->data(1, Qt::DisplayRole).toInt(), 2);
+        QVERIFY(!childRow(group, "gone"));
+        QVERIFY(childRow(group, "new"));
+        QCOMPARE(childRow(group, "new")->data(1, Qt::DisplayRole).toDouble(), 3.5);
+        QCOMPARE(childRow(inner, "ratio")->data(1, Qt::DisplayRole).toDouble(), 6.0);
+
+        // Another object under the object row: its rows show it, and the
+        // one shown before is no longer held.
+        holder.m_inner = &second;
+        tree.refreshValues();
+        QCOMPARE(childRow(group, "inner"), inner);
+        QCOMPARE(childRow(inner, "count")->data(1, Qt::DisplayRole).toInt(), 40);
+        QVERIFY(!tree.d_func()->objectLevels.contains(&first));
+        holder.m_inner = nullptr;
+        tree.refreshValues();
+        QCOMPARE(inner->childCount(), 0);
+        QVERIFY(!tree.d_func()->objectLevels.contains(&second));
+    }
+
+    // An editor open on a row stays open with what the user typed while other
+    // rows are refreshed; when its own value changes it shows the new value.
+    void refreshKeepsOpenEditor()
+    {
+        ObjectEditorTree tree;
+        Sample sample;
+        tree.addObject(&sample);
+        tree.resize(400, 600);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "label");
+        tree.setCurrentItem(row, 1);
+        QTest::keyClick(&tree, Qt::Key_F2);
+        QLineEdit *line = cellEditor<QLineEdit>(tree);
+        QVERIFY(line);
+        const QPointer<QLineEdit> open(line);
+        line->clear();
+        QTest::keyClicks(line, "typed");
+        sample.m_ratio = 9;
+        tree.refreshValues();
+        QCoreApplication::processEvents();
+        QVERIFY(open);
+        QCOMPARE(line->text(), QStringLiteral("typed"));
+        QCOMPARE(childRow(tree.topLevelItem(0), "ratio")->data(1, Qt::DisplayRole).toDouble(), 9.0);
+        QCOMPARE(sample.m_label, QStringLiteral("text"));
+
+        sample.m_label = QStringLiteral("underneath");
+        tree.refreshValues();
+        QCoreApplication::processEvents();
+        QVERIFY(open);
+        QCOMPARE(line->text(), QStringLiteral("underneath"));
+        QCOMPARE(row->data(1, Qt::DisplayRole).toString(), QStringLiteral("underneath"));
     }
 };
 KAV_TEST(TestEditorWriteBack)

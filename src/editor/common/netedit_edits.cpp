@@ -6,6 +6,8 @@
 #include "neteditcommon_p.h"
 #include "undocommands.h"
 
+#include "propertyeditor/objecteditortree.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QCursor>
@@ -104,6 +106,12 @@ QUndoStack *NetEdit::createUndoStack()
         d->undoStack = new QUndoStack(this);
         connect(d->undoStack, SIGNAL(cleanChanged(bool)), this, SLOT(undoCleanChanged(bool)));
         connect(d->undoStack, SIGNAL(indexChanged(int)), this, SLOT(undoIndexChanged(int)));
+        // Made in the property view's name: the view goes before the stack
+        // when the editor is destroyed, and the stack's last signal then
+        // reaches nothing.
+        if (d->objectEditor)
+            connect(d->undoStack, &QUndoStack::indexChanged, d->objectEditor,
+                    [this] { d->showStepObjects(); });
     }
     return d->undoStack;
 }

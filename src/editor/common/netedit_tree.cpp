@@ -6,6 +6,8 @@
 #include "neteditcommon_p.h"
 #include "madeorder_p.h"
 
+#include "propertyeditor/objecteditortree.h"
+
 #include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -353,8 +355,32 @@ void NetEdit::netObjectRemoved(NetObject *obj)
         if (d->treeItemObjects.remove(item))
             d->removeTreeItem(item, true);
     }
-    if (d->objectEditor)
+    if (d->objectEditor) {
+        if (d->undoStack && d->objectEditor->isShown(obj))
+            d->viewLostIds.append(obj->id());
         d->objectEditor->removeObject(obj);
+    }
+}
+
+void NetEditPrivate::showStepObjects()
+{
+    if (!objectEditor)
+        return;
+    const QVector<int> lost = std::move(viewLostIds);
+    viewLostIds.clear();
+    QList<QObject *> back;
+    QSet<QObject *> taken;
+    for (int id : lost) {
+        NetObject *obj = net && id != 0 ? net->findObject(id) : nullptr;
+        if (obj && !objectEditor->isShown(obj) && !taken.contains(obj)) {
+            taken.insert(obj);
+            back.append(obj);
+        }
+    }
+    if (!back.isEmpty())
+        objectEditor->addObjects(back);
+    // Commands change objects without their change signals.
+    objectEditor->refreshValues();
 }
 
 void NetEdit::selectionChanged()

@@ -86,6 +86,10 @@
     void pushAddItem(NetObject *obj);
     // Finishes the open run of property edits and records it.
     void closePropertyBurst();
+    // After every step: the objects of the property view that the step took
+    // away and made again under their ids (an undo reads them back) are
+    // shown again, and every shown row is read again.
+    void showStepObjects();
     // Puts the page, with the key filled in, into the panorama dock's view.
     void loadPanoramaHtml();
 
@@ -104,6 +108,9 @@
     PointerSet<QTreeWidgetItem> doomedTreeItems;
     bool treeRemovalQueued = false;
     ObjectEditorTree *objectEditor = nullptr;
+    // Ids of objects the property view showed that went during a step, for
+    // showStepObjects().
+    QVector<int> viewLostIds;
     PointerMultiTable<NetObject, QTreeWidgetItem *> objectItems;
     TreeEntryObjects<NetObject> treeItemObjects;
     // Set while the scene selection is copied into the tree (treeSyncGuard)

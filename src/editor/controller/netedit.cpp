@@ -1027,6 +1027,7 @@ void NetEdit::clear()
     d->restoreReparentedItems();
     d->clearObjectsTree();
     d->objectEditor->clear();
+    d->viewLostIds.clear();
     d->hideMarkers();
     d->highlightedItem = nullptr;
     if (d->net)

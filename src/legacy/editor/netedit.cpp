@@ -143,6 +143,7 @@ void NetEdit::clear()
     }
     d->clearObjectsTree();
     d->objectEditor->clear();
+    d->viewLostIds.clear();
 }
 
 // --- property edits ----------------------------------------------------------

@@ -12,6 +12,9 @@
 #include "control/taz.h"
 #include "road/walkingarea.h"
 
+#include "propertyeditor/objecteditortree.h"
+#include "propertyviewrow.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QSettings>
@@ -86,6 +89,7 @@ private slots:
     void templateKept();
     void withoutUndoStack();
     void removeEdgeFromGroupNoGroup();
+    void propertyViewFollowsSteps();
     // selection commands
     void deadEndSelectsNothing();
     void loopLaneStopline();
@@ -661,6 +665,70 @@ void MenuOperationsTest::templateKept()
     f.select({e2->lane(0)});
     QMetaObject::invokeMethod(f.edit, "useAsTemplate", Q_ARG(bool, true));
     QCOMPARE(f.d->templateEdge.data(), e2);
+}
+
+// The property view shows the selected lane as it is after every step:
+// Insert junction shortens it, undo gives its length back, redo takes it
+// again; an edit made in the view and undone shows the value before it.
+void MenuOperationsTest::propertyViewFollowsSteps()
+{
+    Fixture f;
+    Edge *e = f.edge(f.node(QPointF(0, 0)), f.node(QPointF(100, 0)));
+    const QPointer<Lane> lane = e->lane(0);
+    lane->setProperty("lane_group", QStringLiteral("left"));
+    f.select({lane});
+    ObjectEditorTree *view = f.edit->objectEditor();
+    QCOMPARE(view->objects(), QList<QObject *>{lane.data()});
+    const auto shown = [view](const char *name) { return propertyViewRow(view, name); };
+    const auto shownValue = [view](const char *name) {
+        QTreeWidgetItem *row = propertyViewRow(view, name);
+        return row ? row->data(1, Qt::DisplayRole) : QVariant();
+    };
+    const int id = lane->id();
+    const double full = lane->length();
+    QCOMPARE(shownValue("length").toDouble(), full);
+
+    QMenu *m = f.viewMenu(f.scenePos(QPointF(40, -1.5)));
+    QAction *insert = entry(m, QStringLiteral("Insert junction on edge"));
+    QVERIFY2(insert, qPrintable(texts(m).join(QLatin1Char('|'))));
+    insert->trigger();
+    f.dropMenus();
+    QVERIFY(lane);
+    QCOMPARE(view->objects(), QList<QObject *>{lane.data()});
+    const double cut = lane->length();
+    QVERIFY2(cut < full - 10, qPrintable(QStringLiteral("%1 of %2").arg(cut).arg(full)));
+    QCOMPARE(shownValue("length").toDouble(), cut);
+    QCOMPARE(shownValue("fullLength").toDouble(), lane->fullLength());
+
+    // Undo reads the lane back as a new object under its id: the view
+    // shows that one, and holds nothing of the one that went.
+    f.stack->undo();
+    QVERIFY(!lane || lane == f.find<Lane>(id));
+    Lane *back = f.find<Lane>(id);
+    QVERIFY(back);
+    QCOMPARE(back->length(), full);
+    QCOMPARE(view->objects(), QList<QObject *>{back});
+    QCOMPARE(shownValue("length").toDouble(), full);
+    f.stack->redo();
+    back = f.find<Lane>(id);
+    QVERIFY(back);
+    QCOMPARE(back->length(), cut);
+    QCOMPARE(view->objects(), QList<QObject *>{back});
+    QCOMPARE(shownValue("length").toDouble(), cut);
+
+    // A value the object announces no change of, edited in the view.
+    QVERIFY(shown("lane_group"));
+    shown("lane_group")->setData(1, Qt::DisplayRole, QStringLiteral("right"));
+    f.d->closePropertyBurst();
+    QCOMPARE(f.find<Lane>(id)->property("lane_group").toString(), QStringLiteral("right"));
+    f.stack->undo();
+    QVERIFY(f.find<Lane>(id));
+    QCOMPARE(f.find<Lane>(id)->property("lane_group").toString(), QStringLiteral("left"));
+    QCOMPARE(shownValue("lane_group").toString(), QStringLiteral("left"));
+    f.stack->redo();
+    QCOMPARE(shownValue("lane_group").toString(), QStringLiteral("right"));
+    for (QObject *obj : view->objects())
+        QVERIFY(obj);
 }
 
 void MenuOperationsTest::withoutUndoStack()

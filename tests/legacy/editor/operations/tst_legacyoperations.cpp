@@ -12,6 +12,7 @@
 #include "legacy/road/walkingarea.h"
 
 #include "propertyeditor/objecteditortree.h"
+#include "propertyviewrow.h"
 
 #include <QMenu>
 #include <QMetaEnum>
@@ -774,6 +775,68 @@ private slots:
         f.flush();
         QCOMPARE(top(), topBefore);
         QCOMPARE(emptyGroups(), 0);
+    }
+
+    // The property view shows the selected lane as it is after every step:
+    // Insert junction shortens it, undo gives its length back, redo takes it
+    // again; an edit made in the view and undone shows the value before it.
+    void propertyViewFollowsSteps()
+    {
+        EditorNet f;
+        f.settle();
+        const QPointer<Lane> lane = f.e2->lane(0);
+        lane->setProperty("lane_group", QStringLiteral("left"));
+        f.select({lane});
+        ObjectEditorTree *view = f.edit->objectEditor();
+        QCOMPARE(view->objects(), QList<QObject *>{lane.data()});
+        const auto shown = [view](const char *name) { return propertyViewRow(view, name); };
+        const auto shownValue = [view](const char *name) {
+            QTreeWidgetItem *row = propertyViewRow(view, name);
+            return row ? row->data(1, Qt::DisplayRole) : QVariant();
+        };
+        const int id = lane->id();
+        const double full = lane->length();
+        QCOMPARE(shownValue("length").toDouble(), full);
+
+        f.trigger(SLOT(insertJunction()), at(40, 0));
+        QVERIFY(lane);
+        QCOMPARE(view->objects(), QList<QObject *>{lane.data()});
+        const double cut = lane->length();
+        QVERIFY2(cut < full - 10, qPrintable(QStringLiteral("%1 of %2").arg(cut).arg(full)));
+        QCOMPARE(shownValue("length").toDouble(), cut);
+        QCOMPARE(shownValue("fullLength").toDouble(), lane->fullLength());
+
+        // Undo reads the lane back as a new object under its id: the view
+        // shows that one, and holds nothing of the one that went.
+        f.undo->undo();
+        QVERIFY(!lane || lane == f.find<Lane>(id));
+        Lane *back = f.find<Lane>(id);
+        QVERIFY(back);
+        QCOMPARE(back->length(), full);
+        QCOMPARE(view->objects(), QList<QObject *>{back});
+        QCOMPARE(shownValue("length").toDouble(), full);
+        f.undo->redo();
+        back = f.find<Lane>(id);
+        QVERIFY(back);
+        // The lane read back is within a millimetre of the one cut first.
+        QVERIFY2(qAbs(back->length() - cut) < 1e-3,
+                 qPrintable(QStringLiteral("%1 for %2").arg(back->length()).arg(cut)));
+        QCOMPARE(view->objects(), QList<QObject *>{back});
+        QCOMPARE(shownValue("length").toDouble(), back->length());
+
+        // A value the object announces no change of, edited in the view.
+        QVERIFY(shown("lane_group"));
+        shown("lane_group")->setData(1, Qt::DisplayRole, QStringLiteral("right"));
+        f.d()->closePropertyBurst();
+        QCOMPARE(f.find<Lane>(id)->property("lane_group").toString(), QStringLiteral("right"));
+        f.undo->undo();
+        QVERIFY(f.find<Lane>(id));
+        QCOMPARE(f.find<Lane>(id)->property("lane_group").toString(), QStringLiteral("left"));
+        QCOMPARE(shownValue("lane_group").toString(), QStringLiteral("left"));
+        f.undo->redo();
+        QCOMPARE(shownValue("lane_group").toString(), QStringLiteral("right"));
+        for (QObject *obj : view->objects())
+            QVERIFY(obj);
     }
 
     // The property editor shows the classes a section or a route holds, and
