@@ -1,13 +1,14 @@
 // Mutated copies of the test fixtures: each is read into an empty network
 // and joined into networks that hold a document, one without projection and
 // one with; what loads is written, read again and written again, and the two
-// saves must be the same bytes. A joining load that fails must leave the
-// network's document as it was. The cases follow from a fixed seed, so that
-// a failure repeats; KAV_FUZZ_CASES sets how many run per fixture. A table
-// of documents found this way holds the classes of fault one by one: each
-// either loads and keeps its document, or is refused with the reader's
-// message and position. The ext class hands exports of the table and of a
-// sample of the mutated cases to sumo and netconvert.
+// saves must be the same bytes, also after the geometry of the network read
+// back is worked out. A joining load that fails must leave the network's
+// document as it was. The cases follow from a fixed seed, so that a failure
+// repeats; KAV_FUZZ_CASES sets how many run per fixture and KAV_FUZZ_SEED
+// another seed. A table of documents found this way holds the classes of
+// fault one by one: each either loads and keeps its document, or is refused
+// with the reader's message and position. The ext class hands exports of the
+// table and of a sample of the mutated cases to sumo and netconvert.
 #include "fuzzsupport.h"
 #include "mutator.h"
 #include "programrun.h"
@@ -114,6 +115,8 @@ QByteArray withCustomIdsNumbered(Network &net, const QByteArray &document, bool 
 // document with full data that reads back; else what went wrong.
 QString roundTripFault(Network &net)
 {
+    // The save with full data works out the geometry first.
+    const QByteArray beforeGeometry = saveWhole(net);
     const QByteArray full = saveWhole(net, true);
     if (full.isEmpty())
         return QStringLiteral("the network cannot be saved with full data: ") + net.errorString();
@@ -126,6 +129,9 @@ QString roundTripFault(Network &net)
     const QByteArray first = saveWhole(net);
     if (first.isEmpty())
         return QStringLiteral("the network cannot be saved: ") + net.errorString();
+    if (first != beforeGeometry)
+        return QStringLiteral("the save after the geometry differs, ") +
+               firstDifference(beforeGeometry, first);
     Network again;
     if (!loadText(again, first))
         return QStringLiteral("the saved document does not read back: ") + again.errorString();
@@ -133,6 +139,12 @@ QString roundTripFault(Network &net)
     const QByteArray expected = withCustomIdsNumbered(net, first, false);
     if (second != expected)
         return QStringLiteral("the next save differs, ") + firstDifference(expected, second);
+    // Working out the derived geometry changes nothing that is written.
+    again.buildIndex();
+    const QByteArray third = withCustomIdsNumbered(again, saveWhole(again), true);
+    if (third != second)
+        return QStringLiteral("the save after the geometry differs, ") +
+               firstDifference(second, third);
     return QString();
 }
 
@@ -338,6 +350,20 @@ void addKnownCases()
             << int(Plain) << QString();
     }
 
+    // A loop edge of no length: its lines keep their automatic distances
+    // when the lane's geometry is worked out.
+    QTest::newRow("loop lane of no length")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n"
+                      "  <Node id=\"1\" pos=\"0.00,0.00\" type=\"Controlled\"/>\n"
+                      "  <Node id=\"6\" pos=\"100.00,0.00\" type=\"Controlled\"/>\n"
+                      "  <Edge id=\"2\" from=\"1\" to=\"1\">\n"
+                      "    <Lane id=\"3\"><Stopline id=\"4\"/><Startline id=\"5\"/></Lane>\n"
+                      "  </Edge>\n"
+                      "  <Edge id=\"7\" from=\"1\" to=\"6\">\n"
+                      "    <Lane id=\"8\"><Stopline id=\"9\"/><Startline id=\"10\"/></Lane>\n"
+                      "  </Edge>\n</Network>\n")
+        << int(Plain) << QString();
+
     // A joined loop edge whose lane leads into itself.
     QTest::newRow("joined connection from a lane to itself")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n"
@@ -461,7 +487,7 @@ private slots:
         const FuzzDocuments::QuietWarnings quiet;
 
         Counts counts;
-        Mutator mutator(20261214, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
+        Mutator mutator(FuzzDocuments::seed(20261214), {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
                                    "Granule", "SignalGroup", "PointObject", "PolygonObject",
                                    "Detector", "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
         for (const QString &name : names) {
@@ -591,7 +617,7 @@ private slots:
         const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
         const QStringList names = fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name);
         const FuzzDocuments::QuietWarnings quiet;
-        Mutator mutator(20261214, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
+        Mutator mutator(FuzzDocuments::seed(20261214), {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
                                    "Granule", "SignalGroup", "PointObject", "PolygonObject",
                                    "Detector", "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
         int sampled = 0;
