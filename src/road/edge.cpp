@@ -869,6 +869,18 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
     d->slope = readIntAttribute(reader, attributes, known, x_slope, false, 0);
     keepProperty(x_slope, d->slope);
     loadUnknownAttributes(attributes, known);
+    // An edge read again (a joining load, an element twice) may now end at
+    // a dead end, where its lanes have no lines: connections at those lines
+    // would be written and not read back, so the reader refuses them as the
+    // connection's reader does.
+    for (Lane *lane : qAsConst(d->lanes)) {
+        if (!lane->hasStopline(nullptr) && lane->stopline()->connectionCount() > 0)
+            throw QString(xmlPositionPrefix(reader) +
+                          Kavrela::Connection::tr("lane '%1' has no stopline").arg(lane->id()));
+        if (!lane->hasStartline(nullptr) && lane->startline()->connectionCount() > 0)
+            throw QString(xmlPositionPrefix(reader) +
+                          Kavrela::Connection::tr("lane '%1' has no startline").arg(lane->id()));
+    }
     for (Lane *lane : qAsConst(d->lanes))
         lane->edgeIdKnown();
 

@@ -364,6 +364,21 @@ void addKnownCases()
                       "  </Edge>\n</Network>\n")
         << int(Plain) << QString();
 
+    // An edge read again as a loop at a dead end, where its lane has no
+    // lines for the connections it holds.
+    const QString noLine =
+        QStringLiteral("^Edge \\(row \\d+, column \\d+\\): lane '%1' has no %2$");
+    QTest::newRow("joined edge made a loop at a dead end")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n"
+                      "  <Edge id=\"7\" from=\"2\" to=\"2\"><Lane id=\"8\"/></Edge>\n"
+                      "</Network>\n")
+        << int(Join) << noLine.arg("8", "startline");
+    QTest::newRow("edge read again as a loop at a dead end")
+        << edited("control-granule.xml",
+                  {{"</Network>", "    <Edge id=\"3\" from=\"2\" to=\"2\"><Lane id=\"4\"/></Edge>\n"
+                                  "</Network>"}})
+        << int(Plain) << noLine.arg("4", "stopline");
+
     // A joined loop edge whose lane leads into itself.
     QTest::newRow("joined connection from a lane to itself")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n"
