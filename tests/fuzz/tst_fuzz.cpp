@@ -319,6 +319,14 @@ void addKnownCases()
         << edited("network-full.xml", {{"shelter=", "abri\xc3\xa9=\"oui\" \xd0\xbd\xd0\xb0\xd0\xb2\xd0\xb5\xd1\x81=\"1\" shelter="}})
         << int(Plain) << QString();
 
+    // Sector values a detector's element does not give.
+    QTest::newRow("emergency detector without direction angle")
+        << edited("control-granule.xml", {{" direction_angle=\"90\"", ""}}) << int(Plain)
+        << QString();
+    QTest::newRow("emergency detector without radius and sweep angle")
+        << edited("control-granule.xml", {{" radius=\"20\"", ""}, {" sweep_angle=\"30\"", ""}})
+        << int(Plain) << QString();
+
     // A stop line further back than its lane is long.
     QTest::newRow("stop line 12000000 m back")
         << edited("control-granule.xml", {{"<Stopline id=\"5\"/>",
