@@ -885,7 +885,9 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         lane->edgeIdKnown();
 
     d->dirty = 0;
-    if (fullData)
+    // An edge whose length the element does not give works its geometry
+    // out, as without full data.
+    if (fullData && !qIsNaN(d->length))
         emit changed(this, dfAll);
     else
         setChanged(nullptr, dfAll);

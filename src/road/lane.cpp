@@ -610,7 +610,10 @@ void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
     Control::keepDocumentOrder(this, placed);
 
     d->dirty = 0;
-    if (fullData)
+    // With full data the geometry stays as read; a lane whose lengths the
+    // element does not give works it out, as without full data.
+    const bool geometryRead = fullData && !qIsNaN(d->length) && !qIsNaN(d->fullLength);
+    if (geometryRead)
         emit changed(this, dfAll);
     else
         setChanged(nullptr, dfAll);
@@ -618,7 +621,7 @@ void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
     // the lane are settled now, as a read without full data settles them:
     // otherwise the next save would write them as read and the read after
     // it move them.
-    if (fullData && d->edge && !qIsNaN(d->fullLength)) {
+    if (geometryRead && d->edge) {
         double from = 0;
         double to = 0;
         d->span(d->fullLength, &from, &to);

@@ -339,6 +339,17 @@ void addKnownCases()
                                            "auto_distance=\"false\"/>"}})
         << int(Join) << QString();
 
+    // A document with full data whose lanes and edges give no lengths:
+    // their geometry is worked out, and the line is kept on its lane.
+    const QByteArray fullDataStopLine = edited(
+        "control-granule.xml",
+        {{"new_item_id=\"-59\">", "new_item_id=\"-59\" full_data=\"true\">"},
+         {"<Stopline id=\"5\"/>", "<Stopline id=\"5\" offset=\"12000000\" auto_distance=\"false\"/>"}});
+    QTest::newRow("stop line 12000000 m back, full data without lengths")
+        << fullDataStopLine << int(Plain) << QString();
+    QTest::newRow("joined stop line 12000000 m back, full data without lengths")
+        << fullDataStopLine << int(Join) << QString();
+
     // Names of objects are no ids in SUMO's files.
     QTest::newRow("two bus stops named Market")
         << edited("control-granule.xml",
