@@ -737,8 +737,10 @@ void Edge::save(QXmlStreamWriter &writer, bool fullData)
         writer.writeAttribute(x_auto_skeleton,
                               d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    if (qAbs(d->lanesOffset) > 1e-12)
-        writer.writeAttribute(x_lanes_offset, Road::fixed(d->lanesOffset, 3));
+    // An offset that rounds to no offset is left out, as it reads back.
+    const QString lanesOffset = Road::fixed(d->lanesOffset, 3);
+    if (lanesOffset.toDouble() != 0)
+        writer.writeAttribute(x_lanes_offset, lanesOffset);
     if (d->slope != 0)
         writer.writeAttribute(x_slope, QString::number(d->slope));
     if (fullData) {

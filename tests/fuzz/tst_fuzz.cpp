@@ -358,9 +358,10 @@ void addKnownCases()
                     "dist=\"40.000\" length=\"12.000\" allowed=\"8388864\"/>"}})
         << int(Plain) << QString();
 
-    // Lanes a thousand kilometres and more beside their edge: junctions of
-    // that size in the SUMO model.
-    for (const char *offset : {"1000000", "1e15", "-1e15"}) {
+    // A lane offset that rounds to none where it is written; lanes a
+    // thousand kilometres and more beside their edge: junctions of that
+    // size in the SUMO model.
+    for (const char *offset : {"0.0004", "-0.0004", "1000000", "1e15", "-1e15"}) {
         QTest::addRow("lane offset %s", offset)
             << edited("control-granule.xml",
                       {{"<Edge id=\"3\" from=\"2\" to=\"1\" lanes_offset=\"1.750\">",
