@@ -737,8 +737,10 @@ void Edge::save(QXmlStreamWriter &writer, bool fullData)
         writer.writeAttribute(x_auto_skeleton,
                               d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    if (qAbs(d->lanesOffset) > 1e-12)
-        writer.writeAttribute(x_lanes_offset, Road::fixed(d->lanesOffset, 3));
+    // An offset that rounds to no offset is left out, as it reads back.
+    const QString lanesOffset = Road::fixed(d->lanesOffset, 3);
+    if (lanesOffset.toDouble() != 0)
+        writer.writeAttribute(x_lanes_offset, lanesOffset);
     if (d->slope != 0)
         writer.writeAttribute(x_slope, QString::number(d->slope));
     if (fullData) {
@@ -869,11 +871,25 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
     d->slope = readIntAttribute(reader, attributes, known, x_slope, false, 0);
     keepProperty(x_slope, d->slope);
     loadUnknownAttributes(attributes, known);
+    // An edge read again (a joining load, an element twice) may now end at
+    // a dead end, where its lanes have no lines: connections at those lines
+    // would be written and not read back, so the reader refuses them as the
+    // connection's reader does.
+    for (Lane *lane : qAsConst(d->lanes)) {
+        if (!lane->hasStopline(nullptr) && lane->stopline()->connectionCount() > 0)
+            throw QString(xmlPositionPrefix(reader) +
+                          Kavrela::Connection::tr("lane '%1' has no stopline").arg(lane->id()));
+        if (!lane->hasStartline(nullptr) && lane->startline()->connectionCount() > 0)
+            throw QString(xmlPositionPrefix(reader) +
+                          Kavrela::Connection::tr("lane '%1' has no startline").arg(lane->id()));
+    }
     for (Lane *lane : qAsConst(d->lanes))
         lane->edgeIdKnown();
 
     d->dirty = 0;
-    if (fullData)
+    // An edge whose length the element does not give works its geometry
+    // out, as without full data.
+    if (fullData && !qIsNaN(d->length))
         emit changed(this, dfAll);
     else
         setChanged(nullptr, dfAll);

@@ -423,12 +423,20 @@ void Lane::updateGeometry()
         // middle is kept on the lane, so that the lines then lie in order and
         // the next update keeps them where they are; a middle off the lane
         // (a stop line further back than the lane is long) moved them again
-        // at every update.
+        // at every update. An automatic line stays automatic: it is fitted
+        // again whenever the lane is worked out, so that the document does
+        // not depend on whether the geometry was worked out before a save.
         const double middle = qBound(0.0, (from + to) * 0.5, d->fullLength);
         from = std::max(0.0, middle - 1);
-        d->startline->setDistance(from);
         to = std::min(d->fullLength, middle + 1);
-        d->stopline->setDistance(d->fullLength - to);
+        const auto setLine = [](Stopline *line, double distance) {
+            if (line->autoDistance())
+                line->fitAutomaticDistance(distance);
+            else
+                line->setDistance(distance);
+        };
+        setLine(d->startline, from);
+        setLine(d->stopline, d->fullLength - to);
     }
 
     d->skeleton = full.part(from, to, true);
@@ -602,7 +610,10 @@ void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
     Control::keepDocumentOrder(this, placed);
 
     d->dirty = 0;
-    if (fullData)
+    // With full data the geometry stays as read; a lane whose lengths the
+    // element does not give works it out, as without full data.
+    const bool geometryRead = fullData && !qIsNaN(d->length) && !qIsNaN(d->fullLength);
+    if (geometryRead)
         emit changed(this, dfAll);
     else
         setChanged(nullptr, dfAll);
@@ -610,7 +621,7 @@ void Lane::load(QXmlStreamReader &reader, Network *network, bool fullData)
     // the lane are settled now, as a read without full data settles them:
     // otherwise the next save would write them as read and the read after
     // it move them.
-    if (fullData && d->edge && !qIsNaN(d->fullLength)) {
+    if (geometryRead && d->edge) {
         double from = 0;
         double to = 0;
         d->span(d->fullLength, &from, &to);

@@ -210,9 +210,30 @@ void Stopline::updateGeometry()
             d->distance = distance;
             emit distanceChanged(QVariant(distance));
         }
+        // The lane fits an automatic distance that does not fit on it.
+        if (lane)
+            lane->fullLength();
         if (propertyIsWaitingForSnapshot(x_distance))
             updateWaitingPropertySnapshot(x_distance, d->distance);
     }
+    place();
+}
+
+void Stopline::fitAutomaticDistance(double distance)
+{
+    updateGeometry();
+    if (Road::fuzzyEqual(distance, d->distance))
+        return;
+    d->distance = distance;
+    emit distanceChanged(QVariant(distance));
+    if (propertyIsWaitingForSnapshot(x_distance))
+        updateWaitingPropertySnapshot(x_distance, d->distance);
+    place();
+}
+
+void Stopline::place()
+{
+    Lane *lane = d->lane;
     if (!lane)
         return;
     const GeoPolyline full = lane->fullSkeleton();

@@ -77,7 +77,14 @@ signals:
     void excludeFromNodeShapeChanged(QVariant x);
 
 private:
+    friend class Lane;
+
     void updateGeometry();
+    // The lane's own distance for an automatic line that overlaps the other
+    // line on a short lane; the line stays automatic.
+    void fitAutomaticDistance(double distance);
+    // Line and position from the distance.
+    void place();
 
     StoplinePrivate *d;
 };

@@ -43,6 +43,14 @@ inline int casesPerFixture()
                : 100;
 }
 
+// The seed the mutations follow: KAV_FUZZ_SEED, else the test's own.
+inline quint32 seed(quint32 fallback)
+{
+    return qEnvironmentVariableIsSet("KAV_FUZZ_SEED")
+               ? quint32(qEnvironmentVariable("KAV_FUZZ_SEED").toULong())
+               : fallback;
+}
+
 // Broken geometry, projections and the like are reported as warnings; a
 // run would print thousands of them. While this lives, warnings and debug
 // messages are dropped.

@@ -1,13 +1,14 @@
 // Mutated copies of the test fixtures: each is read into an empty network
 // and joined into networks that hold a document, one without projection and
 // one with; what loads is written, read again and written again, and the two
-// saves must be the same bytes. A joining load that fails must leave the
-// network's document as it was. The cases follow from a fixed seed, so that
-// a failure repeats; KAV_FUZZ_CASES sets how many run per fixture. A table
-// of documents found this way holds the classes of fault one by one: each
-// either loads and keeps its document, or is refused with the reader's
-// message and position. The ext class hands exports of the table and of a
-// sample of the mutated cases to sumo and netconvert.
+// saves must be the same bytes, also after the geometry of the network read
+// back is worked out. A joining load that fails must leave the network's
+// document as it was. The cases follow from a fixed seed, so that a failure
+// repeats; KAV_FUZZ_CASES sets how many run per fixture and KAV_FUZZ_SEED
+// another seed. A table of documents found this way holds the classes of
+// fault one by one: each either loads and keeps its document, or is refused
+// with the reader's message and position. The ext class hands exports of the
+// table and of a sample of the mutated cases to sumo and netconvert.
 #include "fuzzsupport.h"
 #include "mutator.h"
 #include "programrun.h"
@@ -114,6 +115,8 @@ QByteArray withCustomIdsNumbered(Network &net, const QByteArray &document, bool 
 // document with full data that reads back; else what went wrong.
 QString roundTripFault(Network &net)
 {
+    // The save with full data works out the geometry first.
+    const QByteArray beforeGeometry = saveWhole(net);
     const QByteArray full = saveWhole(net, true);
     if (full.isEmpty())
         return QStringLiteral("the network cannot be saved with full data: ") + net.errorString();
@@ -126,6 +129,9 @@ QString roundTripFault(Network &net)
     const QByteArray first = saveWhole(net);
     if (first.isEmpty())
         return QStringLiteral("the network cannot be saved: ") + net.errorString();
+    if (first != beforeGeometry)
+        return QStringLiteral("the save after the geometry differs, ") +
+               firstDifference(beforeGeometry, first);
     Network again;
     if (!loadText(again, first))
         return QStringLiteral("the saved document does not read back: ") + again.errorString();
@@ -133,6 +139,12 @@ QString roundTripFault(Network &net)
     const QByteArray expected = withCustomIdsNumbered(net, first, false);
     if (second != expected)
         return QStringLiteral("the next save differs, ") + firstDifference(expected, second);
+    // Working out the derived geometry changes nothing that is written.
+    again.buildIndex();
+    const QByteArray third = withCustomIdsNumbered(again, saveWhole(again), true);
+    if (third != second)
+        return QStringLiteral("the save after the geometry differs, ") +
+               firstDifference(second, third);
     return QString();
 }
 
@@ -307,6 +319,14 @@ void addKnownCases()
         << edited("network-full.xml", {{"shelter=", "abri\xc3\xa9=\"oui\" \xd0\xbd\xd0\xb0\xd0\xb2\xd0\xb5\xd1\x81=\"1\" shelter="}})
         << int(Plain) << QString();
 
+    // Sector values a detector's element does not give.
+    QTest::newRow("emergency detector without direction angle")
+        << edited("control-granule.xml", {{" direction_angle=\"90\"", ""}}) << int(Plain)
+        << QString();
+    QTest::newRow("emergency detector without radius and sweep angle")
+        << edited("control-granule.xml", {{" radius=\"20\"", ""}, {" sweep_angle=\"30\"", ""}})
+        << int(Plain) << QString();
+
     // A stop line further back than its lane is long.
     QTest::newRow("stop line 12000000 m back")
         << edited("control-granule.xml", {{"<Stopline id=\"5\"/>",
@@ -319,6 +339,17 @@ void addKnownCases()
                                            "auto_distance=\"false\"/>"}})
         << int(Join) << QString();
 
+    // A document with full data whose lanes and edges give no lengths:
+    // their geometry is worked out, and the line is kept on its lane.
+    const QByteArray fullDataStopLine = edited(
+        "control-granule.xml",
+        {{"new_item_id=\"-59\">", "new_item_id=\"-59\" full_data=\"true\">"},
+         {"<Stopline id=\"5\"/>", "<Stopline id=\"5\" offset=\"12000000\" auto_distance=\"false\"/>"}});
+    QTest::newRow("stop line 12000000 m back, full data without lengths")
+        << fullDataStopLine << int(Plain) << QString();
+    QTest::newRow("joined stop line 12000000 m back, full data without lengths")
+        << fullDataStopLine << int(Join) << QString();
+
     // Names of objects are no ids in SUMO's files.
     QTest::newRow("two bus stops named Market")
         << edited("control-granule.xml",
@@ -327,9 +358,10 @@ void addKnownCases()
                     "dist=\"40.000\" length=\"12.000\" allowed=\"8388864\"/>"}})
         << int(Plain) << QString();
 
-    // Lanes a thousand kilometres and more beside their edge: junctions of
-    // that size in the SUMO model.
-    for (const char *offset : {"1000000", "1e15", "-1e15"}) {
+    // A lane offset that rounds to none where it is written; lanes a
+    // thousand kilometres and more beside their edge: junctions of that
+    // size in the SUMO model.
+    for (const char *offset : {"0.0004", "-0.0004", "1000000", "1e15", "-1e15"}) {
         QTest::addRow("lane offset %s", offset)
             << edited("control-granule.xml",
                       {{"<Edge id=\"3\" from=\"2\" to=\"1\" lanes_offset=\"1.750\">",
@@ -337,6 +369,35 @@ void addKnownCases()
                             offset + "\">"}})
             << int(Plain) << QString();
     }
+
+    // A loop edge of no length: its lines keep their automatic distances
+    // when the lane's geometry is worked out.
+    QTest::newRow("loop lane of no length")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n"
+                      "  <Node id=\"1\" pos=\"0.00,0.00\" type=\"Controlled\"/>\n"
+                      "  <Node id=\"6\" pos=\"100.00,0.00\" type=\"Controlled\"/>\n"
+                      "  <Edge id=\"2\" from=\"1\" to=\"1\">\n"
+                      "    <Lane id=\"3\"><Stopline id=\"4\"/><Startline id=\"5\"/></Lane>\n"
+                      "  </Edge>\n"
+                      "  <Edge id=\"7\" from=\"1\" to=\"6\">\n"
+                      "    <Lane id=\"8\"><Stopline id=\"9\"/><Startline id=\"10\"/></Lane>\n"
+                      "  </Edge>\n</Network>\n")
+        << int(Plain) << QString();
+
+    // An edge read again as a loop at a dead end, where its lane has no
+    // lines for the connections it holds.
+    const QString noLine =
+        QStringLiteral("^Edge \\(row \\d+, column \\d+\\): lane '%1' has no %2$");
+    QTest::newRow("joined edge made a loop at a dead end")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n"
+                      "  <Edge id=\"7\" from=\"2\" to=\"2\"><Lane id=\"8\"/></Edge>\n"
+                      "</Network>\n")
+        << int(Join) << noLine.arg("8", "startline");
+    QTest::newRow("edge read again as a loop at a dead end")
+        << edited("control-granule.xml",
+                  {{"</Network>", "    <Edge id=\"3\" from=\"2\" to=\"2\"><Lane id=\"4\"/></Edge>\n"
+                                  "</Network>"}})
+        << int(Plain) << noLine.arg("4", "stopline");
 
     // A joined loop edge whose lane leads into itself.
     QTest::newRow("joined connection from a lane to itself")
@@ -461,7 +522,7 @@ private slots:
         const FuzzDocuments::QuietWarnings quiet;
 
         Counts counts;
-        Mutator mutator(20261214, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
+        Mutator mutator(FuzzDocuments::seed(20261214), {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
                                    "Granule", "SignalGroup", "PointObject", "PolygonObject",
                                    "Detector", "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
         for (const QString &name : names) {
@@ -591,7 +652,7 @@ private slots:
         const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
         const QStringList names = fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name);
         const FuzzDocuments::QuietWarnings quiet;
-        Mutator mutator(20261214, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
+        Mutator mutator(FuzzDocuments::seed(20261214), {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
                                    "Granule", "SignalGroup", "PointObject", "PolygonObject",
                                    "Detector", "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
         int sampled = 0;

@@ -99,9 +99,15 @@ void writeEmergencyDetectorElement(QXmlStreamWriter &writer, const ElementParts 
     writer.writeStartElement(QStringLiteral("EmergencyDetector"));
     call(parts.dynamicProperties);
     writer.writeAttribute(QStringLiteral("pos"), element.pos);
-    writer.writeAttribute(QStringLiteral("radius"), shortNumber(element.radius));
-    writer.writeAttribute(QStringLiteral("direction_angle"), shortNumber(element.directionAngle));
-    writer.writeAttribute(QStringLiteral("sweep_angle"), shortNumber(element.sweepAngle));
+    // A value the document did not give stays unknown: it is left out, as
+    // it was read, where "nan" would not read back.
+    const auto writeKnown = [&writer](const QString &name, double value) {
+        if (!qIsNaN(value))
+            writer.writeAttribute(name, shortNumber(value));
+    };
+    writeKnown(QStringLiteral("radius"), element.radius);
+    writeKnown(QStringLiteral("direction_angle"), element.directionAngle);
+    writeKnown(QStringLiteral("sweep_angle"), element.sweepAngle);
     writeControllerNumbers(writer, element.numbers);
     call(parts.base);
     writer.writeEndElement();
