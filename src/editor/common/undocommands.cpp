@@ -306,9 +306,22 @@ QList<int> Snapshot::topLevelIds() const
     return ids;
 }
 
-#if KAV_EDITOR_LEGACY
 namespace {
 
+// Takes the objects placed behind obj off behind and puts them on pending,
+// the first one last (pending is worked off from its end).
+void pushFollowers(QHash<int, QList<QObject *>> *behind, NetObject *obj, QList<QObject *> *pending)
+{
+    const auto it = behind->find(obj->id());
+    if (it == behind->end())
+        return;
+    const QList<QObject *> next = it.value();
+    behind->erase(it);
+    for (int i = next.size() - 1; i >= 0; --i)
+        pending->append(next.at(i));
+}
+
+#if KAV_EDITOR_LEGACY
 // The moves of placeTopLevelObjects as blocks of objects, each moved right
 // behind the network child it follows, so that only the moving objects and
 // the children they follow are looked at. False when the network refused a
@@ -329,13 +342,7 @@ bool moveInBlocks(ModelNetwork *network, const QList<QObject *> &front,
                 placed.insert(obj);
                 block->append(obj);
             }
-            const auto it = behind.find(static_cast<NetObject *>(obj)->id());
-            if (it == behind.end())
-                continue;
-            const QList<QObject *> next = it.value();
-            behind.erase(it);
-            for (int i = next.size() - 1; i >= 0; --i)
-                pending.append(next.at(i));
+            pushFollowers(&behind, static_cast<NetObject *>(obj), &pending);
         }
     };
     QObjectList block;
@@ -371,9 +378,9 @@ bool moveInBlocks(ModelNetwork *network, const QList<QObject *> &front,
     }
     return network->moveChildren(block, after);
 }
+#endif
 
 } // namespace
-#endif
 
 void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> &places,
                           const QList<int> &createdIds)
@@ -424,15 +431,8 @@ void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> 
             if (movingSet.contains(obj))
                 placed.insert(obj);
             auto *netObj = qobject_cast<NetObject *>(obj);
-            if (!netObj || behind.isEmpty())
-                continue;
-            const auto it = behind.find(netObj->id());
-            if (it == behind.end())
-                continue;
-            const QList<QObject *> next = it.value();
-            behind.erase(it);
-            for (int i = next.size() - 1; i >= 0; --i)
-                pending.append(next.at(i));
+            if (netObj && !behind.isEmpty())
+                pushFollowers(&behind, netObj, &pending);
         }
     };
     for (QObject *obj : qAsConst(front))
