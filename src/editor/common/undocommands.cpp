@@ -306,6 +306,82 @@ QList<int> Snapshot::topLevelIds() const
     return ids;
 }
 
+namespace {
+
+// Takes the objects placed behind obj off behind and puts them on pending,
+// the first one last (pending is worked off from its end).
+void pushFollowers(QHash<int, QList<QObject *>> *behind, NetObject *obj, QList<QObject *> *pending)
+{
+    const auto it = behind->find(obj->id());
+    if (it == behind->end())
+        return;
+    const QList<QObject *> next = it.value();
+    behind->erase(it);
+    for (int i = next.size() - 1; i >= 0; --i)
+        pending->append(next.at(i));
+}
+
+#if KAV_EDITOR_LEGACY
+// The moves of placeTopLevelObjects as blocks of objects, each moved right
+// behind the network child it follows, so that only the moving objects and
+// the children they follow are looked at. False when the network refused a
+// move (the objects moved so far stay where they are).
+bool moveInBlocks(ModelNetwork *network, const QList<QObject *> &front,
+                  QHash<int, QList<QObject *>> behind, const QList<QObject *> &moving)
+{
+    QSet<QObject *> movingSet(moving.cbegin(), moving.cend());
+    QSet<QObject *> placed;
+    // The object and, behind it, the chain of moving objects that follow it.
+    const auto chainOf = [&](QObject *first, QObjectList *block) {
+        QList<QObject *> pending{first};
+        while (!pending.isEmpty()) {
+            QObject *obj = pending.takeLast();
+            if (movingSet.contains(obj)) {
+                if (placed.contains(obj))
+                    continue;
+                placed.insert(obj);
+                block->append(obj);
+            }
+            pushFollowers(&behind, static_cast<NetObject *>(obj), &pending);
+        }
+    };
+    QObjectList block;
+    for (QObject *obj : front)
+        chainOf(obj, &block);
+    if (!network->moveChildren(block, nullptr))
+        return false;
+    // Behind the children that stay, each followed by its chain.
+    const QList<int> ids = behind.keys();
+    for (int id : ids) {
+        NetObject *anchor = network->findObject(id);
+        if (!anchor || anchor->parent() != network || movingSet.contains(anchor))
+            continue;
+        block.clear();
+        chainOf(anchor, &block);
+        if (!network->moveChildren(block, anchor))
+            return false;
+    }
+    // Objects whose predecessor is gone go to the end.
+    block.clear();
+    for (QObject *obj : moving) {
+        if (!placed.contains(obj))
+            chainOf(obj, &block);
+    }
+    if (block.isEmpty())
+        return true;
+    const QSet<QObject *> last(block.cbegin(), block.cend());
+    const QObjectList &kids = network->children();
+    QObject *after = nullptr;
+    for (int i = kids.size() - 1; i >= 0 && !after; --i) {
+        if (!last.contains(kids.at(i)))
+            after = kids.at(i);
+    }
+    return network->moveChildren(block, after);
+}
+#endif
+
+} // namespace
+
 void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> &places,
                           const QList<int> &createdIds)
 {
@@ -333,6 +409,13 @@ void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> 
     }
     if (moving.isEmpty())
         return;
+#if KAV_EDITOR_LEGACY
+    // The legacy network moves its children within its list: taken off and
+    // appended again, each child would arrive anew, the next geometry update
+    // would take in the whole network, and every child would be looked at.
+    if (moveInBlocks(network, front, behind, moving))
+        return;
+#endif
 
     const QObjectList kids = network->children();
     QObjectList order;
@@ -348,15 +431,8 @@ void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> 
             if (movingSet.contains(obj))
                 placed.insert(obj);
             auto *netObj = qobject_cast<NetObject *>(obj);
-            if (!netObj || behind.isEmpty())
-                continue;
-            const auto it = behind.find(netObj->id());
-            if (it == behind.end())
-                continue;
-            const QList<QObject *> next = it.value();
-            behind.erase(it);
-            for (int i = next.size() - 1; i >= 0; --i)
-                pending.append(next.at(i));
+            if (netObj && !behind.isEmpty())
+                pushFollowers(&behind, netObj, &pending);
         }
     };
     for (QObject *obj : qAsConst(front))
@@ -372,7 +448,6 @@ void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> 
     }
     if (order == kids)
         return;
-
     // Children can only be appended: take them all off, from the front, and
     // append them again in the new order.
     for (QObject *child : kids)

@@ -18,6 +18,16 @@ namespace {
 
 quint64 callCount = 0;
 quint64 generation = 1;
+// The last generation handed out: none is handed out twice, so that what
+// was kept under one generation is never taken for what another one gives.
+quint64 lastGeneration = 1;
+// Definitions of the source system since the process started.
+quint64 sourceChanges = 0;
+
+void newGeneration()
+{
+    generation = ++lastGeneration;
+}
 // Conversions to the plane that gave the input back: no plane, or PROJ failed.
 quint64 forwardFailures = 0;
 
@@ -374,7 +384,7 @@ Value convertedPoints(const Value &value, QPointF (*convert)(const QPointF &), b
 
 void initProjection(double lon, double lat)
 {
-    ++generation;
+    newGeneration();
     Projection &p = projection();
     if (!ensureSource(p))
         return;
@@ -394,7 +404,7 @@ void initProjection(double lon, double lat)
 
 void clearProjection()
 {
-    ++generation;
+    newGeneration();
     Projection &p = projection();
     p.dropTarget();
     p.targetDef.clear();
@@ -405,29 +415,39 @@ const char *projectionStr()
     return projection().targetDef.constData();
 }
 
-ProjectionPlaneKeeper::ProjectionPlaneKeeper() : m_definition(projection().targetDef) {}
+ProjectionPlaneKeeper::ProjectionPlaneKeeper()
+    : m_definition(projection().targetDef), m_generation(generation), m_sourceChanges(sourceChanges)
+{
+}
 
 ProjectionPlaneKeeper::~ProjectionPlaneKeeper()
 {
     Projection &p = projection();
-    if (p.targetDef == m_definition && (p.target != nullptr) == !m_definition.isEmpty())
-        return;
-    if (m_definition.isEmpty()) {
-        clearProjection();
-        return;
+    if (p.targetDef != m_definition || (p.target != nullptr) != !m_definition.isEmpty()) {
+        if (m_definition.isEmpty()) {
+            clearProjection();
+        } else {
+            newGeneration();
+            p.dropTarget();
+            p.targetDef = m_definition;
+            QString reason;
+            p.target = p.createCrs(m_definition, &reason);
+            if (!p.target)
+                p.targetDef.clear();
+        }
     }
-    ++generation;
-    p.dropTarget();
-    p.targetDef = m_definition;
-    QString reason;
-    p.target = p.createCrs(m_definition, &reason);
-    if (!p.target)
-        p.targetDef.clear();
+    // The plane of the same definition from the same source system converts
+    // as the one kept did: what was converted under the kept generation holds
+    // again, and a large network's geometry is not converted anew after each
+    // look aside.
+    if (p.targetDef == m_definition && sourceChanges == m_sourceChanges)
+        generation = m_generation;
 }
 
 void setProjectionSourceDefinition(const char *definition)
 {
-    ++generation;
+    newGeneration();
+    ++sourceChanges;
     Projection &p = projection();
     p.dropSource();
     clearProjection();

@@ -43,4 +43,6 @@ public:
 
 private:
     QByteArray m_definition;
+    quint64 m_generation;
+    quint64 m_sourceChanges;
 };

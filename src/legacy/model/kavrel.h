@@ -46,6 +46,13 @@ public:
     // children.
     void addItem(NetObject *obj, int id = 0);
     NetObject *findObject(int id) const;
+    // Moves children of the network, in the order listed, to the places
+    // right behind the child after (the front for null), the other children
+    // keeping their order. None leaves or arrives, so that the next geometry
+    // update has nothing to take in for it, and only the moved children are
+    // looked at. False, with nothing changed, when one of them is no child or
+    // is listed twice, or after is no child or is listed.
+    bool moveChildren(const QObjectList &block, const QObject *after);
     // The routes that drive the edge and the composite detectors that list
     // it, in the order they were registered.
     QList<NetObject *> objectsOverEdge(Edge *edge) const;

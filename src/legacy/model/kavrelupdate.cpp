@@ -312,6 +312,61 @@ void Kavrel::childEvent(QChildEvent *event)
     QObject::childEvent(event);
 }
 
+bool Kavrel::moveChildren(const QObjectList &block, const QObject *after)
+{
+    if (block.isEmpty())
+        return true;
+    if (d->childOrder.removing())
+        return false;
+    // QObject hands out its own list, whose entries only change places here.
+    auto &kids = const_cast<QObjectList &>(children());
+    // The indices of the moved children and of after, from the numbers.
+    QVector<int> at;
+    at.reserve(block.size());
+    for (const QObject *child : block) {
+        const int i = child && child->parent() == this ? d->childOrder.indexOf(kids, child) : -1;
+        if (i < 0)
+            return false;
+        at.append(i);
+    }
+    int behind = 0;
+    if (after) {
+        const int i = after->parent() == this ? d->childOrder.indexOf(kids, after) : -1;
+        if (i < 0)
+            return false;
+        behind = i + 1;
+    }
+    std::sort(at.begin(), at.end());
+    for (int i = 0; i < at.size(); ++i) {
+        if ((i > 0 && at.at(i) == at.at(i - 1)) || at.at(i) == behind - 1)
+            return false;
+    }
+    // The list from the first place that changes on, made again.
+    const int from = std::min(at.constFirst(), behind);
+    QObjectList tail;
+    tail.reserve(kids.size() - from);
+    int place = -1;
+    int next = 0;
+    for (int i = from; i <= kids.size(); ++i) {
+        if (i == behind) {
+            place = from + tail.size();
+            tail.append(block);
+        }
+        if (i == kids.size())
+            break;
+        if (next < at.size() && at.at(next) == i) {
+            ++next;
+            continue;
+        }
+        tail.append(kids.at(i));
+    }
+    kids.erase(kids.begin() + from, kids.end());
+    kids.append(tail);
+    d->lastTop = nullptr;
+    d->childOrder.placed(kids, place, block.size());
+    return true;
+}
+
 void KavrelPrivate::childEvent(QObject *parent, QChildEvent *event)
 {
     edgeCount = -1;

@@ -38,10 +38,40 @@ bool ChildNumbers::remove(const QObject *child)
 
 void ChildOrder::renumber(const QObjectList &children)
 {
+    // The room between two numbers.
+    constexpr quint64 gap = quint64(1) << 16;
     m_numbers.clear();
     m_numbers.reserve(children.size());
-    for (const QObject *child : children)
-        m_numbers.insert(child, ++m_next);
+    for (const QObject *child : children) {
+        m_next += gap;
+        m_numbers.insert(child, m_next);
+    }
+}
+
+void ChildOrder::placed(const QObjectList &children, int first, int count)
+{
+    if (count <= 0)
+        return;
+    quint64 low = 0;
+    if (first > 0 && !m_numbers.value(children.at(first - 1), &low)) {
+        renumber(children);
+        return;
+    }
+    const int next = first + count;
+    if (next >= children.size()) {
+        // At the end, as arriving children are.
+        for (int i = first; i < next; ++i)
+            m_numbers.insert(children.at(i), ++m_next);
+        return;
+    }
+    quint64 high = 0;
+    if (!m_numbers.value(children.at(next), &high) || high <= low || high - low <= quint64(count)) {
+        renumber(children);
+        return;
+    }
+    const quint64 step = (high - low) / quint64(count + 1);
+    for (int i = 0; i < count; ++i)
+        m_numbers.insert(children.at(first + i), low + step * quint64(i + 1));
 }
 
 bool ChildOrder::number(const QObject *child, quint64 *value) const

@@ -65,8 +65,14 @@ public:
     void added(const QObject *child) { m_numbers.insert(child, ++m_next); }
     void removed(const QObject *child);
     void clear();
-    // Numbers the children of the list afresh, in its order.
+    // Numbers the children of the list afresh, in its order, with room
+    // between two numbers for children placed between them later.
     void renumber(const QObjectList &children);
+    // The count children from first on took their places on the list (each
+    // of them with no number, or with one it had elsewhere): they get
+    // numbers between those of their neighbours, or the list is numbered
+    // afresh when there is no room.
+    void placed(const QObjectList &children, int first, int count);
     // The number of a child; false when it has none.
     bool number(const QObject *child, quint64 *value) const;
     // The index of child on children, the list these numbers describe; -1

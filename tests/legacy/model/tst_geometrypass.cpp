@@ -1023,6 +1023,73 @@ private slots:
         for (int count : qAsConst(deleted))
             QCOMPARE(count, 1);
     }
+
+    // Children moved within the network's list land right behind the child
+    // named (the front for none) in the order given, the others keeping
+    // theirs; a list with a child twice, with the child named, or with an
+    // object of no network is refused and changes nothing. Many moves into
+    // one place leave every child found where it is.
+    void movedChildrenTakeTheirPlaces()
+    {
+        Kavrel net;
+        build(net, 4, 3);
+        for (Node *node : net.findChildren<Node *>())
+            node->makeConnections();
+        ChildLog log(&net);
+        const auto moved = [](QObjectList kids, const QObjectList &block, QObject *after) {
+            for (QObject *obj : block)
+                kids.removeOne(obj);
+            const int at = after ? kids.indexOf(after) + 1 : 0;
+            for (int i = 0; i < block.size(); ++i)
+                kids.insert(at + i, block.at(i));
+            return kids;
+        };
+        QObjectList kids = net.children();
+        QVERIFY(kids.size() > 40);
+        const QList<QPair<QObjectList, QObject *>> moves{
+            {{kids.at(5), kids.last(), kids.at(2)}, kids.at(10)},
+            {{kids.at(20), kids.at(3)}, nullptr},
+            {{kids.at(0), kids.at(1)}, kids.last()},
+            {{kids.at(30)}, kids.at(29)},
+        };
+        for (const auto &move : moves) {
+            const QObjectList expected = moved(net.children(), move.first, move.second);
+            QVERIFY(net.moveChildren(move.first, move.second));
+            QCOMPARE(net.children(), expected);
+        }
+        Node stray;
+        kids = net.children();
+        QVERIFY(!net.moveChildren({kids.at(4), kids.at(4)}, kids.at(9)));
+        QVERIFY(!net.moveChildren({kids.at(4), kids.at(9)}, kids.at(9)));
+        QVERIFY(!net.moveChildren({kids.at(4), &stray}, kids.at(9)));
+        QVERIFY(!net.moveChildren({kids.at(4)}, &stray));
+        QCOMPARE(net.children(), kids);
+        // One place taken again and again: the numbers between two children
+        // run out and are made afresh.
+        QObject *anchor = kids.at(12);
+        for (int i = 0; i < 40; ++i) {
+            QObject *obj = kids.at(20 + i);
+            const QObjectList expected = moved(net.children(), {obj}, anchor);
+            QVERIFY(net.moveChildren({obj}, anchor));
+            QCOMPARE(net.children(), expected);
+        }
+        kids = net.children();
+        for (int i = 1; i < kids.size(); ++i)
+            QVERIFY2(net.moveChildren({kids.at(i)}, kids.at(i - 1)), qPrintable(QString::number(i)));
+        QCOMPARE(net.children(), kids);
+        // No child left or arrived; the ones deleted now go from their places.
+        QObjectList logged = log.kids;
+        QObjectList sorted = kids;
+        std::sort(logged.begin(), logged.end());
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(logged, sorted);
+        for (int i : {kids.size() - 1, 40, 12, 0})
+            delete kids.at(i);
+        kids = net.children();
+        QVERIFY(net.moveChildren({kids.at(7)}, kids.at(30)));
+        QCOMPARE(net.children(), moved(kids, {kids.at(7)}, kids.at(30)));
+        QVERIFY2(log.faults.isEmpty(), qPrintable(log.faults.join(QLatin1String(", "))));
+    }
 };
 
 KAV_TEST(TestLegacyGeometryPass)

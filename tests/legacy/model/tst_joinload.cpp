@@ -11,6 +11,7 @@
 #include "legacy/road/crosswalk.h"
 #include "legacy/road/node.h"
 #include "legacy/geometry/geofunctions.h"
+#include "legacy/geometry/projection_p.h"
 #include "legacy/model/kavrel.h"
 
 #include <QSignalSpy>
@@ -212,6 +213,24 @@ private slots:
         QCOMPARE(route->children(), routeChildren);
         QCOMPARE(objectCount(net), objects);
         delete failing;
+    }
+
+    // A joining load tries the document on a copy, which defines a plane of
+    // its own: the network's plane comes back as it was, and so does its
+    // generation, so that the geometry converted before is not converted
+    // again (an undo in a large network would convert all of it).
+    void joiningLoadKeepsConversions()
+    {
+        clearProjection();
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        QMetaObject::invokeMethod(&net, "updateGeometry");
+        const quint64 generation = projectionGeneration();
+        const QByteArray body("<Node id=\"-70\" pos=\"30.6,50.5\" type=\"DeadEnd\"/>\n");
+        QVERIFY2(loadText(net, document(body), true), qPrintable(net.errorString()));
+        QCOMPARE(projectionGeneration(), generation);
+        QVERIFY(!loadText(net, document("<Node id=\"-71\" pos=\"31,51\"/><Bad"), true));
+        QCOMPARE(projectionGeneration(), generation);
     }
 
     // Joining a file keeps the plane of the network's geometry.

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChildEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -68,6 +69,29 @@ QMap<QString, QList<int>> documentIds(const QByteArray &xml)
     }
     return ids;
 }
+
+} // namespace
+
+namespace {
+
+// The children that arrive at and leave an object.
+class ChildEvents : public QObject
+{
+public:
+    explicit ChildEvents(QObject *watched) { watched->installEventFilter(this); }
+    QObjectList added;
+    QObjectList removed;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            added << static_cast<QChildEvent *>(event)->child();
+        else if (event->type() == QEvent::ChildRemoved)
+            removed << static_cast<QChildEvent *>(event)->child();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -196,6 +220,34 @@ private slots:
             return;
         QVERIFY(check->documentAt(0).contains("<Route"));
         check->verify();
+    }
+
+    // The undo of a junction's removal puts the objects it brings back in
+    // their places among the network's children, and the document is the
+    // one before the step; no other child leaves the network's list on the
+    // way (taken off and appended again, each would arrive anew, and the
+    // next geometry update would take in the whole network).
+    void undoLeavesTheOtherChildrenInPlace()
+    {
+        EditorNet f;
+        f.settle();
+        const QByteArray before = f.document();
+        f.select({f.n});
+        f.call("removeSelectedItems");
+        f.flush();
+        f.settle();
+        QVERIFY(f.document() != before);
+        const QObjectList staying = f.net->children();
+        ChildEvents events(f.net.get());
+        f.undo->undo();
+        f.flush();
+        f.settle();
+        QCOMPARE(f.document(), before);
+        for (QObject *child : qAsConst(events.removed))
+            QVERIFY2(!staying.contains(child), "a child that stays left the list");
+        QVERIFY(!events.added.isEmpty());
+        for (QObject *child : qAsConst(events.added))
+            QVERIFY2(!staying.contains(child), "a child that stays arrived again");
     }
 
     void laneAndEdgeGiveOneCommand()
