@@ -80,6 +80,20 @@ void editProperties(EditorNet &f, QObject *obj, const QList<QPair<const char *, 
     f.d()->closePropertyBurst();
 }
 
+// Joins two dead ends as the join tool does: the tool on, a click on each
+// node, the tool off.
+void joinNodes(NetEdit *edit, const QPointF &first, const QPointF &second)
+{
+    NetEditPrivate *d = LegacyNetEditTestAccess::d(edit);
+    d->enterMode(NetEditPrivate::JoinNodesMode, true);
+    for (const QPointF &pt : {first, second}) {
+        QMetaObject::invokeMethod(edit, "sceneMousePressed", Qt::DirectConnection,
+                                  Q_ARG(int, int(Qt::LeftButton)), Q_ARG(QPointF, pt));
+    }
+    d->enterMode(NetEditPrivate::JoinNodesMode, false);
+    EditorNet::flush();
+}
+
 // A granule at C with one signal group over the straight connection and
 // the crosswalk.
 SignalGroup *signalGroupAtC(EditorNet &f, int tlId)
@@ -105,12 +119,12 @@ struct SampleNet
     std::unique_ptr<NetEdit> edit;
     QUndoStack *undo = nullptr;
 
-    SampleNet()
+    explicit SampleNet(const QString &path = QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl"))
     {
         edit.reset(new NetEdit(net.get(), &view));
         undo = edit->createUndoStack();
         edit->beforeLoad();
-        loaded = net->load(QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl"));
+        loaded = net->load(path);
         const QObjectList children = net->children();
         for (QObject *child : children) {
             if (auto *obj = qobject_cast<NetObject *>(child))
@@ -428,7 +442,8 @@ private slots:
 
     // A series of edits on a network whose objects hang together (a route
     // with a priority detector, a composite detector, a signal group, a
-    // walking area, a detector group of two detectors), then undone one by
+    // walking area, a detector group of two detectors, two dead ends to
+    // join), then undone one by
     // one back to the start: every step's undo gives the document before it
     // byte for byte, child order included, and its redo the one after.
     void seriesUndoneToTheStart()
@@ -465,11 +480,18 @@ private slots:
         pair->addDetector(second);
         f.net->addItem(pair, 0);
         f.edit->objectAdded(pair);
+        // A dead end H with three lanes to N, to be joined with E.
+        Node *h = addNode(*f.net, 100, 100, Node::DeadEnd);
+        f.edit->objectAdded(h);
+        f.edit->objectAdded(addEdge(*f.net, h, f.n, 3, 0));
         f.settle();
         QVERIFY(!route->isPartial());
 
         auto check = makeCheck(f, f.undo);
         check->step([&] { editProperty(f, priority, "phase", 2); });
+        // E and H joined: the detector pair, the signal group's connection
+        // and the crosswalk-free lanes of e2 go over to the joined edge.
+        check->step([&] { joinNodes(f.edit.get(), at(100, 0), at(100, 100)); });
         check->step([&] {
             f.select({first});
             f.call("removeSelectedItems");
@@ -506,6 +528,50 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         check->verify();
+    }
+
+    // Two dead ends joined with the join tool on documents whose ids the
+    // removed-objects list shows: redo takes the same objects away in the
+    // same order as the join did.
+    void joinNodesUndoneAndRedone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        const QString fourArms = QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/four-arms.kvl");
+        // The route, the composite detector and both detector groups run
+        // over the north and the south arm.
+        QTest::newRow("four arms, north and south") << fourArms << 2 << 4;
+        QTest::newRow("four arms, east and west") << fourArms << 3 << 5;
+        QTest::newRow("four arms, south and north") << fourArms << 4 << 2;
+        QTest::newRow("T junction") << QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/t-junction.kvl")
+                                    << 2 << 5;
+        QTest::newRow("legacy sample") << QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl")
+                                       << -2 << -4;
+    }
+
+    void joinNodesUndoneAndRedone()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        SampleNet f(file);
+        QVERIFY(f.loaded);
+        auto *a = f.find<Node>(first);
+        auto *b = f.find<Node>(second);
+        QVERIFY(a && b);
+        UndoExactness::BasicCheck<Kavrel> check(f.net.get(), f.undo);
+        Kavrelg *net = f.net.get();
+        check.settleWith([net] { net->forceUpdateGeometry(); });
+        const int edges = f.net->findChildren<Edge *>().size();
+        check.step([&] { joinNodes(f.edit.get(), a->pos(), b->pos()); });
+        QCOMPARE(f.undo->count(), 1);
+        QCOMPARE(f.net->findChildren<Edge *>().size(), edges - 1);
+        QVERIFY(!f.find<Node>(first) && !f.find<Node>(second));
+        documentsLoadBack(check);
+        if (QTest::currentTestFailed())
+            return;
+        check.verify();
     }
 
     // Undo at once, before the objects the edit emptied have gone (their
