@@ -378,6 +378,23 @@ private slots:
             c.step([&] { editProperty(f, f.crosswalk, "button1", 2); });
             c.step([&] { editProperty(f, f.crosswalk, "button2", 0); });
         });
+        // The route no longer joins up at N and is written with the skeleton
+        // worked out from its steps; making N's connections again and
+        // undoing that reads N back, which must leave N where it stands
+        // (its document position has fewer digits) for the route's skeleton
+        // to come out as before.
+        QTest::newRow("connections made again under a route") << EditScenario([](EditorNet &f, Check &c) {
+            f.routeWithDetectors({f.e1, f.e3, f.e4});
+            f.settle();
+            c.step([&] {
+                f.select({f.onward});
+                f.call("removeSelectedItems");
+            });
+            c.step([&] {
+                f.select({f.n});
+                f.call("createJunctionConnections");
+            });
+        });
         QTest::newRow("edit stop line values") << EditScenario([](EditorNet &f, Check &c) {
             Stopline *stop = f.e1->lane(0)->stopline();
             c.step([&] { editProperty(f, stop, "distance", 7.5); });
