@@ -591,6 +591,66 @@ private slots:
         check.verify();
     }
 
+    // The property editor's phase row of a priority detector: an edit that
+    // changes the document is one step, undone and redone exactly; a value
+    // the document does not hold (phases below 1 are not written) or the
+    // value already there pushes no step.
+    void priorityPhaseInPropertyEditor_data()
+    {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("1 to 2") << 1 << 2 << 1;
+        QTest::newRow("none to 3") << -1 << 3 << 1;
+        QTest::newRow("1 to 1") << 1 << 1 << 0;
+        QTest::newRow("0 to -1") << 0 << -1 << 0;
+    }
+
+    void priorityPhaseInPropertyEditor()
+    {
+        QFETCH(int, initial);
+        QFETCH(int, value);
+        QFETCH(int, steps);
+        EditorNet f;
+        PriorityDetector *priority = nullptr;
+        f.routeWithDetectors({f.e1, f.e3, f.e4}, &priority, initial);
+        f.settle();
+        EditorNet::flush();
+        ObjectEditorTree *editor = f.edit->objectEditor();
+        editor->addObject(priority);
+        QTreeWidgetItem *row = nullptr;
+        for (int i = 0; i < editor->topLevelItemCount() && !row; ++i) {
+            QTreeWidgetItem *top = editor->topLevelItem(i);
+            for (int k = 0; k < top->childCount() && !row; ++k) {
+                if (top->child(k)->data(0, Qt::UserRole).toString() == QLatin1String("phase"))
+                    row = top->child(k);
+            }
+        }
+        QVERIFY(row);
+        const QByteArray before = f.document();
+        const int count = f.undo->count();
+        row->setData(1, Qt::DisplayRole, value);
+        f.d()->closePropertyBurst();
+        f.settle();
+        QCOMPARE(priority->phase(), value);
+        QCOMPARE(f.undo->count(), count + steps);
+        const QByteArray after = f.document();
+        QCOMPARE(after != before, steps == 1);
+        // The same value again: nothing to record.
+        row->setData(1, Qt::DisplayRole, value);
+        f.d()->closePropertyBurst();
+        QCOMPARE(f.undo->count(), count + steps);
+        if (steps == 0)
+            return;
+        f.undo->undo();
+        f.settle();
+        QCOMPARE(f.document(), before);
+        f.undo->redo();
+        f.settle();
+        QCOMPARE(f.document(), after);
+        QCOMPARE(priority->phase(), value);
+    }
+
     // Undo at once, before the objects the edit emptied have gone (their
     // removal waits for the event loop): what undo brings back stays.
     void undoBeforeTheEmptiedObjectsGo_data()
