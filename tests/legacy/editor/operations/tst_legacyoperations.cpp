@@ -80,6 +80,19 @@ void editProperties(EditorNet &f, QObject *obj, const QList<QPair<const char *, 
     f.d()->closePropertyBurst();
 }
 
+// The property editor's row of the property, null when it shows none.
+QTreeWidgetItem *propertyRow(ObjectEditorTree *editor, const char *name)
+{
+    for (int i = 0; i < editor->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = editor->topLevelItem(i);
+        for (int k = 0; k < top->childCount(); ++k) {
+            if (top->child(k)->data(0, Qt::UserRole).toString() == QLatin1String(name))
+                return top->child(k);
+        }
+    }
+    return nullptr;
+}
+
 // Joins two dead ends as the join tool does: the tool on, a click on each
 // node, the tool off.
 void joinNodes(NetEdit *edit, const QPointF &first, const QPointF &second)
@@ -618,14 +631,7 @@ private slots:
         EditorNet::flush();
         ObjectEditorTree *editor = f.edit->objectEditor();
         editor->addObject(priority);
-        QTreeWidgetItem *row = nullptr;
-        for (int i = 0; i < editor->topLevelItemCount() && !row; ++i) {
-            QTreeWidgetItem *top = editor->topLevelItem(i);
-            for (int k = 0; k < top->childCount() && !row; ++k) {
-                if (top->child(k)->data(0, Qt::UserRole).toString() == QLatin1String("phase"))
-                    row = top->child(k);
-            }
-        }
+        QTreeWidgetItem *row = propertyRow(editor, "phase");
         QVERIFY(row);
         const QByteArray before = f.document();
         const int count = f.undo->count();
@@ -953,14 +959,7 @@ private slots:
         QCOMPARE(int(classes()), int(Split::vcBus));
         ObjectEditorTree *editor = f.edit->objectEditor();
         editor->addObject(obj);
-        QTreeWidgetItem *row = nullptr;
-        for (int i = 0; i < editor->topLevelItemCount() && !row; ++i) {
-            QTreeWidgetItem *top = editor->topLevelItem(i);
-            for (int k = 0; k < top->childCount() && !row; ++k) {
-                if (top->child(k)->data(0, Qt::UserRole).toString() == QLatin1String(name))
-                    row = top->child(k);
-            }
-        }
+        QTreeWidgetItem *row = propertyRow(editor, name);
         QVERIFY(row);
         // One row per class key: only "bus" is ticked.
         const QMetaEnum keys = QMetaEnum::fromType<Split::VehicleClasses>();
