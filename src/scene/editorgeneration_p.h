@@ -214,6 +214,10 @@ inline QList<NetObject *> snapshotReferrers(NetObject *)
     return {};
 }
 
+// A property edit is recorded as a step also when its snapshots before and
+// after are the same (a class command that changes no class).
+constexpr bool dropStepsThatChangeNothing = false;
+
 // The end of a property edit: the current model removes no object for
 // having lost what it holds.
 inline void removeEmptiedObjects(ModelNetwork *, const QList<NetObject *> &)

@@ -27,10 +27,17 @@ JoinNodesCommand::JoinNodesCommand(ModelNetwork *network, Node *a, Node *b, QUnd
     closure.add(b);
     if (!m_before->write(network, closure.list()))
         setObsolete(true);
-    if (a)
-        m_replacedIds.append(a->id());
-    if (b)
-        m_replacedIds.append(b->id());
+    // Redo takes them away in the order the join does, the edges before
+    // their dead ends, so that the network's list of removed objects comes
+    // out as after the join.
+    for (Node *node : {a, b}) {
+        if (node && node->edgesCount() == 1)
+            m_replacedIds.append(node->edge(0)->id());
+    }
+    for (Node *node : {a, b}) {
+        if (node)
+            m_replacedIds.append(node->id());
+    }
     setText(QStringLiteral("Join nodes"));
 }
 

@@ -707,6 +707,13 @@ void ChangePropertyCommand::finish()
             if (!findAs<NetObject>(network, id))
                 m_goneIds.append(id);
         }
+        // An edit that the document does not show (a value the legacy
+        // writer leaves out, such as a phase below 1) has nothing to undo:
+        // the stack drops the step rather than record one that changes
+        // nothing.
+        if (dropStepsThatChangeNothing && !m_before->isEmpty() && m_goneIds.isEmpty()
+            && m_before->data() == m_after->data())
+            setObsolete(true);
     }
 
     const auto name = [this](const QByteArray &property) {

@@ -26,6 +26,12 @@ QMetaEnum typeEnum()
     return QMetaEnum::fromType<Node::Type>();
 }
 
+// A position as the document holds it.
+QString documentPos(const QPointF &p)
+{
+    return QStringLiteral("%1,%2").arg(p.x(), 0, 'f', 8).arg(p.y(), 0, 'f', 8);
+}
+
 } // namespace
 
 Node::Node(QObject *parent) : NetObject(parent), d(new NodePrivate) {}
@@ -521,9 +527,7 @@ void Node::save(QXmlStreamWriter &writer, bool full)
 {
     writer.writeStartElement(tag());
     saveDynamicProperties(writer);
-    writer.writeAttribute(QStringLiteral("pos"), QStringLiteral("%1,%2")
-                                                     .arg(d->pos.x(), 0, 'f', 8)
-                                                     .arg(d->pos.y(), 0, 'f', 8));
+    writer.writeAttribute(QStringLiteral("pos"), documentPos(d->pos));
     const char *key = typeEnum().valueToKey(d->type);
     // A type the document named but the enumeration does not know goes back
     // as it was read.
@@ -553,7 +557,11 @@ void Node::load(QXmlStreamReader &reader, Kavrel *network)
     if (!okX || !okY || !KavKernel::isDocumentNumber(x) || !KavKernel::isDocumentNumber(y)
         || !isGeographic(QPointF(x, y)))
         throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("pos")));
-    setPos(QPointF(x, y));
+    // The node's own position read back (an undo) leaves it where it is:
+    // the document holds fewer digits, and what is worked out from the
+    // position (the skeleton a partial route writes) would shift.
+    if (documentPos(QPointF(x, y)) != documentPos(d->pos))
+        setPos(QPointF(x, y));
 
     QString typeText = readStringAttribute(attributes, known, QStringLiteral("type"));
     if (typeText.isEmpty())

@@ -230,6 +230,10 @@ inline QList<NetObject *> snapshotReferrers(NetObject *obj)
     return referrers;
 }
 
+// A property edit whose snapshots before and after are the same is dropped
+// from the undo stack.
+constexpr bool dropStepsThatChangeNothing = true;
+
 // The end of a property edit: the objects it emptied (an edge without
 // lanes, a detector group without detectors) go now rather than in the next
 // update, so that the step's after state is the one that stays.

@@ -81,6 +81,33 @@ void editProperties(EditorNet &f, QObject *obj, const QList<QPair<const char *, 
     f.d()->closePropertyBurst();
 }
 
+// The property editor's row of the property, null when it shows none.
+QTreeWidgetItem *propertyRow(ObjectEditorTree *editor, const char *name)
+{
+    for (int i = 0; i < editor->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = editor->topLevelItem(i);
+        for (int k = 0; k < top->childCount(); ++k) {
+            if (top->child(k)->data(0, Qt::UserRole).toString() == QLatin1String(name))
+                return top->child(k);
+        }
+    }
+    return nullptr;
+}
+
+// Joins two dead ends as the join tool does: the tool on, a click on each
+// node, the tool off.
+void joinNodes(NetEdit *edit, const QPointF &first, const QPointF &second)
+{
+    NetEditPrivate *d = LegacyNetEditTestAccess::d(edit);
+    d->enterMode(NetEditPrivate::JoinNodesMode, true);
+    for (const QPointF &pt : {first, second}) {
+        QMetaObject::invokeMethod(edit, "sceneMousePressed", Qt::DirectConnection,
+                                  Q_ARG(int, int(Qt::LeftButton)), Q_ARG(QPointF, pt));
+    }
+    d->enterMode(NetEditPrivate::JoinNodesMode, false);
+    EditorNet::flush();
+}
+
 // A granule at C with one signal group over the straight connection and
 // the crosswalk.
 SignalGroup *signalGroupAtC(EditorNet &f, int tlId)
@@ -106,12 +133,12 @@ struct SampleNet
     std::unique_ptr<NetEdit> edit;
     QUndoStack *undo = nullptr;
 
-    SampleNet()
+    explicit SampleNet(const QString &path = QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl"))
     {
         edit.reset(new NetEdit(net.get(), &view));
         undo = edit->createUndoStack();
         edit->beforeLoad();
-        loaded = net->load(QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl"));
+        loaded = net->load(path);
         const QObjectList children = net->children();
         for (QObject *child : children) {
             if (auto *obj = qobject_cast<NetObject *>(child))
@@ -365,6 +392,23 @@ private slots:
             c.step([&] { editProperty(f, f.crosswalk, "button1", 2); });
             c.step([&] { editProperty(f, f.crosswalk, "button2", 0); });
         });
+        // The route no longer joins up at N and is written with the skeleton
+        // worked out from its steps; making N's connections again and
+        // undoing that reads N back, which must leave N where it stands
+        // (its document position has fewer digits) for the route's skeleton
+        // to come out as before.
+        QTest::newRow("connections made again under a route") << EditScenario([](EditorNet &f, Check &c) {
+            f.routeWithDetectors({f.e1, f.e3, f.e4});
+            f.settle();
+            c.step([&] {
+                f.select({f.onward});
+                f.call("removeSelectedItems");
+            });
+            c.step([&] {
+                f.select({f.n});
+                f.call("createJunctionConnections");
+            });
+        });
         QTest::newRow("edit stop line values") << EditScenario([](EditorNet &f, Check &c) {
             Stopline *stop = f.e1->lane(0)->stopline();
             c.step([&] { editProperty(f, stop, "distance", 7.5); });
@@ -429,7 +473,8 @@ private slots:
 
     // A series of edits on a network whose objects hang together (a route
     // with a priority detector, a composite detector, a signal group, a
-    // walking area, a detector group of two detectors), then undone one by
+    // walking area, a detector group of two detectors, two dead ends to
+    // join), then undone one by
     // one back to the start: every step's undo gives the document before it
     // byte for byte, child order included, and its redo the one after.
     void seriesUndoneToTheStart()
@@ -466,11 +511,18 @@ private slots:
         pair->addDetector(second);
         f.net->addItem(pair, 0);
         f.edit->objectAdded(pair);
+        // A dead end H with three lanes to N, to be joined with E.
+        Node *h = addNode(*f.net, 100, 100, Node::DeadEnd);
+        f.edit->objectAdded(h);
+        f.edit->objectAdded(addEdge(*f.net, h, f.n, 3, 0));
         f.settle();
         QVERIFY(!route->isPartial());
 
         auto check = makeCheck(f, f.undo);
         check->step([&] { editProperty(f, priority, "phase", 2); });
+        // E and H joined: the detector pair, the signal group's connection
+        // and the crosswalk-free lanes of e2 go over to the joined edge.
+        check->step([&] { joinNodes(f.edit.get(), at(100, 0), at(100, 100)); });
         check->step([&] {
             f.select({first});
             f.call("removeSelectedItems");
@@ -507,6 +559,103 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         check->verify();
+    }
+
+    // Two dead ends joined with the join tool on documents whose ids the
+    // removed-objects list shows: redo takes the same objects away in the
+    // same order as the join did.
+    void joinNodesUndoneAndRedone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        const QString fourArms = QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/four-arms.kvl");
+        // The route, the composite detector and both detector groups run
+        // over the north and the south arm.
+        QTest::newRow("four arms, north and south") << fourArms << 2 << 4;
+        QTest::newRow("four arms, east and west") << fourArms << 3 << 5;
+        QTest::newRow("four arms, south and north") << fourArms << 4 << 2;
+        QTest::newRow("T junction") << QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/t-junction.kvl")
+                                    << 2 << 5;
+        QTest::newRow("legacy sample") << QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl")
+                                       << -2 << -4;
+    }
+
+    void joinNodesUndoneAndRedone()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        SampleNet f(file);
+        QVERIFY(f.loaded);
+        auto *a = f.find<Node>(first);
+        auto *b = f.find<Node>(second);
+        QVERIFY(a && b);
+        UndoExactness::BasicCheck<Kavrel> check(f.net.get(), f.undo);
+        Kavrelg *net = f.net.get();
+        check.settleWith([net] { net->forceUpdateGeometry(); });
+        const int edges = f.net->findChildren<Edge *>().size();
+        check.step([&] { joinNodes(f.edit.get(), a->pos(), b->pos()); });
+        QCOMPARE(f.undo->count(), 1);
+        QCOMPARE(f.net->findChildren<Edge *>().size(), edges - 1);
+        QVERIFY(!f.find<Node>(first) && !f.find<Node>(second));
+        documentsLoadBack(check);
+        if (QTest::currentTestFailed())
+            return;
+        check.verify();
+    }
+
+    // The property editor's phase row of a priority detector: an edit that
+    // changes the document is one step, undone and redone exactly; a value
+    // the document does not hold (phases below 1 are not written) or the
+    // value already there pushes no step.
+    void priorityPhaseInPropertyEditor_data()
+    {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("1 to 2") << 1 << 2 << 1;
+        QTest::newRow("none to 3") << -1 << 3 << 1;
+        QTest::newRow("1 to 1") << 1 << 1 << 0;
+        QTest::newRow("0 to -1") << 0 << -1 << 0;
+    }
+
+    void priorityPhaseInPropertyEditor()
+    {
+        QFETCH(int, initial);
+        QFETCH(int, value);
+        QFETCH(int, steps);
+        EditorNet f;
+        PriorityDetector *priority = nullptr;
+        f.routeWithDetectors({f.e1, f.e3, f.e4}, &priority, initial);
+        f.settle();
+        EditorNet::flush();
+        ObjectEditorTree *editor = f.edit->objectEditor();
+        editor->addObject(priority);
+        QTreeWidgetItem *row = propertyRow(editor, "phase");
+        QVERIFY(row);
+        const QByteArray before = f.document();
+        const int count = f.undo->count();
+        row->setData(1, Qt::DisplayRole, value);
+        f.d()->closePropertyBurst();
+        f.settle();
+        QCOMPARE(priority->phase(), value);
+        QCOMPARE(f.undo->count(), count + steps);
+        const QByteArray after = f.document();
+        QCOMPARE(after != before, steps == 1);
+        // The same value again: nothing to record.
+        row->setData(1, Qt::DisplayRole, value);
+        f.d()->closePropertyBurst();
+        QCOMPARE(f.undo->count(), count + steps);
+        if (steps == 0)
+            return;
+        f.undo->undo();
+        f.settle();
+        QCOMPARE(f.document(), before);
+        f.undo->redo();
+        f.settle();
+        QCOMPARE(f.document(), after);
+        QCOMPARE(priority->phase(), value);
     }
 
     // Undo at once, before the objects the edit emptied have gone (their
@@ -873,14 +1022,7 @@ private slots:
         QCOMPARE(int(classes()), int(Split::vcBus));
         ObjectEditorTree *editor = f.edit->objectEditor();
         editor->addObject(obj);
-        QTreeWidgetItem *row = nullptr;
-        for (int i = 0; i < editor->topLevelItemCount() && !row; ++i) {
-            QTreeWidgetItem *top = editor->topLevelItem(i);
-            for (int k = 0; k < top->childCount() && !row; ++k) {
-                if (top->child(k)->data(0, Qt::UserRole).toString() == QLatin1String(name))
-                    row = top->child(k);
-            }
-        }
+        QTreeWidgetItem *row = propertyRow(editor, name);
         QVERIFY(row);
         // One row per class key: only "bus" is ticked.
         const QMetaEnum keys = QMetaEnum::fromType<Split::VehicleClasses>();
