@@ -199,14 +199,23 @@ public:
         setBusy(view, true);
         QStatusBar *bar = m_window->statusBar();
         bar->showMessage(what);
+        if (!cancellable) {
+            // No event is handled until the load ends: the disabled button
+            // and the message are drawn now, not when it is over.
+            bar->repaint();
+        }
         QElapsedTimer shown;
+        bool drawing = false;
         // The first report is always shown (and takes a click on the cancel
-        // button), then one every 50 ms.
+        // button), then one every 50 ms; the first of the drawing too, since
+        // its message says what the load does now.
         const Report report = [&](qlonglong offset, int done, int total) {
-            if (shown.isValid() && shown.elapsed() < 50)
+            const bool starts = total > 0 && !drawing;
+            if (!starts && shown.isValid() && shown.elapsed() < 50)
                 return;
             shown.start();
             if (total > 0) {
+                drawing = true;
                 m_progress->setValue(int(1000.0 * done / total));
                 bar->showMessage(
                     QCoreApplication::translate("EditorHost", "%1: drawing the map").arg(what));
@@ -224,6 +233,11 @@ public:
                 breakLoad();
         };
         const bool result = load(report);
+        if (cancellable && result && !m_cancelled) {
+            // A click given after the last report (while the load finished
+            // its work without reporting) still cancels.
+            QCoreApplication::processEvents();
+        }
         setBusy(view, false);
         bar->clearMessage();
         m_break = nullptr;

@@ -77,14 +77,18 @@ bool LegacyEditorWindow::openDocument(const QString &fileName)
     const QString path = QFileInfo(fileName).absoluteFilePath();
     bool replaced = false;
     // The legacy reader tells its place in the document to a read aside; the
-    // scene network's load reports nothing.
+    // scene network's load reports nothing, so the window says once, before
+    // it starts, that the map is being drawn (the document has been read).
     const QString problem = EditorHost::openDocument<NetObject, Kavrel>(
         this, *m_loading, m_view, m_net, m_edit, m_undo, fileName, path,
         tr("cannot open %1: %2"),
         [&path](Kavrel &trial, const EditorHost::Loading::Report &report) {
             return trial.loadAside(path, [&report](qlonglong offset) { report(offset, 0, 0); });
         },
-        [this, &path](const EditorHost::Loading::Report &) { return m_net->load(path); },
+        [this, &path](const EditorHost::Loading::Report &report) {
+            report(0, 0, 1);
+            return m_net->load(path);
+        },
         &replaced);
     if (replaced)
         m_file = problem.isEmpty() ? path : QString();

@@ -210,6 +210,91 @@ private slots:
         QVERIFY(contents(document).size() > broken.size() / 2);
     }
 
+    // Opening a document goes through two phases: the reading aside, which
+    // Cancel stops (the document shown stays), then the drawing of the map,
+    // which replaces the document and cannot be cancelled. The status says
+    // which one runs, Cancel is disabled while the map is drawn, and a click
+    // on Cancel given after the reading's last report still cancels.
+    void openingPhasesShown()
+    {
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("document.kvl"));
+        QVERIFY(writeFile(document, contents(samplePath())));
+        const QString other = dir.filePath(QStringLiteral("other.kvl"));
+        QVERIFY(writeFile(other, contents(
+                                     QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/t-junction.kvl"))));
+
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(document));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        struct Seen
+        {
+            QString message;
+            bool cancelShown;
+            bool cancelEnabled;
+        };
+        QVector<Seen> seen;
+        const QMetaObject::Connection watch = connect(
+            window.statusBar(), &QStatusBar::messageChanged, &window, [&](const QString &message) {
+                seen.append({message, window.cancelButton()->isVisible(),
+                             window.cancelButton()->isEnabled()});
+            });
+        QVERIFY2(window.openDocument(other), qPrintable(window.errorString()));
+        disconnect(watch);
+        const auto find = [&seen](const QString &message) {
+            for (const Seen &s : seen) {
+                if (s.message == message)
+                    return s;
+            }
+            return Seen{QString(), false, false};
+        };
+        const Seen reading = find(QStringLiteral("Reading other.kvl"));
+        QVERIFY(reading.cancelShown && reading.cancelEnabled);
+        const Seen drawing = find(QStringLiteral("Opening other.kvl: drawing the map"));
+        QVERIFY2(drawing.cancelShown && !drawing.cancelEnabled,
+                 qPrintable(QStringLiteral("drawing shown %1 enabled %2 (%3 messages)")
+                                .arg(drawing.cancelShown)
+                                .arg(drawing.cancelEnabled)
+                                .arg(seen.size())));
+
+        // The click comes after the reading's first report has handled its
+        // events: posted from an event handled there, it waits for the next
+        // round of events, which the reading of a document this short does
+        // not give.
+        const QString empty = dir.filePath(QStringLiteral("empty.kvl"));
+        QVERIFY(writeFile(empty, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                            "<Network version=\"0.9\"/>\n")));
+        QObject relay;
+        bool clickPosted = false;
+        const QMetaObject::Connection first = connect(
+            window.statusBar(), &QStatusBar::messageChanged, &window, [&](const QString &message) {
+                if (clickPosted || message != QStringLiteral("Reading empty.kvl"))
+                    return;
+                clickPosted = true;
+                QTimer::singleShot(0, &relay, [&window] {
+                    QPushButton *cancel = window.cancelButton();
+                    const QPoint centre = cancel->rect().center();
+                    QCoreApplication::postEvent(
+                        cancel, new QMouseEvent(QEvent::MouseButtonPress, centre,
+                                                cancel->mapToGlobal(centre), Qt::LeftButton,
+                                                Qt::LeftButton, Qt::NoModifier));
+                    QCoreApplication::postEvent(
+                        cancel, new QMouseEvent(QEvent::MouseButtonRelease, centre,
+                                                cancel->mapToGlobal(centre), Qt::LeftButton,
+                                                Qt::NoButton, Qt::NoModifier));
+                });
+            });
+        QVERIFY(!window.openDocument(empty));
+        disconnect(first);
+        QVERIFY(clickPosted);
+        QVERIFY2(window.errorString().contains(QStringLiteral("cancelled")),
+                 qPrintable(window.errorString()));
+        QCOMPARE(window.documentFile(), other);
+    }
+
     // File > Open of a good document replaces the one shown, and the status
     // bar says so.
     void opensAnother()
