@@ -106,6 +106,17 @@ inline void showMessage(QStatusBar *bar, const QString &text, QtMsgType type, co
         std::fprintf(stderr, "%s%s\n", prefix, qPrintable(text));
 }
 
+// A warning whose text shows as plain text whatever it holds: the readers'
+// and writers' messages quote documents and file names, which the static
+// QMessageBox functions would read as markup (and load what it refers to)
+// when they look like it.
+inline void warning(QWidget *window, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 // Save and Save as of a host window: window->saveDocument(name) writes,
 // window->errorString() says why it did not; a failure is shown in a
 // warning.
@@ -116,8 +127,8 @@ bool saveTo(Window *window, const QString &fileName)
         return false;
     if (window->saveDocument(fileName))
         return true;
-    QMessageBox::warning(window, QCoreApplication::translate("EditorHost", "Save network"),
-                         window->errorString());
+    warning(window, QCoreApplication::translate("EditorHost", "Save network"),
+            window->errorString());
     return false;
 }
 
@@ -383,8 +394,8 @@ bool showAndOpen(Window *window, const QString &fileName, bool unattended)
     if (window->openDocument(fileName))
         return true;
     if (!unattended)
-        QMessageBox::warning(window, QCoreApplication::translate("EditorHost", "Open network"),
-                             window->errorString());
+        warning(window, QCoreApplication::translate("EditorHost", "Open network"),
+                window->errorString());
     return false;
 }
 

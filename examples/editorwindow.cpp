@@ -8,6 +8,7 @@
 #include "model/network.h"
 #include "model/netobject.h"
 #include "model/xmlnames.h"
+#include "model/xmlreaders.h"
 #include "netedit.h"
 #include "networkg.h"
 #include "propertyeditor/objecteditortree.h"
@@ -60,14 +61,14 @@ QString documentProblem(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
+    // A document type declaration is expanded as the reader parses it: the
+    // look does not start on a document that declares one, and the load
+    // refuses it before it reads.
+    if (!Kavrela::documentTypeError(&file).isEmpty())
+        return QString();
     QXmlStreamReader reader(&file);
-    // A document type declaration can define entities that the root's
-    // attributes would expand: the look stops there, and the load refuses
-    // the document.
-    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
-        if (reader.tokenType() == QXmlStreamReader::DTD)
-            return QString();
-    }
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement)
+        continue;
     if (!reader.isStartElement())
         return reader.hasError() ? reader.errorString() : EditorWindow::tr("the file is empty");
     if (reader.name() != Kavrela::x_Network)
@@ -266,7 +267,7 @@ void EditorWindow::open()
         this, tr("Open network"), QFileInfo(m_file).absolutePath(),
         tr("Network documents (*.xml *.kvla *.kvlaf);;All files (*)"));
     if (!fileName.isEmpty() && !openDocument(fileName))
-        QMessageBox::warning(this, tr("Open network"), m_error);
+        EditorHost::warning(this, tr("Open network"), m_error);
 }
 
 bool EditorWindow::save()
@@ -287,7 +288,7 @@ void EditorWindow::writeSumo()
         return;
     m_sumoDirectory = directory;
     if (!writeSumoFiles(directory))
-        QMessageBox::warning(this, tr("Write SUMO files"), m_error);
+        EditorHost::warning(this, tr("Write SUMO files"), m_error);
 }
 
 void EditorWindow::exportSumo()

@@ -11,6 +11,7 @@
 #include "geometry/geoutil.h"
 #include "model/network.h"
 #include "model/xmlnames.h"
+#include "model/xmlreaders.h"
 #include "road/connection.h"
 #include "road/edge.h"
 #include "road/lane.h"
@@ -148,13 +149,14 @@ QString rootProblem(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
+    // A document type declaration is expanded as the reader parses it: the
+    // look does not start on a document that declares one, and the load
+    // refuses it before it reads.
+    if (!documentTypeError(&file).isEmpty())
+        return QString();
     QXmlStreamReader reader(&file);
-    // The look stops at a document type declaration, before the root's
-    // attributes could expand its entities: the load refuses the document.
-    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
-        if (reader.tokenType() == QXmlStreamReader::DTD)
-            return QString();
-    }
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement)
+        continue;
     if (!reader.isStartElement() || reader.name() == x_Network)
         return QString();
     return QStringLiteral("its root element is <%1>, not <%2>")

@@ -150,7 +150,7 @@ void LegacyEditorWindow::open()
         this, tr("Open network"), QFileInfo(m_file).absolutePath(),
         tr("Legacy network documents (*.kvl *.kvlf);;All files (*)"));
     if (!fileName.isEmpty() && !openDocument(fileName))
-        QMessageBox::warning(this, tr("Open network"), m_error);
+        EditorHost::warning(this, tr("Open network"), m_error);
 }
 
 bool LegacyEditorWindow::save()

@@ -14,6 +14,7 @@
 #include "geometry/geoutil.h"
 #include "geometry/kernel/documentfile.h"
 #include "geometry/kernel/documentorder.h"
+#include "geometry/kernel/documenttype.h"
 #include "geometry/kernel/xmlcontent.h"
 
 #include <QFile>
@@ -112,6 +113,32 @@ void CreationLog::record(NetObject *obj)
 }
 
 // --- reading ---------------------------------------------------------------
+
+namespace {
+
+QString documentTypeError(bool declared, const KavKernel::DocumentTypePlace &place)
+{
+    if (!declared)
+        return QString();
+    return Network::tr("Error xml row %1, column %2: %3")
+        .arg(place.line)
+        .arg(place.column)
+        .arg(documentTypeRefusal());
+}
+
+} // namespace
+
+QString documentTypeError(const QByteArray &document)
+{
+    KavKernel::DocumentTypePlace place;
+    return documentTypeError(KavKernel::findDocumentType(document, &place), place);
+}
+
+QString documentTypeError(QIODevice *device)
+{
+    KavKernel::DocumentTypePlace place;
+    return documentTypeError(KavKernel::findDocumentType(device, &place), place);
+}
 
 bool Network::load(const QString &file_name, bool join)
 {

@@ -63,6 +63,16 @@ KAVRELA_EXPORT void refuseNamesNotXml(QXmlStreamReader &reader);
 KAVRELA_EXPORT QPointF convertedPoint(QXmlStreamReader &reader, GeoUtil *converter,
                                       const QPointF &point, const QString &name);
 
+// The message with which a load refuses a document that declares a
+// document type ("Error xml row %1, column %2: ..." naming where the
+// declaration begins), found in the document's bytes before any reader
+// parses them; empty when it declares none. A load from a file or from a
+// reader of a device that has not started looks by itself; bytes of outside
+// origin that a reader is made over are looked at with this first. The
+// device is put back where it stood.
+KAVRELA_EXPORT QString documentTypeError(const QByteArray &document);
+KAVRELA_EXPORT QString documentTypeError(QIODevice *device);
+
 KAVRELA_EXPORT QString readStringAttribute(QXmlStreamReader &reader,
                                            const QXmlStreamAttributes &attributes,
                                            QStringList &known, const QString &name, bool required,

@@ -44,12 +44,13 @@ private:
 };
 
 // A modal window the answerer closed: its class or object name, title and
-// text.
+// text (and for a message box the format its text is shown in).
 struct SeenWindow
 {
     QString kind;
     QString title;
     QString text;
+    Qt::TextFormat format = Qt::PlainText;
 };
 
 // Answers every modal window but the one of class skipped (the dialog under
@@ -75,7 +76,8 @@ private:
         if (!window || window->inherits(m_skipped))
             return;
         if (auto *box = qobject_cast<QMessageBox *>(window)) {
-            seen.append({QStringLiteral("QMessageBox"), box->windowTitle(), box->text()});
+            seen.append({QStringLiteral("QMessageBox"), box->windowTitle(), box->text(),
+                         box->textFormat()});
             QAbstractButton *button = box->button(m_answer);
             if (!button)
                 button = box->button(QMessageBox::Ok);

@@ -372,6 +372,8 @@ private slots:
             QCOMPARE(answerer.seen.first().text,
                      QStringLiteral("This action will remove all of the data for the group in "
                                     "the other objects.\nDelete group of days 'Weekdays'?"));
+            // The group's name comes from the document: never read as markup.
+            QCOMPARE(answerer.seen.first().format, Qt::PlainText);
             if (accept)
                 dialog.accept();
             else

@@ -4,15 +4,18 @@
 #include "testregistry.h"
 
 #include "documenttest.h"
+#include "hostileprologs.h"
 
 #include "control/emergencydetector.h"
 #include "control/trafficstate.h"
 #include "geometry/geoutil.h"
+#include "model/xmlreaders.h"
 #include "road/edge.h"
 #include "road/lane.h"
 #include "road/node.h"
 #include "road/stopline.h"
 
+#include <QBuffer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -425,6 +428,97 @@ private slots:
     // model, where they would end as "nan" and "inf" in the SUMO files: a
     // number attribute refuses them with its invalid message, a coordinate
     // list reads as a malformed one (it is left out).
+    // The reader expands a declaration's attribute-list defaults and
+    // parameter entities while it parses it, and parses one also after the
+    // root has started: the declaration is refused in the bytes, wherever
+    // it stands outside comments, instructions and CDATA and whatever the
+    // encoding, before any reader parses it, with the place where it
+    // begins. Read from a file, from a device and checked in bytes.
+    void hostileDocumentTypeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("message");
+        const auto documents = KavTest::hostileDocuments(
+            "Network", "<Network version=\"0.11\">", "</Network>");
+        for (const KavTest::HostileDocument &d : documents) {
+            const QString message = QStringLiteral("Error xml row %1, column %2: a network document "
+                                                   "has no document type declaration (DTD)")
+                                        .arg(d.line)
+                                        .arg(d.column);
+            for (const char *way : {"file", "file joined", "device", "device joined", "bytes"})
+                QTest::addRow("%s, %s", d.name, way) << d.bytes << QString::fromLatin1(way) << message;
+        }
+    }
+    void hostileDocumentTypeIsRefused()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, way);
+        QFETCH(QString, message);
+        if (way == QLatin1String("bytes")) {
+            QCOMPARE(documentTypeError(document), message);
+            QBuffer buffer(&document);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QVERIFY(buffer.seek(0));
+            QCOMPARE(documentTypeError(&buffer), message);
+            QCOMPARE(buffer.pos(), qint64(0));
+            return;
+        }
+        const bool join = way.endsWith(QLatin1String("joined"));
+        Network net;
+        QVERIFY(loadText(net, fixture("control-granule.xml")));
+        const QByteArray before = saveWhole(net);
+        bool loaded = true;
+        if (way.startsWith(QLatin1String("file"))) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("hostile.xml");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(document);
+            file.close();
+            loaded = net.load(path, join);
+        } else {
+            QBuffer buffer(&document);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QXmlStreamReader reader(&buffer);
+            loaded = net.load(reader, join);
+        }
+        QVERIFY(!loaded);
+        QCOMPARE(net.errorString(), message);
+        if (join)
+            QCOMPARE(saveWhole(net), before);
+        else
+            QVERIFY(net.findChildren<NetObject *>().isEmpty());
+    }
+
+    // Documents without a declaration that hold its text in comments,
+    // instructions and CDATA, with a byte-order mark or in UTF-16, load.
+    void quietDocumentsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        const auto documents = KavTest::quietDocuments(
+            "<Network version=\"0.11\">\n<PointObject id=\"9997\" pos=\"1,1\"/>\n"
+            "<Note><![CDATA[<!DOCTYPE x>]]></Note>\n</Network>\n");
+        for (const auto &d : documents)
+            QTest::newRow(d.first) << d.second;
+    }
+    void quietDocumentsLoad()
+    {
+        QFETCH(QByteArray, document);
+        QCOMPARE(documentTypeError(document), QString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("quiet.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(document);
+        file.close();
+        for (const bool join : {false, true}) {
+            Network net;
+            QVERIFY2(net.load(path, join), qPrintable(net.errorString()));
+            QCOMPARE(net.findChildren<NetObject *>().size(), 2);
+        }
+    }
+
     void nonFiniteNumbersAreRefused_data()
     {
         QTest::addColumn<QByteArray>("original");

@@ -1,5 +1,6 @@
 // The input files of SUMO's network converter (nodes, edges, connections with
 // crossings and custom shapes) and the rereading of a converted network.
+#include "hostileprologs.h"
 #include "sumofixtures.h"
 #include "sumotestitems.h"
 #include "testregistry.h"
@@ -796,6 +797,43 @@ private slots:
         QCOMPARE(filesIn(dir.path()), QStringList({"net.net.xml"}));
 
         // The model is unchanged.
+        QVERIFY(sumo->saveAsSource(dir.path(), nullptr));
+        QCOMPARE(contents(dir.filePath(sumo->connectionFileName())),
+                 contents(reference.filePath(sumo->connectionFileName())));
+    }
+
+    // A converted network that declares a document type is refused in its
+    // bytes, before the reader parses (and expands) the declaration,
+    // wherever it stands and in every encoding the reader takes, with the
+    // place where it begins; the model stays as it was.
+    void hostileConvertedNetwork_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        const auto documents = KavTest::hostileDocuments("net", "<net version=\"1.9\">", "</net>");
+        for (const KavTest::HostileDocument &d : documents)
+            QTest::newRow(d.name) << d.bytes << d.line << d.column;
+    }
+    void hostileConvertedNetwork()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        Network net;
+        buildFixture(&net, FourArms, 1);
+        const QSharedPointer<SUMONet> sumo = net.toSUMO();
+        QTemporaryDir reference;
+        QVERIFY(sumo->saveAsSource(reference.path(), nullptr));
+        QTemporaryDir dir;
+        QVERIFY(writeText(dir.filePath(sumo->netFileName()), text));
+        QVERIFY(!sumo->reprocessSource(dir.path(), nullptr));
+        QCOMPARE(sumo->errorString(),
+                 QStringLiteral("Error read net file %1 (row %2, column %3): a SUMO network has no "
+                                "document type declaration (DTD)")
+                     .arg(dir.filePath("net.net.xml"))
+                     .arg(line)
+                     .arg(column));
         QVERIFY(sumo->saveAsSource(dir.path(), nullptr));
         QCOMPARE(contents(dir.filePath(sumo->connectionFileName())),
                  contents(reference.filePath(sumo->connectionFileName())));

@@ -2,6 +2,7 @@
 #include "intensitydlga.h"
 
 #include "parameterstable.h"
+#include "scene/common/showntext_p.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -297,8 +298,9 @@ void IntensityDlga::groupDeleteRequest(int index)
 {
     if (index < 0 || index >= dayGroups->count() - 1)
         return;
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        this, tr("Group remove"),
+    // The group's name comes from the document.
+    const QMessageBox::StandardButton answer = ShownText::messageBox(
+        this, QMessageBox::Question, tr("Group remove"),
         tr("This action will remove all of the data for the group in the other objects.\n"
            "Delete group of days '%1'?")
             .arg(dayGroups->tabText(index)),

@@ -22,6 +22,7 @@
 #include "model/netobject.h"
 #include "model/network.h"
 #include "model/polygonobject.h"
+#include "model/xmlreaders.h"
 #include "road/connection.h"
 #include "road/crosswalk.h"
 #include "road/edge.h"
@@ -145,13 +146,15 @@ void setSettingValue(const QString &group, const QString &key, const QString &va
 }
 
 // Reads a network document into net (replacing its content); false with
-// the reason in *error. A document whose root is not a network is refused
-// before the network reads it (it would read as custom objects). The look
-// at the root stops at a document type declaration, before the root's
-// attributes could expand its entities: the network refuses the document
-// there.
+// the reason in *error. A document that declares a document type is refused
+// before any reader parses it (the reader expands the declaration before it
+// reports it). A document whose root is not a network is refused before the
+// network reads it (it would read as custom objects).
 bool readNetworkDocument(Kavrela::Network *net, const QByteArray &data, QString *error)
 {
+    *error = Kavrela::documentTypeError(data);
+    if (!error->isEmpty())
+        return false;
     QXmlStreamReader probe(data);
     bool hasRoot = false;
     while (!probe.atEnd()) {

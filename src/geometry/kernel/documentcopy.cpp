@@ -1,6 +1,7 @@
 #include "documentcopy.h"
 
 #include "documentfile.h"
+#include "documenttype.h"
 
 #include <QIODevice>
 #include <QXmlStreamWriter>
@@ -19,11 +20,29 @@ DocumentCopy::DocumentCopy(QXmlStreamReader &original, const QString &syntaxErro
                            const QString &documentTypeRefusal)
 {
     QIODevice *device = original.device();
-    if (device && !device->isSequential() && original.tokenType() == QXmlStreamReader::NoToken) {
+    const bool unread = device && original.tokenType() == QXmlStreamReader::NoToken;
+    DocumentTypePlace place;
+    bool declared = false;
+    if (unread && !device->isSequential()) {
         m_bytes = device->readAll();
         m_raw = true;
+        declared = findDocumentType(m_bytes, &place);
+    } else if (unread) {
+        declared = findDocumentType(device, &place);
+    }
+    if (declared) {
+        // Refused before any reader parses the declaration.
+        m_bytes.clear();
+        m_raw = false;
+        m_documentTypeRefused = true;
+        m_syntaxError = QString(syntaxError)
+                            .arg(place.line)
+                            .arg(place.column)
+                            .arg(documentTypeRefusal);
         return;
     }
+    if (m_raw)
+        return;
     QXmlStreamWriter writer(&m_text);
     while (!original.atEnd()) {
         original.readNext();

@@ -20,7 +20,9 @@ public:
     // syntaxError: the message of a reader's own error, a translated text
     // with %1 for the line, %2 for the column and %3 for the reader's text.
     // A document type declaration ends the copy as refuseDocumentType()
-    // does, with documentTypeRefusal as the reader's error.
+    // does, with documentTypeRefusal as the reader's error; in the bytes of
+    // a device that the reader has not started on it is found before any
+    // reader parses it (findDocumentType()).
     DocumentCopy(QXmlStreamReader &original, const QString &syntaxError,
                  const QString &documentTypeRefusal);
     ~DocumentCopy();

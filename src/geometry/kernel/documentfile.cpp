@@ -1,5 +1,6 @@
 #include "documentfile.h"
 
+#include "documenttype.h"
 #include "xmlcontent.h"
 
 #include <QDir>
@@ -327,6 +328,13 @@ QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::fu
                    const QString &documentTypeRefusal)
 {
     QString error;
+    // A reader of a device that has not started is refused a declaration
+    // before it parses one; a reader of bytes or text has been checked by
+    // whoever made it.
+    DocumentTypePlace place;
+    if (reader.tokenType() == QXmlStreamReader::NoToken && reader.device()
+        && findDocumentType(reader.device(), &place))
+        return syntaxError.arg(place.line).arg(place.column).arg(documentTypeRefusal);
     try {
         while (!reader.atEnd() && !breakRequested) {
             reader.readNext();

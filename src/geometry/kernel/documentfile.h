@@ -122,7 +122,9 @@ bool refuseDocumentType(QXmlStreamReader &reader, const QString &refusal);
 // Reads tokens until the end of the document, until breakRequested is set
 // or until token() (called after each token) returns false. A document type
 // declaration ends the read as refuseDocumentType() does, with
-// documentTypeRefusal as the reader's error. Returns the error text of the
+// documentTypeRefusal as the reader's error; a reader of a device that has
+// not started is refused one before it reads (findDocumentType(), the
+// message naming where the declaration begins). Returns the error text of the
 // read: a QString that token() threw, else the reader's own error as
 // syntaxError gives it, and breakText when a break request ended the read
 // (the request is then taken back); empty when the read succeeded.

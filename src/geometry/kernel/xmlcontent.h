@@ -25,6 +25,12 @@ bool isXmlName(const QString &name);
 // (the non-characters U+FFFE and U+FFFF, a lone surrogate).
 bool isNameText(const QString &name);
 
+// The longest name a legacy object or network may have, in UTF-16 units.
+// Names far longer than any a user gives cost a copy in every place that
+// shows them (the object tree, tool tips, the property view) and are
+// refused where they are read, set and written.
+constexpr int maxNameLength = 65536;
+
 // True when the text holds white space only.
 bool isBlank(const QStringRef &text);
 

@@ -9,6 +9,7 @@
 #include "legacy/dialogs/parameterstable.h"
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
+#include "scene/common/showntext_p.h"
 
 #include "legacy/model/customobject.h"
 
@@ -148,8 +149,9 @@ bool acceptMatrix(QDialog *dialog, const QString &name, bool existing,
                 return item ? item->text() : QString::number(index + 1);
             };
             table->setCurrentCell(row, column);
-            QMessageBox::warning(
-                dialog, warningTitle,
+            // Headers and cell come from the document or the user.
+            ShownText::messageBox(
+                dialog, QMessageBox::Warning, warningTitle,
                 QCoreApplication::translate("MatrixDlgBase",
                                             "The cell of row %1 and column %2 holds \"%3\", "
                                             "which is not a number")

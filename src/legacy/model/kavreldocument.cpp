@@ -87,6 +87,9 @@ void writeRootStart(QXmlStreamWriter &writer, const Kavrel *network, int nextNew
     writer.writeAttribute(x_version, documentVersion);
     if (!KavKernel::isNameText(network->objectName()))
         throw Kavrel::tr("The network's name holds a control character and cannot be written");
+    if (network->objectName().size() > KavKernel::maxNameLength)
+        throw Kavrel::tr("The network's name is longer than %1 characters and cannot be written")
+            .arg(KavKernel::maxNameLength);
     if (!network->objectName().isEmpty())
         writer.writeAttribute(x_name, network->objectName());
     writer.writeAttribute(x_new_item_id, QString::number(nextNewId));
@@ -565,6 +568,11 @@ void KavrelPrivate::readRootAttributes(QXmlStreamReader &reader)
             if (packed != legacyVersion)
                 throw Kavrel::tr("%1 - unsupported network version").arg(text);
         } else if (name == x_name) {
+            if (text.size() > KavKernel::maxNameLength)
+                throw QString(xmlPositionPrefix(reader)
+                              + Kavrel::tr("'%1' attribute is longer than %2 characters")
+                                    .arg(QString(x_name))
+                                    .arg(KavKernel::maxNameLength));
             if (!KavKernel::isNameText(text))
                 throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QString(x_name)));
             q->setObjectName(text);

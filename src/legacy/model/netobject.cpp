@@ -17,6 +17,14 @@ namespace {
 
 const char textProperty[] = "#text";
 
+// The reader's message for a name longer than a name may be.
+QString nameTooLong()
+{
+    return NetObject::tr("'%1' attribute is longer than %2 characters")
+        .arg(QStringLiteral("name"))
+        .arg(KavKernel::maxNameLength);
+}
+
 } // namespace
 
 NetObject::NetObject(QObject *parent) : QObject(parent)
@@ -83,6 +91,12 @@ void NetObject::setObjectName(const QString &name)
         qWarning("NetObject::setObjectName: object %d: a name with a control character is "
                  "refused",
                  m_id);
+        return;
+    }
+    if (name.size() > KavKernel::maxNameLength) {
+        qWarning("NetObject::setObjectName: object %d: a name longer than %d characters is "
+                 "refused",
+                 m_id, KavKernel::maxNameLength);
         return;
     }
     QObject::setObjectName(name);
@@ -161,9 +175,13 @@ void NetObject::loadUnknownAttributes(QXmlStreamReader &reader,
                                       const QXmlStreamAttributes &attributes,
                                       const QStringList &known)
 {
-    if (!known.contains(QLatin1String("name"))
-        && !KavKernel::isNameText(attributes.value(QLatin1String("name")).toString()))
-        throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("name")));
+    if (!known.contains(QLatin1String("name"))) {
+        const QStringRef name = attributes.value(QLatin1String("name"));
+        if (name.size() > KavKernel::maxNameLength)
+            throw QString(xmlPositionPrefix(reader) + nameTooLong());
+        if (!KavKernel::isNameText(name.toString()))
+            throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("name")));
+    }
     // The element text is kept by the readers of the content, not here.
     QList<QByteArray> stale = dynamicPropertyNames();
     stale.removeAll(QByteArray(textProperty));
@@ -200,6 +218,12 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
         throw tr("%1 %2: its name holds a control character and cannot be written")
             .arg(QString::fromLatin1(metaObject()->className()))
             .arg(m_id);
+    }
+    if (name.size() > KavKernel::maxNameLength) {
+        throw tr("%1 %2: its name is longer than %3 characters and cannot be written")
+            .arg(QString::fromLatin1(metaObject()->className()))
+            .arg(m_id)
+            .arg(KavKernel::maxNameLength);
     }
     if (!name.isEmpty())
         writer.writeAttribute(QStringLiteral("name"), name);

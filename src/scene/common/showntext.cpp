@@ -70,6 +70,17 @@ QString shownPartOf(const QByteArray &bytes)
     return QString::fromUtf8(part);
 }
 
+QMessageBox::StandardButton messageBox(QWidget *parent, QMessageBox::Icon icon,
+                                       const QString &title, const QString &text,
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 } // namespace ShownText
 
 KAV_EDITOR_END

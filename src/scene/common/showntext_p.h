@@ -8,6 +8,7 @@
 #endif
 
 #include <QByteArray>
+#include <QMessageBox>
 #include <QString>
 
 KAV_EDITOR_BEGIN
@@ -42,6 +43,14 @@ QString firstLines(const QString &text);
 // UTF-8: a line more than is shown, and of each line no more bytes than the
 // characters shown can take. A large text is never decoded whole.
 QString shownPartOf(const QByteArray &bytes);
+
+// Shows a modal message box whose text is plain text, whatever it holds (the
+// static QMessageBox functions read a text that looks like markup as rich
+// text, and load what it refers to); the button pressed.
+QMessageBox::StandardButton messageBox(QWidget *parent, QMessageBox::Icon icon,
+                                       const QString &title, const QString &text,
+                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 } // namespace ShownText
 

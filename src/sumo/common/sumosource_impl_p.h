@@ -11,6 +11,7 @@
 #include "sumo/common/sumonumber.h"
 
 #include "geometry/kernel/documentfile.h"
+#include "geometry/kernel/documenttype.h"
 
 #include <QDir>
 #include <QFile>
@@ -340,6 +341,20 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
             SUMONet::tr("Error open net file %1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
+    // The converter declares no document type; one that came from elsewhere
+    // could expand into more than any memory holds, and the reader expands
+    // it before it reports it: it is looked for in the bytes first.
+    const QString documentTypeRefusal =
+        SUMONet::tr("a SUMO network has no document type declaration (DTD)");
+    KavKernel::DocumentTypePlace place;
+    if (KavKernel::findDocumentType(&file, &place)) {
+        errorString = SUMONet::tr("Error read net file %1 (row %2, column %3): %4")
+                          .arg(file.fileName())
+                          .arg(place.line)
+                          .arg(place.column)
+                          .arg(documentTypeRefusal);
+        return false;
+    }
     QXmlStreamReader reader(&file);
     bool rootSeen = false;
     // The crossing whose edge element is open, waiting for its first lane.
@@ -348,10 +363,7 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
     bool openNormal = false;
     while (!reader.atEnd()) {
         reader.readNext();
-        // The converter declares no document type; one that came from
-        // elsewhere could expand into more than any memory holds.
-        if (KavKernel::refuseDocumentType(
-                reader, SUMONet::tr("a SUMO network has no document type declaration (DTD)")))
+        if (KavKernel::refuseDocumentType(reader, documentTypeRefusal))
             break;
         if (reader.isEndElement() && reader.name() == QLatin1String("edge")) {
             openCrossing = -1;

@@ -10,6 +10,7 @@
 #include "geometry/geoutil.h"
 #include "model/polygonobject.h"
 
+#include "hostileprologs.h"
 #include "testregistry.h"
 
 #include <QAction>
@@ -332,6 +333,45 @@ private slots:
         QTest::newRow("control character in a name")
             << QByteArray("<?xml version=\"1.0\"?>\n<Network version=\"0.11\" bound=\"0,0 1,1\">\n"
                           "<PointObject id=\"1\" name=\"a&#9;b\" pos=\"0.5,0.5\"/>\n</Network>\n");
+    }
+
+    // A document type declaration is refused in the clipboard's bytes,
+    // before any reader parses (and expands) it, wherever it stands and in
+    // every encoding the reader takes, with the place where it begins.
+    void hostileDocumentTypeInClipboard_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("message");
+        const auto documents = KavTest::hostileDocuments(
+            "Network", "<Network version=\"0.11\" bound=\"0,0 1,1\">", "</Network>");
+        for (const KavTest::HostileDocument &d : documents)
+            QTest::newRow(d.name) << d.bytes
+                                  << QStringLiteral("Error xml row %1, column %2: a network document "
+                                                    "has no document type declaration (DTD)")
+                                         .arg(d.line)
+                                         .arg(d.column);
+    }
+    void hostileDocumentTypeInClipboard()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, message);
+        Editor e;
+        e.addNode(QPointF(5, 5));
+        QUndoStack *stack = e.edit->createUndoStack();
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("text/kavrel"), data);
+        clipboard()->setMimeData(mime);
+        const QByteArray before = e.document();
+        e.d->pasteInplaceAction->trigger();
+        e.d->pasteAction->trigger();
+        QCOMPARE(e.document(), before);
+        QCOMPARE(stack->count(), 0);
+        QCOMPARE(e.d->mode, 0);
+        QCOMPARE(e.log.size(), 2);
+        for (const auto &entry : qAsConst(e.log)) {
+            QCOMPARE(entry.first, message);
+            QCOMPARE(entry.second, QtWarningMsg);
+        }
     }
 
     void unreadableClipboard()

@@ -4,6 +4,7 @@
 #include "netcommands.h"
 #include "testhttpserver.h"
 
+#include "hostileprologs.h"
 #include "testregistry.h"
 
 #include <QPainterPath>
@@ -298,6 +299,48 @@ private slots:
         // The tree still follows additions.
         Node *later = e.addNode(QPointF(2, 2), "later");
         QVERIFY(e.d->objectItems.contains(later));
+    }
+
+    // A downloaded document that declares a document type is refused in
+    // its bytes, before any reader parses (and expands) the declaration,
+    // wherever it stands and in every encoding the reader takes, with the
+    // place where it begins.
+    void hostileDocumentTypeInReply_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("join");
+        QTest::addColumn<QString>("message");
+        const auto documents = KavTest::hostileDocuments(
+            "Network", "<Network version=\"0.11\">", "</Network>");
+        for (const KavTest::HostileDocument &d : documents) {
+            const QString message = QStringLiteral("Error xml row %1, column %2: a network document "
+                                                   "has no document type declaration (DTD)")
+                                        .arg(d.line)
+                                        .arg(d.column);
+            for (const bool join : {false, true})
+                QTest::addRow("%s, %s", d.name, join ? "join" : "replace") << d.bytes << join << message;
+        }
+    }
+    void hostileDocumentTypeInReply()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, join);
+        QFETCH(QString, message);
+        TestHttpServer server;
+        QVERIFY2(server.startPlain(), qPrintable(server.errorText()));
+        server.setDefaultReply(TestHttpServer::document(body));
+        setSetting(QStringLiteral("QRX/url"), server.url().toString());
+        Editor e;
+        QUndoStack *stack = e.edit->createUndoStack();
+        e.addNode(QPointF(1, 1), "old");
+        const QByteArray before = e.document();
+        e.edit->downloadNetworkForArea(QRectF(5, 5, 20, 20), join);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(e.document(), before);
+        QCOMPARE(stack->count(), 0);
+        QCOMPARE(e.log.size(), 1);
+        QCOMPARE(e.log.at(0).first, message);
+        QCOMPARE(e.log.at(0).second, QtCriticalMsg);
     }
 
     void failedTransferChangesNothing()

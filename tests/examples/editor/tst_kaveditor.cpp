@@ -3,7 +3,9 @@
 // file set and bad input; what a user of a map editor expects of it: the
 // document opens fitted, true to its aspect, with its reading's progress in
 // the status bar, and the tool bars stay still.
+#include "boxwatcher.h"
 #include "editorwindow.h"
+#include "hostileprologs.h"
 #include "mapview.h"
 
 #include "geometry/geoutil.h"
@@ -162,6 +164,7 @@ private slots:
     void savedAndExportedSaySo();
     void titleMarksChanges();
     void startWithBrokenDocument();
+    void outsideTextShownPlain();
     void undoButtonsStayStill();
 
 private:
@@ -299,6 +302,14 @@ void KavEditorHostTest::badInput_data()
                                 << QStringLiteral("its root element is <Project>, not <Network>");
     QTest::newRow("broken") << QByteArray("<Network version=\"0.11\"><Node id=\"1\" pos=\"0,0\">")
                             << QStringLiteral("cannot read");
+    // A document type declaration is refused before the reader parses it.
+    const auto hostile = KavTest::hostileDocuments("Network", "<Network version=\"0.11\">", "</Network>");
+    for (const KavTest::HostileDocument &d : hostile)
+        QTest::newRow(d.name) << d.bytes
+                              << QStringLiteral(": Error xml row %1, column %2: a network document has "
+                                                "no document type declaration (DTD)")
+                                     .arg(d.line)
+                                     .arg(d.column);
 }
 
 // A document that cannot be read is refused with a message, and the
@@ -688,6 +699,64 @@ void KavEditorHostTest::startWithBrokenDocument()
             QVERIFY(boxes.isEmpty());
         else
             QCOMPARE(boxes, QStringList{QStringLiteral("Open network|") + window.errorString()});
+    }
+}
+
+// What a document or a file name holds is shown as it is, never read as
+// markup (an image element would make the box load the file it names): the
+// box of a document that does not open at the start and through File >
+// Open, and of a save that fails, show the message as plain text.
+void KavEditorHostTest::outsideTextShownPlain()
+{
+    const QString unread = m_dir.filePath(QStringLiteral("never-read.png"));
+    const QString markup = QStringLiteral("<img src=\"%1\">").arg(unread);
+    const QString file = m_dir.filePath(QStringLiteral("markup.xml"));
+    QVERIFY(writeFile(file, "<?xml version=\"1.0\"?>\n<Network version=\""
+                                + markup.toHtmlEscaped().toUtf8() + "\"/>\n"));
+    const auto shownPlain = [](const HostTest::SeenBox &box, const QString &title,
+                               const QString &text) {
+        return box.title == title && box.text == text && box.format == Qt::PlainText
+               && box.labelsPlain;
+    };
+    {
+        EditorWindow window;
+        HostTest::BoxWatcher watcher;
+        QVERIFY(!window.showAndOpen(file));
+        QVERIFY2(window.errorString().contains(markup), qPrintable(window.errorString()));
+        QCOMPARE(watcher.seen.size(), 1);
+        QVERIFY(shownPlain(watcher.seen.first(), QStringLiteral("Open network"), window.errorString()));
+    }
+    {
+        EditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(samplePath()));
+        window.show();
+        HostTest::BoxWatcher watcher(file);
+        window.findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
+        QVERIFY2(window.errorString().contains(markup), qPrintable(window.errorString()));
+        QCOMPARE(watcher.seen.size(), 1);
+        QVERIFY(shownPlain(watcher.seen.first(), QStringLiteral("Open network"), window.errorString()));
+        QCOMPARE(window.documentFile(), samplePath());
+    }
+    {
+        // A document in a folder whose name is markup, which goes before
+        // the save.
+        QDir dir(m_dir.path());
+        const QString folderName = QStringLiteral("<u>folder");
+        QVERIFY(dir.mkdir(folderName));
+        const QString copy = dir.filePath(folderName + QStringLiteral("/copy.xml"));
+        QVERIFY(QFile::copy(samplePath(), copy));
+        EditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(copy));
+        window.show();
+        QVERIFY(QDir(dir.filePath(folderName)).removeRecursively());
+        HostTest::BoxWatcher watcher;
+        window.findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
+        QVERIFY2(window.errorString().startsWith(QStringLiteral("cannot save ") + copy),
+                 qPrintable(window.errorString()));
+        QCOMPARE(watcher.seen.size(), 1);
+        QVERIFY(shownPlain(watcher.seen.first(), QStringLiteral("Save network"), window.errorString()));
     }
 }
 

@@ -3,6 +3,8 @@
 // bars and an empty undo stack; a document the legacy reader refuses leaves
 // an error and the document shown as it was; the title marks unsaved
 // changes; "Export to SUMO" writes a SUMO project.
+#include "boxwatcher.h"
+#include "hostileprologs.h"
 #include "legacyeditorwindow.h"
 #include "modalanswerer.h"
 #include "mapview.h"
@@ -15,7 +17,9 @@
 #include "testregistry.h"
 
 #include <QCryptographicHash>
+#include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
@@ -432,6 +436,86 @@ private slots:
             ModalTest::ModalAnswerer answerer("LegacyEditorWindow", QMessageBox::Cancel);
             QVERIFY(window.close());
             QVERIFY(answerer.seen.isEmpty());
+        }
+    }
+
+    // What a document or a file name holds is shown as it is, never read as
+    // markup (an image element would make the box load the file it names):
+    // the box of a document that does not open at the start and through
+    // File > Open, and of a save that fails, show the message as plain
+    // text. A document type declaration is refused before it is parsed.
+    void outsideTextShownPlain()
+    {
+        QTemporaryDir dir;
+        const QString unread = dir.filePath(QStringLiteral("never-read.png"));
+        const QString markup = QStringLiteral("<img src=\"%1\">").arg(unread);
+        const QString file = dir.filePath(QStringLiteral("markup.kvl"));
+        QVERIFY(writeFile(file, "<?xml version=\"1.0\"?>\n<Network version=\""
+                                    + markup.toHtmlEscaped().toUtf8() + "\"/>\n"));
+        const auto shownPlain = [](const HostTest::SeenBox &box, const QString &title,
+                                   const QString &text) {
+            return box.title == title && box.text == text && box.format == Qt::PlainText
+                   && box.labelsPlain;
+        };
+        {
+            LegacyEditorWindow window;
+            HostTest::BoxWatcher watcher;
+            QVERIFY(!window.showAndOpen(file));
+            QVERIFY2(window.errorString().contains(markup), qPrintable(window.errorString()));
+            QCOMPARE(watcher.seen.size(), 1);
+            QVERIFY(shownPlain(watcher.seen.first(), QStringLiteral("Open network"),
+                               window.errorString()));
+        }
+        {
+            LegacyEditorWindow window;
+            window.setUnattended(true);
+            QVERIFY(window.openDocument(samplePath()));
+            window.show();
+            HostTest::BoxWatcher watcher(file);
+            window.findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
+            QVERIFY2(window.errorString().contains(markup), qPrintable(window.errorString()));
+            QCOMPARE(watcher.seen.size(), 1);
+            QVERIFY(shownPlain(watcher.seen.first(), QStringLiteral("Open network"),
+                               window.errorString()));
+            QCOMPARE(window.documentFile(), QFileInfo(samplePath()).absoluteFilePath());
+        }
+        {
+            // A document in a folder whose name is markup, which goes
+            // before the save.
+            QDir top(dir.path());
+            const QString folderName = QStringLiteral("<u>folder");
+            QVERIFY(top.mkdir(folderName));
+            const QString copy = top.filePath(folderName + QStringLiteral("/copy.kvl"));
+            QVERIFY(QFile::copy(samplePath(), copy));
+            LegacyEditorWindow window;
+            window.setUnattended(true);
+            QVERIFY(window.openDocument(copy));
+            window.show();
+            QVERIFY(QDir(top.filePath(folderName)).removeRecursively());
+            HostTest::BoxWatcher watcher;
+            QVERIFY(!window.save());
+            QVERIFY2(window.errorString().startsWith(QStringLiteral("cannot save ") + copy),
+                     qPrintable(window.errorString()));
+            QCOMPARE(watcher.seen.size(), 1);
+            QVERIFY(shownPlain(watcher.seen.first(), QStringLiteral("Save network"),
+                               window.errorString()));
+        }
+        {
+            const auto hostile =
+                KavTest::hostileDocuments("Network", "<Network version=\"0.9\">", "</Network>");
+            LegacyEditorWindow window;
+            window.setUnattended(true);
+            for (const KavTest::HostileDocument &d : hostile) {
+                QVERIFY(writeFile(file, d.bytes));
+                QVERIFY(!window.openDocument(file));
+                QVERIFY2(window.errorString().endsWith(
+                             QStringLiteral(": Error xml row %1, column %2: a network document has "
+                                            "no document type declaration (DTD)")
+                                 .arg(d.line)
+                                 .arg(d.column)),
+                         qPrintable(QString::fromLatin1(d.name) + QLatin1Char(' ')
+                                    + window.errorString()));
+            }
         }
     }
 };

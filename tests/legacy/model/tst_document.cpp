@@ -281,6 +281,22 @@ private slots:
         QTest::newRow("network name with a carriage return")
             << QByteArray(" name=\"Four arms\"") << QByteArray(" name=\"Four&#13;arms\"")
             << invalid.arg("Network", "name");
+        // A name far longer than any a user gives would be copied into every
+        // place that shows it: one past the bound is refused.
+        const QString tooLong =
+            QStringLiteral("\\A%1 \\(row \\d+, column \\d+\\): 'name' attribute is longer than "
+                           "65536 characters\\z");
+        QTest::newRow("name at the bound")
+            << edge << QByteArray("<Edge name=\"" + QByteArray(65536, 'n') + "\" id=\"11\"") << QString();
+        QTest::newRow("name past the bound")
+            << edge << QByteArray("<Edge name=\"" + QByteArray(65537, 'n') + "\" id=\"11\"")
+            << tooLong.arg("Edge");
+        QTest::newRow("name of 64 MB")
+            << edge << QByteArray("<Edge name=\"" + QByteArray(64 << 20, 'n') + "\" id=\"11\"")
+            << tooLong.arg("Edge");
+        QTest::newRow("network name past the bound")
+            << QByteArray(" name=\"Four arms\"") << QByteArray(" name=\"" + QByteArray(65537, 'n') + "\"")
+            << tooLong.arg("Network");
     }
     void hostileAttributesAreRefused()
     {
@@ -299,7 +315,11 @@ private slots:
             return;
         }
         QVERIFY2(loaded, qPrintable(net.errorString()));
-        QCOMPARE(qobject_cast<Edge *>(net.findObject(11))->forwardLanes(), 50);
+        auto *edge = qobject_cast<Edge *>(net.findObject(11));
+        if (replacement.contains("forwardLanes"))
+            QCOMPARE(edge->forwardLanes(), 50);
+        else
+            QCOMPARE(edge->objectName(), QString(65536, QLatin1Char('n')));
     }
 
     // A name with a control character is refused where it is set, and one
@@ -329,6 +349,44 @@ private slots:
         QVERIFY(!net.save(path, false, false));
         QCOMPARE(net.errorString(),
                  QStringLiteral("The network's name holds a control character and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
+    }
+
+    // A name longer than the reader takes is refused where it is set, and
+    // one that got past the setter fails the save naming the object; the
+    // file keeps what it held.
+    void longName()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("net.kvl");
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        NetObject *edge = net.findObject(11);
+        const QString longest(65536, QLatin1Char('n'));
+        QVERIFY(edge->setProperty("name", longest));
+        QCOMPARE(edge->objectName(), longest);
+        QTest::ignoreMessage(QtWarningMsg, "NetObject::setObjectName: object 11: a name longer than "
+                                           "65536 characters is refused");
+        edge->setObjectName(longest + QLatin1Char('n'));
+        QCOMPARE(edge->objectName(), longest);
+        QVERIFY(net.save(path, false, false));
+        const QByteArray before = fileBytes(path);
+        Kavrel again;
+        QVERIFY2(again.load(path), qPrintable(again.errorString()));
+        QCOMPARE(again.findObject(11)->objectName(), longest);
+
+        edge->QObject::setObjectName(longest + QLatin1Char('n'));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Edge 11: its name is longer than 65536 characters and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
+
+        edge->QObject::setObjectName(QStringLiteral("North arm"));
+        net.setObjectName(longest + QLatin1Char('n'));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("The network's name is longer than 65536 characters and cannot be "
+                                "written"));
         QCOMPARE(fileBytes(path), before);
     }
 

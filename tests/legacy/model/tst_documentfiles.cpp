@@ -2,6 +2,7 @@
 // (of streams and of files), writers that fail and id replacement.
 #include "documenttest.h"
 #include "filesizelimit.h"
+#include "hostileprologs.h"
 #include "privatetempdir.h"
 #include "readonlydirectory.h"
 #include "testregistry.h"
@@ -17,6 +18,7 @@
 #include "legacy/control/signalgroup.h"
 #include "legacy/road/lane.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -267,6 +269,88 @@ private slots:
 
     // join(fileName) adds the file's objects under new ids of this network
     // through a temporary file that does not outlive the call.
+    // A document type declaration is refused in the document's bytes,
+    // before the reader parses (and expands) it: wherever it stands outside
+    // comments, instructions and CDATA, in every encoding the reader takes,
+    // with the place where it begins. From a file (plain, joined and read
+    // aside) and from a device; the network loaded before stays when the
+    // load joins.
+    void hostileDocumentTypeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("error");
+        const auto documents = KavTest::hostileDocuments(
+            "Network", "<Network version=\"0.9\">", "</Network>");
+        for (const KavTest::HostileDocument &d : documents) {
+            const QString error = QStringLiteral("Error xml row %1, column %2: a network document "
+                                                 "has no document type declaration (DTD)")
+                                      .arg(d.line)
+                                      .arg(d.column);
+            for (const char *way : {"file", "file joined", "aside", "device", "device joined"})
+                QTest::addRow("%s, %s", d.name, way) << d.bytes << QString::fromLatin1(way) << error;
+        }
+    }
+    void hostileDocumentTypeIsRefused()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, way);
+        QFETCH(QString, error);
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        const QByteArray before = saveWhole(net);
+        const bool join = way.endsWith(QLatin1String("joined"));
+        QTemporaryDir dir;
+        bool loaded = true;
+        if (way == QLatin1String("device") || way == QLatin1String("device joined")) {
+            QBuffer buffer(&text);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QXmlStreamReader reader(&buffer);
+            loaded = net.load(reader, join);
+        } else {
+            const QString path = dir.filePath(QStringLiteral("hostile.kvl"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+            file.close();
+            loaded = way == QLatin1String("aside") ? net.loadAside(path, nullptr) : net.load(path, join);
+        }
+        QVERIFY(!loaded);
+        QCOMPARE(net.errorString(), error);
+        if (join)
+            QCOMPARE(saveWhole(net), before);
+        else
+            QCOMPARE(objectCount(net), 0);
+    }
+
+    // Documents without a declaration that hold its text in comments,
+    // instructions and CDATA, with a byte-order mark or in UTF-16, load
+    // from files.
+    void quietDocumentsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const auto documents = KavTest::quietDocuments(
+            "<Network version=\"0.9\">\n<Memo id=\"5004\"><![CDATA[<!DOCTYPE x>]]></Memo>\n"
+            "</Network>\n");
+        for (const auto &d : documents)
+            QTest::newRow(d.first) << d.second;
+    }
+    void quietDocumentsLoad()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("quiet.kvl"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        for (const bool join : {false, true}) {
+            Kavrel net;
+            QVERIFY2(net.load(path, join), qPrintable(net.errorString()));
+            QCOMPARE(objectCount(net), 1);
+        }
+    }
+
     void joinFile()
     {
         const QStringList filesBefore = joinFiles();

@@ -1,6 +1,7 @@
 // The legacy export's input of SUMO's network converter: the node, edge and
 // connection files, their failures, and the rereading of the converted
 // network.
+#include "hostileprologs.h"
 #include "readonlydirectory.h"
 #include "sumofixture.h"
 #include "testregistry.h"
@@ -684,6 +685,51 @@ private slots:
         // Nothing was written.
         QCOMPARE(fileList(dir.path()),
                  content.isEmpty() ? QStringList() : QStringList{exporter->netFileName()});
+    }
+
+    // A converted network that declares a document type is refused in its
+    // bytes, before the reader parses (and expands) the declaration,
+    // wherever it stands and in every encoding the reader takes, with the
+    // place where it begins; the links keep their indexes.
+    void hostileConvertedNetwork_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        const auto documents = KavTest::hostileDocuments("net", "<net version=\"1.9\">", "</net>");
+        for (const KavTest::HostileDocument &d : documents)
+            QTest::newRow(d.name) << d.bytes << d.line << d.column;
+    }
+    void hostileConvertedNetwork()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        SumoFixture f;
+        f.buildTJunction();
+        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
+        QVERIFY(exporter);
+        SUMONetPrivate *m = SUMONetPrivate::of(exporter.data());
+        QList<int> before;
+        for (SUMOConnection *link : m->laneConnections)
+            before << link->tlIndex();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(exporter->netFileName());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QVERIFY(!exporter->reprocessSource(dir.path()));
+        QCOMPARE(exporter->errorString(),
+                 QStringLiteral("Error read net file %1 (row %2, column %3): a SUMO network has no "
+                                "document type declaration (DTD)")
+                     .arg(path)
+                     .arg(line)
+                     .arg(column));
+        QList<int> after;
+        for (SUMOConnection *link : m->laneConnections)
+            after << link->tlIndex();
+        QCOMPARE(after, before);
     }
 
     // Each file that cannot be written ends the export with its message;

@@ -292,6 +292,7 @@ private slots:
         QTest::newRow("comma") << QStringLiteral("1,5") << QString();
         QTest::newRow("not a number") << QStringLiteral("nan") << QString();
         QTest::newRow("infinite") << QStringLiteral("inf") << QString();
+        QTest::newRow("markup") << QStringLiteral("<img src=\"/nonexistent/x.png\">") << QString();
     }
 
     void typedCells()
@@ -311,6 +312,7 @@ private slots:
                      QStringList({QStringLiteral("Warning: The cell of row A and column B "
                                                  "holds \"%1\", which is not a number")
                                       .arg(typed)}));
+            QCOMPARE(answerer.seen.first().format, Qt::PlainText);
             QCOMPARE(t->currentRow(), 0);
             QCOMPARE(t->currentColumn(), 1);
             return;

@@ -1,0 +1,38 @@
+// Finding a document type declaration in the raw bytes of a document,
+// before an XML reader parses it.
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class QIODevice;
+
+namespace KavKernel {
+
+// Where a document type declaration begins: the line (from 1) and the
+// column (from 0, in UTF-16 units) of its "<", counted as QXmlStreamReader
+// counts them.
+struct DocumentTypePlace
+{
+    qint64 line = 0;
+    qint64 column = 0;
+};
+
+// QXmlStreamReader parses a document type declaration whole, expanding the
+// default values of its attribute-list declarations and its parameter
+// entities, before it reports the declaration (and also where the document
+// may not hold one, after the root element has started); a small document
+// expands into gigabytes that way. So a declaration is looked for in the
+// bytes themselves, decoded as the reader decodes them: the byte-order mark
+// or the first characters choose UTF-8, UTF-16 or UTF-32 (either order), an
+// encoding that the XML declaration names and Qt knows takes over, and
+// "<!DOCTYPE" anywhere outside comments, processing instructions and CDATA
+// sections is a declaration. True with its place when there is one.
+bool findDocumentType(const QByteArray &document, DocumentTypePlace *place);
+
+// The same for the bytes an open device has still to give. A random-access
+// device is read to the end and put back where it stood; of a sequential
+// device what it holds now is looked at, and it gives the same bytes again.
+bool findDocumentType(QIODevice *device, DocumentTypePlace *place);
+
+} // namespace KavKernel
