@@ -829,6 +829,11 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         }
         if (r.name() != Lane::tag())
             return false;
+        // As many lane elements as the lane count may hold, and not one
+        // more: each builds a lane before the next is read.
+        if (insertAt >= maxLanesCount)
+            throw QString(xmlPositionPrefix(r) +
+                          tr("an edge has at most %1 lanes").arg(maxLanesCount));
         Lane *lane =
             network ? qobject_cast<Lane *>(network->findObject(readIdAttribute(r))) : nullptr;
         if (lane && lane->edge() != this)

@@ -527,6 +527,46 @@ private slots:
         QCOMPARE(qobject_cast<Edge *>(net.findObject(4))->lanesCount(), 50);
     }
 
+    // The lane elements of an edge are bounded as its lane count is: the
+    // element one past the bound is refused where it stands, before it
+    // builds a lane (a hundred thousand of them took minutes and gigabytes).
+    void laneElementsAreBounded_data()
+    {
+        QTest::addColumn<int>("lanes");
+        QTest::addColumn<QString>("error"); // empty: the document loads
+        QTest::newRow("50") << 50 << QString();
+        // The position is where the start tag of the lane one too many ends.
+        QTest::newRow("51") << 51
+                            << "Lane (row 56, column 34): an edge has at most 50 lanes";
+        QTest::newRow("20000") << 20000
+                               << "Lane (row 56, column 34): an edge has at most 50 lanes";
+    }
+    void laneElementsAreBounded()
+    {
+        QFETCH(int, lanes);
+        QFETCH(QString, error);
+        QByteArray body = "<Node id=\"1\" pos=\"0,0\"/>\n<Node id=\"2\" pos=\"100,0\"/>\n"
+                          "<Edge id=\"3\" from=\"1\" to=\"2\">\n";
+        for (int i = 0; i < lanes; ++i)
+            body += "    <Lane id=\"" + QByteArray::number(100 + i) + "\" width=\"3.000\"/>\n";
+        body += "</Edge>\n";
+        Network net;
+        const bool loaded = loadText(net, networkDocument(body));
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QCOMPARE(net.errorString(), error);
+            QVERIFY(!net.findObject(3));
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        QCOMPARE(qobject_cast<Edge *>(net.findObject(3))->lanesCount(), lanes);
+        // What loads saves into a document that loads the same.
+        const QByteArray saved = saveWhole(net);
+        Network again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(qobject_cast<Edge *>(again.findObject(3))->lanesCount(), lanes);
+    }
+
     // A name with a control character is refused where it is set, and one
     // that got past the setter fails the save naming the object; the file
     // keeps what it held.

@@ -302,6 +302,61 @@ private slots:
         QCOMPARE(qobject_cast<Edge *>(net.findObject(11))->forwardLanes(), 50);
     }
 
+    // The lane elements of an edge are bounded as its lane counts are, 50
+    // in each direction: the element one past the bound is refused where
+    // it stands, before it builds a lane (a hundred thousand of them took
+    // minutes and gigabytes).
+    void laneElementsAreBounded_data()
+    {
+        QTest::addColumn<int>("forward");
+        QTest::addColumn<int>("backward");
+        QTest::addColumn<QString>("error"); // empty: the document loads
+        // The position is where the start tag of the lane one too many ends.
+        const QString refused =
+            QStringLiteral("Lane (row %1, column %2): an edge has at most 50 lanes in one direction");
+        QTest::newRow("50 forward") << 50 << 0 << QString();
+        QTest::newRow("50 each way") << 50 << 50 << QString();
+        QTest::newRow("51 forward") << 51 << 0 << refused.arg(56).arg(50);
+        QTest::newRow("51 backward") << 0 << 51 << refused.arg(56).arg(51);
+        QTest::newRow("50 each way and one more") << 51 << 50 << refused.arg(106).arg(50);
+        QTest::newRow("20000 forward") << 20000 << 0 << refused.arg(56).arg(50);
+    }
+    void laneElementsAreBounded()
+    {
+        QFETCH(int, forward);
+        QFETCH(int, backward);
+        QFETCH(QString, error);
+        QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.9\">\n"
+                          "<Node id=\"1\" pos=\"30.50000000,50.40000000\"/>\n"
+                          "<Node id=\"2\" pos=\"30.50100000,50.40000000\"/>\n"
+                          "<Edge id=\"3\" from=\"1\" to=\"2\">\n";
+        // Backward lanes first: the one past the bound comes last.
+        for (int i = 0; i < backward + forward; ++i) {
+            body += "    <Lane id=\"" + QByteArray::number(1000 + i)
+                    + "\" width=\"3.000\" forward=\""
+                    + (i < backward ? "false" : "true") + "\"/>\n";
+        }
+        body += "</Edge>\n</Network>\n";
+        Kavrel net;
+        const bool loaded = loadText(net, body);
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QCOMPARE(net.errorString(), error);
+            QVERIFY(!net.findObject(3));
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        auto *edge = qobject_cast<Edge *>(net.findObject(3));
+        QCOMPARE(edge->forwardLanes(), forward);
+        QCOMPARE(edge->backwardLanes(), backward);
+        // What loads saves into a document that loads the same.
+        const QByteArray saved = saveWhole(net);
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(qobject_cast<Edge *>(again.findObject(3))->forwardLanes(), forward);
+        QCOMPARE(qobject_cast<Edge *>(again.findObject(3))->backwardLanes(), backward);
+    }
+
     // A name with a control character is refused where it is set, and one
     // that got past the setter fails the save naming the object; the file
     // keeps what it held.
