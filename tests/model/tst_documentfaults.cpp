@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <limits>
 
 using namespace Kavrela;
 using KavTest::fileBytes;
@@ -312,6 +313,87 @@ private slots:
         QCOMPARE(fileBytes(path), before);
     }
 
+    // A property value that no document can hold is never written: the save
+    // fails naming the object and the property (not the writer's "Unknown
+    // error"), and the file keeps what it held. Tab, line feed and carriage
+    // return are written and read back.
+    void propertyValueNoDocumentHolds_data()
+    {
+        QTest::addColumn<QString>("owner"); // "node", "text", "custom", "network"
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error"); // empty: saved and read back
+        QTest::newRow("object property U+0001")
+            << "node" << QStringLiteral("a\x01" "b")
+            << "Gate: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("object property U+FFFE")
+            << "node" << (QStringLiteral("a") + QChar(0xfffe))
+            << "Gate: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("object property lone surrogate")
+            << "node" << (QStringLiteral("a") + QChar(0xd800))
+            << "Gate: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("object text U+0008")
+            << "text" << QStringLiteral("a\bb")
+            << "Gate: property '#text' cannot be written, its value holds a control character";
+        QTest::newRow("custom object property U+001F")
+            << "custom" << QStringLiteral("a\x1f")
+            << "Foo: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("network property U+000B")
+            << "network" << QStringLiteral("a\vb")
+            << "Network: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("object property tab and line breaks")
+            << "node" << QStringLiteral("a\tb\nc\rd") << QString();
+        QTest::newRow("network property U+0085 and U+202E")
+            << "network" << (QStringLiteral("a") + QChar(0x85) + QChar(0x202e) + "b") << QString();
+    }
+    void propertyValueNoDocumentHolds()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("net.xml");
+        Network net;
+        QVERIFY(loadText(net, networkDocument("<Node id=\"1\" name=\"Gate\" pos=\"0,0\"/>\n"
+                                              "<Foo/>\n")));
+        QVERIFY(net.save(path, false, false));
+        const QByteArray before = fileBytes(path);
+        QObject *target = owner == QLatin1String("network") ? static_cast<QObject *>(&net)
+                          : owner == QLatin1String("custom")
+                              ? objectsOf(net, "Kavrela::CustomObject").value(0)
+                                                             : net.findObject(1);
+        const char *property = owner == QLatin1String("text") ? "#text" : "note";
+        QVERIFY(target);
+        target->setProperty(property, value);
+        if (!error.isEmpty()) {
+            QVERIFY(!net.save(path, false, false));
+            QCOMPARE(net.errorString(), error);
+            QCOMPARE(fileBytes(path), before);
+            return;
+        }
+        QVERIFY2(KavTest::saveFile(net, path), qPrintable(net.errorString()));
+        Network again;
+        QVERIFY2(again.load(path), qPrintable(again.errorString()));
+        QObject *read = owner == QLatin1String("network") ? static_cast<QObject *>(&again)
+                                                          : again.findObject(1);
+        QCOMPARE(read->property(property).toString(), value);
+    }
+
+    // The element text of an object is refused where it is set when no
+    // document can hold it; the object keeps its text.
+    void extendedTextNoDocumentHolds()
+    {
+        Network net;
+        QVERIFY(loadText(net, networkDocument("<Node id=\"1\" pos=\"0,0\">kept</Node>\n")));
+        NetObject *node = net.findObject(1);
+        QCOMPARE(node->extended(), QStringLiteral("kept"));
+        QTest::ignoreMessage(QtWarningMsg, "NetObject::setExtended: object 1: a text with a "
+                                           "control character is refused");
+        QVERIFY(node->setProperty("extended", QStringLiteral("a\x02" "b")));
+        QCOMPARE(node->extended(), QStringLiteral("kept"));
+        QVERIFY(node->setProperty("extended", QStringLiteral("two\nlines")));
+        QCOMPARE(node->extended(), QStringLiteral("two\nlines"));
+    }
+
     // A clean read lists no changes, with or without full data.
     void noChangesAfterRead_data()
     {
@@ -590,7 +672,14 @@ private slots:
         QCOMPARE(fileBytes(path), before);
 
         node->QObject::setObjectName(QStringLiteral("Gate"));
-        net.setObjectName(QStringLiteral("net\x1f"));
+        // The network's own name setter refuses it as well.
+        QTest::ignoreMessage(QtWarningMsg, "Network::setObjectName: a name with a control "
+                                           "character is refused");
+        net.setObjectName(QStringLiteral("net\x01"));
+        QCOMPARE(net.objectName(), QString());
+        QVERIFY(net.save(path, false, false));
+        QCOMPARE(fileBytes(path), before);
+        net.QObject::setObjectName(QStringLiteral("net\x1f"));
         QVERIFY(!net.save(path, false, false));
         QCOMPARE(net.errorString(),
                  QStringLiteral("The network's name holds a control character and cannot be written"));

@@ -380,11 +380,94 @@ private slots:
         QCOMPARE(fileBytes(path), before);
 
         edge->QObject::setObjectName(QStringLiteral("North arm"));
-        net.setObjectName(QStringLiteral("Four") + QChar(0x7f) + QStringLiteral("arms"));
+        // The network's own name setter refuses it as well.
+        QTest::ignoreMessage(QtWarningMsg, "Kavrel::setObjectName: a name with a control "
+                                           "character is refused");
+        net.setObjectName(QStringLiteral("Four") + QChar(0x1) + QStringLiteral("arms"));
+        QCOMPARE(net.objectName(), QStringLiteral("Four arms"));
+        QVERIFY(net.save(path, false, false));
+        QCOMPARE(fileBytes(path), before);
+        net.QObject::setObjectName(QStringLiteral("Four") + QChar(0x7f) + QStringLiteral("arms"));
         QVERIFY(!net.save(path, false, false));
         QCOMPARE(net.errorString(),
                  QStringLiteral("The network's name holds a control character and cannot be written"));
         QCOMPARE(fileBytes(path), before);
+    }
+
+    // A property value that no document can hold is never written: the save
+    // fails naming the object and the property (not the writer's "Unknown
+    // error"), and the file keeps what it held. Tab, line feed and carriage
+    // return are written and read back.
+    void propertyValueNoDocumentHolds_data()
+    {
+        QTest::addColumn<int>("id"); // 0: the network
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error"); // empty: saved and read back
+        const QString refused =
+            QStringLiteral("%1: property '%2' cannot be written, its value holds a control character");
+        QTest::newRow("edge property U+0001") << 11 << QByteArray("note") << QStringLiteral("a\x01" "b")
+                                              << refused.arg("North arm", "note");
+        QTest::newRow("lane property U+FFFF") << 101 << QByteArray("note")
+                                              << (QStringLiteral("a") + QChar(0xffff))
+                                              << refused.arg("101", "note");
+        QTest::newRow("node text U+0002") << 1 << QByteArray("#text") << QStringLiteral("\x02")
+                                          << refused.arg("Centre", "#text");
+        QTest::newRow("custom object property U+001B")
+            << 995 << QByteArray("by") << QStringLiteral("field\x1bteam")
+            << refused.arg("Survey", "by");
+        QTest::newRow("custom object text lone surrogate")
+            << 995 << QByteArray("#text") << QString(QChar(0xdc00))
+            << refused.arg("Survey", "#text");
+        QTest::newRow("network property U+000C") << 0 << QByteArray("district")
+                                                 << QStringLiteral("Po\fdil")
+                                                 << refused.arg("Four arms", "district");
+        QTest::newRow("edge property tab and line breaks")
+            << 11 << QByteArray("note") << QStringLiteral("a\tb\nc\rd") << QString();
+        QTest::newRow("network property U+0085 and U+202E")
+            << 0 << QByteArray("district")
+            << (QStringLiteral("a") + QChar(0x85) + QChar(0x202e) + "b") << QString();
+    }
+    void propertyValueNoDocumentHolds()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, property);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("net.kvl");
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        QVERIFY(net.save(path, false, false));
+        const QByteArray before = fileBytes(path);
+        QObject *target = id ? static_cast<QObject *>(net.findObject(id)) : &net;
+        QVERIFY(target);
+        target->setProperty(property.constData(), value);
+        if (!error.isEmpty()) {
+            QVERIFY(!net.save(path, false, false));
+            QCOMPARE(net.errorString(), error);
+            QCOMPARE(fileBytes(path), before);
+            return;
+        }
+        QVERIFY2(saveFile(net, path), qPrintable(net.errorString()));
+        Kavrel again;
+        QVERIFY2(again.load(path), qPrintable(again.errorString()));
+        QObject *read = id ? static_cast<QObject *>(again.findObject(id)) : &again;
+        QCOMPARE(read->property(property.constData()).toString(), value);
+    }
+
+    // The element text of an object is refused where it is set when no
+    // document can hold it; the object keeps its text.
+    void extendedTextNoDocumentHolds()
+    {
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        NetObject *survey = net.findObject(995);
+        QCOMPARE(survey->extended(), QStringLiteral("kerb heights checked"));
+        QTest::ignoreMessage(QtWarningMsg, "NetObject::setExtended: object 995: a text with a "
+                                           "control character is refused");
+        QVERIFY(survey->setProperty("extended", QStringLiteral("a\x02" "b")));
+        QCOMPARE(survey->extended(), QStringLiteral("kerb heights checked"));
     }
 
     void fileErrors()
