@@ -21,6 +21,7 @@
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -603,6 +604,8 @@ double Edge::lanesOffset() const
 
 void Edge::setLanesOffset(double offset)
 {
+    if (!KavKernel::takesDocumentNumber("Edge::setLanesOffset", offset))
+        return;
     if (Road::sameValue(offset, d->lanesOffset))
         return;
     d->lanesOffset = offset;

@@ -394,6 +394,74 @@ private slots:
         QCOMPARE(node->extended(), QStringLiteral("two\nlines"));
     }
 
+    // What a setter takes (the property editor writes through the setters)
+    // a save writes and the reader reads back; what the reader would refuse
+    // the setter refuses with a warning, and the object keeps its value.
+    void setValuesReadBack_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("taken");
+        const double most = 2147483647; // the property editor's bound
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("node at the editor's bound")
+            << 2 << QByteArray("pos") << QVariant(QPointF(most, -most)) << true;
+        QTest::newRow("node beyond a document's numbers")
+            << 2 << QByteArray("pos") << QVariant(QPointF(1e16, 0)) << false;
+        QTest::newRow("node nan") << 2 << QByteArray("pos") << QVariant(QPointF(nan, 0)) << false;
+        QTest::newRow("zone inf") << 137 << QByteArray("pos") << QVariant(QPointF(0, inf)) << false;
+        QTest::newRow("zone at the editor's bound")
+            << 137 << QByteArray("pos") << QVariant(QPointF(-most, 0)) << true;
+        QTest::newRow("lane width at the editor's bound")
+            << 8 << QByteArray("width") << QVariant(most) << true;
+        QTest::newRow("lane width 1e300") << 8 << QByteArray("width") << QVariant(1e300) << false;
+        QTest::newRow("edge lanes offset -1e16")
+            << 4 << QByteArray("lanesOffset") << QVariant(-1e16) << false;
+        QTest::newRow("edge lanes offset 1000")
+            << 4 << QByteArray("lanesOffset") << QVariant(1000.0) << true;
+        QTest::newRow("stop length inf") << 136 << QByteArray("length") << QVariant(inf) << false;
+        QTest::newRow("stop width 1e300") << 136 << QByteArray("width") << QVariant(1e300) << false;
+        QTest::newRow("detector length 1e300")
+            << 127 << QByteArray("length") << QVariant(1e300) << false;
+        QTest::newRow("connection start offset 1e308")
+            << 90 << QByteArray("startOffset") << QVariant(1e308) << false;
+        QTest::newRow("stop line distance -1e300")
+            << 9 << QByteArray("distance") << QVariant(-1e300) << false;
+    }
+    void setValuesReadBack()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(bool, taken);
+        Network net;
+        QVERIFY(loadText(net, fileBytes(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml"))));
+        NetObject *obj = net.findObject(id);
+        QVERIFY(obj);
+        const QVariant before = obj->property(property.constData());
+        if (!taken)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" refused, a document cannot hold it$"));
+        QVERIFY(obj->setProperty(property.constData(), value));
+        const QVariant expected = taken ? value : before;
+        const auto same = [](const QVariant &a, const QVariant &b) {
+            if (b.userType() == QMetaType::QPointF) {
+                const QPointF p = a.toPointF() - b.toPointF();
+                return qAbs(p.x()) <= 0.01 && qAbs(p.y()) <= 0.01;
+            }
+            return qAbs(a.toDouble() - b.toDouble()) <= 0.01;
+        };
+        QVERIFY2(same(obj->property(property.constData()), expected),
+                 qPrintable(obj->property(property.constData()).toString()));
+        const QByteArray saved = saveWhole(net);
+        QVERIFY2(!saved.isEmpty(), qPrintable(net.errorString()));
+        Network again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        const QVariant read = again.findObject(id)->property(property.constData());
+        QVERIFY2(same(read, expected), qPrintable(read.toString()));
+    }
+
     // A clean read lists no changes, with or without full data.
     void noChangesAfterRead_data()
     {

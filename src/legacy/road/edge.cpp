@@ -8,6 +8,7 @@
 #include "legacy/control/granule.h"
 #include "road_p.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -208,6 +209,8 @@ double Edge::lanesOffset() const
 
 void Edge::setLanesOffset(double offset)
 {
+    if (!KavKernel::takesDocumentNumber("Edge::setLanesOffset", offset))
+        return;
     if (d->lanesOffset == offset)
         return;
     d->lanesOffset = offset;

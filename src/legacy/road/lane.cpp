@@ -9,6 +9,7 @@
 #include "road_p.h"
 #include "walkingarea.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -103,6 +104,8 @@ double Lane::width() const
 
 void Lane::setWidth(double width)
 {
+    if (!KavKernel::takesDocumentNumber("Lane::setWidth", width))
+        return;
     if (!(width > 0) || d->width == width)
         return;
     d->width = width;
@@ -117,6 +120,8 @@ double Lane::offset() const
 
 void Lane::setOffset(double offset)
 {
+    if (!KavKernel::takesDocumentNumber("Lane::setOffset", offset))
+        return;
     if (d->offset == offset)
         return;
     d->offset = offset;

@@ -470,6 +470,82 @@ private slots:
         QCOMPARE(survey->extended(), QStringLiteral("kerb heights checked"));
     }
 
+    // What a setter takes (the property editor writes through the setters)
+    // a save writes and the reader reads back; what the reader would refuse
+    // the setter refuses with a warning, and the object keeps its value.
+    void setValuesReadBack_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("taken");
+        const double most = 2147483647; // the property editor's bound
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("node at the editor's bound")
+            << 1 << QByteArray("pos") << QVariant(QPointF(most, 50.4)) << false;
+        QTest::newRow("node past the pole")
+            << 1 << QByteArray("pos") << QVariant(QPointF(30.5, 90.5)) << false;
+        QTest::newRow("node past the antimeridian")
+            << 1 << QByteArray("pos") << QVariant(QPointF(-180.25, 50.4)) << false;
+        QTest::newRow("node nan") << 1 << QByteArray("pos") << QVariant(QPointF(nan, 50.4)) << false;
+        QTest::newRow("node at the antimeridian")
+            << 1 << QByteArray("pos") << QVariant(QPointF(-180, 50.4)) << true;
+        QTest::newRow("node at the pole")
+            << 1 << QByteArray("pos") << QVariant(QPointF(30.5, 90)) << true;
+        QTest::newRow("emergency detector beyond a document's numbers")
+            << 881 << QByteArray("pos") << QVariant(QPointF(1e16, 50.4)) << false;
+        QTest::newRow("lane width at the editor's bound")
+            << 101 << QByteArray("width") << QVariant(most) << true;
+        QTest::newRow("lane width 1e300") << 101 << QByteArray("width") << QVariant(1e300) << false;
+        QTest::newRow("lane width inf") << 101 << QByteArray("width") << QVariant(inf) << false;
+        QTest::newRow("lane offset at the editor's bound")
+            << 101 << QByteArray("offset") << QVariant(-most) << true;
+        QTest::newRow("lane offset 1e16") << 101 << QByteArray("offset") << QVariant(1e16) << false;
+        QTest::newRow("edge lanes offset 1e300")
+            << 11 << QByteArray("lanesOffset") << QVariant(1e300) << false;
+        QTest::newRow("edge lanes offset 1000")
+            << 11 << QByteArray("lanesOffset") << QVariant(1000.0) << true;
+        QTest::newRow("detector length 1e300")
+            << 801 << QByteArray("length") << QVariant(1e300) << false;
+        QTest::newRow("stop width nan") << 921 << QByteArray("width") << QVariant(nan) << false;
+        QTest::newRow("connection end offset -1e308")
+            << 501 << QByteArray("endOffset") << QVariant(-1e308) << false;
+        QTest::newRow("split distance -inf")
+            << 201 << QByteArray("distance") << QVariant(-inf) << false;
+    }
+    void setValuesReadBack()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(bool, taken);
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        NetObject *obj = net.findObject(id);
+        QVERIFY(obj);
+        const QVariant before = obj->property(property.constData());
+        if (!taken)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" refused, a "));
+        QVERIFY(obj->setProperty(property.constData(), value));
+        const QVariant expected = taken ? value : before;
+        const auto same = [](const QVariant &a, const QVariant &b) {
+            if (b.userType() == QMetaType::QPointF) {
+                const QPointF p = a.toPointF() - b.toPointF();
+                return qAbs(p.x()) <= 1e-7 && qAbs(p.y()) <= 1e-7;
+            }
+            return qAbs(a.toDouble() - b.toDouble()) <= 1e-3;
+        };
+        QVERIFY2(same(obj->property(property.constData()), expected),
+                 qPrintable(obj->property(property.constData()).toString()));
+        const QByteArray saved = saveWhole(net);
+        QVERIFY2(!saved.isEmpty(), qPrintable(net.errorString()));
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        const QVariant read = again.findObject(id)->property(property.constData());
+        QVERIFY2(same(read, expected), qPrintable(read.toString()));
+    }
+
     void fileErrors()
     {
         Kavrel net;
