@@ -604,7 +604,9 @@ double Edge::lanesOffset() const
 
 void Edge::setLanesOffset(double offset)
 {
-    if (!KavKernel::takesDocumentNumber("Edge::setLanesOffset", offset))
+    // NaN stands for an offset not worked out; any other number is one a
+    // document can hold.
+    if (!qIsNaN(offset) && !KavKernel::takesDocumentNumber("Edge::setLanesOffset", offset))
         return;
     if (Road::sameValue(offset, d->lanesOffset))
         return;

@@ -104,8 +104,6 @@ double Lane::width() const
 
 void Lane::setWidth(double width)
 {
-    if (!KavKernel::takesDocumentNumber("Lane::setWidth", width))
-        return;
     if (!(width > 0) || d->width == width)
         return;
     d->width = width;

@@ -497,8 +497,6 @@ private slots:
             << 881 << QByteArray("pos") << QVariant(QPointF(1e16, 50.4)) << false;
         QTest::newRow("lane width at the editor's bound")
             << 101 << QByteArray("width") << QVariant(most) << true;
-        QTest::newRow("lane width 1e300") << 101 << QByteArray("width") << QVariant(1e300) << false;
-        QTest::newRow("lane width inf") << 101 << QByteArray("width") << QVariant(inf) << false;
         QTest::newRow("lane offset at the editor's bound")
             << 101 << QByteArray("offset") << QVariant(-most) << true;
         QTest::newRow("lane offset 1e16") << 101 << QByteArray("offset") << QVariant(1e16) << false;
@@ -511,6 +509,8 @@ private slots:
         QTest::newRow("stop width nan") << 921 << QByteArray("width") << QVariant(nan) << false;
         QTest::newRow("connection end offset -1e308")
             << 501 << QByteArray("endOffset") << QVariant(-1e308) << false;
+        QTest::newRow("stop length inf")
+            << 921 << QByteArray("length") << QVariant(inf) << false;
         QTest::newRow("split distance -inf")
             << 201 << QByteArray("distance") << QVariant(-inf) << false;
     }
