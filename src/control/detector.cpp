@@ -18,6 +18,7 @@
 #include "road/node.h"
 #include "road/road_p.h"
 #include "road/stopline.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -83,6 +84,8 @@ double Detector::distance() const
 
 void Detector::setDistance(double distance)
 {
+    if (!KavKernel::takesDocumentNumber("Detector::setDistance", distance))
+        return;
     if (std::min(qAbs(distance), qAbs(d->distance)) >= qAbs(distance - d->distance) * 1e12)
         return;
     double carrierLength = qQNaN();
@@ -106,6 +109,8 @@ double Detector::length() const
 
 void Detector::setLength(double length)
 {
+    if (!KavKernel::takesDocumentNumber("Detector::setLength", length))
+        return;
     if (length == d->length)
         return;
     d->length = length;

@@ -85,6 +85,8 @@ const QPointF &EmergencyDetector::pos()
 
 void EmergencyDetector::setPos(const QPointF &pos)
 {
+    if (!KavKernel::takesDocumentPoint("EmergencyDetector::setPos", pos.x(), pos.y()))
+        return;
     if (Control::fuzzyEqualPoint(pos, d->pos))
         return;
     d->pos = pos;

@@ -13,6 +13,7 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/road_p.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -97,6 +98,8 @@ double PtStop::distance() const
 
 void PtStop::setDistance(double distance)
 {
+    if (!KavKernel::takesDocumentNumber("PtStop::setDistance", distance))
+        return;
     if (distance == d->distance)
         return;
     markGeometry();
@@ -111,6 +114,8 @@ double PtStop::length() const
 
 void PtStop::setLength(double length)
 {
+    if (!KavKernel::takesDocumentNumber("PtStop::setLength", length))
+        return;
     if (length == d->length)
         return;
     markGeometry();
@@ -125,6 +130,8 @@ double PtStop::width() const
 
 void PtStop::setWidth(double width)
 {
+    if (!KavKernel::takesDocumentNumber("PtStop::setWidth", width))
+        return;
     if (width == d->width)
         return;
     markGeometry();

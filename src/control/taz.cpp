@@ -77,6 +77,8 @@ const QPointF &Taz::pos()
 
 void Taz::setPos(const QPointF &p)
 {
+    if (!KavKernel::takesDocumentPoint("Taz::setPos", p.x(), p.y()))
+        return;
     if (p == d->pos)
         return;
     d->pos = p;

@@ -21,7 +21,9 @@ CustomObject::~CustomObject()
 void CustomObject::save(QXmlStreamWriter &writer, bool fullData)
 {
     const auto reject = [this](const QString &name) { throwNotXmlName(this, name); };
-    KavKernel::writeVerbatimElement(writer, this, id(), reject, [this, &writer, fullData]() {
+    const auto rejectValue = [this](const QString &name) { throwValueNotWritable(this, name); };
+    KavKernel::writeVerbatimElement(writer, this, id(), reject, rejectValue,
+                                    [this, &writer, fullData]() {
         const QObjectList kids = children();
         for (QObject *child : kids) {
             if (auto *custom = qobject_cast<CustomObject *>(child))

@@ -192,6 +192,12 @@ void throwNotXmlName(const NetObject *obj, const QString &name)
         .arg(obj->printableName(), name);
 }
 
+void throwValueNotWritable(const NetObject *obj, const QString &name)
+{
+    throw NetObject::tr("%1: property '%2' cannot be written, its value holds a control character")
+        .arg(obj->printableName(), name);
+}
+
 NetObject::NetObject(QObject *parent) : QObject(parent)
 {
     CreationLog::record(this);
@@ -208,7 +214,8 @@ NetObject::~NetObject()
 
 void NetObject::save(QXmlStreamWriter &writer, bool fullData)
 {
-    KavKernel::writeCustomChildrenAndText<CustomObject>(writer, this, fullData);
+    KavKernel::writeCustomChildrenAndText<CustomObject>(
+        writer, this, fullData, [this](const QString &name) { throwValueNotWritable(this, name); });
 }
 
 void NetObject::load(QXmlStreamReader &reader, Network *, bool)
@@ -345,6 +352,13 @@ QString NetObject::extended() const
 
 void NetObject::setExtended(const QString &text)
 {
+    // The element's text: one that no document can hold is refused, and the
+    // object keeps its text.
+    if (!KavKernel::isDocumentText(text)) {
+        qWarning("NetObject::setExtended: object %d: a text with a control character is refused",
+                 m_id);
+        return;
+    }
     setProperty(textProperty, text);
 }
 
@@ -459,9 +473,9 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
     if (!name.isEmpty())
         writer.writeAttribute(x_name, name);
     writer.writeAttribute(x_id, KavKernel::integerText(m_id));
-    KavKernel::writeDynamicAttributes(writer, this, true, [this](const QString &attribute) {
-        throwNotXmlName(this, attribute);
-    });
+    KavKernel::writeDynamicAttributes(
+        writer, this, true, [this](const QString &attribute) { throwNotXmlName(this, attribute); },
+        [this](const QString &attribute) { throwValueNotWritable(this, attribute); });
 }
 
 void NetObject::callBeforeDestroyed()

@@ -6,6 +6,8 @@
 #include "road/edge.h"
 #include "sumo/sumonet.h"
 
+#include "geometry/kernel/xmlcontent.h"
+
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -367,6 +369,17 @@ NetObject *Network::findObject(int id) const
 {
     Q_D(const Network);
     return d->registry.value(id);
+}
+
+void Network::setObjectName(const QString &name)
+{
+    // A name that no document can hold is refused where it is set, as an
+    // object's is; the network keeps its name.
+    if (!KavKernel::isNameText(name)) {
+        qWarning("Network::setObjectName: a name with a control character is refused");
+        return;
+    }
+    QObject::setObjectName(name);
 }
 
 QString Network::errorString() const

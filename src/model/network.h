@@ -60,6 +60,11 @@ public:
     void addItem(NetObject *obj, int id);
     NetObject *findObject(int id) const;
 
+    // The network's name. A name with a control character (which no
+    // document can hold) is refused with a warning; the network keeps its
+    // name.
+    void setObjectName(const QString &name);
+
     QString errorString() const;
     bool isChanged() const;
     int version() const;

@@ -35,6 +35,9 @@ bool isXmlName(const QString &name);
 
 // Throws the message that the property of the object cannot be written.
 [[noreturn]] void throwNotXmlName(const NetObject *obj, const QString &name);
+// Throws the message that the value of the object's property cannot be
+// written: it holds a character no document can hold.
+[[noreturn]] void throwValueNotWritable(const NetObject *obj, const QString &name);
 class Network;
 
 class NetworkPrivate

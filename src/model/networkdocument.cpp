@@ -435,10 +435,19 @@ bool Network::save(QXmlStreamWriter &writer, bool resetChanged, bool fullData)
             writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
             if (fullData)
                 writer.writeAttribute(x_full_data, QStringLiteral("true"));
-            KavKernel::writeRootProperties(writer, this, [this](const QString &attribute) {
-                throw tr("%1: property '%2' cannot be written, its name is no XML name")
-                    .arg(objectName().isEmpty() ? QStringLiteral("Network") : objectName(), attribute);
-            });
+            const QString shown =
+                objectName().isEmpty() ? QStringLiteral("Network") : objectName();
+            KavKernel::writeRootProperties(
+                writer, this,
+                [&shown](const QString &attribute) {
+                    throw tr("%1: property '%2' cannot be written, its name is no XML name")
+                        .arg(shown, attribute);
+                },
+                [&shown](const QString &attribute) {
+                    throw tr("%1: property '%2' cannot be written, its value holds a control "
+                             "character")
+                        .arg(shown, attribute);
+                });
 
             KavKernel::writeChildrenInRowOrder<NetObject, CustomObject>(
                 writer, children(), netObjectTypes, netObjectTypeCount, fullData);

@@ -8,6 +8,7 @@
 
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -136,6 +137,8 @@ QString PointObject::jsonTag() const
 
 void PointObject::setPos(const QPointF &pos)
 {
+    if (!KavKernel::takesDocumentPoint("PointObject::setPos", pos.x(), pos.y()))
+        return;
     if (samePoint(pos, m_pos))
         return;
     m_pos = pos;

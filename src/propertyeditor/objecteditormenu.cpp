@@ -150,24 +150,31 @@ void ObjectEditorTreePrivate::_q_addDynamicProperty()
         const QString text = valueEdit->text();
         if (!typeCombo) {
             value = text;
-            break;
-        }
-        if (typeCombo->currentIndex() < 0) {
+        } else if (typeCombo->currentIndex() < 0) {
             warn(tree, ObjectEditorTree::tr("You must select property type"));
             continue;
-        }
-        const int type = typeCombo->currentData().userType();
-        if (text.isEmpty()) {
-            value = QVariant(QVariant::Type(type));
-        } else if (type == QMetaType::QPoint) {
-            value = parsePoint(text);
-        } else if (type == QMetaType::QPointF) {
-            value = parsePointF(text);
-        } else if (type == QMetaType::QColor) {
-            value = parseColor(text);
         } else {
-            value = text;
-            value.convert(type);
+            const int type = typeCombo->currentData().userType();
+            if (text.isEmpty()) {
+                value = QVariant(QVariant::Type(type));
+            } else if (type == QMetaType::QPoint) {
+                value = parsePoint(text);
+            } else if (type == QMetaType::QPointF) {
+                value = parsePointF(text);
+            } else if (type == QMetaType::QColor) {
+                value = parseColor(text);
+            } else {
+                value = text;
+                value.convert(type);
+            }
+        }
+        // The hosts write the value into their documents: a text that no
+        // document can hold is refused here, and the dialog asks again.
+        if (!isDocumentValue(value)) {
+            warn(tree, ObjectEditorTree::tr("Property %1: a value with a control character is "
+                                            "refused")
+                           .arg(QString::fromUtf8(name)));
+            continue;
         }
         break;
     }

@@ -180,6 +180,12 @@ struct ObjectLevel
     QMultiMap<QString, NotifyBinding *> bindings;
 };
 
+// Whether every text of a value (a text, or the entries of a list or map)
+// is one that an XML document can hold: no control character but tab, line
+// feed and carriage return, no U+FFFE or U+FFFF, no lone surrogate. The
+// hosts write dynamic properties into their documents.
+bool isDocumentValue(const QVariant &value);
+
 // The record of an editable or expandable row.
 struct RowInfo
 {

@@ -31,6 +31,39 @@ bool isContainerType(int type)
 
 } // namespace
 
+bool isDocumentValue(const QVariant &value)
+{
+    const int type = value.userType();
+    if (type == QMetaType::QVariantList || type == QMetaType::QStringList) {
+        const QVariantList entries = value.toList();
+        return std::all_of(entries.cbegin(), entries.cend(), isDocumentValue);
+    }
+    if (type == QMetaType::QVariantMap) {
+        const QVariantMap entries = value.toMap();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (!isDocumentValue(it.value()))
+                return false;
+        }
+        return true;
+    }
+    if (type != QMetaType::QString)
+        return true;
+    const QString text = value.toString();
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort c = text.at(i).unicode();
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xfffe || c == 0xffff)
+            return false;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            return false;
+    }
+    return true;
+}
+
 // The row whose object a row belongs to: the nearest expanded object-valued
 // row above it (a level key), else its top-level group row.
 QTreeWidgetItem *ObjectEditorTreePrivate::ownerOf(QTreeWidgetItem *row) const
@@ -177,6 +210,16 @@ void ObjectEditorTreePrivate::_q_itemChanged(QTreeWidgetItem *item, int column)
     const QByteArray name = row->data(0, Qt::UserRole).toByteArray();
     if (name.isEmpty())
         return;
+    // A dynamic property has no setter that could refuse a text no document
+    // can hold: it is refused here, and the row shows what the object holds.
+    const QSharedPointer<RowInfo> rowInfo = rowInfos.value(row);
+    if (rowInfo && rowInfo->dynamic && !isDocumentValue(value)) {
+        qWarning("ObjectEditorTree: property '%s': a value with a control character is refused",
+                 name.constData());
+        if (QObject *shown = rowObject(owner))
+            refreshRow(row, shown->property(name.constData()));
+        return;
+    }
 
     const QSharedPointer<ObjectLevel> level = levels.value(levelKeyOf(owner));
     QList<NotifyBinding *> marked;

@@ -16,6 +16,7 @@
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QPointer>
 #include <QXmlStreamReader>
@@ -244,6 +245,8 @@ double Connection::startOffset() const
 
 void Connection::setStartOffset(double offset)
 {
+    if (!KavKernel::takesDocumentNumber("Connection::setStartOffset", offset))
+        return;
     if (Road::sameValue(offset, d->startOffset))
         return;
     d->startOffset = offset;
@@ -258,6 +261,8 @@ double Connection::endOffset() const
 
 void Connection::setEndOffset(double offset)
 {
+    if (!KavKernel::takesDocumentNumber("Connection::setEndOffset", offset))
+        return;
     if (Road::sameValue(offset, d->endOffset))
         return;
     d->endOffset = offset;

@@ -15,6 +15,7 @@
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QPointer>
 #include <QXmlStreamReader>
@@ -196,6 +197,8 @@ double CrossWalk::width()
 
 void CrossWalk::setWidth(double width)
 {
+    if (!KavKernel::takesDocumentNumber("CrossWalk::setWidth", width))
+        return;
     if (width < 0)
         width = 0;
     if (Road::fuzzyEqual(width, d->width))

@@ -21,6 +21,7 @@
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -603,6 +604,10 @@ double Edge::lanesOffset() const
 
 void Edge::setLanesOffset(double offset)
 {
+    // NaN stands for an offset not worked out; any other number is one a
+    // document can hold.
+    if (!qIsNaN(offset) && !KavKernel::takesDocumentNumber("Edge::setLanesOffset", offset))
+        return;
     if (Road::sameValue(offset, d->lanesOffset))
         return;
     d->lanesOffset = offset;
@@ -829,6 +834,11 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         }
         if (r.name() != Lane::tag())
             return false;
+        // As many lane elements as the lane count may hold, and not one
+        // more: each builds a lane before the next is read.
+        if (insertAt >= maxLanesCount)
+            throw QString(xmlPositionPrefix(r) +
+                          tr("an edge has at most %1 lanes").arg(maxLanesCount));
         Lane *lane =
             network ? qobject_cast<Lane *>(network->findObject(readIdAttribute(r))) : nullptr;
         if (lane && lane->edge() != this)

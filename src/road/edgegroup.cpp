@@ -10,6 +10,7 @@
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -421,6 +422,8 @@ double EdgeGroup::splitLaneWidth() const
 
 void EdgeGroup::setSplitLaneWidth(double width)
 {
+    if (!KavKernel::takesDocumentNumber("EdgeGroup::setSplitLaneWidth", width))
+        return;
     if (Road::fuzzyEqual(width, d->splitLaneWidth))
         return;
     d->splitLaneWidth = width;

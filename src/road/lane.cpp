@@ -17,6 +17,7 @@
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QMetaEnum>
 #include <QXmlStreamReader>
@@ -259,6 +260,8 @@ double Lane::width() const
 
 void Lane::setWidth(double width)
 {
+    if (!KavKernel::takesDocumentNumber("Lane::setWidth", width))
+        return;
     if (!(width > 0) || Road::fuzzyEqual(width, d->width))
         return;
     d->width = width;

@@ -19,6 +19,7 @@
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QMetaEnum>
 #include <QXmlStreamReader>
@@ -163,6 +164,8 @@ const QPointF &Node::pos()
 
 void Node::setPos(const QPointF &pos)
 {
+    if (!KavKernel::takesDocumentPoint("Node::setPos", pos.x(), pos.y()))
+        return;
     const QPointF target = d->attachedGroup ? d->attachedGroup->moveNode(this, pos) : pos;
     if (target == d->position)
         return;

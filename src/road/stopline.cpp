@@ -8,6 +8,7 @@
 
 #include "geometry/geopolyline.h"
 #include "geometry/geotext.h"
+#include "geometry/kernel/numbertext.h"
 #include "model/network.h"
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
@@ -81,6 +82,8 @@ double Stopline::distance()
 void Stopline::setDistance(double distance)
 {
     if (qIsNaN(distance) || Road::fuzzyEqual(distance, d->distance))
+        return;
+    if (!KavKernel::takesDocumentNumber("Stopline::setDistance", distance))
         return;
     if (propertyIsWaitingForSnapshot(x_distance))
         updateGeometry();

@@ -22,9 +22,8 @@ QString SUMONetPrivate::netName() const
     // The name comes from the document: made one file name, so that the
     // export's files (which replace files of the same name) stay inside the
     // directory they are written to.
-    const QString name =
-        Platform::fileNameComponent(network ? network->objectName() : QString());
-    return name.isEmpty() ? QStringLiteral("net") : name;
+    // A name that leaves nothing (none, or blanks only) gives "net".
+    return Platform::fileNameComponent(network ? network->objectName() : QString());
 }
 
 SUMONet::SUMONet(Network *network) : d(new SUMONetPrivate(network)) {}

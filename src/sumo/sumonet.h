@@ -56,7 +56,7 @@ public:
 
     // Names of the export's files: the network's name with the file's
     // extension, without directory. The name is made one file name (see
-    // Platform::fileNameComponent); "net" stands for an empty one.
+    // Platform::fileNameComponent); "net" stands for one that leaves nothing.
     QString netFileName() const;
     QString nodeFileName() const;
     QString edgeFileName() const;

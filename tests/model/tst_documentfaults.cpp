@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <limits>
 
 using namespace Kavrela;
 using KavTest::fileBytes;
@@ -313,6 +314,155 @@ private slots:
                  QStringLiteral("Gate: property '%1' cannot be written, its name is no XML name")
                      .arg(QString::fromUtf8(name)));
         QCOMPARE(fileBytes(path), before);
+    }
+
+    // A property value that no document can hold is never written: the save
+    // fails naming the object and the property (not the writer's "Unknown
+    // error"), and the file keeps what it held. Tab, line feed and carriage
+    // return are written and read back.
+    void propertyValueNoDocumentHolds_data()
+    {
+        QTest::addColumn<QString>("owner"); // "node", "text", "custom", "network"
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error"); // empty: saved and read back
+        QTest::newRow("object property U+0001")
+            << "node" << QStringLiteral("a\x01" "b")
+            << "Gate: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("object property U+FFFE")
+            << "node" << (QStringLiteral("a") + QChar(0xfffe))
+            << "Gate: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("object property lone surrogate")
+            << "node" << (QStringLiteral("a") + QChar(0xd800))
+            << "Gate: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("object text U+0008")
+            << "text" << QStringLiteral("a\bb")
+            << "Gate: property '#text' cannot be written, its value holds a control character";
+        QTest::newRow("custom object property U+001F")
+            << "custom" << QStringLiteral("a\x1f")
+            << "Foo: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("network property U+000B")
+            << "network" << QStringLiteral("a\vb")
+            << "Network: property 'note' cannot be written, its value holds a control character";
+        QTest::newRow("object property tab and line breaks")
+            << "node" << QStringLiteral("a\tb\nc\rd") << QString();
+        QTest::newRow("network property U+0085 and U+202E")
+            << "network" << (QStringLiteral("a") + QChar(0x85) + QChar(0x202e) + "b") << QString();
+    }
+    void propertyValueNoDocumentHolds()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("net.xml");
+        Network net;
+        QVERIFY(loadText(net, networkDocument("<Node id=\"1\" name=\"Gate\" pos=\"0,0\"/>\n"
+                                              "<Foo/>\n")));
+        QVERIFY(net.save(path, false, false));
+        const QByteArray before = fileBytes(path);
+        QObject *target = owner == QLatin1String("network") ? static_cast<QObject *>(&net)
+                          : owner == QLatin1String("custom")
+                              ? objectsOf(net, "Kavrela::CustomObject").value(0)
+                                                             : net.findObject(1);
+        const char *property = owner == QLatin1String("text") ? "#text" : "note";
+        QVERIFY(target);
+        target->setProperty(property, value);
+        if (!error.isEmpty()) {
+            QVERIFY(!net.save(path, false, false));
+            QCOMPARE(net.errorString(), error);
+            QCOMPARE(fileBytes(path), before);
+            return;
+        }
+        QVERIFY2(KavTest::saveFile(net, path), qPrintable(net.errorString()));
+        Network again;
+        QVERIFY2(again.load(path), qPrintable(again.errorString()));
+        QObject *read = owner == QLatin1String("network") ? static_cast<QObject *>(&again)
+                                                          : again.findObject(1);
+        QCOMPARE(read->property(property).toString(), value);
+    }
+
+    // The element text of an object is refused where it is set when no
+    // document can hold it; the object keeps its text.
+    void extendedTextNoDocumentHolds()
+    {
+        Network net;
+        QVERIFY(loadText(net, networkDocument("<Node id=\"1\" pos=\"0,0\">kept</Node>\n")));
+        NetObject *node = net.findObject(1);
+        QCOMPARE(node->extended(), QStringLiteral("kept"));
+        QTest::ignoreMessage(QtWarningMsg, "NetObject::setExtended: object 1: a text with a "
+                                           "control character is refused");
+        QVERIFY(node->setProperty("extended", QStringLiteral("a\x02" "b")));
+        QCOMPARE(node->extended(), QStringLiteral("kept"));
+        QVERIFY(node->setProperty("extended", QStringLiteral("two\nlines")));
+        QCOMPARE(node->extended(), QStringLiteral("two\nlines"));
+    }
+
+    // What a setter takes (the property editor writes through the setters)
+    // a save writes and the reader reads back; what the reader would refuse
+    // the setter refuses with a warning, and the object keeps its value.
+    void setValuesReadBack_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("taken");
+        const double most = 2147483647; // the property editor's bound
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("node at the editor's bound")
+            << 2 << QByteArray("pos") << QVariant(QPointF(most, -most)) << true;
+        QTest::newRow("node beyond a document's numbers")
+            << 2 << QByteArray("pos") << QVariant(QPointF(1e16, 0)) << false;
+        QTest::newRow("node nan") << 2 << QByteArray("pos") << QVariant(QPointF(nan, 0)) << false;
+        QTest::newRow("zone inf") << 137 << QByteArray("pos") << QVariant(QPointF(0, inf)) << false;
+        QTest::newRow("zone at the editor's bound")
+            << 137 << QByteArray("pos") << QVariant(QPointF(-most, 0)) << true;
+        QTest::newRow("lane width at the editor's bound")
+            << 8 << QByteArray("width") << QVariant(most) << true;
+        QTest::newRow("lane width 1e300") << 8 << QByteArray("width") << QVariant(1e300) << false;
+        QTest::newRow("edge lanes offset -1e16")
+            << 4 << QByteArray("lanesOffset") << QVariant(-1e16) << false;
+        QTest::newRow("edge lanes offset 1000")
+            << 4 << QByteArray("lanesOffset") << QVariant(1000.0) << true;
+        QTest::newRow("stop length inf") << 136 << QByteArray("length") << QVariant(inf) << false;
+        QTest::newRow("stop width 1e300") << 136 << QByteArray("width") << QVariant(1e300) << false;
+        QTest::newRow("detector length 1e300")
+            << 127 << QByteArray("length") << QVariant(1e300) << false;
+        QTest::newRow("connection start offset 1e308")
+            << 90 << QByteArray("startOffset") << QVariant(1e308) << false;
+        QTest::newRow("stop line distance -1e300")
+            << 9 << QByteArray("distance") << QVariant(-1e300) << false;
+    }
+    void setValuesReadBack()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(bool, taken);
+        Network net;
+        QVERIFY(loadText(net, fileBytes(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml"))));
+        NetObject *obj = net.findObject(id);
+        QVERIFY(obj);
+        const QVariant before = obj->property(property.constData());
+        if (!taken)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" refused, a document cannot hold it$"));
+        QVERIFY(obj->setProperty(property.constData(), value));
+        const QVariant expected = taken ? value : before;
+        const auto same = [](const QVariant &a, const QVariant &b) {
+            if (b.userType() == QMetaType::QPointF) {
+                const QPointF p = a.toPointF() - b.toPointF();
+                return qAbs(p.x()) <= 0.01 && qAbs(p.y()) <= 0.01;
+            }
+            return qAbs(a.toDouble() - b.toDouble()) <= 0.01;
+        };
+        QVERIFY2(same(obj->property(property.constData()), expected),
+                 qPrintable(obj->property(property.constData()).toString()));
+        const QByteArray saved = saveWhole(net);
+        QVERIFY2(!saved.isEmpty(), qPrintable(net.errorString()));
+        Network again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        const QVariant read = again.findObject(id)->property(property.constData());
+        QVERIFY2(same(read, expected), qPrintable(read.toString()));
     }
 
     // A clean read lists no changes, with or without full data.
@@ -621,6 +771,46 @@ private slots:
         QCOMPARE(qobject_cast<Edge *>(net.findObject(4))->lanesCount(), 50);
     }
 
+    // The lane elements of an edge are bounded as its lane count is: the
+    // element one past the bound is refused where it stands, before it
+    // builds a lane (a hundred thousand of them took minutes and gigabytes).
+    void laneElementsAreBounded_data()
+    {
+        QTest::addColumn<int>("lanes");
+        QTest::addColumn<QString>("error"); // empty: the document loads
+        QTest::newRow("50") << 50 << QString();
+        // The position is where the start tag of the lane one too many ends.
+        QTest::newRow("51") << 51
+                            << "Lane (row 56, column 34): an edge has at most 50 lanes";
+        QTest::newRow("20000") << 20000
+                               << "Lane (row 56, column 34): an edge has at most 50 lanes";
+    }
+    void laneElementsAreBounded()
+    {
+        QFETCH(int, lanes);
+        QFETCH(QString, error);
+        QByteArray body = "<Node id=\"1\" pos=\"0,0\"/>\n<Node id=\"2\" pos=\"100,0\"/>\n"
+                          "<Edge id=\"3\" from=\"1\" to=\"2\">\n";
+        for (int i = 0; i < lanes; ++i)
+            body += "    <Lane id=\"" + QByteArray::number(100 + i) + "\" width=\"3.000\"/>\n";
+        body += "</Edge>\n";
+        Network net;
+        const bool loaded = loadText(net, networkDocument(body));
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QCOMPARE(net.errorString(), error);
+            QVERIFY(!net.findObject(3));
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        QCOMPARE(qobject_cast<Edge *>(net.findObject(3))->lanesCount(), lanes);
+        // What loads saves into a document that loads the same.
+        const QByteArray saved = saveWhole(net);
+        Network again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(qobject_cast<Edge *>(again.findObject(3))->lanesCount(), lanes);
+    }
+
     // A name with a control character is refused where it is set, and one
     // that got past the setter fails the save naming the object; the file
     // keeps what it held.
@@ -644,7 +834,14 @@ private slots:
         QCOMPARE(fileBytes(path), before);
 
         node->QObject::setObjectName(QStringLiteral("Gate"));
-        net.setObjectName(QStringLiteral("net\x1f"));
+        // The network's own name setter refuses it as well.
+        QTest::ignoreMessage(QtWarningMsg, "Network::setObjectName: a name with a control "
+                                           "character is refused");
+        net.setObjectName(QStringLiteral("net\x01"));
+        QCOMPARE(net.objectName(), QString());
+        QVERIFY(net.save(path, false, false));
+        QCOMPARE(fileBytes(path), before);
+        net.QObject::setObjectName(QStringLiteral("net\x1f"));
         QVERIFY(!net.save(path, false, false));
         QCOMPARE(net.errorString(),
                  QStringLiteral("The network's name holds a control character and cannot be written"));

@@ -240,6 +240,37 @@ private slots:
         QVERIFY(object.dynamicPropertyNames().isEmpty());
     }
 
+    // The hosts write dynamic properties into their documents: a value that
+    // no document can hold is refused with a warning naming the property,
+    // and the dialog asks again with what was typed.
+    void valueNoDocumentHoldsWarnsAndAsksAgain()
+    {
+        ObjectEditorTree tree;
+        tree.allowDynamicPropertyType(false);
+        QObject object;
+        tree.addObject(&object);
+        tree.topLevelItem(0)->child(0)->setSelected(true);
+        ModalAnswers answers;
+        QString warning;
+        QString keptValue;
+        answers.add([&](QWidget *dialog) {
+            fillAddDialog(dialog, QStringLiteral("note"), -2, QStringLiteral("a\x01" "b"));
+        });
+        answers.add([&](QWidget *box) {
+            warning = static_cast<QMessageBox *>(box)->text();
+            static_cast<QMessageBox *>(box)->accept();
+        });
+        answers.add([&](QWidget *dialog) {
+            keptValue = dialog->findChildren<QLineEdit *>().last()->text();
+            fillAddDialog(dialog, QStringLiteral("note"), -2, QStringLiteral("a\tb"));
+        });
+        QMetaObject::invokeMethod(&tree, "_q_addDynamicProperty");
+        QCOMPARE(answers.answered, 3);
+        QCOMPARE(warning, QStringLiteral("Property note: a value with a control character is refused"));
+        QCOMPARE(keptValue, QStringLiteral("a\x01" "b"));
+        QCOMPARE(object.property("note"), QVariant(QStringLiteral("a\tb")));
+    }
+
     void withoutTypeChoiceStoresText()
     {
         ObjectEditorTree tree;

@@ -194,6 +194,44 @@ private slots:
         QVERIFY(!row->child(1)->data(1, Qt::DisplayRole).toBool());
     }
 
+    // A dynamic property has no setter to refuse a text that no document can
+    // hold (the hosts write the properties into their documents): the tree
+    // refuses it, naming the property, and the row shows what the object
+    // holds. Tab and line breaks are written.
+    void dynamicValueNoDocumentHolds_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("U+0001") << QVariant(QStringLiteral("a\x01" "b")) << false;
+        QTest::newRow("U+FFFE") << QVariant(QStringLiteral("a") + QChar(0xfffe)) << false;
+        QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xd800))) << false;
+        QTest::newRow("tab and line break") << QVariant(QStringLiteral("a\tb\nc")) << true;
+        QTest::newRow("right-to-left override")
+            << QVariant(QStringLiteral("a") + QChar(0x202e) + QStringLiteral("b")) << true;
+    }
+    void dynamicValueNoDocumentHolds()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, taken);
+        ObjectEditorTree tree;
+        SignalLog log;
+        log.attach(tree);
+        QObject object;
+        object.setObjectName("o");
+        object.setProperty("note", QStringLiteral("kept"));
+        tree.addObject(&object);
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "note");
+        QVERIFY(row);
+        if (!taken)
+            QTest::ignoreMessage(QtWarningMsg, "ObjectEditorTree: property 'note': a value with a "
+                                               "control character is refused");
+        row->setData(1, Qt::DisplayRole, value);
+        const QVariant expected = taken ? value : QVariant(QStringLiteral("kept"));
+        QCOMPARE(object.property("note"), expected);
+        QCOMPARE(row->data(1, Qt::DisplayRole), expected);
+        QCOMPARE(log.entries, taken ? (QStringList{"before o note", "after o note"}) : QStringList());
+    }
+
     void refusedValueShowsObjectValue()
     {
         ObjectEditorTree tree;

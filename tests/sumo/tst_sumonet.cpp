@@ -59,13 +59,29 @@ private slots:
         QTest::newRow("tilde inside") << "a~b~" << "a~b~";
         QTest::newRow("environment") << "${HOME}x" << "_{HOME}x";
         QTest::newRow("dollars") << "a$b$" << "a_b_";
+        // SUMO trims the names of its files: blanks at the ends are
+        // dropped, and a name of blanks only is no name.
+        QTest::newRow("blank") << " " << "net";
+        QTest::newRow("blanks and tabs") << " \t \n" << "net";
+        QTest::newRow("blanks at the ends") << "  town \t" << "town";
+        QTest::newRow("blank before a dot") << " .hidden" << "_hidden";
+        QTest::newRow("blank before a tilde") << " ~x" << "_x";
+        // Characters that change how a name is shown, or show nothing.
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf8("abc\u202Elmx") << "abc_lmx";
+        QTest::newRow("line and paragraph separators")
+            << QString::fromUtf8("a\u2028b\u2029c") << "a_b_c";
+        QTest::newRow("zero width space and byte order mark")
+            << QString::fromUtf8("\u200Bx\uFEFF") << "_x_";
     }
     void fileNames()
     {
         QFETCH(QString, networkName);
         QFETCH(QString, base);
         Network network;
-        network.setObjectName(networkName);
+        // Past the network's setter, which refuses control characters: the
+        // names of the files stay safe whatever the name holds.
+        network.QObject::setObjectName(networkName);
         const QSharedPointer<SUMONet> sumo = network.toSUMO();
         QVERIFY(sumo);
         const QStringList names{

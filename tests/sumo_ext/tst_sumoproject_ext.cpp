@@ -191,6 +191,36 @@ private slots:
         QVERIFY2(sumo.output.contains(QStringLiteral("Running: 0")), qPrintable(sumo.output));
     }
 
+    // A network named with blanks only, or with blanks around its name or a
+    // character that turns the text around, gives files SUMO finds: it trims
+    // the names it reads from the project file.
+    void oddNamesRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("blank") << " " << "net";
+        QTest::newRow("blanks around") << "  town " << "town";
+        QTest::newRow("right-to-left override")
+            << (QStringLiteral("abc") + QChar(0x202e) + QStringLiteral("lmx")) << "abc_lmx";
+    }
+    void oddNamesRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, base);
+        REQUIRE_PROGRAM(m_sumo);
+        QTemporaryDir dir;
+        Network net;
+        buildScenario(&net, Straight);
+        net.setObjectName(name);
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        exporter->setExperimentTime(60);
+        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+        const QString project = base + QStringLiteral(".sumocfg");
+        QVERIFY2(QFile::exists(dir.filePath(project)), qPrintable(QDir(dir.path()).entryList().join(' ')));
+        const Run sumo = run(m_sumo, dir.path(), {"-c", project, "--no-step-log"});
+        VERIFY_RUN(sumo);
+    }
+
     // netconvert reads the network file and writes it again.
     void netconvertReadsTheNetwork()
     {

@@ -378,7 +378,8 @@ bool throughTemporaryDocument(const QString &nameTemplate, const WriteDocument &
 }
 
 void writeRootProperties(QXmlStreamWriter &writer, const QObject *network,
-                         const std::function<void(const QString &name)> &reject)
+                         const std::function<void(const QString &name)> &reject,
+                         const std::function<void(const QString &name)> &rejectValue)
 {
     const QList<QByteArray> names = network->dynamicPropertyNames();
     for (const QByteArray &name : names) {
@@ -388,6 +389,8 @@ void writeRootProperties(QXmlStreamWriter &writer, const QObject *network,
         const QString attribute = QString::fromUtf8(name);
         if (!isXmlName(attribute))
             reject(attribute);
+        if (!isDocumentText(text))
+            rejectValue(attribute);
         writer.writeAttribute(attribute, text);
     }
 }

@@ -186,9 +186,11 @@ bool joinDocumentFile(Net *self, const QString &fileName, const QString &nameTem
 
 // Writes the dynamic properties of the network whose text is not empty as
 // attributes of the root element; reject(name) throws for a name that is no
-// XML name.
+// XML name, rejectValue(name) for a value no document can hold
+// (isDocumentText).
 void writeRootProperties(QXmlStreamWriter &writer, const QObject *network,
-                         const std::function<void(const QString &name)> &reject);
+                         const std::function<void(const QString &name)> &reject,
+                         const std::function<void(const QString &name)> &rejectValue);
 
 // The version text "major.minor" packed as major << 16 | (minor & 0xffff); a
 // part that is not a number counts 0. -1 when the text does not split into

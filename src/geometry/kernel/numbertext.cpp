@@ -1,9 +1,38 @@
 #include "numbertext.h"
 
+#include <QLocale>
+#include <QtGlobal>
+
 #include <cstdint>
 #include <cstring>
 
 namespace KavKernel {
+
+namespace {
+
+QByteArray shortestText(double value)
+{
+    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+bool takesDocumentNumber(const char *where, double value)
+{
+    if (isDocumentNumber(value))
+        return true;
+    qWarning("%s: %s refused, a document cannot hold it", where, shortestText(value).constData());
+    return false;
+}
+
+bool takesDocumentPoint(const char *where, double x, double y)
+{
+    if (isDocumentNumber(x) && isDocumentNumber(y))
+        return true;
+    qWarning("%s: (%s, %s) refused, a document cannot hold it", where, shortestText(x).constData(),
+             shortestText(y).constData());
+    return false;
+}
 
 namespace {
 

@@ -25,6 +25,15 @@ inline bool isDocumentNumber(double value)
     return std::isfinite(value) && std::fabs(value) <= largestDocumentNumber;
 }
 
+// Whether a setter takes the number: one a document can hold
+// (isDocumentNumber), so that what is set is saved into a document that
+// reads back. Otherwise the warning "<where>: <value> refused, a document
+// cannot hold it" is logged and false returned.
+bool takesDocumentNumber(const char *where, double value);
+// The same for both coordinates of a point ("<where>: (<x>, <y>) refused,
+// a document cannot hold it").
+bool takesDocumentPoint(const char *where, double x, double y);
+
 // Appends the text of value with decimals decimals to out (Latin-1).
 void appendFixed(QByteArray &out, double value, int decimals);
 

@@ -67,6 +67,25 @@ bool isNameText(const QString &name)
     return true;
 }
 
+bool isDocumentText(const QString &text)
+{
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+        if (c == 0xfffe || c == 0xffff)
+            return false;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            return false;
+    }
+    return true;
+}
+
 bool isBlank(const QStringRef &text)
 {
     for (const QChar c : text) {
@@ -77,7 +96,7 @@ bool isBlank(const QStringRef &text)
 }
 
 void writeDynamicAttributes(QXmlStreamWriter &writer, const QObject *obj, bool convertibleOnly,
-                            const RejectName &reject)
+                            const RejectName &reject, const RejectValue &rejectValue)
 {
     const QList<QByteArray> names = obj->dynamicPropertyNames();
     for (const QByteArray &name : names) {
@@ -91,12 +110,16 @@ void writeDynamicAttributes(QXmlStreamWriter &writer, const QObject *obj, bool c
         const QString attribute = QString::fromUtf8(name);
         if (!isXmlName(attribute))
             reject(attribute);
-        writer.writeAttribute(attribute, value.toString());
+        const QString text = value.toString();
+        if (!isDocumentText(text))
+            rejectValue(attribute);
+        writer.writeAttribute(attribute, text);
     }
 }
 
 void writeVerbatimElement(QXmlStreamWriter &writer, const QObject *obj, int id,
-                          const RejectName &reject, const std::function<void()> &writeChildren)
+                          const RejectName &reject, const RejectValue &rejectValue,
+                          const std::function<void()> &writeChildren)
 {
     const QString element = obj->objectName();
     if (element.isEmpty())
@@ -105,8 +128,10 @@ void writeVerbatimElement(QXmlStreamWriter &writer, const QObject *obj, int id,
         reject(element);
     writer.writeStartElement(element);
     writer.writeAttribute(QStringLiteral("id"), QString::number(id));
-    writeDynamicAttributes(writer, obj, false, reject);
+    writeDynamicAttributes(writer, obj, false, reject, rejectValue);
     const QString text = obj->property(textProperty).toString();
+    if (!isDocumentText(text))
+        rejectValue(QString::fromLatin1(textProperty));
     if (!text.isEmpty())
         writer.writeCharacters(text);
     writeChildren();

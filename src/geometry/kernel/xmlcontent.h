@@ -31,28 +31,40 @@ bool isNameText(const QString &name);
 // refused where they are read, set and written.
 constexpr int maxNameLength = 65536;
 
+// Whether a document can hold the text as an attribute value or element
+// text: it holds no control character but tab, line feed and carriage
+// return (U+0000 to U+001F; U+007F to U+009F may stand), and nothing else a
+// document cannot hold (U+FFFE, U+FFFF, a lone surrogate).
+bool isDocumentText(const QString &text);
+
 // True when the text holds white space only.
 bool isBlank(const QStringRef &text);
 
 // Called with a name that is no XML name; must throw.
 using RejectName = std::function<void(const QString &name)>;
+// Called with the name of a property whose value no document can hold
+// (isDocumentText); must throw.
+using RejectValue = std::function<void(const QString &name)>;
 
 // Writes the dynamic properties of obj but "#text" whose values are set as
 // attributes (with convertibleOnly, only values that convert to text).
 void writeDynamicAttributes(QXmlStreamWriter &writer, const QObject *obj, bool convertibleOnly,
-                            const RejectName &reject);
+                            const RejectName &reject, const RejectValue &rejectValue);
 
 // The verbatim form of a custom object: the element named by the object
 // name with "id", the dynamic properties as attributes, the "#text"
 // property as text, then writeChildren(). Nothing for an empty name.
 void writeVerbatimElement(QXmlStreamWriter &writer, const QObject *obj, int id,
-                          const RejectName &reject, const std::function<void()> &writeChildren);
+                          const RejectName &reject, const RejectValue &rejectValue,
+                          const std::function<void()> &writeChildren);
 
 // The part of every element that the object base writes: the custom-object
 // children (of class Custom) with the full flag, then the "#text" property as
-// CDATA when it is not empty.
+// CDATA when it is not empty; a text no document can hold is rejected with
+// the name "#text".
 template <class Custom>
-void writeCustomChildrenAndText(QXmlStreamWriter &writer, const QObject *obj, bool full)
+void writeCustomChildrenAndText(QXmlStreamWriter &writer, const QObject *obj, bool full,
+                                const RejectValue &rejectValue)
 {
     for (QObject *child : obj->children()) {
         if (auto *custom = qobject_cast<Custom *>(child))
@@ -65,6 +77,10 @@ void writeCustomChildrenAndText(QXmlStreamWriter &writer, const QObject *obj, bo
     for (const QByteArray &name : names) {
         if (name == "#text") {
             const QString text = obj->property("#text").toString();
+            // A CDATA section takes any character, and a document that
+            // holds one a document may not hold does not read.
+            if (!isDocumentText(text))
+                rejectValue(QString::fromLatin1(name));
             if (!text.isEmpty())
                 writer.writeCDATA(text);
             break;

@@ -15,6 +15,7 @@
 #include "route.h"
 #include "legacy/road/stopline.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -82,6 +83,8 @@ double Detector::distance() const
 
 void Detector::setDistance(double distance)
 {
+    if (!KavKernel::takesDocumentNumber("Detector::setDistance", distance))
+        return;
     if (fuzzyEqual(distance, d->distance))
         return;
     if (qobject_cast<Lane *>(parent()) || qobject_cast<Connection *>(parent())
@@ -102,6 +105,8 @@ double Detector::length() const
 
 void Detector::setLength(double length)
 {
+    if (!KavKernel::takesDocumentNumber("Detector::setLength", length))
+        return;
     if (length == d->length)
         return;
     d->length = length;

@@ -52,6 +52,8 @@ QPointF EmergencyDetector::pos() const
 
 void EmergencyDetector::setPos(const QPointF &pos)
 {
+    if (!KavKernel::takesDocumentPoint("EmergencyDetector::setPos", pos.x(), pos.y()))
+        return;
     if (fuzzyEqual(pos, d->pos))
         return;
     d->pos = pos;

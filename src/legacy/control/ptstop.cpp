@@ -7,6 +7,7 @@
 #include "legacy/model/kavrel.h"
 #include "legacy/road/lane.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QDebug>
 #include <QXmlStreamReader>
@@ -59,6 +60,8 @@ double PtStop::distance() const
 
 void PtStop::setDistance(double distance)
 {
+    if (!KavKernel::takesDocumentNumber("PtStop::setDistance", distance))
+        return;
     if (distance == d->distance)
         return;
     d->stale = true;
@@ -74,6 +77,8 @@ double PtStop::length() const
 
 void PtStop::setLength(double length)
 {
+    if (!KavKernel::takesDocumentNumber("PtStop::setLength", length))
+        return;
     if (length == d->length)
         return;
     d->stale = true;
@@ -89,6 +94,8 @@ double PtStop::width() const
 
 void PtStop::setWidth(double width)
 {
+    if (!KavKernel::takesDocumentNumber("PtStop::setWidth", width))
+        return;
     if (width == d->width)
         return;
     d->stale = true;

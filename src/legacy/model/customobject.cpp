@@ -20,7 +20,9 @@ void CustomObject::save(QXmlStreamWriter &writer, bool full)
         throw tr("%1: property '%2' cannot be written, its name is no XML name")
             .arg(printableName(), name);
     };
-    KavKernel::writeVerbatimElement(writer, this, id(), reject, [this, &writer, full]() {
+    const auto rejectValue = [this](const QString &name) { throwValueNotWritable(name); };
+    KavKernel::writeVerbatimElement(writer, this, id(), reject, rejectValue,
+                                    [this, &writer, full]() {
         const QObjectList kids = children();
         for (QObject *child : kids) {
             if (auto *custom = qobject_cast<CustomObject *>(child))

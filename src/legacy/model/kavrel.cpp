@@ -13,6 +13,8 @@
 #include "legacy/control/signalgroup.h"
 #include "xmlreaders.h"
 
+#include "geometry/kernel/xmlcontent.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -192,6 +194,17 @@ QList<NetObject *> Kavrel::objectsOverEdge(Edge *edge) const
 void Kavrel::breakLoad()
 {
     d->breakRequested = true;
+}
+
+void Kavrel::setObjectName(const QString &name)
+{
+    // A name that no document can hold is refused where it is set, as an
+    // object's is; the network keeps its name.
+    if (!KavKernel::isNameText(name)) {
+        qWarning("Kavrel::setObjectName: a name with a control character is refused");
+        return;
+    }
+    QObject::setObjectName(name);
 }
 
 QString Kavrel::errorString() const

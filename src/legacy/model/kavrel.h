@@ -57,6 +57,11 @@ public:
     // it, in the order they were registered.
     QList<NetObject *> objectsOverEdge(Edge *edge) const;
 
+    // The network's name. A name with a control character (which no
+    // document can hold) is refused with a warning; the network keeps its
+    // name.
+    void setObjectName(const QString &name);
+
     // Asks a running load or geometry update to stop.
     void breakLoad();
     QString errorString() const;

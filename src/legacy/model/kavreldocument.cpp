@@ -624,10 +624,18 @@ bool Kavrel::save(QXmlStreamWriter &writer, bool markSaved, bool full)
         writer,
         [&] {
             writeRootStart(writer, this, d->nextNewId);
-            KavKernel::writeRootProperties(writer, this, [this](const QString &attribute) {
-                throw tr("%1: property '%2' cannot be written, its name is no XML name")
-                    .arg(objectName().isEmpty() ? x_Network : objectName(), attribute);
-            });
+            const QString shown = objectName().isEmpty() ? x_Network : objectName();
+            KavKernel::writeRootProperties(
+                writer, this,
+                [&shown](const QString &attribute) {
+                    throw tr("%1: property '%2' cannot be written, its name is no XML name")
+                        .arg(shown, attribute);
+                },
+                [&shown](const QString &attribute) {
+                    throw tr("%1: property '%2' cannot be written, its value holds a control "
+                             "character")
+                        .arg(shown, attribute);
+                });
             if (d->trackRemovedObjects) {
                 const QString removed = removedIdText(d->removedIds);
                 if (!removed.isEmpty())

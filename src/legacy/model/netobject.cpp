@@ -44,7 +44,8 @@ NetObject::~NetObject()
 
 void NetObject::save(QXmlStreamWriter &writer, bool full)
 {
-    KavKernel::writeCustomChildrenAndText<CustomObject>(writer, this, full);
+    KavKernel::writeCustomChildrenAndText<CustomObject>(
+        writer, this, full, [this](const QString &name) { throwValueNotWritable(name); });
 }
 
 void NetObject::load(QXmlStreamReader &, Kavrel *) {}
@@ -109,6 +110,13 @@ QString NetObject::extended() const
 
 void NetObject::setExtended(const QString &text)
 {
+    // The element's text: one that no document can hold is refused, and the
+    // object keeps its text.
+    if (!KavKernel::isDocumentText(text)) {
+        qWarning("NetObject::setExtended: object %d: a text with a control character is refused",
+                 m_id);
+        return;
+    }
     setProperty(textProperty, text.isEmpty() ? QVariant() : QVariant(text));
 }
 
@@ -211,6 +219,12 @@ void NetObject::loadUnknownAttributes(QXmlStreamReader &reader,
         setObjectName(QString());
 }
 
+void NetObject::throwValueNotWritable(const QString &name) const
+{
+    throw tr("%1: property '%2' cannot be written, its value holds a control character")
+        .arg(printableName(), name);
+}
+
 void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
 {
     const QString name = objectName();
@@ -228,10 +242,13 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
     if (!name.isEmpty())
         writer.writeAttribute(QStringLiteral("name"), name);
     writer.writeAttribute(QStringLiteral("id"), QString::number(m_id));
-    KavKernel::writeDynamicAttributes(writer, this, true, [this](const QString &attribute) {
-        throw tr("%1: property '%2' cannot be written, its name is no XML name")
-            .arg(printableName(), attribute);
-    });
+    KavKernel::writeDynamicAttributes(
+        writer, this, true,
+        [this](const QString &attribute) {
+            throw tr("%1: property '%2' cannot be written, its name is no XML name")
+                .arg(printableName(), attribute);
+        },
+        [this](const QString &attribute) { throwValueNotWritable(attribute); });
 }
 
 void NetObject::childEvent(QChildEvent *event)

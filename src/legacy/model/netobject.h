@@ -87,6 +87,10 @@ signals:
     void idChanged(int id);
 
 protected:
+    // Throws the message that the value of the property cannot be written:
+    // it holds a character no document can hold.
+    [[noreturn]] void throwValueNotWritable(const QString &name) const;
+
     // Recomputes the object's cached values when it is stale; true when it
     // did (the object changed). The network's pass calls it.
     virtual bool updateGeometry();

@@ -8,6 +8,7 @@
 #include "road_p.h"
 #include "legacy/control/signalgroup.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QMetaMethod>
 #include <QXmlStreamReader>
@@ -210,6 +211,8 @@ double Connection::startOffset() const
 
 void Connection::setStartOffset(double offset)
 {
+    if (!KavKernel::takesDocumentNumber("Connection::setStartOffset", offset))
+        return;
     if (d->startOffset == offset)
         return;
     d->startOffset = offset;
@@ -224,6 +227,8 @@ double Connection::endOffset() const
 
 void Connection::setEndOffset(double offset)
 {
+    if (!KavKernel::takesDocumentNumber("Connection::setEndOffset", offset))
+        return;
     if (d->endOffset == offset)
         return;
     d->endOffset = offset;

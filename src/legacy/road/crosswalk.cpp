@@ -11,6 +11,7 @@
 #include "legacy/control/signalgroup.h"
 #include "walkingarea.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -214,6 +215,8 @@ double CrossWalk::width() const
 
 void CrossWalk::setWidth(double width)
 {
+    if (!KavKernel::takesDocumentNumber("CrossWalk::setWidth", width))
+        return;
     if (width < 0)
         width = 0;
     if (qAbs(d->width - width) * 1e12 <= qMin(qAbs(d->width), qAbs(width)))

@@ -8,6 +8,7 @@
 #include "legacy/control/granule.h"
 #include "road_p.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -208,6 +209,8 @@ double Edge::lanesOffset() const
 
 void Edge::setLanesOffset(double offset)
 {
+    if (!KavKernel::takesDocumentNumber("Edge::setLanesOffset", offset))
+        return;
     if (d->lanesOffset == offset)
         return;
     d->lanesOffset = offset;
@@ -610,9 +613,19 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     for (QObject *child : kids)
         reuse.append(child);
     int position = 0;
+    int forwardRead = 0;
+    int backwardRead = 0;
     readContent(reader, network, reuse, [&](int id) {
         const QStringRef name = reader.name();
         if (name == Lane::tag()) {
+            // As many lane elements in each direction as its lane count may
+            // hold, and not one more: each builds a lane before the next is
+            // read. The direction is the element's, as the lane reads it.
+            const bool forward =
+                reader.attributes().value(QLatin1String("forward")) != QLatin1String("false");
+            if (++(forward ? forwardRead : backwardRead) > maxLanes)
+                throw QString(xmlPositionPrefix(reader) +
+                              tr("an edge has at most %1 lanes in one direction").arg(maxLanes));
             // The lanes take the document's order: a lane read again moves
             // to its place, before lanes that the document no longer has
             // (they go at the end), so that a new lane after it lands

@@ -9,6 +9,7 @@
 #include "road_p.h"
 #include "walkingarea.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -117,6 +118,8 @@ double Lane::offset() const
 
 void Lane::setOffset(double offset)
 {
+    if (!KavKernel::takesDocumentNumber("Lane::setOffset", offset))
+        return;
     if (d->offset == offset)
         return;
     d->offset = offset;

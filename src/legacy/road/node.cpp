@@ -11,6 +11,7 @@
 
 #include "geometry/kernel/numbertext.h"
 
+#include <QLocale>
 #include <QMap>
 #include <QMetaEnum>
 #include <QXmlStreamReader>
@@ -77,6 +78,17 @@ QPointF Node::pos() const
 
 void Node::setPos(const QPointF &p)
 {
+    // A node stands at a geographic position, as the reader takes it: what
+    // is set saves into a document that reads back.
+    if (!KavKernel::takesDocumentPoint("Node::setPos", p.x(), p.y()))
+        return;
+    if (!isGeographic(p)) {
+        qWarning("Node::setPos: (%s, %s) refused, a node stands at a longitude within 180 and a "
+                 "latitude within 90 degrees",
+                 QByteArray::number(p.x(), 'g', QLocale::FloatingPointShortest).constData(),
+                 QByteArray::number(p.y(), 'g', QLocale::FloatingPointShortest).constData());
+        return;
+    }
     if (p == d->pos)
         return;
     const QPointF delta = p - d->pos;

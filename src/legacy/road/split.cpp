@@ -8,6 +8,7 @@
 #include "legacy/model/xmlreaders.h"
 
 #include "geometry/kernel/xmlcontent.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QLoggingCategory>
 #include <QMetaEnum>
@@ -68,6 +69,8 @@ double Split::distance() const
 
 void Split::setDistance(double distance)
 {
+    if (!KavKernel::takesDocumentNumber("Split::setDistance", distance))
+        return;
     if (d->distance == distance)
         return;
     d->distance = distance;

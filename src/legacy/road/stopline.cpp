@@ -6,6 +6,7 @@
 #include "road_p.h"
 #include "walkingarea.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -59,6 +60,8 @@ double Stopline::distance() const
 
 void Stopline::setDistance(double distance)
 {
+    if (!KavKernel::takesDocumentNumber("Stopline::setDistance", distance))
+        return;
     if (d->distance == distance)
         return;
     d->distance = distance;

@@ -39,10 +39,8 @@ QString SUMONetPrivate::netName() const
     // The network's name comes from its document; as one file-name
     // component the files made from it (which replace files of that name)
     // stay in the directory they are written to.
-    QString base = Platform::fileNameComponent(net ? net->objectName() : QString());
-    if (base.isEmpty())
-        base = QStringLiteral("net");
-    return base;
+    // A name that leaves nothing (none, or blanks only) gives "net".
+    return Platform::fileNameComponent(net ? net->objectName() : QString());
 }
 
 QList<SUMOEdge *> *SUMONetPrivate::routeEdgeList(Route *route, bool logMissingEnd) const

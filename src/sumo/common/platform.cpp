@@ -303,15 +303,19 @@ bool startDetached(const QString &program, const QStringList &arguments,
 
 QString fileNameComponent(const QString &text)
 {
-    QString name = text;
+    // SUMO and its converters trim the file names they are given: a name
+    // with blanks at its ends would name a file they do not find.
+    QString name = text.trimmed();
     for (QChar &c : name) {
+        const QChar::Category category = c.category();
         if (isSeparator(c) || c == QLatin1Char(',') || c == QLatin1Char('$')
-            || c.category() == QChar::Other_Control)
+            || category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
             c = QLatin1Char('_');
     }
     if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('~')))
         name[0] = QLatin1Char('_');
-    return name;
+    return name.isEmpty() ? QStringLiteral("net") : name;
 }
 
 bool replaceFile(const QString &path, const QByteArray &content, bool executable,

@@ -55,11 +55,14 @@ KAV_GENERATION_EXPORT bool startDetached(const QString &program, const QStringLi
                                   const QString &workingDirectory = QString());
 
 // text made one file name that stays inside any directory it is put in and
-// stays one name in SUMO's file lists: path separators (and, on Windows, the
+// stays one name in SUMO's file lists: white space at its ends is dropped
+// (SUMO trims the names it reads); path separators (and, on Windows, the
 // drive separator ':'), the list separator ',', '$' (SUMO replaces "${NAME}"
-// by the environment's NAME) and control characters become '_', and so do a
-// leading dot and a leading '~' (SUMO puts the home directory there). Empty
-// text stays empty.
+// by the environment's NAME), control characters, format characters (such
+// as U+202E, which shows the rest of a name reversed, U+200B and U+FEFF)
+// and the line and paragraph separators U+2028 and U+2029 become '_', and
+// so do a leading dot and a leading '~' (SUMO puts the home directory
+// there). Text that leaves nothing gives "net".
 KAV_GENERATION_EXPORT QString fileNameComponent(const QString &text);
 
 // Writes content into path as a whole file (written under a temporary name

@@ -322,6 +322,61 @@ private slots:
             QCOMPARE(edge->objectName(), QString(65536, QLatin1Char('n')));
     }
 
+    // The lane elements of an edge are bounded as its lane counts are, 50
+    // in each direction: the element one past the bound is refused where
+    // it stands, before it builds a lane (a hundred thousand of them took
+    // minutes and gigabytes).
+    void laneElementsAreBounded_data()
+    {
+        QTest::addColumn<int>("forward");
+        QTest::addColumn<int>("backward");
+        QTest::addColumn<QString>("error"); // empty: the document loads
+        // The position is where the start tag of the lane one too many ends.
+        const QString refused =
+            QStringLiteral("Lane (row %1, column %2): an edge has at most 50 lanes in one direction");
+        QTest::newRow("50 forward") << 50 << 0 << QString();
+        QTest::newRow("50 each way") << 50 << 50 << QString();
+        QTest::newRow("51 forward") << 51 << 0 << refused.arg(56).arg(50);
+        QTest::newRow("51 backward") << 0 << 51 << refused.arg(56).arg(51);
+        QTest::newRow("50 each way and one more") << 51 << 50 << refused.arg(106).arg(50);
+        QTest::newRow("20000 forward") << 20000 << 0 << refused.arg(56).arg(50);
+    }
+    void laneElementsAreBounded()
+    {
+        QFETCH(int, forward);
+        QFETCH(int, backward);
+        QFETCH(QString, error);
+        QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.9\">\n"
+                          "<Node id=\"1\" pos=\"30.50000000,50.40000000\"/>\n"
+                          "<Node id=\"2\" pos=\"30.50100000,50.40000000\"/>\n"
+                          "<Edge id=\"3\" from=\"1\" to=\"2\">\n";
+        // Backward lanes first: the one past the bound comes last.
+        for (int i = 0; i < backward + forward; ++i) {
+            body += "    <Lane id=\"" + QByteArray::number(1000 + i)
+                    + "\" width=\"3.000\" forward=\""
+                    + (i < backward ? "false" : "true") + "\"/>\n";
+        }
+        body += "</Edge>\n</Network>\n";
+        Kavrel net;
+        const bool loaded = loadText(net, body);
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QCOMPARE(net.errorString(), error);
+            QVERIFY(!net.findObject(3));
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        auto *edge = qobject_cast<Edge *>(net.findObject(3));
+        QCOMPARE(edge->forwardLanes(), forward);
+        QCOMPARE(edge->backwardLanes(), backward);
+        // What loads saves into a document that loads the same.
+        const QByteArray saved = saveWhole(net);
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(qobject_cast<Edge *>(again.findObject(3))->forwardLanes(), forward);
+        QCOMPARE(qobject_cast<Edge *>(again.findObject(3))->backwardLanes(), backward);
+    }
+
     // A name with a control character is refused where it is set, and one
     // that got past the setter fails the save naming the object; the file
     // keeps what it held.
@@ -345,7 +400,14 @@ private slots:
         QCOMPARE(fileBytes(path), before);
 
         edge->QObject::setObjectName(QStringLiteral("North arm"));
-        net.setObjectName(QStringLiteral("Four") + QChar(0x7f) + QStringLiteral("arms"));
+        // The network's own name setter refuses it as well.
+        QTest::ignoreMessage(QtWarningMsg, "Kavrel::setObjectName: a name with a control "
+                                           "character is refused");
+        net.setObjectName(QStringLiteral("Four") + QChar(0x1) + QStringLiteral("arms"));
+        QCOMPARE(net.objectName(), QStringLiteral("Four arms"));
+        QVERIFY(net.save(path, false, false));
+        QCOMPARE(fileBytes(path), before);
+        net.QObject::setObjectName(QStringLiteral("Four") + QChar(0x7f) + QStringLiteral("arms"));
         QVERIFY(!net.save(path, false, false));
         QCOMPARE(net.errorString(),
                  QStringLiteral("The network's name holds a control character and cannot be written"));
@@ -388,6 +450,158 @@ private slots:
                  QStringLiteral("The network's name is longer than 65536 characters and cannot be "
                                 "written"));
         QCOMPARE(fileBytes(path), before);
+    }
+
+    // A property value that no document can hold is never written: the save
+    // fails naming the object and the property (not the writer's "Unknown
+    // error"), and the file keeps what it held. Tab, line feed and carriage
+    // return are written and read back.
+    void propertyValueNoDocumentHolds_data()
+    {
+        QTest::addColumn<int>("id"); // 0: the network
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error"); // empty: saved and read back
+        const QString refused =
+            QStringLiteral("%1: property '%2' cannot be written, its value holds a control character");
+        QTest::newRow("edge property U+0001") << 11 << QByteArray("note") << QStringLiteral("a\x01" "b")
+                                              << refused.arg("North arm", "note");
+        QTest::newRow("lane property U+FFFF") << 101 << QByteArray("note")
+                                              << (QStringLiteral("a") + QChar(0xffff))
+                                              << refused.arg("101", "note");
+        QTest::newRow("node text U+0002") << 1 << QByteArray("#text") << QStringLiteral("\x02")
+                                          << refused.arg("Centre", "#text");
+        QTest::newRow("custom object property U+001B")
+            << 995 << QByteArray("by") << QStringLiteral("field\x1bteam")
+            << refused.arg("Survey", "by");
+        QTest::newRow("custom object text lone surrogate")
+            << 995 << QByteArray("#text") << QString(QChar(0xdc00))
+            << refused.arg("Survey", "#text");
+        QTest::newRow("network property U+000C") << 0 << QByteArray("district")
+                                                 << QStringLiteral("Po\fdil")
+                                                 << refused.arg("Four arms", "district");
+        QTest::newRow("edge property tab and line breaks")
+            << 11 << QByteArray("note") << QStringLiteral("a\tb\nc\rd") << QString();
+        QTest::newRow("network property U+0085 and U+202E")
+            << 0 << QByteArray("district")
+            << (QStringLiteral("a") + QChar(0x85) + QChar(0x202e) + "b") << QString();
+    }
+    void propertyValueNoDocumentHolds()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, property);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("net.kvl");
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        QVERIFY(net.save(path, false, false));
+        const QByteArray before = fileBytes(path);
+        QObject *target = id ? static_cast<QObject *>(net.findObject(id)) : &net;
+        QVERIFY(target);
+        target->setProperty(property.constData(), value);
+        if (!error.isEmpty()) {
+            QVERIFY(!net.save(path, false, false));
+            QCOMPARE(net.errorString(), error);
+            QCOMPARE(fileBytes(path), before);
+            return;
+        }
+        QVERIFY2(saveFile(net, path), qPrintable(net.errorString()));
+        Kavrel again;
+        QVERIFY2(again.load(path), qPrintable(again.errorString()));
+        QObject *read = id ? static_cast<QObject *>(again.findObject(id)) : &again;
+        QCOMPARE(read->property(property.constData()).toString(), value);
+    }
+
+    // The element text of an object is refused where it is set when no
+    // document can hold it; the object keeps its text.
+    void extendedTextNoDocumentHolds()
+    {
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        NetObject *survey = net.findObject(995);
+        QCOMPARE(survey->extended(), QStringLiteral("kerb heights checked"));
+        QTest::ignoreMessage(QtWarningMsg, "NetObject::setExtended: object 995: a text with a "
+                                           "control character is refused");
+        QVERIFY(survey->setProperty("extended", QStringLiteral("a\x02" "b")));
+        QCOMPARE(survey->extended(), QStringLiteral("kerb heights checked"));
+    }
+
+    // What a setter takes (the property editor writes through the setters)
+    // a save writes and the reader reads back; what the reader would refuse
+    // the setter refuses with a warning, and the object keeps its value.
+    void setValuesReadBack_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("taken");
+        const double most = 2147483647; // the property editor's bound
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("node at the editor's bound")
+            << 1 << QByteArray("pos") << QVariant(QPointF(most, 50.4)) << false;
+        QTest::newRow("node past the pole")
+            << 1 << QByteArray("pos") << QVariant(QPointF(30.5, 90.5)) << false;
+        QTest::newRow("node past the antimeridian")
+            << 1 << QByteArray("pos") << QVariant(QPointF(-180.25, 50.4)) << false;
+        QTest::newRow("node nan") << 1 << QByteArray("pos") << QVariant(QPointF(nan, 50.4)) << false;
+        QTest::newRow("node at the antimeridian")
+            << 1 << QByteArray("pos") << QVariant(QPointF(-180, 50.4)) << true;
+        QTest::newRow("node at the pole")
+            << 1 << QByteArray("pos") << QVariant(QPointF(30.5, 90)) << true;
+        QTest::newRow("emergency detector beyond a document's numbers")
+            << 881 << QByteArray("pos") << QVariant(QPointF(1e16, 50.4)) << false;
+        QTest::newRow("lane width at the editor's bound")
+            << 101 << QByteArray("width") << QVariant(most) << true;
+        QTest::newRow("lane offset at the editor's bound")
+            << 101 << QByteArray("offset") << QVariant(-most) << true;
+        QTest::newRow("lane offset 1e16") << 101 << QByteArray("offset") << QVariant(1e16) << false;
+        QTest::newRow("edge lanes offset 1e300")
+            << 11 << QByteArray("lanesOffset") << QVariant(1e300) << false;
+        QTest::newRow("edge lanes offset 1000")
+            << 11 << QByteArray("lanesOffset") << QVariant(1000.0) << true;
+        QTest::newRow("detector length 1e300")
+            << 801 << QByteArray("length") << QVariant(1e300) << false;
+        QTest::newRow("stop width nan") << 921 << QByteArray("width") << QVariant(nan) << false;
+        QTest::newRow("connection end offset -1e308")
+            << 501 << QByteArray("endOffset") << QVariant(-1e308) << false;
+        QTest::newRow("stop length inf")
+            << 921 << QByteArray("length") << QVariant(inf) << false;
+        QTest::newRow("split distance -inf")
+            << 201 << QByteArray("distance") << QVariant(-inf) << false;
+    }
+    void setValuesReadBack()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(bool, taken);
+        Kavrel net;
+        QVERIFY(loadText(net, fileBytes(fixturePath(QStringLiteral("four-arms.kvl")))));
+        NetObject *obj = net.findObject(id);
+        QVERIFY(obj);
+        const QVariant before = obj->property(property.constData());
+        if (!taken)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(" refused, a "));
+        QVERIFY(obj->setProperty(property.constData(), value));
+        const QVariant expected = taken ? value : before;
+        const auto same = [](const QVariant &a, const QVariant &b) {
+            if (b.userType() == QMetaType::QPointF) {
+                const QPointF p = a.toPointF() - b.toPointF();
+                return qAbs(p.x()) <= 1e-7 && qAbs(p.y()) <= 1e-7;
+            }
+            return qAbs(a.toDouble() - b.toDouble()) <= 1e-3;
+        };
+        QVERIFY2(same(obj->property(property.constData()), expected),
+                 qPrintable(obj->property(property.constData()).toString()));
+        const QByteArray saved = saveWhole(net);
+        QVERIFY2(!saved.isEmpty(), qPrintable(net.errorString()));
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        const QVariant read = again.findObject(id)->property(property.constData());
+        QVERIFY2(same(read, expected), qPrintable(read.toString()));
     }
 
     void fileErrors()

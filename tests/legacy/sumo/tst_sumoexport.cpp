@@ -258,6 +258,18 @@ private slots:
         QTest::newRow("home directory") << "~x" << "_x";
         QTest::newRow("tilde inside") << "a~b" << "a~b";
         QTest::newRow("environment") << "${HOME}x" << "_{HOME}x";
+        // SUMO trims the names of its files: blanks at the ends are
+        // dropped, and a name of blanks only is no name.
+        QTest::newRow("blank") << " " << "net";
+        QTest::newRow("blanks at the ends") << " old town  " << "old town";
+        QTest::newRow("blank before a dot") << " .x" << "_x";
+        // Characters that change how a name is shown, or show nothing.
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf8("abc\u202Elmx") << "abc_lmx";
+        QTest::newRow("line and paragraph separators")
+            << QString::fromUtf8("a\u2028b\u2029c") << "a_b_c";
+        QTest::newRow("zero width space and byte order mark")
+            << QString::fromUtf8("\u200Bx\uFEFF") << "_x_";
     }
 
     void fileNames()
