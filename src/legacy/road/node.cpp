@@ -80,12 +80,8 @@ void Node::setPos(const QPointF &p)
     if (p == d->pos)
         return;
     const QPointF delta = p - d->pos;
-    // What moves with the node is held at what the document holds, as an
-    // edited position is: read back, it is the same.
-    if (!d->autoShape) {
+    if (!d->autoShape)
         offsetShape(delta);
-        d->shape = documentPoints(d->shape);
-    }
     const QList<Edge *> edges = d->edges;
     for (int e = edges.size() - 1; e >= 0; --e) {
         const QList<Lane *> lanes = edges.at(e)->lanes();
@@ -100,7 +96,7 @@ void Node::setPos(const QPointF &p)
                     continue;
                 const GeoPolyline points = connection->skeleton();
                 for (int i = points.size() - 1; i >= 0; --i)
-                    connection->changeSkeletonPoint(i, documentPoint(points.at(i) + delta));
+                    connection->changeSkeletonPoint(i, points.at(i) + delta);
             }
         }
     }
