@@ -19,11 +19,12 @@ if(LEGACY)
 endif()
 if(DEMAND)
   # The legacy sample with a demand matrix that also asks for the right
-  # turns, which the junction does not make, exported with "Use demand
+  # turns, which the junction does not make, and for the north arm's left
+  # turn, which leads into a tram and bus lane, exported with "Use demand
   # matrix" stored: those pairs are left out with a warning on stderr, and
   # what is written runs.
   file(READ ${DEMAND} sample)
-  string(REPLACE ">0 300 80 0 280 0 0 50 0 60 0 40 70 0 30 0<"
+  string(REPLACE ">0 300 80 0 280 0 0 50 0 0 0 40 70 0 30 0<"
          ">0 300 80 60 280 0 70 50 90 60 0 40 70 40 30 0<" demand "${sample}")
   if(demand STREQUAL sample)
     message(FATAL_ERROR "the sample's demand matrix is not the one this test knows")
@@ -52,15 +53,15 @@ if(NOT out MATCHES "exported to SUMO into ")
   message(FATAL_ERROR "unexpected report\n${report}")
 endif()
 if(DEMAND)
-  if(NOT err MATCHES "kavrela-editor: No route joins these pairs of the demand matrix; their flows were left out: West arm -> South arm, East arm -> North arm, North arm -> West arm, South arm -> East arm\n")
+  if(NOT err MATCHES "kavrela-editor: No route joins these pairs of the demand matrix; their flows were left out: West arm -> South arm, East arm -> North arm, North arm -> West arm, North arm -> East arm, South arm -> East arm\n")
     message(FATAL_ERROR "expected the warning naming the pairs without a route\n${report}")
   endif()
   file(GLOB route_files ${WORK}/out/*.rou.xml)
   file(READ ${route_files} routes)
   string(REGEX MATCHALL "<flow " flows "${routes}")
   list(LENGTH flows count)
-  if(NOT count EQUAL 8)
-    message(FATAL_ERROR "expected 8 flows, found ${count}\n${routes}\n${report}")
+  if(NOT count EQUAL 7)
+    message(FATAL_ERROR "expected 7 flows, found ${count}\n${routes}\n${report}")
   endif()
 endif()
 file(GLOB projects ${WORK}/out/*.sumocfg)

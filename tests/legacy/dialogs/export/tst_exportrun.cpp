@@ -44,7 +44,8 @@ class TestLegacyExportRun : public QObject
     Q_OBJECT
 private slots:
     // Demand matrix of the two arms: 5.7 becomes 5 vehicles per hour,
-    // 0.0005 nothing; the experiment lasts an hour.
+    // 0.0005 nothing; the experiment lasts an hour. East to east would turn
+    // round at the junction, which has no link for it: left out, named.
     void demandFlows()
     {
         ExportRun run({}, false);
@@ -54,11 +55,14 @@ private slots:
         run.open();
         run.check("useODMatrix");
         run.dialog->accept();
-        QCOMPARE(run.messages.texts, QStringList());
+        const QString east = QString::number(run.net.eastEdge->id());
+        QCOMPARE(run.messages.texts,
+                 QStringList(QStringLiteral("warning: No route joins these pairs of the demand "
+                                            "matrix; their flows were left out: ")
+                             + east + QStringLiteral(" -> ") + east));
         QVERIFY(run.accepted());
         // The zones of the dead ends: T1 west, T2 east.
-        QCOMPARE(flows(run.fileEnding(QStringLiteral(".rou.xml"))),
-                 (QStringList{"T1>T2:5", "T2>T2:3"}));
+        QCOMPARE(flows(run.fileEnding(QStringLiteral(".rou.xml"))), QStringList{"T1>T2:5"});
         QVERIFY(readAll(run.fileEnding(QStringLiteral(".sumocfg"))).contains("3600"));
     }
 

@@ -82,18 +82,19 @@ private slots:
 
     // The legacy sample exported with its demand matrix runs in SUMO; so
     // does its export when the matrix asks for the right turns, which the
-    // junction's connections do not make: those pairs are left out with a
-    // warning that names them.
+    // junction's connections do not make, and for the north arm's left turn,
+    // which leads into a tram and bus lane only: those pairs are left out
+    // with a warning that names them.
     void sampleDemandMatrix_data()
     {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("the sample's matrix") << QString() << QStringList();
-        QTest::newRow("right turns asked for")
+        QTest::newRow("pairs cars cannot drive asked for")
             << "0 300 80 60 280 0 70 50 90 60 0 40 70 40 30 0"
             << QStringList{"warning: No route joins these pairs of the demand matrix; their flows "
                            "were left out: West arm -> South arm, East arm -> North arm, "
-                           "North arm -> West arm, South arm -> East arm"};
+                           "North arm -> West arm, North arm -> East arm, South arm -> East arm"};
     }
 
     void sampleDemandMatrix()
@@ -113,7 +114,7 @@ private slots:
         QCOMPARE(run.messages.texts, messages);
         QVERIFY(run.accepted());
         const QByteArray routes = readAll(run.fileEnding(QStringLiteral(".rou.xml")));
-        QCOMPARE(routes.count("<flow "), 8);
+        QCOMPARE(routes.count("<flow "), 7);
         QCOMPARE(runSumo(run.out.path(), run.fileEnding(QStringLiteral(".sumocfg")), 900),
                  QByteArray());
     }
