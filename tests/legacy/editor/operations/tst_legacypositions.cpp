@@ -8,9 +8,10 @@
 #include "testregistry.h"
 
 #include "legacy/control/route.h"
+#include "legacy/scene/geometryeditor.h"
 
-#include <QTemporaryDir>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -234,6 +235,7 @@ private slots:
         QTest::newRow("add node tool") << "click";
         QTest::newRow("node dragged") << "drag";
         QTest::newRow("duplicate junction") << "duplicate";
+        QTest::newRow("edge skeleton point dragged") << "skeleton";
     }
 
     void editedPositionsAreDocumentPositions()
@@ -250,9 +252,34 @@ private slots:
             f.d()->enterMode(NetEditPrivate::AddNodeMode, false);
         } else if (edit == QLatin1String("drag")) {
             f.item(f.n)->setPos(at(3.3, 101.1));
-        } else {
+        } else if (edit == QLatin1String("duplicate")) {
             f.select({f.c});
             f.call("duplicateJunction");
+        } else {
+            // The nodes where a document has them; a vertex added to e1's
+            // skeleton and its marker dragged.
+            for (Node *node : f.net->findChildren<Node *>())
+                node->setPos(documentPoint(node->pos()));
+            f.settle();
+            f.net->setWireframe(true);
+            f.select({f.e1});
+            f.call("editEdgeSkeleton");
+            QCOMPARE(f.d()->geometryEditItems.size(), 1);
+            auto *editor = dynamic_cast<GeometryEditor *>(f.d()->geometryEditItems.first());
+            QVERIFY(editor);
+            editor->addEditPoint(at(-50, 0));
+            QCOMPARE(editor->markers().size(), 3);
+            editor->markers().at(1)->setPos(at(-50.3, 4.7));
+            const QVector<QPointF> points = f.e1->skeleton().points();
+            QCOMPARE(points.size(), 3);
+            QVERIFY(metres(points.at(1), at(-50.3, 4.7)) < 0.01);
+            for (const QPointF &pos : points) {
+                const QPointF read = documentPoint(pos);
+                QVERIFY2(pos == read && pos.x() == read.x() && pos.y() == read.y(),
+                         qPrintable(QStringLiteral("%1,%2").arg(pos.x(), 0, 'g', 17)
+                                        .arg(pos.y(), 0, 'g', 17)));
+            }
+            return;
         }
         f.settle();
         QList<Node *> made;
