@@ -220,13 +220,15 @@ int main(int argc, char **argv)
     stop->setDistance(40);
     net.addItem(stop, 0);
 
-    // The demand matrix between the arms and the pedestrian matrix between
-    // the north and south sidewalks.
+    // The demand matrix between the arms, for the pairs cars can drive (the
+    // junction makes no right turns, and the north arm's left turn leads
+    // into the east arm's tram and bus lane), and the pedestrian matrix
+    // between the north and south sidewalks.
     const QList<NetObject *> arms{westArm, eastArm, northArm, southArm};
     CustomObject *od = addCustom(&net, "ODMatrix");
     od->setProperty("matrix_name", QStringLiteral("Morning peak"));
     addCustom(od, "EdgeList", ids(arms));
-    addCustom(od, "Content", QStringLiteral("0 300 80 60 280 0 70 50 90 60 0 40 70 40 30 0"));
+    addCustom(od, "Content", QStringLiteral("0 300 80 0 280 0 0 50 0 0 0 40 70 0 30 0"));
     net.addItem(od, 0);
     const QList<NetObject *> walks{northArm->lanes().first(), southArm->lanes().first()};
     CustomObject *ped = addCustom(&net, "PedestrianMatrix");

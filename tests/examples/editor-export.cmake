@@ -1,7 +1,9 @@
 # "Export to SUMO" of the editor host, run unattended on the sample with a
 # configuration directory of its own: the export dialog writes the SUMO
 # project into the directory given, and SUMO simulates it. With LEGACY set,
-# the same with --legacy on the legacy sample.
+# the same with --legacy on the legacy sample; with DEMAND (the legacy
+# sample's path), on a copy of it whose demand matrix asks for pairs no
+# route joins, exported with its demand matrix.
 foreach(var EDITOR WORK)
   if(NOT ${var})
     message(FATAL_ERROR "${var} not given")
@@ -15,6 +17,29 @@ set(args --export ${WORK}/out)
 if(LEGACY)
   list(PREPEND args --legacy)
 endif()
+if(DEMAND)
+  # The legacy sample with a demand matrix that also asks for the right
+  # turns, which the junction does not make, and for the north arm's left
+  # turn, which leads into a tram and bus lane, exported with "Use demand
+  # matrix" stored: those pairs are left out with a warning on stderr, and
+  # what is written runs.
+  file(READ ${DEMAND} sample)
+  string(REPLACE ">0 300 80 0 280 0 0 50 0 0 0 40 70 0 30 0<"
+         ">0 300 80 60 280 0 70 50 90 60 0 40 70 40 30 0<" demand "${sample}")
+  if(demand STREQUAL sample)
+    message(FATAL_ERROR "the sample's demand matrix is not the one this test knows")
+  endif()
+  file(WRITE ${WORK}/demand.kvl "${demand}")
+  set(args --legacy ${WORK}/demand.kvl --export ${WORK}/out)
+  execute_process(COMMAND ${EDITOR} ${args} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
+  file(GLOB_RECURSE conf ${WORK}/config/*.conf)
+  file(READ ${conf} settings)
+  string(REPLACE "[SUMOExport2]\n" "[SUMOExport2]\n1\\use_od_matrix=1\n1\\od_matrix_name=Morning peak\n"
+         settings "${settings}")
+  file(WRITE ${conf} "${settings}")
+  file(REMOVE_RECURSE ${WORK}/out)
+  file(MAKE_DIRECTORY ${WORK}/out)
+endif()
 execute_process(COMMAND ${EDITOR} ${args} WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(report "kavrela-editor ${args}\nexit: ${rc}\nstdout:\n${out}\nstderr:\n${err}")
@@ -26,6 +51,18 @@ if(err MATCHES "(AddressSanitizer|LeakSanitizer|runtime error)")
 endif()
 if(NOT out MATCHES "exported to SUMO into ")
   message(FATAL_ERROR "unexpected report\n${report}")
+endif()
+if(DEMAND)
+  if(NOT err MATCHES "kavrela-editor: No route joins these pairs of the demand matrix; their flows were left out: West arm -> South arm, East arm -> North arm, North arm -> West arm, North arm -> East arm, South arm -> East arm\n")
+    message(FATAL_ERROR "expected the warning naming the pairs without a route\n${report}")
+  endif()
+  file(GLOB route_files ${WORK}/out/*.rou.xml)
+  file(READ ${route_files} routes)
+  string(REGEX MATCHALL "<flow " flows "${routes}")
+  list(LENGTH flows count)
+  if(NOT count EQUAL 7)
+    message(FATAL_ERROR "expected 7 flows, found ${count}\n${routes}\n${report}")
+  endif()
 endif()
 file(GLOB projects ${WORK}/out/*.sumocfg)
 list(LENGTH projects count)

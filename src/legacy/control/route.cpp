@@ -376,12 +376,18 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
     QStringList known;
+    // A route that works its skeleton out although its steps no longer join
+    // up (a connection or lane it ran over went while it was edited) writes
+    // the partial form; read again (an undo or redo), it goes on working its
+    // skeleton out from its steps, as it did when the document was written.
+    const bool worksItOut = !d->partial && !d->allowPartialSave && !d->steps.isEmpty();
     d->steps.clear();
     d->edges.clear();
     d->skeleton.clear();
     d->recheck = false;
     d->firstDirectionOpen = true;
-    d->partial = readBoolAttribute(attributes, known, QStringLiteral("partial"), false);
+    const bool partialForm = readBoolAttribute(attributes, known, QStringLiteral("partial"), false);
+    d->partial = partialForm && !worksItOut;
     // A complete route read again (an undo) is written complete again, as a
     // route read afresh is.
     d->allowPartialSave = d->partial;
@@ -391,11 +397,15 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     }
     d->ignoreTurnaroundConnection =
         readBoolAttribute(attributes, known, QStringLiteral("ignore_conn_in_turnaround"), false);
+    if (partialForm && !d->partial) {
+        // Known, not kept: worked out again.
+        readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
+    }
     const QStringList ids = splitAtBlanks(readStringAttribute(attributes, known, QStringLiteral("edges")));
-    if (ids.size() < 2 && !d->partial)
+    if (ids.size() < 2 && !partialForm)
         throw xmlPositionPrefix(reader) + tr("Route contain less two edges");
     QStringList directions;
-    if (d->partial) {
+    if (partialForm) {
         directions =
             splitAtBlanks(readStringAttribute(attributes, known, QStringLiteral("edges_dir")));
         if (directions.size() != ids.size())
@@ -406,11 +416,11 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
         const int id = ids.at(i).toInt(&ok);
         Edge *edge = ok && network ? qobject_cast<Edge *>(network->findObject(id)) : nullptr;
         if (!edge) {
-            if (d->partial)
+            if (partialForm)
                 continue;
             throw xmlPositionPrefix(reader) + tr("Invalid edge %1 in route").arg(ids.at(i));
         }
-        if (d->partial) {
+        if (partialForm) {
             d->edges.watch(edge);
             d->steps.append(RouteStep{edge, directions.at(i) == QLatin1String("true")});
             setDirty();

@@ -74,6 +74,19 @@ QByteArray pedestrianMatrixText(const QStringList &zones, const QList<double> &n
     return text;
 }
 
+// The warning naming the pairs of a demand matrix whose flows were left
+// out: the first 20 of them, and how many there are when there are more.
+QString unroutedPairsMessage(const QStringList &pairs)
+{
+    const int shown = 20;
+    QString list = QStringList(pairs.mid(0, shown)).join(QStringLiteral(", "));
+    if (pairs.size() > shown)
+        list = SUMOExportDlg::tr("%1 and %2 more").arg(list).arg(pairs.size() - shown);
+    return SUMOExportDlg::tr("No route joins these pairs of the demand matrix; their flows were "
+                             "left out: %1")
+        .arg(list);
+}
+
 // The words of a command-line field.
 QStringList words(const QString &text)
 {
@@ -157,16 +170,20 @@ bool SUMOExportDlg::runExport()
             if (demand.first.isEmpty())
                 return false;
             const int n = demand.first.size();
+            QStringList unrouted;
             for (int i = 0; i < n; ++i) {
                 Edge *from = demand.first.at(i);
                 for (int j = 0; j < n && from; ++j) {
                     const double value = demand.second.at(i * n + j);
                     Edge *to = demand.first.at(j);
-                    if (value >= 0.001 && to)
-                        sumo->addFlow(from, to, 0, int(value));
+                    if (value >= 0.001 && to && !sumo->addFlow(from, to, 0, int(value)))
+                        unrouted << from->printableName() + QStringLiteral(" -> ")
+                                        + to->printableName();
                 }
             }
             sumo->setExperimentTime(3600);
+            if (!unrouted.isEmpty())
+                emit logMessage(unroutedPairsMessage(unrouted), QtWarningMsg);
         }
     }
     if (ui->useMeasData->isChecked())

@@ -123,7 +123,7 @@ Node *NetEditPrivate::pickNode(const QPointF &pt, bool takeHover)
 void NetEditPrivate::addNodeAt(const QPointF &pt)
 {
     auto *node = new Node(nullptr);
-    node->setPos(pt);
+    node->setPos(documentPoint(pt));
     node->setType(mode == AddNodeMode ? Node::DeadEnd : Node::Junction);
     net->addItem(node, 0);
     pushAddItem(node);

@@ -246,9 +246,10 @@ void NetEdit::insertLane()
 
 namespace {
 
+// 10 m east and north, where the document puts it.
 QPointF shifted(const QPointF &p)
 {
-    return translatePoint(p, 10.0, 10.0);
+    return documentPoint(translatePoint(p, 10.0, 10.0));
 }
 
 // The line gets the source line's fixed distance; a line already at that

@@ -97,6 +97,34 @@ GeoPolyline geoCreateBezier(const QPointF &p0, const QPointF &p1, const QPointF 
     return result;
 }
 
+QPointF documentPoint(const QPointF &p)
+{
+    return QPointF(QString::number(p.x(), 'f', 8).toDouble(), QString::number(p.y(), 'f', 8).toDouble());
+}
+
+namespace {
+
+QVector<QPointF> documentPointList(const QVector<QPointF> &points)
+{
+    QVector<QPointF> held;
+    held.reserve(points.size());
+    for (const QPointF &p : points)
+        held.append(documentPoint(p));
+    return held;
+}
+
+} // namespace
+
+GeoPolyline documentPoints(const GeoPolyline &polyline)
+{
+    return GeoPolyline(documentPointList(polyline.points()), polyline.isFlat());
+}
+
+GeoShape documentPoints(const GeoShape &shape)
+{
+    return GeoShape(documentPointList(shape.points()), shape.isFlat());
+}
+
 QString pointToWkt(const QPointF &p)
 {
     return QStringLiteral("POINT (%1,%2)").arg(num(p.x()), num(p.y()));

@@ -60,6 +60,14 @@ KAVREL_EXPORT GeoPolyline geoCreateBezier(const QPointF &p0, const QPointF &p1, 
 KAVREL_EXPORT GeoPolyline geoCreateBezier(const QPointF &p0, const QPointF &p1, const QPointF &p2,
                                           const QPointF &p3, bool flat);
 
+// A point or the points of a polyline or shape as the text forms hold them
+// and read back: each coordinate at 8 decimals. Positions made while editing
+// are held so, that what is worked out from them comes out the same after
+// the document is read back (an undo or redo).
+KAVREL_EXPORT QPointF documentPoint(const QPointF &p);
+KAVREL_EXPORT GeoPolyline documentPoints(const GeoPolyline &polyline);
+KAVREL_EXPORT GeoShape documentPoints(const GeoShape &shape);
+
 // Text forms (8 decimals, the coordinates as given)
 KAVREL_EXPORT QString pointToWkt(const QPointF &p);
 KAVREL_EXPORT QString pointToKml(const QPointF &p, const QString &name);

@@ -8,6 +8,7 @@
 #include "legacy/control/detector.h"
 #include "legacy/control/detectorgroup.h"
 #include "legacy/control/ptstop.h"
+#include "legacy/geometry/geofunctions.h"
 #include "legacy/road/road_p.h"
 #include "legacy/control/route.h"
 #include "legacy/road/walkingarea.h"
@@ -105,6 +106,9 @@ Node *Kavrel::insertNode(Edge *edge, double d)
     QPointF cut;
     const QLineF segment = s.lineAtDistance(d, true, &cut);
     const int i = s.points().indexOf(segment.p1());
+    // The new node and the cut points stand where the document puts them:
+    // read back (an undo or redo), they give the same geometry.
+    cut = documentPoint(cut);
 
     auto *node = new Node(this);
     node->setPos(cut);
@@ -142,6 +146,7 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         if (!l->autoSkeleton) {
             QPointF q;
             const QLineF laneSegment = f.lineAtDistance(along(f, cut), true, &q);
+            q = documentPoint(q);
             cut = q;
             const int i2 = f.points().indexOf(laneSegment.p1());
             l2->fullSkeleton = cutOff(&l->fullSkeleton, i2, q, f.isEmpty() ? q : f.constLast());

@@ -264,7 +264,7 @@ void Connectiong::setEdit(bool on)
 
 void Connectiong::polylineChanged(const GeoPolyline &polyline)
 {
-    if (!m_connection->setSkeleton(polyline))
+    if (!m_connection->setSkeleton(documentPoints(polyline)))
         return;
     if (edited())
         m_changed = true;

@@ -436,7 +436,7 @@ void Edgeg::setEdit(bool on)
 
 void Edgeg::polylineChanged(const GeoPolyline &polyline)
 {
-    if (!m_edge->setSkeleton(polyline, true))
+    if (!m_edge->setSkeleton(documentPoints(polyline), true))
         return;
     if (edited())
         m_changed = true;

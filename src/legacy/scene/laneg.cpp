@@ -195,7 +195,7 @@ void Laneg::setEdit(bool on)
 
 void Laneg::polylineChanged(const GeoPolyline &polyline)
 {
-    if (!m_lane->setFullSkeleton(polyline))
+    if (!m_lane->setFullSkeleton(documentPoints(polyline)))
         return;
     if (edited())
         m_changed = true;

@@ -1,5 +1,6 @@
 #include "legacy/scene/nodeg.h"
 
+#include "legacy/geometry/geofunctions.h"
 #include "legacy/scene/itemcursors.h"
 #include "legacy/scene/layer.h"
 
@@ -46,7 +47,7 @@ void Nodeg::objectChanged()
 QVariant Nodeg::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemPositionChange && !m_suppress) {
-        m_node->setPos(value.toPointF());
+        m_node->setPos(documentPoint(value.toPointF()));
         m_node->emitDirty();
     }
     return GenericGraphicsItem::itemChange(change, value);

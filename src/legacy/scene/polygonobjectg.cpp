@@ -1,5 +1,6 @@
 #include "legacy/scene/polygonobjectg.h"
 
+#include "legacy/geometry/geofunctions.h"
 #include "legacy/geometry/geoshape.h"
 #include "legacy/model/polygonobject.h"
 
@@ -28,7 +29,7 @@ void PolygonObjectg::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         m_moving = false;
         QPolygonF polygon = m_path.toFillPolygon();
         polygon.translate(pos());
-        if (m_polygon->setShape(GeoShape(QVector<QPointF>(polygon))))
+        if (m_polygon->setShape(documentPoints(GeoShape(QVector<QPointF>(polygon)))))
             m_polygon->emitDirty();
     }
     GenericGraphicsItem::mouseReleaseEvent(event);
@@ -36,7 +37,7 @@ void PolygonObjectg::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 void PolygonObjectg::shapeChanged(const GeoShape &shape)
 {
-    if (!m_polygon->setShape(shape))
+    if (!m_polygon->setShape(documentPoints(shape)))
         return;
     if (edited())
         m_changed = true;

@@ -1,5 +1,6 @@
 #include "legacy/scene/walkingareag.h"
 
+#include "legacy/geometry/geofunctions.h"
 #include "legacy/geometry/geoshape.h"
 
 void WalkingAreag::objectChanged()
@@ -19,6 +20,6 @@ void WalkingAreag::objectChanged()
 void WalkingAreag::shapeChanged(const GeoShape &shape)
 {
     // The setter's result is not looked at, and no change is recorded.
-    m_area->setShape(shape);
+    m_area->setShape(documentPoints(shape));
     m_area->emitDirty();
 }

@@ -45,8 +45,10 @@ public:
 
     // Demand. A flow of private vehicles between the zones of the boundary
     // nodes of two edges; nothing when an edge, its boundary edge or a zone
-    // is missing.
-    void addFlow(Edge *from, Edge *to, int begin, int vehsPerHour);
+    // is missing, or when no chain of links lets private vehicles drive from
+    // the one zone's edge to the other's (SUMO would find no route). False
+    // when no flow was added.
+    bool addFlow(Edge *from, Edge *to, int begin, int vehsPerHour);
     // A flow of private vehicles over the route stored under key; nothing
     // when no such route is stored.
     void addFlow(const QString &routeKey, int begin, int vehsPerHour);

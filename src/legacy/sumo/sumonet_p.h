@@ -78,6 +78,10 @@ public:
     QList<SUMOEdge *> *routeEdgeList(Route *route, bool logMissingEnd) const;
     // The vehicle type of the class, made when missing.
     void ensureVehicleType(int vehicleClass);
+    // Whether a chain of links whose lanes (and internal lanes) admit the
+    // vehicle class leads from the normal edge source to the normal edge
+    // sink: without one, SUMO finds no route for a vehicle between them.
+    bool joins(SUMOEdge *source, SUMOEdge *sink, int vehicleClass);
 
     // Writers of the additional files, each to the full path given. Each
     // clears errorString first and sets it when its file cannot be written;
@@ -209,6 +213,10 @@ private:
     QList<SUMOConnection *> m_junctionConnections;
     // The internal junction at the end of each split movement's first part.
     QHash<SUMOLane *, SUMOJunction *> m_internalJunctionAfter;
+    // For joins(), made on first use per vehicle class: the normal edges
+    // each normal edge leads to, and the edges reached from each source.
+    QHash<int, QHash<SUMOEdge *, QList<SUMOEdge *>>> m_successors;
+    QHash<QPair<int, SUMOEdge *>, QSet<SUMOEdge *>> m_reached;
 
     Q_DISABLE_COPY(SUMONetPrivate)
 };

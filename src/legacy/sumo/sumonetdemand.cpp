@@ -102,14 +102,62 @@ QString SUMONet::userAdditionalFiles() const
     return d->userAdditionalFiles;
 }
 
-void SUMONet::addFlow(Edge *from, Edge *to, int begin, int vehsPerHour)
+bool SUMONetPrivate::joins(SUMOEdge *source, SUMOEdge *sink, int vehicleClass)
+{
+    const auto admits = [vehicleClass](const QSharedPointer<SUMOLane> &lane) {
+        return lane && (lane->allowed() & vehicleClass) != 0;
+    };
+    const auto normal = [](const SUMOEdge *edge) { return edge && edge->function().isEmpty(); };
+    if (!m_successors.contains(vehicleClass)) {
+        QHash<SUMOEdge *, QList<SUMOEdge *>> &next = m_successors[vehicleClass];
+        const auto addLink = [&](const SUMOConnection *link) {
+            if (!link || !admits(link->from()) || !admits(link->to())
+                || (link->via() && !admits(link->via())))
+                return;
+            SUMOEdge *from = link->from()->edge();
+            SUMOEdge *to = link->to()->edge();
+            if (normal(from) && normal(to) && !next.value(from).contains(to))
+                next[from].append(to);
+        };
+        for (const QList<SUMOJunction *> *list : {&junctions, &internalJunctions}) {
+            for (SUMOJunction *junction : *list) {
+                for (int i = 0; i < junction->connectionsCount(); ++i)
+                    addLink(junction->connection(i));
+            }
+        }
+        // Split junctions link their pieces outside the junctions' lists.
+        for (const QList<SUMOConnection *> *list : {&laneConnections, &internalConnections}) {
+            for (const SUMOConnection *link : *list)
+                addLink(link);
+        }
+    }
+    const QPair<int, SUMOEdge *> key(vehicleClass, source);
+    if (!m_reached.contains(key)) {
+        const QHash<SUMOEdge *, QList<SUMOEdge *>> &next = m_successors[vehicleClass];
+        QSet<SUMOEdge *> &seen = m_reached[key];
+        QList<SUMOEdge *> queue{source};
+        seen.insert(source);
+        while (!queue.isEmpty()) {
+            SUMOEdge *edge = queue.takeFirst();
+            for (SUMOEdge *onward : next.value(edge)) {
+                if (!seen.contains(onward)) {
+                    seen.insert(onward);
+                    queue.append(onward);
+                }
+            }
+        }
+    }
+    return m_reached.value(key).contains(sink);
+}
+
+bool SUMONet::addFlow(Edge *from, Edge *to, int begin, int vehsPerHour)
 {
     if (!from || !to)
-        return;
+        return false;
     Node *fromNode = boundaryNode(from);
     Node *toNode = boundaryNode(to);
     if (!fromNode || !toNode)
-        return;
+        return false;
     const QString fromId = QString::number(fromNode->id());
     const QString toId = QString::number(toNode->id());
     SUMOEdge *source = nullptr;
@@ -120,7 +168,7 @@ void SUMONet::addFlow(Edge *from, Edge *to, int begin, int vehsPerHour)
         }
     }
     if (!source)
-        return;
+        return false;
     SUMOEdge *sink = nullptr;
     for (SUMOEdge *edge : d->edgeMap.values(to)) {
         if (edge->to() == toId) {
@@ -129,7 +177,7 @@ void SUMONet::addFlow(Edge *from, Edge *to, int begin, int vehsPerHour)
         }
     }
     if (!sink)
-        return;
+        return false;
     const SUMONetPrivate::TazRecord *fromTaz = nullptr;
     const SUMONetPrivate::TazRecord *toTaz = nullptr;
     for (const SUMONetPrivate::TazRecord *taz : qAsConst(d->tazRecords)) {
@@ -140,8 +188,8 @@ void SUMONet::addFlow(Edge *from, Edge *to, int begin, int vehsPerHour)
         if (fromTaz && toTaz)
             break;
     }
-    if (!fromTaz || !toTaz)
-        return;
+    if (!fromTaz || !toTaz || !d->joins(source, sink, Split::vcPrivate))
+        return false;
     d->ensureVehicleType(Split::vcPrivate);
     auto *flow = new SUMONetPrivate::Flow;
     flow->vehicleClass = Split::vcPrivate;
@@ -149,6 +197,7 @@ void SUMONet::addFlow(Edge *from, Edge *to, int begin, int vehsPerHour)
     flow->fromTaz = fromTaz->id;
     flow->toTaz = toTaz->id;
     d->flows.insert(begin, flow);
+    return true;
 }
 
 void SUMONet::addFlow(const QString &routeKey, int begin, int vehsPerHour)

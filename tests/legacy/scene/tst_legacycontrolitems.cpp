@@ -209,11 +209,11 @@ private slots:
         QCOMPARE(map.value("wa_item").value<WalkingArea::Item *>(), area->items().at(1));
         item->setConnectionsEdit(false);
         QVERIFY(item->itemMarkers().isEmpty());
-        // The outline edited by vertex.
+        // The outline edited by vertex: the point where the document puts it.
         item->setEdit(true);
         QVERIFY(!item->markers().isEmpty());
         item->markers().first()->setPos(at(75, 3));
-        QCOMPARE(area->shape().at(0), at(75, 3));
+        QCOMPARE(area->shape().at(0), documentPoint(at(75, 3)));
         item->setEdit(false);
     }
 

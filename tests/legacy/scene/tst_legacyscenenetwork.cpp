@@ -855,7 +855,8 @@ private slots:
         };
         static_cast<QGraphicsItem *>(nodeItem)->setPos(far);
         net.forceUpdateGeometry();
-        QCOMPARE(node->pos(), far);
+        // Where the document puts it.
+        QCOMPARE(node->pos(), documentPoint(far));
         QCOMPARE(itemsOutsideTheirGroups(net), 0);
         QVERIFY(scene.items(around(far), Qt::IntersectsItemBoundingRect).contains(nodeItem));
         for (Lane *lane : net.findChildren<Lane *>())

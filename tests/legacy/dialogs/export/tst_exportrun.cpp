@@ -44,7 +44,8 @@ class TestLegacyExportRun : public QObject
     Q_OBJECT
 private slots:
     // Demand matrix of the two arms: 5.7 becomes 5 vehicles per hour,
-    // 0.0005 nothing; the experiment lasts an hour.
+    // 0.0005 nothing; the experiment lasts an hour. East to east would turn
+    // round at the junction, which has no link for it: left out, named.
     void demandFlows()
     {
         ExportRun run({}, false);
@@ -54,12 +55,74 @@ private slots:
         run.open();
         run.check("useODMatrix");
         run.dialog->accept();
-        QCOMPARE(run.messages.texts, QStringList());
+        const QString east = QString::number(run.net.eastEdge->id());
+        QCOMPARE(run.messages.texts,
+                 QStringList(QStringLiteral("warning: No route joins these pairs of the demand "
+                                            "matrix; their flows were left out: ")
+                             + east + QStringLiteral(" -> ") + east));
         QVERIFY(run.accepted());
         // The zones of the dead ends: T1 west, T2 east.
-        QCOMPARE(flows(run.fileEnding(QStringLiteral(".rou.xml"))),
-                 (QStringList{"T1>T2:5", "T2>T2:3"}));
+        QCOMPARE(flows(run.fileEnding(QStringLiteral(".rou.xml"))), QStringList{"T1>T2:5"});
         QVERIFY(readAll(run.fileEnding(QStringLiteral(".sumocfg"))).contains("3600"));
+    }
+
+    // Pairs of the demand matrix that no chain of links joins (the north arm
+    // was added after the junction made its connections) are left out of
+    // the route file with a warning that names them, the first 20 of them;
+    // the rest is exported.
+    void unroutedPairsLeftOut_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two pairs") << "W E N" << "0 5 4 0 0 0 6 0 0" << QStringList{"T1>T2:5"}
+                                   << "West arm -> North arm, North arm -> West arm";
+        // West, east and five times north: every pair with north is
+        // unrouted, 45 in all.
+        const QStringList names{"West arm", "East arm", "North arm", "North arm", "North arm",
+                                "North arm", "North arm"};
+        QStringList numbers;
+        QStringList unrouted;
+        for (int i = 0; i < 7; ++i) {
+            for (int j = 0; j < 7; ++j) {
+                const bool north = i >= 2 || j >= 2;
+                numbers << (north ? "1" : i == 0 && j == 1 ? "5" : "0");
+                if (north)
+                    unrouted << names.at(i) + " -> " + names.at(j);
+            }
+        }
+        QCOMPARE(unrouted.size(), 45);
+        QTest::newRow("45 pairs") << "W E N N N N N" << numbers.join(' ') << QStringList{"T1>T2:5"}
+                                  << unrouted.mid(0, 20).join(", ") + " and 25 more";
+    }
+
+    void unroutedPairsLeftOut()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, content);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, message);
+        ExportRun run({}, false);
+        Node *north = RoadFixture::addNode(*run.net.net, 0, 120, Node::DeadEnd);
+        Edge *northEdge = RoadFixture::addEdge(*run.net.net, north, run.net.centre, 1, 1);
+        run.net.westEdge->setObjectName(QStringLiteral("West arm"));
+        run.net.eastEdge->setObjectName(QStringLiteral("East arm"));
+        northEdge->setObjectName(QStringLiteral("North arm"));
+        RoadFixture::update(*run.net.net);
+        list.replace(QLatin1Char('W'), QString::number(run.net.westEdge->id()));
+        list.replace(QLatin1Char('E'), QString::number(run.net.eastEdge->id()));
+        list.replace(QLatin1Char('N'), QString::number(northEdge->id()));
+        run.net.addMatrix("ODMatrix", QStringLiteral("cars"), list, content);
+        run.open();
+        run.check("useODMatrix");
+        run.dialog->accept();
+        QCOMPARE(run.messages.texts,
+                 QStringList(QStringLiteral("warning: No route joins these pairs of the demand "
+                                            "matrix; their flows were left out: ")
+                             + message));
+        QVERIFY(run.accepted());
+        QCOMPARE(flows(run.fileEnding(QStringLiteral(".rou.xml"))), expected);
     }
 
     // Every failure of the matrices and of the export directory: a

@@ -80,6 +80,45 @@ private slots:
         QCOMPARE(runSumo(run.out.path(), project, 30), QByteArray());
     }
 
+    // The legacy sample exported with its demand matrix runs in SUMO; so
+    // does its export when the matrix asks for the right turns, which the
+    // junction's connections do not make, and for the north arm's left turn,
+    // which leads into a tram and bus lane only: those pairs are left out
+    // with a warning that names them.
+    void sampleDemandMatrix_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("the sample's matrix") << QString() << QStringList();
+        QTest::newRow("pairs cars cannot drive asked for")
+            << "0 300 80 60 280 0 70 50 90 60 0 40 70 40 30 0"
+            << QStringList{"warning: No route joins these pairs of the demand matrix; their flows "
+                           "were left out: West arm -> South arm, East arm -> North arm, "
+                           "North arm -> West arm, North arm -> East arm, South arm -> East arm"};
+    }
+
+    void sampleDemandMatrix()
+    {
+        QFETCH(QString, content);
+        QFETCH(QStringList, messages);
+        ExportRun run;
+        QVERIFY(run.net.net->load(QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl")));
+        auto *matrix = run.net.net->findChild<CustomObject *>(QStringLiteral("ODMatrix"));
+        QVERIFY(matrix);
+        if (!content.isEmpty())
+            matrix->findChild<CustomObject *>(QStringLiteral("Content"))->setProperty("#text", content);
+        run.open();
+        run.check("useODMatrix");
+        QCOMPARE(run.field<QComboBox>("matrices")->currentText(), QStringLiteral("Morning peak"));
+        run.dialog->accept();
+        QCOMPARE(run.messages.texts, messages);
+        QVERIFY(run.accepted());
+        const QByteArray routes = readAll(run.fileEnding(QStringLiteral(".rou.xml")));
+        QCOMPARE(routes.count("<flow "), 7);
+        QCOMPARE(runSumo(run.out.path(), run.fileEnding(QStringLiteral(".sumocfg")), 900),
+                 QByteArray());
+    }
+
     // A pedestrian matrix of three sidewalks: od2trips writes the trips,
     // which lose their schema location, and the project lists them after
     // the user's additional files.
