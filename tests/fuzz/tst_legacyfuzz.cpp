@@ -231,6 +231,10 @@ private slots:
         row("node outside the projection", straight,
             {"pos=\"30.52000000,50.41000000\"", "pos=\"2000,2000\""},
             QStringLiteral("Node (row 3, column 64): 'pos' attribute is invalid"));
+        // A crosswalk whose two sides lie on one lane, on an arm whose dead
+        // end is joined to another.
+        row("crosswalk with both sides on one lane", fourArms,
+            {"lane2=\"102\" dist2=\"3.000\"", "lane2=\"101\" dist2=\"3.000\""});
         // Property names: one the writers cannot write is refused, one
         // beyond Latin-1 is kept.
         row("property name beginning with xmlns", fourArms,
@@ -262,6 +266,13 @@ private slots:
                 keeps(net);
                 if (QTest::currentTestFailed())
                     return;
+                // The exercise also on the network as read, before nodes
+                // are inserted into its edges.
+                Kavrel read;
+                QVERIFY(loadText(read, document));
+                Counts counts;
+                exercise(read, &counts);
+                QCOMPARE(counts.notReadBack, 0);
             }
         }
         Kavrel net;

@@ -221,9 +221,10 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         for (CrossWalk *walk : walks) {
             if (walk->junction() != oldEnd)
                 continue;
+            // Each side that lay on the lane (both may).
             if (walk->lane1() == lane)
                 walk->setLane1(lane2);
-            else if (walk->lane2() == lane)
+            if (walk->lane2() == lane)
                 walk->setLane2(lane2);
             // The walking-area items at this crosswalk's end follow it: an
             // item names the lane of the crosswalk's end it stands at.
