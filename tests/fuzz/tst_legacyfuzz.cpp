@@ -235,6 +235,10 @@ private slots:
         // end is joined to another.
         row("crosswalk with both sides on one lane", fourArms,
             {"lane2=\"102\" dist2=\"3.000\"", "lane2=\"101\" dist2=\"3.000\""});
+        // A manual lane skeleton of one point.
+        row("lane skeleton of one point", tJunction,
+            {tSkeleton, "skeleton=\"30.51001000,50.39946061\""},
+            QStringLiteral("Lane (row 33, column 88): 'skeleton' attribute is invalid"));
         // Property names: one the writers cannot write is refused, one
         // beyond Latin-1 is kept.
         row("property name beginning with xmlns", fourArms,

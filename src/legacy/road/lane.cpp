@@ -644,6 +644,10 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
     }
     const GeoPolyline skeleton =
         readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
+    // A lane of its own runs between two points at least: one point gives
+    // no direction to cut, offset or export.
+    if (skeleton.size() == 1)
+        throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("skeleton")));
     if (!skeleton.isEmpty())
         setFullSkeleton(skeleton);
     else
