@@ -239,6 +239,11 @@ private slots:
         row("lane skeleton of one point", tJunction,
             {tSkeleton, "skeleton=\"30.51001000,50.39946061\""},
             QStringLiteral("Lane (row 33, column 88): 'skeleton' attribute is invalid"));
+        // Splits beyond the start of their lane, which Insert node puts at
+        // one distance.
+        row("two splits beyond the lane's start", straight,
+            {"<Split id=\"4112\" dist=\"120.000\"", "<Split id=\"4112\" dist=\"514.900\"",
+             "<Split id=\"4113\" dist=\"200.000\"", "<Split id=\"4113\" dist=\"614.900\""});
         // Property names: one the writers cannot write is refused, one
         // beyond Latin-1 is kept.
         row("property name beginning with xmlns", fourArms,
