@@ -64,7 +64,32 @@ class TestLegacyFuzz : public QObject
         int nodesJoined = 0;
         int nodesInserted = 0;
         int exported = 0;
+        int brokenExports = 0;
     };
+
+    // The first shape, length or position of the files in dir that is not a
+    // finite number, or a shape without points; empty when there is none.
+    static QString brokenValue(const QString &dir)
+    {
+        static const QRegularExpression broken(QStringLiteral(
+            "\\b(shape|length|x|y|pos|startPos|endPos|lanePos)=\"([^\"]*\\b(nan|inf)\\b[^\"]*)?\""));
+        const QDir files(dir);
+        for (const QString &name : files.entryList(QDir::Files, QDir::Name)) {
+            const QString text = QString::fromUtf8(fileBytes(files.filePath(name)));
+            const QRegularExpressionMatch match = broken.match(text);
+            if (match.hasMatch())
+                return name + QStringLiteral(": ") + match.captured(0).left(120);
+        }
+        return QString();
+    }
+
+    // Whether an export writes finite shapes; counted when it does not.
+    void checkExport(const QString &dir, Counts *counts)
+    {
+        const QString broken = brokenValue(dir);
+        if (!broken.isEmpty() && ++counts->brokenExports <= 3)
+            qInfo("export writes %s", qPrintable(broken));
+    }
 
     // Whether the document reads into an empty network; counted when not.
     bool readsBack(const QByteArray &document, Counts *counts)
@@ -119,8 +144,15 @@ class TestLegacyFuzz : public QObject
             QDir sumoDir(m_dir.filePath(QStringLiteral("sumo")));
             sumoDir.removeRecursively();
             sumoDir.mkpath(QStringLiteral("."));
-            if (sumo->saveAsSource(sumoDir.path()))
+            if (sumo->saveAsSource(sumoDir.path())) {
                 ++counts->exported;
+                checkExport(sumoDir.path(), counts);
+            }
+            QDir projectDir(m_dir.filePath(QStringLiteral("project")));
+            projectDir.removeRecursively();
+            projectDir.mkpath(QStringLiteral("."));
+            if (sumo->saveAsProject(projectDir.path()))
+                checkExport(projectDir.path(), counts);
         }
         QByteArray granules;
         QBuffer buffer(&granules);
@@ -145,6 +177,7 @@ class TestLegacyFuzz : public QObject
         Counts counts;
         exercise(net, &counts);
         QCOMPARE(counts.notReadBack, 0);
+        QCOMPARE(counts.brokenExports, 0);
     }
 
     QTemporaryDir m_dir;
@@ -244,6 +277,16 @@ private slots:
         row("two splits beyond the lane's start", straight,
             {"<Split id=\"4112\" dist=\"120.000\"", "<Split id=\"4112\" dist=\"514.900\"",
              "<Split id=\"4113\" dist=\"200.000\"", "<Split id=\"4113\" dist=\"614.900\""});
+        // Offsets that take a path or a lane beyond the map: the export ends,
+        // and refuses what it cannot write (it wrote NaN lengths, "inf"
+        // points and crossings without a shape).
+        row("connection end offset -1e8", fourArms,
+            {"<Connection id=\"504\" from=\"108\" to=\"103\"/>",
+             "<Connection id=\"504\" from=\"108\" to=\"103\" end_offset=\"-1e8\"/>"});
+        row("lane offset 1e8", fourArms,
+            {"<Lane id=\"101\" width=\"3.500\"", "<Lane id=\"101\" width=\"3.500\" offset=\"1e8\""});
+        row("lane offset 1e8 at a dead end", deadEnd,
+            {"<Lane id=\"6101\"", "<Lane id=\"6101\" offset=\"1e8\""}, QString(), deadEnd);
         // Property names: one the writers cannot write is refused, one
         // beyond Latin-1 is kept.
         row("property name beginning with xmlns", fourArms,
@@ -282,6 +325,7 @@ private slots:
                 Counts counts;
                 exercise(read, &counts);
                 QCOMPARE(counts.notReadBack, 0);
+                QCOMPARE(counts.brokenExports, 0);
             }
         }
         Kavrel net;
@@ -371,9 +415,11 @@ private slots:
             }
         }
         qInfo("legacy fuzz: %d cases: %d loaded, %d joined, %d joins failed, %d saved documents "
-              "did not read back; %d dead ends joined, %d nodes inserted, %d networks exported",
+              "did not read back; %d dead ends joined, %d nodes inserted, %d networks exported, "
+              "%d exports with a broken shape",
               counts.cases, counts.loaded, counts.joined, counts.failedJoins, counts.notReadBack,
-              counts.nodesJoined, counts.nodesInserted, counts.exported);
+              counts.nodesJoined, counts.nodesInserted, counts.exported, counts.brokenExports);
+        QCOMPARE(counts.brokenExports, 0);
     }
 };
 

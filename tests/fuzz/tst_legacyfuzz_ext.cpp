@@ -70,6 +70,21 @@ private slots:
                                 {"<Lane id=\"103\" width=\"3.500\"",
                                  "<Lane id=\"103\" width=\"40.000\""}));
 
+        // Offsets that take a path or a lane beyond the map: refused, where
+        // the export wrote shapes of "inf" and without points.
+        const QString beyondMap = QStringLiteral("lies beyond the map: the network cannot be exported");
+        both(QStringLiteral("connection end offset -1e8"),
+             LegacyFuzz::edited(QStringLiteral("four-arms.kvl"),
+                                {"<Connection id=\"504\" from=\"108\" to=\"103\"/>",
+                                 "<Connection id=\"504\" from=\"108\" to=\"103\" "
+                                 "end_offset=\"-1e8\"/>"}),
+             beyondMap);
+        both(QStringLiteral("lane offset 1e8"),
+             LegacyFuzz::edited(QStringLiteral("four-arms.kvl"),
+                                {"<Lane id=\"101\" width=\"3.500\"",
+                                 "<Lane id=\"101\" width=\"3.500\" offset=\"1e8\""}),
+             beyondMap);
+
         both(QStringLiteral("lane connected to itself at a loop"),
              LegacyFuzz::edited(QStringLiteral("four-arms.kvl"), LegacyFuzz::selfConnection()));
 

@@ -591,7 +591,9 @@ void Lane::save(QXmlStreamWriter &writer, bool full)
                           d->forward ? QStringLiteral("true") : QStringLiteral("false"));
     if (d->offset != 0)
         writer.writeAttribute(QStringLiteral("offset"), QString::number(d->offset, 'f', 3));
-    if (!d->autoSkeleton || full)
+    // Worked-out geometry that the reader would refuse (beyond the
+    // projection's reach) is left out of a full document.
+    if (!d->autoSkeleton || (full && d->fullSkeleton.isFinite()))
         writer.writeAttribute(QStringLiteral("skeleton"), d->fullSkeleton.toString(false));
     if (d->giveWay)
         writer.writeAttribute(QStringLiteral("give_way"), QStringLiteral("true"));

@@ -13,10 +13,13 @@
 #include "legacy/road/stopline.h"
 #include "sumoitems.h"
 #include "legacy/road/walkingarea.h"
+#include "legacy/road/connection.h"
+#include "legacy/model/polygonobject.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,6 +61,47 @@ QList<PtStop *> stopsOf(Lane *lane)
     return lane->findChildren<PtStop *>();
 }
 
+// Whether every point of a shape has a place in the plane.
+template <class Shape> bool inPlane(const Shape &shape)
+{
+    const QVector<QPointF> points = shape.flatted().points();
+    return std::all_of(points.cbegin(), points.cend(), [](const QPointF &p) {
+        return std::isfinite(p.x()) && std::isfinite(p.y());
+    });
+}
+
+// The first object, in the order of the object tree, whose geometry has a
+// point the plane has no place for (offsets beyond the map lead there): no
+// SUMO shape, length or right of way can be worked out from it.
+NetObject *beyondMap(Kavrel *net)
+{
+    for (Node *node : net->findChildren<Node *>()) {
+        if (node->edgesCount() > 0 && !inPlane(node->shape()))
+            return node;
+    }
+    for (Edge *edge : net->findChildren<Edge *>()) {
+        if (!inPlane(edge->skeleton()))
+            return edge;
+        for (Lane *lane : edge->lanes()) {
+            if (!inPlane(lane->skeleton()) || !inPlane(lane->fullSkeleton()))
+                return lane;
+        }
+    }
+    for (Connection *connection : net->findChildren<Connection *>()) {
+        if (!inPlane(connection->skeleton()))
+            return connection;
+    }
+    for (CrossWalk *crosswalk : net->findChildren<CrossWalk *>()) {
+        if (!inPlane(crosswalk->skeleton()) || !inPlane(crosswalk->shape()))
+            return crosswalk;
+    }
+    for (PolygonObject *polygon : net->findChildren<PolygonObject *>()) {
+        if (!inPlane(polygon->shape()))
+            return polygon;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
@@ -67,6 +111,13 @@ SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
     const QList<Node *> nodes = net->findChildren<Node *>();
     if (nodes.isEmpty())
         return;
+    if (NetObject *object = beyondMap(net)) {
+        errorString = SUMONet::tr("The shape of %1 '%2' lies beyond the map: the network cannot "
+                                  "be exported")
+                          .arg(QString::fromLatin1(object->metaObject()->className()),
+                               object->printableName());
+        return;
+    }
     for (Node *node : nodes) {
         if (node->edgesCount() > 0)
             appendJunction(new SUMOJunction(node));
