@@ -287,6 +287,12 @@ private slots:
             {"<Lane id=\"101\" width=\"3.500\"", "<Lane id=\"101\" width=\"3.500\" offset=\"1e8\""});
         row("lane offset 1e8 at a dead end", deadEnd,
             {"<Lane id=\"6101\"", "<Lane id=\"6101\" offset=\"1e8\""}, QString(), deadEnd);
+        // The next new id at the lowest id there is, and one above it: the
+        // objects that Insert node makes take free ids above the lowest.
+        row("next new id below the lowest id", fourArms,
+            {"new_item_id=\"-20\"", "new_item_id=\"-1073741825\""});
+        row("next new id at the lowest id", fourArms,
+            {"new_item_id=\"-20\"", "new_item_id=\"-1073741824\""});
         // Property names: one the writers cannot write is refused, one
         // beyond Latin-1 is kept.
         row("property name beginning with xmlns", fourArms,
