@@ -293,6 +293,23 @@ private slots:
             {"new_item_id=\"-20\"", "new_item_id=\"-1073741825\""});
         row("next new id at the lowest id", fourArms,
             {"new_item_id=\"-20\"", "new_item_id=\"-1073741824\""});
+        // A new edge whose lanes repeat the ids of another edge's lanes: what
+        // the elements make in those lanes (lines, a split, a custom object,
+        // ids of 0 among them) takes ids that the next load reads alike.
+        const QStringList laneOfAnotherEdge = {
+            "<Lane name=\"Sidewalk\" id=\"6103\"", "<Lane name=\"Sidewalk\" id=\"6102\"",
+            "<Edge name=\"School lane\" id=\"61\"", "<Edge name=\"School lane\" id=\"0\""};
+        row("lines read into a lane of another edge", deadEnd, laneOfAnotherEdge, QString(),
+            deadEnd);
+        row("stop line id 0 read into a lane of another edge", deadEnd,
+            laneOfAnotherEdge + QStringList{"<Stopline id=\"6122\"/>", "<Stopline id=\"0\"/>"},
+            QString(), deadEnd);
+        row("kerb id 0 read into a lane of another edge", deadEnd,
+            laneOfAnotherEdge + QStringList{"<Kerb id=\"6191\"", "<Kerb id=\"0\""}, QString(),
+            deadEnd);
+        row("split id 0 read into a lane of another edge", deadEnd,
+            laneOfAnotherEdge + QStringList{"<Split id=\"6111\"", "<Split id=\"0\""}, QString(),
+            deadEnd);
         // Property names: one the writers cannot write is refused, one
         // beyond Latin-1 is kept.
         row("property name beginning with xmlns", fourArms,

@@ -476,6 +476,18 @@ bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join, const QLis
         },
         Kavrel::tr("Error xml row %1, column %2: %3"), Kavrel::tr("Loading breaked"),
         documentTypeRefusal());
+    if (error.isEmpty()) {
+        // An element may read into an object outside the one it registers (a
+        // lane of another edge, reached through a repeated id): what it made
+        // there (a line, a split, a custom object, of id 0 or of an id the
+        // registry gives another object) is registered as any new object, so
+        // that the next load reads the ids that the save writes.
+        const QList<NetObject *> objects = q->findChildren<NetObject *>();
+        for (NetObject *obj : objects) {
+            if (registry.value(obj->id()) != obj)
+                q->addItem(obj, 0);
+        }
+    }
     loading = false;
     createdLog = outerLog;
     // Routes between the objects of the last read are built anew.
