@@ -5,9 +5,13 @@
 // A joining load that fails must leave the network's document as it was, and
 // one that succeeds must leave a document that reads back. After a plain and
 // after a joining load the first save is what the save of the document read
-// back writes, byte for byte. The cases follow from a fixed seed, so that a
-// failure repeats; KAV_FUZZ_CASES sets how many run per fixture. A table of
-// edited fixtures holds one document of each class of fault found so far.
+// back writes, byte for byte, and an export writes finite shapes. The cases
+// are mutations of seed documents (the fixtures, the legacy editor's sample
+// and documents the network writes of the fixtures cut by Insert node, with
+// joined dead ends and merged into another fixture), taking turns; they
+// follow from a fixed seed, so that a failure repeats: KAV_FUZZ_SEED chooses
+// another, KAV_FUZZ_CASES sets how many run per fixture. A table of edited
+// fixtures holds one document of each class of fault found so far.
 #include "legacyfuzzcases.h"
 #include "testregistry.h"
 
@@ -368,9 +372,9 @@ private slots:
 
     void mutatedFixtures()
     {
-        const int perFixture = FuzzDocuments::casesPerFixture();
-        const QStringList names = LegacyFuzz::fixtureNames();
-        QVERIFY(!names.isEmpty());
+        const QList<LegacyFuzz::SeedDocument> seeds = LegacyFuzz::seedDocuments();
+        QVERIFY(seeds.size() > LegacyFuzz::fixtureNames().size());
+        const int total = LegacyFuzz::mutatedCaseCount();
         const QByteArray base = LegacyFuzz::fixture(QStringLiteral("four-arms.kvl"));
         QVERIFY(!base.isEmpty());
         QVERIFY(m_dir.isValid());
@@ -379,10 +383,12 @@ private slots:
 
         Counts counts;
         Mutator mutator = LegacyFuzz::mutator();
-        for (const QString &name : qAsConst(names)) {
-            const QByteArray original = LegacyFuzz::fixture(name);
-            for (int i = 0; i < perFixture; ++i) {
-                const QByteArray document = mutator.mutate(original);
+        // The seed documents take turns, so that every one has its share at
+        // any count.
+        for (int i = 0; i < total; ++i) {
+            const QString &name = seeds.at(i % seeds.size()).name;
+            {
+                const QByteArray document = mutator.mutate(seeds.at(i % seeds.size()).text);
                 ++counts.cases;
                 const auto keepCase = [&] {
                     QFile out(m_dir.filePath(QStringLiteral("case.kvl")));
@@ -437,10 +443,10 @@ private slots:
                     return;
             }
         }
-        qInfo("legacy fuzz: %d cases: %d loaded, %d joined, %d joins failed, %d saved documents "
+        qInfo("legacy fuzz: %d seed documents, %d cases: %d loaded, %d joined, %d joins failed, %d saved documents "
               "did not read back; %d dead ends joined, %d nodes inserted, %d networks exported, "
               "%d exports with a broken shape",
-              counts.cases, counts.loaded, counts.joined, counts.failedJoins, counts.notReadBack,
+              int(seeds.size()), counts.cases, counts.loaded, counts.joined, counts.failedJoins, counts.notReadBack,
               counts.nodesJoined, counts.nodesInserted, counts.exported, counts.brokenExports);
         QCOMPARE(counts.brokenExports, 0);
     }

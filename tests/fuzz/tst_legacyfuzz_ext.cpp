@@ -21,7 +21,7 @@ using LegacySumoRun::sumoProgram;
 
 namespace {
 
-// How many mutated cases of each fixture are exported.
+// How many mutated cases per fixture are exported.
 constexpr int sampledCases = 6;
 
 } // namespace
@@ -88,17 +88,16 @@ private slots:
         both(QStringLiteral("lane connected to itself at a loop"),
              LegacyFuzz::edited(QStringLiteral("four-arms.kvl"), LegacyFuzz::selfConnection()));
 
-        FuzzDocuments::Mutator mutator = LegacyFuzz::mutator();
-        const int perFixture = FuzzDocuments::casesPerFixture();
-        for (const QString &name : LegacyFuzz::fixtureNames()) {
+        for (const QString &name : LegacyFuzz::fixtureNames())
             both(name, LegacyFuzz::fixture(name));
-            const QByteArray original = LegacyFuzz::fixture(name);
-            // The cases of the fuzz test, the first few of each fixture.
-            for (int i = 0; i < perFixture; ++i) {
-                const QByteArray document = mutator.mutate(original);
-                if (i < sampledCases)
-                    both(QStringLiteral("%1 case %2").arg(name).arg(i), document);
-            }
+        // The cases of the fuzz test, as many as before per fixture: the
+        // first ones, where the seed documents take turns.
+        FuzzDocuments::Mutator mutator = LegacyFuzz::mutator();
+        const QList<LegacyFuzz::SeedDocument> seeds = LegacyFuzz::seedDocuments();
+        const int sampled = sampledCases * LegacyFuzz::fixtureNames().size();
+        for (int i = 0; i < sampled && i < LegacyFuzz::mutatedCaseCount(); ++i) {
+            const LegacyFuzz::SeedDocument &seed = seeds.at(i % seeds.size());
+            both(QStringLiteral("%1 case %2").arg(seed.name).arg(i), mutator.mutate(seed.text));
         }
     }
 
