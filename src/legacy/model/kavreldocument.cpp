@@ -288,6 +288,39 @@ bool KavrelPrivate::namedObjects(QList<int> ids, QList<NetObject *> *objects)
         if (found.isEmpty())
             break;
         objects->append(found);
+        // A node read again may change everything at it (one read without
+        // its type becomes a dead end and lets go of its connections): its
+        // edges, the connections and crosswalks at it and its granule go
+        // into the part too.
+        const auto name = [&](NetObject *obj) {
+            if (obj && !seen.contains(obj->id())) {
+                seen.insert(obj->id());
+                ids.append(obj->id());
+            }
+        };
+        for (NetObject *obj : qAsConst(found)) {
+            auto *node = qobject_cast<Node *>(obj);
+            if (!node)
+                continue;
+            name(node->granule());
+            for (Edge *edge : node->edges()) {
+                name(edge);
+                for (Lane *lane : edge->lanes()) {
+                    if (lane->endNode() == node && lane->hasStopline(nullptr)) {
+                        for (Connection *connection : lane->stopline()->connections())
+                            name(connection);
+                    }
+                    if (lane->startNode() == node && lane->hasStartline(nullptr)) {
+                        for (Connection *connection : lane->startline()->connections())
+                            name(connection);
+                    }
+                }
+            }
+            for (CrossWalk *crosswalk : q->findChildren<CrossWalk *>()) {
+                if (crosswalk->junction() == node)
+                    name(crosswalk);
+            }
+        }
         // What the objects found name in turn.
         QByteArray text;
         QXmlStreamWriter writer(&text);
