@@ -85,6 +85,21 @@ private slots:
                                  "<Lane id=\"101\" width=\"3.500\" offset=\"1e8\""}),
              beyondMap);
 
+        // Bus stops that cannot lie on their lane as they are: no length, a
+        // negative one, and a lane that its junctions take up.
+        for (const char *length : {"0", "-5", "0.04"}) {
+            both(QStringLiteral("bus stop of length %1").arg(QLatin1String(length)),
+                 LegacyFuzz::edited(QStringLiteral("four-arms.kvl"),
+                                    {"<PtStop name=\"Museum\" id=\"921\"",
+                                     QStringLiteral("<PtStop id=\"-10\" length=\"%1\"").arg(QLatin1String(length))}));
+        }
+        for (const char *width : {"50.000", "80.000", "200.000"}) {
+            both(QStringLiteral("bus stop on a lane %1 m wide").arg(QLatin1String(width)),
+                 LegacyFuzz::edited(QStringLiteral("four-arms.kvl"),
+                                    {"<Lane id=\"103\" width=\"3.500\"",
+                                     QStringLiteral("<Lane id=\"103\" width=\"%1\"").arg(QLatin1String(width))}));
+        }
+
         both(QStringLiteral("lane connected to itself at a loop"),
              LegacyFuzz::edited(QStringLiteral("four-arms.kvl"), LegacyFuzz::selfConnection()));
 

@@ -61,6 +61,25 @@ QList<PtStop *> stopsOf(Lane *lane)
     return lane->findChildren<PtStop *>();
 }
 
+// Adds the SUMO stop of a model stop on lane. The lanes of an edge are
+// written with the first one's length; a lane with less room than the
+// shortest stop (a wide lane that its junctions take up) holds none, and the
+// stop is left out with a warning: SUMO refuses a stop beyond its lane.
+void addStop(QList<SUMOBusStop *> &busStops, PtStop *stop, const QSharedPointer<SUMOLane> &lane)
+{
+    double room = lane->length();
+    if (SUMOEdge *edge = lane->edge()) {
+        if (!edge->lanes().isEmpty())
+            room = qMin(room, edge->lanes().constFirst()->length());
+    }
+    if (!(room >= SUMOBusStop::shortest)) {
+        qWarning("SUMONet: bus stop %s: its lane %s is too short to hold it: left out",
+                 qPrintable(stop->printableName()), qPrintable(lane->id()));
+        return;
+    }
+    busStops.append(new SUMOBusStop(stop, lane));
+}
+
 // Whether every point of a shape has a place in the plane.
 template <class Shape> bool inPlane(const Shape &shape)
 {
@@ -297,7 +316,7 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
             if (lane->hasStartline())
                 lineLanes.insert(lane->startline(), lanes.at(j));
             for (PtStop *stop : stopsOf(lane))
-                busStops.append(new SUMOBusStop(stop, lanes.at(j)));
+                addStop(busStops, stop, lanes.at(j));
         }
         std::sort(unused.begin(), unused.end());
         for (int k = unused.size() - 1; k >= 0; --k)
@@ -366,7 +385,7 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                 bool onSegment = false;
                 laneShape.pointOn(stop->pos(), nullptr, true, nullptr, &onSegment);
                 if (onSegment)
-                    busStops.append(new SUMOBusStop(stop, sumoLane));
+                    addStop(busStops, stop, sumoLane);
             }
             if (lastPiece && lane->hasStopline() && !isDeadEnd(end))
                 lineLanes.insert(lane->stopline(), sumoLane);
