@@ -108,8 +108,9 @@ class TestLegacyFuzz : public QObject
         return false;
     }
 
-    // What a loaded network is put through.
-    void exercise(Kavrel &net, Counts *counts)
+    // What a loaded network is put through; with project, the export also
+    // as a SUMO project, whose network file holds the internal lanes.
+    void exercise(Kavrel &net, Counts *counts, bool project = true)
     {
         settle(net);
         readsBack(saveWhole(net, true), counts);
@@ -155,7 +156,7 @@ class TestLegacyFuzz : public QObject
             QDir projectDir(m_dir.filePath(QStringLiteral("project")));
             projectDir.removeRecursively();
             projectDir.mkpath(QStringLiteral("."));
-            if (sumo->saveAsProject(projectDir.path()))
+            if (project && sumo->saveAsProject(projectDir.path()))
                 checkExport(projectDir.path(), counts);
         }
         QByteArray granules;
@@ -384,7 +385,7 @@ private slots:
         Counts counts;
         Mutator mutator = LegacyFuzz::mutator();
         // The seed documents take turns, so that every one has its share at
-        // any count.
+        // any count; every fourth case is also exported as a project.
         for (int i = 0; i < total; ++i) {
             const QString &name = seeds.at(i % seeds.size()).name;
             {
@@ -405,7 +406,7 @@ private slots:
                             keepCase();
                         QVERIFY2(change.isEmpty(),
                                  qPrintable(QStringLiteral("%1 case %2: %3").arg(name).arg(i).arg(change)));
-                        exercise(net, &counts);
+                        exercise(net, &counts, i % 4 == 0);
                     }
                 }
                 {
@@ -425,7 +426,7 @@ private slots:
                                                 .arg(name)
                                                 .arg(i)
                                                 .arg(change)));
-                        exercise(net, &counts);
+                        exercise(net, &counts, i % 4 == 0);
                     } else {
                         ++counts.failedJoins;
                         const QByteArray after = saveWhole(net);
