@@ -7,14 +7,19 @@
 #include "mutator.h"
 
 #include "legacy/model/kavrel.h"
+#include "legacy/road/edge.h"
+#include "legacy/road/node.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace LegacyFuzz {
 
@@ -35,14 +40,100 @@ inline QByteArray fixture(const QString &name)
     return FuzzDocuments::fileBytes(fixtureDir().filePath(name));
 }
 
-// The mutator of the legacy documents, with its fixed seed.
+// The mutator of the legacy documents, with its fixed seed (KAV_FUZZ_SEED
+// chooses another).
 inline FuzzDocuments::Mutator mutator()
 {
     return FuzzDocuments::Mutator(
-        20261215, {"Node", "Edge", "Lane", "Split", "Stopline", "Startline", "Connection",
+        FuzzDocuments::seed(20261218), {"Node", "Edge", "Lane", "Split", "Stopline", "Startline", "Connection",
                    "CrossWalk", "Granule", "SignalGroup", "Route", "Detector", "DetectorGroup",
                    "CompositeDetector", "PriorityDetector", "EmergencyDetector", "PtStop",
                    "PolygonObject", "WalkingArea", "Item", "Foo"});
+}
+
+// A document the mutations start from, by name.
+struct SeedDocument
+{
+    QString name;
+    QByteArray text;
+};
+
+// The network's document after what is stale is worked out; empty when the
+// network cannot be written.
+inline QByteArray settledDocument(Kavrel &net)
+{
+    QMetaObject::invokeMethod(&net, "updateGeometry");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return FuzzDocuments::saveWhole(net);
+}
+
+template <class T> QList<T *> byId(Kavrel &net)
+{
+    QList<T *> objects = net.findChildren<T *>();
+    std::sort(objects.begin(), objects.end(), [](T *a, T *b) { return a->id() < b->id(); });
+    return objects;
+}
+
+// The documents the mutations start from: the fixtures, the legacy editor's
+// sample, and what the network writes of each fixture with a node inserted
+// into the middle of every edge, with its dead ends joined pairwise, and
+// joined into the four-arm fixture. Those the network cannot make are left
+// out.
+inline QList<SeedDocument> seedDocuments()
+{
+    QList<SeedDocument> seeds;
+    const QStringList names = fixtureNames();
+    for (const QString &name : names)
+        seeds.append({name, fixture(name)});
+    seeds.append({QStringLiteral("legacy-junction.kvl"),
+                  FuzzDocuments::fileBytes(QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl"))});
+    const QByteArray base = fixture(QStringLiteral("four-arms.kvl"));
+    for (const QString &name : names) {
+        {
+            Kavrel net;
+            if (FuzzDocuments::loadText(net, fixture(name))) {
+                settledDocument(net);
+                for (Edge *edge : byId<Edge>(net)) {
+                    if (edge->length() > 0)
+                        net.insertNode(edge, edge->length() / 2);
+                    settledDocument(net);
+                }
+                seeds.append({name + QStringLiteral(" cut"), settledDocument(net)});
+            }
+        }
+        {
+            Kavrel net;
+            if (FuzzDocuments::loadText(net, fixture(name))) {
+                settledDocument(net);
+                QList<Node *> deadEnds;
+                for (Node *node : byId<Node>(net)) {
+                    if (node->type() == Node::DeadEnd && node->edgesCount() == 1)
+                        deadEnds.append(node);
+                }
+                for (int i = 0; i + 1 < deadEnds.size(); i += 2) {
+                    net.joinNodes(deadEnds.at(i), deadEnds.at(i + 1));
+                    settledDocument(net);
+                }
+                seeds.append({name + QStringLiteral(" joined ends"), settledDocument(net)});
+            }
+        }
+        {
+            Kavrel net;
+            if (FuzzDocuments::loadText(net, base) && FuzzDocuments::loadText(net, fixture(name), true))
+                seeds.append({name + QStringLiteral(" merged"), settledDocument(net)});
+        }
+    }
+    seeds.erase(std::remove_if(seeds.begin(), seeds.end(),
+                               [](const SeedDocument &seed) { return seed.text.isEmpty(); }),
+                seeds.end());
+    return seeds;
+}
+
+// How many mutated cases the legacy fuzz tests run: KAV_FUZZ_CASES per
+// fixture (100 unless set), spread over all seed documents.
+inline int mutatedCaseCount()
+{
+    return FuzzDocuments::casesPerFixture() * fixtureNames().size();
 }
 
 // The fixture with each pair of edits applied (the first occurrence of the

@@ -5,9 +5,13 @@
 // A joining load that fails must leave the network's document as it was, and
 // one that succeeds must leave a document that reads back. After a plain and
 // after a joining load the first save is what the save of the document read
-// back writes, byte for byte. The cases follow from a fixed seed, so that a
-// failure repeats; KAV_FUZZ_CASES sets how many run per fixture. A table of
-// edited fixtures holds one document of each class of fault found so far.
+// back writes, byte for byte, and an export writes finite shapes. The cases
+// are mutations of seed documents (the fixtures, the legacy editor's sample
+// and documents the network writes of the fixtures cut by Insert node, with
+// joined dead ends and merged into another fixture), taking turns; they
+// follow from a fixed seed, so that a failure repeats: KAV_FUZZ_SEED chooses
+// another, KAV_FUZZ_CASES sets how many run per fixture. A table of edited
+// fixtures holds one document of each class of fault found so far.
 #include "legacyfuzzcases.h"
 #include "testregistry.h"
 
@@ -64,7 +68,32 @@ class TestLegacyFuzz : public QObject
         int nodesJoined = 0;
         int nodesInserted = 0;
         int exported = 0;
+        int brokenExports = 0;
     };
+
+    // The first shape, length or position of the files in dir that is not a
+    // finite number, or a shape without points; empty when there is none.
+    static QString brokenValue(const QString &dir)
+    {
+        static const QRegularExpression broken(QStringLiteral(
+            "\\b(shape|length|x|y|pos|startPos|endPos|lanePos)=\"([^\"]*\\b(nan|inf)\\b[^\"]*)?\""));
+        const QDir files(dir);
+        for (const QString &name : files.entryList(QDir::Files, QDir::Name)) {
+            const QString text = QString::fromUtf8(fileBytes(files.filePath(name)));
+            const QRegularExpressionMatch match = broken.match(text);
+            if (match.hasMatch())
+                return name + QStringLiteral(": ") + match.captured(0).left(120);
+        }
+        return QString();
+    }
+
+    // Whether an export writes finite shapes; counted when it does not.
+    void checkExport(const QString &dir, Counts *counts)
+    {
+        const QString broken = brokenValue(dir);
+        if (!broken.isEmpty() && ++counts->brokenExports <= 3)
+            qInfo("export writes %s", qPrintable(broken));
+    }
 
     // Whether the document reads into an empty network; counted when not.
     bool readsBack(const QByteArray &document, Counts *counts)
@@ -79,8 +108,9 @@ class TestLegacyFuzz : public QObject
         return false;
     }
 
-    // What a loaded network is put through.
-    void exercise(Kavrel &net, Counts *counts)
+    // What a loaded network is put through; with project, the export also
+    // as a SUMO project, whose network file holds the internal lanes.
+    void exercise(Kavrel &net, Counts *counts, bool project = true)
     {
         settle(net);
         readsBack(saveWhole(net, true), counts);
@@ -119,8 +149,15 @@ class TestLegacyFuzz : public QObject
             QDir sumoDir(m_dir.filePath(QStringLiteral("sumo")));
             sumoDir.removeRecursively();
             sumoDir.mkpath(QStringLiteral("."));
-            if (sumo->saveAsSource(sumoDir.path()))
+            if (sumo->saveAsSource(sumoDir.path())) {
                 ++counts->exported;
+                checkExport(sumoDir.path(), counts);
+            }
+            QDir projectDir(m_dir.filePath(QStringLiteral("project")));
+            projectDir.removeRecursively();
+            projectDir.mkpath(QStringLiteral("."));
+            if (project && sumo->saveAsProject(projectDir.path()))
+                checkExport(projectDir.path(), counts);
         }
         QByteArray granules;
         QBuffer buffer(&granules);
@@ -145,6 +182,7 @@ class TestLegacyFuzz : public QObject
         Counts counts;
         exercise(net, &counts);
         QCOMPARE(counts.notReadBack, 0);
+        QCOMPARE(counts.brokenExports, 0);
     }
 
     QTemporaryDir m_dir;
@@ -231,6 +269,52 @@ private slots:
         row("node outside the projection", straight,
             {"pos=\"30.52000000,50.41000000\"", "pos=\"2000,2000\""},
             QStringLiteral("Node (row 3, column 64): 'pos' attribute is invalid"));
+        // A crosswalk whose two sides lie on one lane, on an arm whose dead
+        // end is joined to another.
+        row("crosswalk with both sides on one lane", fourArms,
+            {"lane2=\"102\" dist2=\"3.000\"", "lane2=\"101\" dist2=\"3.000\""});
+        // A manual lane skeleton of one point.
+        row("lane skeleton of one point", tJunction,
+            {tSkeleton, "skeleton=\"30.51001000,50.39946061\""},
+            QStringLiteral("Lane (row 33, column 88): 'skeleton' attribute is invalid"));
+        // Splits beyond the start of their lane, which Insert node puts at
+        // one distance.
+        row("two splits beyond the lane's start", straight,
+            {"<Split id=\"4112\" dist=\"120.000\"", "<Split id=\"4112\" dist=\"514.900\"",
+             "<Split id=\"4113\" dist=\"200.000\"", "<Split id=\"4113\" dist=\"614.900\""});
+        // Offsets that take a path or a lane beyond the map: the export ends,
+        // and refuses what it cannot write (it wrote NaN lengths, "inf"
+        // points and crossings without a shape).
+        row("connection end offset -1e8", fourArms,
+            {"<Connection id=\"504\" from=\"108\" to=\"103\"/>",
+             "<Connection id=\"504\" from=\"108\" to=\"103\" end_offset=\"-1e8\"/>"});
+        row("lane offset 1e8", fourArms,
+            {"<Lane id=\"101\" width=\"3.500\"", "<Lane id=\"101\" width=\"3.500\" offset=\"1e8\""});
+        row("lane offset 1e8 at a dead end", deadEnd,
+            {"<Lane id=\"6101\"", "<Lane id=\"6101\" offset=\"1e8\""}, QString(), deadEnd);
+        // The next new id at the lowest id there is, and one above it: the
+        // objects that Insert node makes take free ids above the lowest.
+        row("next new id below the lowest id", fourArms,
+            {"new_item_id=\"-20\"", "new_item_id=\"-1073741825\""});
+        row("next new id at the lowest id", fourArms,
+            {"new_item_id=\"-20\"", "new_item_id=\"-1073741824\""});
+        // A new edge whose lanes repeat the ids of another edge's lanes: what
+        // the elements make in those lanes (lines, a split, a custom object,
+        // ids of 0 among them) takes ids that the next load reads alike.
+        const QStringList laneOfAnotherEdge = {
+            "<Lane name=\"Sidewalk\" id=\"6103\"", "<Lane name=\"Sidewalk\" id=\"6102\"",
+            "<Edge name=\"School lane\" id=\"61\"", "<Edge name=\"School lane\" id=\"0\""};
+        row("lines read into a lane of another edge", deadEnd, laneOfAnotherEdge, QString(),
+            deadEnd);
+        row("stop line id 0 read into a lane of another edge", deadEnd,
+            laneOfAnotherEdge + QStringList{"<Stopline id=\"6122\"/>", "<Stopline id=\"0\"/>"},
+            QString(), deadEnd);
+        row("kerb id 0 read into a lane of another edge", deadEnd,
+            laneOfAnotherEdge + QStringList{"<Kerb id=\"6191\"", "<Kerb id=\"0\""}, QString(),
+            deadEnd);
+        row("split id 0 read into a lane of another edge", deadEnd,
+            laneOfAnotherEdge + QStringList{"<Split id=\"6111\"", "<Split id=\"0\""}, QString(),
+            deadEnd);
         // Property names: one the writers cannot write is refused, one
         // beyond Latin-1 is kept.
         row("property name beginning with xmlns", fourArms,
@@ -262,6 +346,14 @@ private slots:
                 keeps(net);
                 if (QTest::currentTestFailed())
                     return;
+                // The exercise also on the network as read, before nodes
+                // are inserted into its edges.
+                Kavrel read;
+                QVERIFY(loadText(read, document));
+                Counts counts;
+                exercise(read, &counts);
+                QCOMPARE(counts.notReadBack, 0);
+                QCOMPARE(counts.brokenExports, 0);
             }
         }
         Kavrel net;
@@ -281,9 +373,9 @@ private slots:
 
     void mutatedFixtures()
     {
-        const int perFixture = FuzzDocuments::casesPerFixture();
-        const QStringList names = LegacyFuzz::fixtureNames();
-        QVERIFY(!names.isEmpty());
+        const QList<LegacyFuzz::SeedDocument> seeds = LegacyFuzz::seedDocuments();
+        QVERIFY(seeds.size() > LegacyFuzz::fixtureNames().size());
+        const int total = LegacyFuzz::mutatedCaseCount();
         const QByteArray base = LegacyFuzz::fixture(QStringLiteral("four-arms.kvl"));
         QVERIFY(!base.isEmpty());
         QVERIFY(m_dir.isValid());
@@ -292,10 +384,12 @@ private slots:
 
         Counts counts;
         Mutator mutator = LegacyFuzz::mutator();
-        for (const QString &name : qAsConst(names)) {
-            const QByteArray original = LegacyFuzz::fixture(name);
-            for (int i = 0; i < perFixture; ++i) {
-                const QByteArray document = mutator.mutate(original);
+        // The seed documents take turns, so that every one has its share at
+        // any count; every fourth case is also exported as a project.
+        for (int i = 0; i < total; ++i) {
+            const QString &name = seeds.at(i % seeds.size()).name;
+            {
+                const QByteArray document = mutator.mutate(seeds.at(i % seeds.size()).text);
                 ++counts.cases;
                 const auto keepCase = [&] {
                     QFile out(m_dir.filePath(QStringLiteral("case.kvl")));
@@ -312,7 +406,7 @@ private slots:
                             keepCase();
                         QVERIFY2(change.isEmpty(),
                                  qPrintable(QStringLiteral("%1 case %2: %3").arg(name).arg(i).arg(change)));
-                        exercise(net, &counts);
+                        exercise(net, &counts, i % 4 == 0);
                     }
                 }
                 {
@@ -332,7 +426,7 @@ private slots:
                                                 .arg(name)
                                                 .arg(i)
                                                 .arg(change)));
-                        exercise(net, &counts);
+                        exercise(net, &counts, i % 4 == 0);
                     } else {
                         ++counts.failedJoins;
                         const QByteArray after = saveWhole(net);
@@ -350,10 +444,12 @@ private slots:
                     return;
             }
         }
-        qInfo("legacy fuzz: %d cases: %d loaded, %d joined, %d joins failed, %d saved documents "
-              "did not read back; %d dead ends joined, %d nodes inserted, %d networks exported",
-              counts.cases, counts.loaded, counts.joined, counts.failedJoins, counts.notReadBack,
-              counts.nodesJoined, counts.nodesInserted, counts.exported);
+        qInfo("legacy fuzz: %d seed documents, %d cases: %d loaded, %d joined, %d joins failed, %d saved documents "
+              "did not read back; %d dead ends joined, %d nodes inserted, %d networks exported, "
+              "%d exports with a broken shape",
+              int(seeds.size()), counts.cases, counts.loaded, counts.joined, counts.failedJoins, counts.notReadBack,
+              counts.nodesJoined, counts.nodesInserted, counts.exported, counts.brokenExports);
+        QCOMPARE(counts.brokenExports, 0);
     }
 };
 

@@ -21,7 +21,7 @@ using LegacySumoRun::sumoProgram;
 
 namespace {
 
-// How many mutated cases of each fixture are exported.
+// How many mutated cases per fixture are exported.
 constexpr int sampledCases = 6;
 
 } // namespace
@@ -70,20 +70,49 @@ private slots:
                                 {"<Lane id=\"103\" width=\"3.500\"",
                                  "<Lane id=\"103\" width=\"40.000\""}));
 
+        // Offsets that take a path or a lane beyond the map: refused, where
+        // the export wrote shapes of "inf" and without points.
+        const QString beyondMap = QStringLiteral("lies beyond the map: the network cannot be exported");
+        both(QStringLiteral("connection end offset -1e8"),
+             LegacyFuzz::edited(QStringLiteral("four-arms.kvl"),
+                                {"<Connection id=\"504\" from=\"108\" to=\"103\"/>",
+                                 "<Connection id=\"504\" from=\"108\" to=\"103\" "
+                                 "end_offset=\"-1e8\"/>"}),
+             beyondMap);
+        both(QStringLiteral("lane offset 1e8"),
+             LegacyFuzz::edited(QStringLiteral("four-arms.kvl"),
+                                {"<Lane id=\"101\" width=\"3.500\"",
+                                 "<Lane id=\"101\" width=\"3.500\" offset=\"1e8\""}),
+             beyondMap);
+
+        // Bus stops that cannot lie on their lane as they are: no length, a
+        // negative one, and a lane that its junctions take up.
+        for (const char *length : {"0", "-5", "0.04"}) {
+            both(QStringLiteral("bus stop of length %1").arg(QLatin1String(length)),
+                 LegacyFuzz::edited(QStringLiteral("four-arms.kvl"),
+                                    {"<PtStop name=\"Museum\" id=\"921\"",
+                                     QStringLiteral("<PtStop id=\"-10\" length=\"%1\"").arg(QLatin1String(length))}));
+        }
+        for (const char *width : {"50.000", "80.000", "200.000"}) {
+            both(QStringLiteral("bus stop on a lane %1 m wide").arg(QLatin1String(width)),
+                 LegacyFuzz::edited(QStringLiteral("four-arms.kvl"),
+                                    {"<Lane id=\"103\" width=\"3.500\"",
+                                     QStringLiteral("<Lane id=\"103\" width=\"%1\"").arg(QLatin1String(width))}));
+        }
+
         both(QStringLiteral("lane connected to itself at a loop"),
              LegacyFuzz::edited(QStringLiteral("four-arms.kvl"), LegacyFuzz::selfConnection()));
 
-        FuzzDocuments::Mutator mutator = LegacyFuzz::mutator();
-        const int perFixture = FuzzDocuments::casesPerFixture();
-        for (const QString &name : LegacyFuzz::fixtureNames()) {
+        for (const QString &name : LegacyFuzz::fixtureNames())
             both(name, LegacyFuzz::fixture(name));
-            const QByteArray original = LegacyFuzz::fixture(name);
-            // The cases of the fuzz test, the first few of each fixture.
-            for (int i = 0; i < perFixture; ++i) {
-                const QByteArray document = mutator.mutate(original);
-                if (i < sampledCases)
-                    both(QStringLiteral("%1 case %2").arg(name).arg(i), document);
-            }
+        // The cases of the fuzz test, as many as before per fixture: the
+        // first ones, where the seed documents take turns.
+        FuzzDocuments::Mutator mutator = LegacyFuzz::mutator();
+        const QList<LegacyFuzz::SeedDocument> seeds = LegacyFuzz::seedDocuments();
+        const int sampled = sampledCases * LegacyFuzz::fixtureNames().size();
+        for (int i = 0; i < sampled && i < LegacyFuzz::mutatedCaseCount(); ++i) {
+            const LegacyFuzz::SeedDocument &seed = seeds.at(i % seeds.size());
+            both(QStringLiteral("%1 case %2").arg(seed.name).arg(i), mutator.mutate(seed.text));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "projection_p.h"
 
 #include <algorithm>
+#include <cmath>
 
 QRectF GeoPoints::boundingRect() const
 {
@@ -19,6 +20,13 @@ QRectF GeoPoints::boundingRect() const
         maxY = std::max(maxY, p.y());
     }
     return QRectF(minX, minY, maxX - minX, maxY - minY);
+}
+
+bool GeoPoints::isFinite() const
+{
+    return std::all_of(m_points.cbegin(), m_points.cend(), [](const QPointF &p) {
+        return std::isfinite(p.x()) && std::isfinite(p.y());
+    });
 }
 
 QString GeoPoints::toString(bool z) const

@@ -43,6 +43,9 @@ public:
     // x,y pairs with 8 decimals separated by one blank; with z each pair is
     // followed by ",0".
     QString toString(bool z = false) const;
+    // Whether every stored coordinate is a finite number (what the readers
+    // accept); geometry worked out beyond the projection's reach is not.
+    bool isFinite() const;
     // Geographic to plane in place, from the last point to the first; a flat
     // value is left alone.
     void makeFlat();

@@ -114,8 +114,21 @@ void Kavrel::addItem(NetObject *obj, int id)
     // Below the lowest id the network could hand out none below it.
     if (obj->m_id < lowestObjectId)
         obj->m_id = 0;
+    // The next new id; once the ids below every registered one are used up
+    // (a document may set the next one at the lowest there is), the free id
+    // nearest to the lowest: an id further down would not read back.
+    const auto newId = [this]() {
+        if (d->nextNewId >= lowestObjectId)
+            return d->nextNewId--;
+        int id = lowestObjectId;
+        for (auto it = d->registry.lowerBound(id); it != d->registry.cend() && it.key() <= id; ++it) {
+            if (it.key() == id)
+                ++id;
+        }
+        return id;
+    };
     if (obj->m_id == 0) {
-        obj->m_id = d->nextNewId--;
+        obj->m_id = newId();
     } else if (obj->m_id <= d->nextNewId) {
         d->nextNewId = obj->m_id - 1;
     }
@@ -124,7 +137,7 @@ void Kavrel::addItem(NetObject *obj, int id)
     if (known != obj) {
         if (known) {
             emit warning(tr("item with id %1 already exist in network").arg(obj->m_id));
-            obj->m_id = d->nextNewId--;
+            obj->m_id = newId();
         }
         d->registry.insert(obj->m_id, obj);
         if ((qobject_cast<Route *>(obj) || qobject_cast<CompositeDetector *>(obj))

@@ -291,6 +291,39 @@ bool KavrelPrivate::namedObjects(QList<int> ids, QList<NetObject *> *objects)
         if (found.isEmpty())
             break;
         objects->append(found);
+        // A node read again may change everything at it (one read without
+        // its type becomes a dead end and lets go of its connections): its
+        // edges, the connections and crosswalks at it and its granule go
+        // into the part too.
+        const auto name = [&](NetObject *obj) {
+            if (obj && !seen.contains(obj->id())) {
+                seen.insert(obj->id());
+                ids.append(obj->id());
+            }
+        };
+        for (NetObject *obj : qAsConst(found)) {
+            auto *node = qobject_cast<Node *>(obj);
+            if (!node)
+                continue;
+            name(node->granule());
+            for (Edge *edge : node->edges()) {
+                name(edge);
+                for (Lane *lane : edge->lanes()) {
+                    if (lane->endNode() == node && lane->hasStopline(nullptr)) {
+                        for (Connection *connection : lane->stopline()->connections())
+                            name(connection);
+                    }
+                    if (lane->startNode() == node && lane->hasStartline(nullptr)) {
+                        for (Connection *connection : lane->startline()->connections())
+                            name(connection);
+                    }
+                }
+            }
+            for (CrossWalk *crosswalk : q->findChildren<CrossWalk *>()) {
+                if (crosswalk->junction() == node)
+                    name(crosswalk);
+            }
+        }
         // What the objects found name in turn.
         QByteArray text;
         QXmlStreamWriter writer(&text);
@@ -479,6 +512,18 @@ bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join, const QLis
         },
         Kavrel::tr("Error xml row %1, column %2: %3"), Kavrel::tr("Loading breaked"),
         documentTypeRefusal());
+    if (error.isEmpty()) {
+        // An element may read into an object outside the one it registers (a
+        // lane of another edge, reached through a repeated id): what it made
+        // there (a line, a split, a custom object, of id 0 or of an id the
+        // registry gives another object) is registered as any new object, so
+        // that the next load reads the ids that the save writes.
+        const QList<NetObject *> objects = q->findChildren<NetObject *>();
+        for (NetObject *obj : objects) {
+            if (registry.value(obj->id()) != obj)
+                q->addItem(obj, 0);
+        }
+    }
     loading = false;
     createdLog = outerLog;
     // Routes between the objects of the last read are built anew.

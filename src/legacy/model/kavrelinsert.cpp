@@ -64,6 +64,21 @@ void mergeSplitsAtEnd(Lane *lane)
     }
 }
 
+// Splits that now lie at one distance as the document writes it (splits
+// beyond the lane's start all come to lie at its start): a document keeps
+// the one read last, the one further up the lane, which is the one whose
+// section reaches onto the lane; those before it go.
+void mergeSplitsAtOneDistance(Lane *lane)
+{
+    const QList<Split *> splits = lane->splits();
+    for (int n = 1; n + 1 < splits.size(); ++n) {
+        const double here = splits.at(n)->distance();
+        const double next = splits.at(n + 1)->distance();
+        if (QString::number(here, 'f', 3) == QString::number(next, 'f', 3))
+            delete splits.at(n);
+    }
+}
+
 } // namespace
 
 Node *Kavrel::insertNode(Edge *edge, double d)
@@ -226,9 +241,10 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         for (CrossWalk *walk : walks) {
             if (walk->junction() != oldEnd)
                 continue;
+            // Each side that lay on the lane (both may).
             if (walk->lane1() == lane)
                 walk->setLane1(lane2);
-            else if (walk->lane2() == lane)
+            if (walk->lane2() == lane)
                 walk->setLane2(lane2);
             // The walking-area items at this crosswalk's end follow it: an
             // item names the lane of the crosswalk's end it stands at.
@@ -254,6 +270,8 @@ Node *Kavrel::insertNode(Edge *edge, double d)
             Split *split = lane->split(n);
             split->setDistance(along(l->fullSkeleton, placed.value(split), false));
         }
+        mergeSplitsAtOneDistance(lane);
+        mergeSplitsAtOneDistance(lane2);
         mergeSplitsAtEnd(lane);
         mergeSplitsAtEnd(lane2);
 

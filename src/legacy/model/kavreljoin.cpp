@@ -30,7 +30,9 @@ QVector<QPointF> pointsFrom(const GeoPolyline &line, bool inOrder)
     return points;
 }
 
-// Every crosswalk of from, last first, now refers to to.
+// Every crosswalk of from, last first, now refers to to, with each side
+// that lay on from (a crosswalk may have both on one lane): from goes with
+// its edge.
 void moveCrosswalks(Lane *from, Lane *to)
 {
     const QList<CrossWalk *> walks = from->crosswalks();
@@ -38,7 +40,7 @@ void moveCrosswalks(Lane *from, Lane *to)
         CrossWalk *walk = walks.at(n);
         if (walk->lane1() == from)
             walk->setLane1(to);
-        else
+        if (walk->lane2() == from)
             walk->setLane2(to);
         from->removeCrosswalk(walk);
         to->addCrosswalk(walk);

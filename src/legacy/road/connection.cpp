@@ -363,7 +363,9 @@ void Connection::save(QXmlStreamWriter &writer, bool full)
                               QString::number(d->startOffset, 'f', 3));
     if (inUse(d->endOffset) && !qIsNaN(d->endOffset))
         writer.writeAttribute(QStringLiteral("end_offset"), QString::number(d->endOffset, 'f', 3));
-    if (!d->autoSkeleton || full)
+    // Worked-out geometry that the reader would refuse (beyond the
+    // projection's reach) is left out of a full document.
+    if (!d->autoSkeleton || (full && skeleton().isFinite()))
         writer.writeAttribute(QStringLiteral("skeleton"), skeleton().toString(false));
     if (d->maxSpeed != 60 || full)
         writer.writeAttribute(QStringLiteral("max_speed"), QString::number(d->maxSpeed, 'f', 3));

@@ -337,7 +337,9 @@ void CrossWalk::save(QXmlStreamWriter &writer, bool full)
         writer.writeAttribute(QStringLiteral("button2"), QString::number(d->button2));
     if (d->maxSpeed != 1.3 || full)
         writer.writeAttribute(QStringLiteral("max_speed"), fixed3(d->maxSpeed));
-    if (full)
+    // Left out where it lies beyond the projection's reach: the reader
+    // refuses such a shape.
+    if (full && shape().isFinite())
         writer.writeAttribute(QStringLiteral("shape"), shape().toString(false));
     NetObject::save(writer, full);
     writer.writeEndElement();

@@ -557,7 +557,9 @@ void Edge::save(QXmlStreamWriter &writer, bool full)
         writer.writeAttribute(QStringLiteral("from"), QString::number(d->start->id()));
     if (d->end)
         writer.writeAttribute(QStringLiteral("to"), QString::number(d->end->id()));
-    if (!d->autoSkeleton || full)
+    // Worked-out geometry that the reader would refuse (beyond the
+    // projection's reach) is left out of a full document.
+    if (!d->autoSkeleton || (full && skeleton().isFinite()))
         writer.writeAttribute(QStringLiteral("skeleton"), skeleton().toString(false));
     if (d->lanesOffset != 0)
         writer.writeAttribute(QStringLiteral("lanes_offset"),

@@ -594,7 +594,9 @@ void Lane::save(QXmlStreamWriter &writer, bool full)
                           d->forward ? QStringLiteral("true") : QStringLiteral("false"));
     if (d->offset != 0)
         writer.writeAttribute(QStringLiteral("offset"), QString::number(d->offset, 'f', 3));
-    if (!d->autoSkeleton || full)
+    // Worked-out geometry that the reader would refuse (beyond the
+    // projection's reach) is left out of a full document.
+    if (!d->autoSkeleton || (full && d->fullSkeleton.isFinite()))
         writer.writeAttribute(QStringLiteral("skeleton"), d->fullSkeleton.toString(false));
     if (d->giveWay)
         writer.writeAttribute(QStringLiteral("give_way"), QStringLiteral("true"));
@@ -647,6 +649,10 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
     }
     const GeoPolyline skeleton =
         readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
+    // A lane of its own runs between two points at least: one point gives
+    // no direction to cut, offset or export.
+    if (skeleton.size() == 1)
+        throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(QStringLiteral("skeleton")));
     if (!skeleton.isEmpty())
         setFullSkeleton(skeleton);
     else

@@ -545,7 +545,9 @@ void Node::save(QXmlStreamWriter &writer, bool full)
     // as it was read.
     writer.writeAttribute(QStringLiteral("type"),
                           key ? QString::fromLatin1(key) : d->unknownType);
-    if (d->type != DeadEnd && (!d->autoShape || full))
+    // Worked-out geometry that the reader would refuse (beyond the
+    // projection's reach) is left out of a full document.
+    if (d->type != DeadEnd && (!d->autoShape || (full && shape().isFinite())))
         writer.writeAttribute(QStringLiteral("shape"), shape().toString(false));
     saveEach(writer, findChildren<EmergencyDetector *>(), full);
     NetObject::save(writer, full);

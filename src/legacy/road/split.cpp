@@ -5,6 +5,8 @@
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/geometry/matrix.h"
 #include "road_p.h"
+
+#include <cmath>
 #include "legacy/model/xmlreaders.h"
 
 #include "geometry/kernel/xmlcontent.h"
@@ -380,12 +382,15 @@ void Split::save(QXmlStreamWriter &writer, bool full)
         writer.writeAttribute(QStringLiteral("max_speed"), QString::number(d->maxSpeed, 'f', 3));
     if (d->allowed != defaultClasses || full) {
         writer.writeAttribute(QStringLiteral("allowed"), QString::number(d->allowed));
-        if (full) {
+        // Worked-out geometry beyond the projection's reach is left out.
+        if (full && shape().isFinite()) {
             writer.writeAttribute(QStringLiteral("shape"), shape().toString(false));
             const QPointF p = pos();
-            writer.writeAttribute(QStringLiteral("pos"), QStringLiteral("%1,%2")
-                                                             .arg(p.x(), 0, 'f', 8)
-                                                             .arg(p.y(), 0, 'f', 8));
+            if (std::isfinite(p.x()) && std::isfinite(p.y())) {
+                writer.writeAttribute(QStringLiteral("pos"), QStringLiteral("%1,%2")
+                                                                 .arg(p.x(), 0, 'f', 8)
+                                                                 .arg(p.y(), 0, 'f', 8));
+            }
         }
     }
     NetObject::save(writer, full);

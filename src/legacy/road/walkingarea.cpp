@@ -282,7 +282,9 @@ void WalkingArea::setDirty()
 void WalkingArea::save(QXmlStreamWriter &writer, bool full)
 {
     writer.writeStartElement(tag());
-    if (!d->autoShape || full)
+    // Worked-out geometry that the reader would refuse (beyond the
+    // projection's reach) is left out of a full document.
+    if (!d->autoShape || (full && shape().isFinite()))
         writer.writeAttribute(QStringLiteral("shape"), shape().toString(false));
     saveDynamicProperties(writer);
     for (Item *item : qAsConst(d->items)) {

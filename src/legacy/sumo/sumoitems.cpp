@@ -139,8 +139,11 @@ SUMOBusStop::SUMOBusStop(PtStop *stop, QSharedPointer<SUMOLane> lane) : d(new SU
     d->id = stop->objectName();
     if (d->id.isEmpty())
         d->id = QString::number(stop->id());
-    d->startPos = distance - stop->length() / 2;
-    d->endPos = d->startPos + stop->length();
+    // A stop of no length (or a negative one) is written the shortest SUMO
+    // places.
+    const double length = qMax(stop->length(), shortest);
+    d->startPos = distance - length / 2;
+    d->endPos = d->startPos + length;
     // SUMO runs a stop that lies on its lane: one that reaches beyond an end
     // (a wide lane is shortened at its junctions) is moved onto the lane with
     // its length, and cut to the lane where the lane is shorter. The lanes of

@@ -13,10 +13,13 @@
 #include "legacy/road/stopline.h"
 #include "sumoitems.h"
 #include "legacy/road/walkingarea.h"
+#include "legacy/road/connection.h"
+#include "legacy/model/polygonobject.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,6 +61,66 @@ QList<PtStop *> stopsOf(Lane *lane)
     return lane->findChildren<PtStop *>();
 }
 
+// Adds the SUMO stop of a model stop on lane. The lanes of an edge are
+// written with the first one's length; a lane with less room than the
+// shortest stop (a wide lane that its junctions take up) holds none, and the
+// stop is left out with a warning: SUMO refuses a stop beyond its lane.
+void addStop(QList<SUMOBusStop *> &busStops, PtStop *stop, const QSharedPointer<SUMOLane> &lane)
+{
+    double room = lane->length();
+    if (SUMOEdge *edge = lane->edge()) {
+        if (!edge->lanes().isEmpty())
+            room = qMin(room, edge->lanes().constFirst()->length());
+    }
+    if (!(room >= SUMOBusStop::shortest)) {
+        qWarning("SUMONet: bus stop %s: its lane %s is too short to hold it: left out",
+                 qPrintable(stop->printableName()), qPrintable(lane->id()));
+        return;
+    }
+    busStops.append(new SUMOBusStop(stop, lane));
+}
+
+// Whether every point of a shape has a place in the plane.
+template <class Shape> bool inPlane(const Shape &shape)
+{
+    const QVector<QPointF> points = shape.flatted().points();
+    return std::all_of(points.cbegin(), points.cend(), [](const QPointF &p) {
+        return std::isfinite(p.x()) && std::isfinite(p.y());
+    });
+}
+
+// The first object, in the order of the object tree, whose geometry has a
+// point the plane has no place for (offsets beyond the map lead there): no
+// SUMO shape, length or right of way can be worked out from it.
+NetObject *beyondMap(Kavrel *net)
+{
+    for (Node *node : net->findChildren<Node *>()) {
+        if (node->edgesCount() > 0 && !inPlane(node->shape()))
+            return node;
+    }
+    for (Edge *edge : net->findChildren<Edge *>()) {
+        if (!inPlane(edge->skeleton()))
+            return edge;
+        for (Lane *lane : edge->lanes()) {
+            if (!inPlane(lane->skeleton()) || !inPlane(lane->fullSkeleton()))
+                return lane;
+        }
+    }
+    for (Connection *connection : net->findChildren<Connection *>()) {
+        if (!inPlane(connection->skeleton()))
+            return connection;
+    }
+    for (CrossWalk *crosswalk : net->findChildren<CrossWalk *>()) {
+        if (!inPlane(crosswalk->skeleton()) || !inPlane(crosswalk->shape()))
+            return crosswalk;
+    }
+    for (PolygonObject *polygon : net->findChildren<PolygonObject *>()) {
+        if (!inPlane(polygon->shape()))
+            return polygon;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
@@ -67,6 +130,13 @@ SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
     const QList<Node *> nodes = net->findChildren<Node *>();
     if (nodes.isEmpty())
         return;
+    if (NetObject *object = beyondMap(net)) {
+        errorString = SUMONet::tr("The shape of %1 '%2' lies beyond the map: the network cannot "
+                                  "be exported")
+                          .arg(QString::fromLatin1(object->metaObject()->className()),
+                               object->printableName());
+        return;
+    }
     for (Node *node : nodes) {
         if (node->edgesCount() > 0)
             appendJunction(new SUMOJunction(node));
@@ -246,7 +316,7 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
             if (lane->hasStartline())
                 lineLanes.insert(lane->startline(), lanes.at(j));
             for (PtStop *stop : stopsOf(lane))
-                busStops.append(new SUMOBusStop(stop, lanes.at(j)));
+                addStop(busStops, stop, lanes.at(j));
         }
         std::sort(unused.begin(), unused.end());
         for (int k = unused.size() - 1; k >= 0; --k)
@@ -315,7 +385,7 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                 bool onSegment = false;
                 laneShape.pointOn(stop->pos(), nullptr, true, nullptr, &onSegment);
                 if (onSegment)
-                    busStops.append(new SUMOBusStop(stop, sumoLane));
+                    addStop(busStops, stop, sumoLane);
             }
             if (lastPiece && lane->hasStopline() && !isDeadEnd(end))
                 lineLanes.insert(lane->stopline(), sumoLane);

@@ -390,6 +390,10 @@ public:
     SUMOBusStop(PtStop *stop, QSharedPointer<SUMOLane> lane);
     ~SUMOBusStop();
 
+    // The shortest stop written: SUMO places none shorter than a tenth of a
+    // metre, and positions are written in tenths.
+    static constexpr double shortest = 1.0;
+
     QString id() const;
     // The builder's, to make ids unique.
     void setId(const QString &id);

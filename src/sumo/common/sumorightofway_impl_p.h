@@ -118,7 +118,8 @@ inline QVector<double> gapsAlong(const Path &p, const Path &q)
     for (int i = 0;; ++i) {
         const double d = i * step;
         gaps.append(pointGap(pointAt(p, qMin(d, total)), q));
-        if (d >= total)
+        // Written so that a length that is not a number ends the loop too.
+        if (!(d < total))
             break;
     }
     return gaps;
@@ -184,10 +185,11 @@ inline void closestApproach(const Path &p, const Path &q, double *alongP, double
                 *alongP = qMin(dp, lengthP);
                 *alongQ = qMin(dq, lengthQ);
             }
-            if (dq >= lengthQ)
+            // Written so that a length that is not a number ends the loop.
+            if (!(dq < lengthQ))
                 break;
         }
-        if (dp >= lengthP)
+        if (!(dp < lengthP))
             break;
     }
 }

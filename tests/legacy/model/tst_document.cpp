@@ -660,7 +660,9 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("next");
         const QByteArray lowest = "<Node id=\"-1073741824\" pos=\"30.5,50.4\" type=\"DeadEnd\"/>\n";
-        QTest::newRow("lowest id") << document(lowest) << QString() << -1073741825;
+        // Below an object of the lowest id no new id is left: a new object
+        // takes the free id nearest to the lowest.
+        QTest::newRow("lowest id") << document(lowest) << QString() << -1073741823;
         QTest::newRow("id below the lowest")
             << document("<Node id=\"-1073741825\" pos=\"30.5,50.4\" type=\"DeadEnd\"/>\n")
             << "Node (row 3, column 55): 'id' attribute is invalid" << -1;
@@ -673,10 +675,11 @@ private slots:
         QTest::newRow("new_item_id below the lowest")
             << document(QByteArray(), " version=\"0.9\" new_item_id=\"-2147483648\"")
             << "Network (row 2, column 49): 'new_item_id' attribute is invalid" << -1;
-        // Below an object of the lowest id the next new id is one lower.
+        // Below an object of the lowest id the next new id is one lower; a
+        // new object takes the free id nearest to the lowest.
         QTest::newRow("new_item_id below the lowest object")
             << document(lowest, " version=\"0.9\" new_item_id=\"-1073741825\"") << QString()
-            << -1073741825;
+            << -1073741823;
         QTest::newRow("lowest new_item_id")
             << document(QByteArray(), " version=\"0.9\" new_item_id=\"-1073741824\"") << QString()
             << -1073741824;
@@ -698,6 +701,11 @@ private slots:
         fresh->setObjectName(QStringLiteral("Fresh"));
         net.addItem(fresh);
         QCOMPARE(fresh->id(), next);
+        // The network with the new object reads back.
+        const QByteArray withFresh = saveWhole(net);
+        Kavrel third;
+        QVERIFY2(loadText(third, withFresh), qPrintable(third.errorString()));
+        QCOMPARE(saveWhole(third), withFresh);
     }
 
     // Through the interface: an id below the lowest counts as none, and no
@@ -716,7 +724,8 @@ private slots:
         auto *next = new CustomObject(&net);
         next->setObjectName(QStringLiteral("Next"));
         net.addItem(next);
-        QCOMPARE(next->id(), -(1 << 30) - 1);
+        // No id is left below the lowest: the free one nearest to it.
+        QCOMPARE(next->id(), -(1 << 30) + 1);
         QVERIFY(!net.updateIds({{QStringLiteral("-1"), std::numeric_limits<int>::min()}}));
         QCOMPARE(net.errorString(), QStringLiteral("Invalid new id '-2147483648' for object with id=-1"));
         QCOMPARE(low->id(), -1);

@@ -161,13 +161,18 @@ private slots:
         f.buildCross();
         CrossWalk *cw1 = f.crosswalk(f.laneIn, f.laneOut, 5);
         CrossWalk *cw2 = f.crosswalk(f.laneOut, f.laneIn, 8);
+        // Both sides on one lane: both move.
+        CrossWalk *cw3 = f.crosswalk(f.laneIn, f.laneIn, 11);
         QVERIFY(f.net.insertNode(f.westEdge, 20));
         Lane *lane2 = f.connection->startLane();
         QVERIFY(lane2 != f.laneIn);
         QCOMPARE(cw1->lane1(), lane2);
         QCOMPARE(cw2->lane2(), lane2);
+        QCOMPARE(cw3->lane1(), lane2);
+        QCOMPARE(cw3->lane2(), lane2);
         QVERIFY(lane2->crosswalks().contains(cw1));
         QVERIFY(lane2->crosswalks().contains(cw2));
+        QVERIFY(lane2->crosswalks().contains(cw3));
         QVERIFY(f.laneIn->crosswalks().isEmpty());
     }
 

@@ -73,6 +73,12 @@ private slots:
                           "<Node name=\"Centre\" id=\"1\" pos=\"30.50000000,50.40000000\"/>\n")
             << "Joining the document would leave a network that cannot be read again: "
                "Connection (row 65, column 45): lane '101' has no stopline";
+        // The same with the node alone: the trial holds the node's edges,
+        // connections and crosswalks too, which the document does not name.
+        QTest::newRow("a node without type alone")
+            << QByteArray("<Node name=\"Centre\" id=\"1\" pos=\"30.50000000,50.40000000\"/>\n")
+            << "Joining the document would leave a network that cannot be read again: "
+               "Connection (row 65, column 45): lane '101' has no stopline";
     }
 
     void failedJoinLeavesNetwork()
