@@ -261,8 +261,8 @@ inline void build(Network *net, Kind kind)
         break;
     }
     case WideSkewed: {
-        // A signalised junction of a main road with three lanes each way
-        // and a side road of two lanes each way crossing it at 65 degrees,
+        // A signalised junction of a main road with four lanes each way
+        // and a side road of three lanes each way crossing it at 45 degrees,
         // 150 m arms; signal groups for the main road and the side road, so
         // that each left turn crosses the opposite straight movement at a
         // shallow angle deep inside the junction.
@@ -283,7 +283,8 @@ inline void build(Network *net, Kind kind)
         // one lane each way; crosswalks over every arm, walking areas at
         // the corners; buses straight on in their lanes, cars everywhere.
         // Signal groups: the main road with the crosswalks over the side
-        // road, the side road with those over the main road.
+        // road, the side road with those over the main road; or one per
+        // approach.
         Node *centre = addNode(net, QPointF(0, 0), Node::Controlled);
         QList<Edge *> in;
         QList<Edge *> out;

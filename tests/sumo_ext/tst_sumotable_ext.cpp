@@ -130,6 +130,8 @@ private slots:
         QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
         QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
         QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
+        QTest::newRow("multimodal, a signal group per approach")
+            << int(MultimodalPerApproach) << 0 << false;
         QTest::newRow("five-arm signalised with crosswalks")
             << int(FiveArmSignalised) << 0 << false;
     }
