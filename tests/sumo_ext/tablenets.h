@@ -31,6 +31,9 @@ enum Kind {
     SignalisedBusAndTram,
     Multimodal,
     CorridorWithSpur,
+    FiveArmSignalised,
+    PriorityCorridor,
+    MultimodalPerApproach,
 };
 
 // Cars per hour from each zone to each other zone a row drives with.
@@ -43,14 +46,19 @@ inline int flowOf(Kind kind)
     case BusAndTram:
     case SignalisedBusAndTram:
     case Multimodal:
+    case MultimodalPerApproach:
         return 80;
     case WideSkewed:
         return 80;
+    case FiveArmSignalised:
+        return 60;
     case TwoJunctionsClose:
         return 150;
     case Corridor:
     case CorridorWithSpur:
         return 20;
+    case PriorityCorridor:
+        return 40;
     case GridWithPedestrians:
         return 10;
     default:
@@ -79,14 +87,14 @@ inline Edge *addStreet(Network *net, Node *from, Node *to, int lanes)
 // (lane 0), walking areas at the corners joining them and the sidewalks.
 // in and out hold the arms' edges counter-clockwise; null where an arm has
 // none.
-inline void addCrosswalks(Network *net, Node *centre, const QList<Edge *> &in,
-                          const QList<Edge *> &out)
+inline QList<CrossWalk *> addCrosswalks(Network *net, Node *centre, const QList<Edge *> &in,
+                                        const QList<Edge *> &out, double offset = 8)
 {
     const int n = in.size();
     QList<CrossWalk *> crosswalks;
     for (int k = 0; k < n; ++k) {
-        crosswalks << (in.at(k) && out.at(k) ? addCrossWalk(net, centre, in.at(k)->lane(0), 8,
-                                                            out.at(k)->lane(0), 8)
+        crosswalks << (in.at(k) && out.at(k) ? addCrossWalk(net, centre, in.at(k)->lane(0), offset,
+                                                            out.at(k)->lane(0), offset)
                                               : nullptr);
     }
     for (int k = 0; k < n; ++k) {
@@ -100,6 +108,7 @@ inline void addCrosswalks(Network *net, Node *centre, const QList<Edge *> &in,
         corner->addStopline(in.at(k)->lane(0)->stopline());
         corner->addStopline(out.at(next)->lane(0)->startline());
     }
+    return crosswalks;
 }
 
 // A controller for the junction with a signal group per list of arms: the
@@ -252,8 +261,8 @@ inline void build(Network *net, Kind kind)
         break;
     }
     case WideSkewed: {
-        // A signalised junction of a main road with three lanes each way
-        // and a side road of two lanes each way crossing it at 65 degrees,
+        // A signalised junction of a main road with four lanes each way
+        // and a side road of three lanes each way crossing it at 45 degrees,
         // 150 m arms; signal groups for the main road and the side road, so
         // that each left turn crosses the opposite straight movement at a
         // shallow angle deep inside the junction.
@@ -267,13 +276,15 @@ inline void build(Network *net, Kind kind)
         addSignalGroups(net, j.centre, j.in, {{0, 2}, {1, 3}});
         break;
     }
-    case Multimodal: {
+    case Multimodal:
+    case MultimodalPerApproach: {
         // A signalised junction of a main road with a sidewalk, a bus lane
         // and two car lanes each way and a side road with a sidewalk and
         // one lane each way; crosswalks over every arm, walking areas at
         // the corners; buses straight on in their lanes, cars everywhere.
         // Signal groups: the main road with the crosswalks over the side
-        // road, the side road with those over the main road.
+        // road, the side road with those over the main road; or one per
+        // approach.
         Node *centre = addNode(net, QPointF(0, 0), Node::Controlled);
         QList<Edge *> in;
         QList<Edge *> out;
@@ -300,9 +311,62 @@ inline void build(Network *net, Kind kind)
             }
             crosswalks << over;
         }
-        // The crosswalks over the side road go with the main road.
+        // The crosswalks over the side road go with the main road; per
+        // approach, each approach's group has the crosswalk to its right.
+        if (kind == MultimodalPerApproach) {
+            addSignalGroups(net, centre, in, {{0}, {1}, {2}, {3}},
+                            {crosswalks.at(1), crosswalks.at(2), crosswalks.at(3), crosswalks.at(0)});
+            break;
+        }
         addSignalGroups(net, centre, in, {{0, 2}, {1, 3}},
                         {crosswalks.at(1), crosswalks.at(0), crosswalks.at(3), crosswalks.at(2)});
+        break;
+    }
+    case FiveArmSignalised: {
+        // A signalised junction of five arms at irregular angles about 70
+        // degrees apart, one or two car lanes and a sidewalk each way,
+        // crosswalks over every arm 9 m out and walking areas at the
+        // corners; a signal group per arm and one for all crosswalks.
+        Node *centre = addNode(net, QPointF(0, 0), Node::Controlled);
+        QList<Edge *> in;
+        QList<Edge *> out;
+        const QList<QPair<double, int>> arms = {
+            {0.0, 1}, {70.0, 2}, {145.0, 1}, {215.0, 2}, {290.0, 1}};
+        for (const auto &arm : arms) {
+            Node *end = addNode(net, polar(centre->pos(), arm.first, 120), Node::DeadEnd);
+            in << addStreet(net, end, centre, arm.second);
+            out << addStreet(net, centre, end, arm.second);
+        }
+        connectNode(net, centre);
+        const QList<CrossWalk *> crosswalks = addCrosswalks(net, centre, in, out, 9);
+        addSignalGroups(net, centre, in, {{0}, {1}, {2}, {3}, {4}});
+        auto *walk = new SignalGroup(net->findChildren<Granule *>().constFirst());
+        walk->setTlId(6);
+        for (CrossWalk *crosswalk : crosswalks)
+            walk->addCrossWalk(crosswalk);
+        net->addItem(walk, 0);
+        break;
+    }
+    case PriorityCorridor: {
+        // A main road with two lanes each way, the right one shared by the
+        // right turns and the straight movement, the left one by the
+        // straight movement and the left turns, through three priority
+        // junctions 120 m apart; side roads of one lane each way to the
+        // north and the south that give way.
+        QList<Node *> row;
+        for (int i = 0; i < 3; ++i)
+            row << addNode(net, QPointF(i * 120, 0));
+        addTwoWay(net, addNode(net, QPointF(-120, 0), Node::DeadEnd), row.at(0), 2, 2);
+        addTwoWay(net, row.at(0), row.at(1), 2, 2);
+        addTwoWay(net, row.at(1), row.at(2), 2, 2);
+        addTwoWay(net, row.at(2), addNode(net, QPointF(360, 0), Node::DeadEnd), 2, 2);
+        for (Node *node : qAsConst(row)) {
+            for (double angle : {90.0, 270.0}) {
+                Node *end = addNode(net, polar(node->pos(), angle, 100), Node::DeadEnd);
+                setGiveWay(addTwoWay(net, end, node, 1, 1).first);
+            }
+            connectNode(net, node);
+        }
         break;
     }
     case GridWithPedestrians: {

@@ -36,11 +36,12 @@ QSharedPointer<SUMONet> exporterWithDemand(Network *net, Kind kind, const QList<
                 exporter->addFlow(a, b, 0, flow, Lane::vcPassenger);
         }
     }
-    if (kind == BusAndTram || kind == SignalisedBusAndTram || kind == Multimodal) {
+    if (kind == BusAndTram || kind == SignalisedBusAndTram || kind == Multimodal
+        || kind == MultimodalPerApproach) {
         // The zones of the main road's ends: east first, west third.
         for (const auto &ends : {qMakePair(0, 2), qMakePair(2, 0)}) {
             exporter->addFlow(zones.at(ends.first), zones.at(ends.second), 0, 60, Lane::vcBus);
-            if (kind != Multimodal)
+            if (kind != Multimodal && kind != MultimodalPerApproach)
                 exporter->addFlow(zones.at(ends.first), zones.at(ends.second), 0, 30,
                                   Lane::vcTram);
         }
@@ -96,6 +97,12 @@ private slots:
         QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
         QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
         QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
+        QTest::newRow("five-arm signalised with crosswalks")
+            << int(FiveArmSignalised) << 0 << false;
+        QTest::newRow("corridor of priority junctions, shared lanes")
+            << int(PriorityCorridor) << 0 << false;
+        QTest::newRow("multimodal, a signal group per approach")
+            << int(MultimodalPerApproach) << 0 << false;
     }
     void drive()
     {
@@ -123,6 +130,10 @@ private slots:
         QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
         QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
         QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
+        QTest::newRow("multimodal, a signal group per approach")
+            << int(MultimodalPerApproach) << 0 << false;
+        QTest::newRow("five-arm signalised with crosswalks")
+            << int(FiveArmSignalised) << 0 << false;
     }
     void driveUnderCycle()
     {

@@ -415,6 +415,28 @@ inline QVector<int> yieldCircle(const std::vector<char> &response, int n)
     return circle;
 }
 
+// Whether link from yields to link to through a chain of other links, each
+// yielding to the next (the direct step from from to to left out).
+inline bool yieldsThrough(const std::vector<char> &response, int n, int from, int to)
+{
+    std::vector<char> seen(size_t(n), 0);
+    QVector<int> open{from};
+    seen[size_t(from)] = 1;
+    while (!open.isEmpty()) {
+        const int i = open.takeLast();
+        for (int k = 0; k < n; ++k) {
+            if (!response[size_t(i) * size_t(n) + size_t(k)] || seen[size_t(k)]
+                || (i == from && k == to))
+                continue;
+            if (k == to)
+                return true;
+            seen[size_t(k)] = 1;
+            open.append(k);
+        }
+    }
+    return false;
+}
+
 // What the request step of one junction needs beyond the junction itself,
 // whose links are in link order (sortConnections) already.
 struct RequestInput
@@ -640,6 +662,10 @@ inline void makeRequests(SUMOJunction *junction, const RequestInput &input)
                     if (k == i || !foe || !response[at(k, i)] || response[at(i, k)]
                         || !soft[at(qMin(i, k), qMax(i, k))]
                         || !watched.contains(foe->from().data()))
+                        continue;
+                    // A turn that would close a circle of links yielding
+                    // to each other is left: they would wait for ever.
+                    if (yieldsThrough(response, n, k, i))
                         continue;
                     // Each pair turns once, so that this ends.
                     response[at(k, i)] = 0;
