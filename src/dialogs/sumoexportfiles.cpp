@@ -233,11 +233,12 @@ void SUMOExportDlga::readSimulIni(const QString &path)
 
     QTableWidget *table = ui->vehAssignTable;
     table->setRowCount(0);
-    const int count = Kavrelga::beginReadHeldArray(settings, QStringLiteral("vehicles"));
-    table->setRowCount(count);
+    // One row for each entry the file holds, in the order of their numbers.
+    const QList<int> held = Kavrelga::beginReadHeldArray(settings, QStringLiteral("vehicles"));
+    table->setRowCount(held.size());
     static const QRegularExpression colorKey(QStringLiteral("\\Awc_\\d+\\z"));
-    for (int i = 0; i < count; ++i) {
-        settings.setArrayIndex(i);
+    for (int i = 0; i < held.size(); ++i) {
+        settings.setArrayIndex(held.at(i));
         table->setItem(i, 0, new QTableWidgetItem(settings.value(QStringLiteral("template")).toString()));
         bool isNumber = false;
         const int route = settings.value(QStringLiteral("route")).toInt(&isNumber);
