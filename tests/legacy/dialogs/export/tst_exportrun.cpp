@@ -84,11 +84,21 @@ private slots:
                                     << "Selected matrix has no content";
         QTest::newRow("size") << "ODMatrix" << edges << "1 2 3"
                               << "In selected matrix content has invalid size";
-        // 65536 squared does not fit an int: the count is checked without
-        // overflow, and an empty content does not pass for it.
-        const QString manyEdges = (QStringLiteral("E1") + QLatin1Char(' ')).repeated(65536).chopped(1);
-        QTest::newRow("size square too large") << "ODMatrix" << manyEdges << ""
-                                               << "In selected matrix content has invalid size";
+        // A flow for every pair: more edges than a matrix dialog takes are
+        // refused before the content is looked at (65536 squared would not
+        // even fit an int), 1000 are not.
+        const auto repeated = [](const char *part, int n) {
+            return (QLatin1String(part) + QLatin1Char(' ')).repeated(n).chopped(1);
+        };
+        QTest::newRow("1000 edges") << "ODMatrix" << repeated("E1", 1000) << ""
+                                    << "In selected matrix content has invalid size";
+        QTest::newRow("1001 edges") << "ODMatrix" << repeated("E1", 1001)
+                                    << repeated("0", 1001 * 1001)
+                                    << "Selected matrix has 1001 edges, more than the 1000 a "
+                                       "matrix can hold";
+        QTest::newRow("65536 edges") << "ODMatrix" << repeated("E1", 65536) << ""
+                                     << "Selected matrix has 65536 edges, more than the 1000 a "
+                                        "matrix can hold";
         for (const char *bad : {"x", "inf", "-inf", "nan", "1e300", "3000000000"})
             QTest::addRow("value %s", bad) << "ODMatrix" << edges << QStringLiteral("1 2 3 ") + bad
                                            << "In selected matrix content has invalid values";
@@ -100,10 +110,15 @@ private slots:
                                                << "Selected matrix has no content";
         QTest::newRow("pedestrian size") << "PedestrianMatrix" << lanes << "1"
                                          << "In selected matrix content has invalid size";
-        const QString manyLanes = (QStringLiteral("L1") + QLatin1Char(' ')).repeated(65536).chopped(1);
-        QTest::newRow("pedestrian size square too large")
-            << "PedestrianMatrix" << manyLanes << ""
-            << "In selected matrix content has invalid size";
+        QTest::newRow("1000 lanes") << "PedestrianMatrix" << repeated("L1", 1000) << ""
+                                    << "In selected matrix content has invalid size";
+        QTest::newRow("1001 lanes") << "PedestrianMatrix" << repeated("L1", 1001)
+                                    << repeated("0", 1001 * 1001)
+                                    << "Selected matrix has 1001 lanes, more than the 1000 a "
+                                       "matrix can hold";
+        QTest::newRow("65536 lanes") << "PedestrianMatrix" << repeated("L1", 65536) << ""
+                                     << "Selected matrix has 65536 lanes, more than the 1000 a "
+                                        "matrix can hold";
         QTest::newRow("pedestrian value") << "PedestrianMatrix" << lanes << "1 2 3 inf"
                                           << "In selected matrix content has invalid values";
         QTest::newRow("lane without zone") << "PedestrianMatrix" << "L1 CAR" << "1 2 3 4"
