@@ -62,10 +62,10 @@ QColor colorFromNumber(quint32 value)
 
 bool SUMOExportDlga::editSettingsFile(const QString &path,
                                       const std::function<void(QSettings &)> &change,
-                                      QtMsgType failure)
+                                      QtMsgType failure, bool ownerOnly)
 {
     QString reason;
-    if (SettingsFile::edit(path, change, &reason))
+    if (SettingsFile::edit(path, change, &reason, ownerOnly))
         return true;
     emit logMessage(tr("Error saving file %1: %2").arg(QDir::toNativeSeparators(path), reason),
                     failure);
@@ -75,7 +75,8 @@ bool SUMOExportDlga::editSettingsFile(const QString &path,
 bool SUMOExportDlga::saveExperimentData(const QString &path)
 {
     return editSettingsFile(
-        path, [this](QSettings &settings) { writeExperimentData(settings); }, QtWarningMsg);
+        path, [this](QSettings &settings) { writeExperimentData(settings); }, QtWarningMsg,
+        false);
 }
 
 void SUMOExportDlga::writeExperimentData(QSettings &settings)
@@ -268,18 +269,10 @@ void SUMOExportDlga::readSimulIni(const QString &path)
 
 bool SUMOExportDlga::updateSimulIni(const QString &path)
 {
-    const QString password = ui->rpcPassword->text();
-    // The file will hold the password: nobody but its owner may read it.
-    // The settings keep the file's permissions when they rewrite it.
-    if (!password.isEmpty()
-        && !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        emit logMessage(tr("Error restrict access to %1; the RPC password is not written")
-                            .arg(QDir::toNativeSeparators(path)),
-                        QtCriticalMsg);
-        return false;
-    }
+    // A file that holds the password is readable by its owner alone.
     return editSettingsFile(
-        path, [this](QSettings &settings) { writeSimulIni(settings); }, QtCriticalMsg);
+        path, [this](QSettings &settings) { writeSimulIni(settings); }, QtCriticalMsg,
+        !ui->rpcPassword->text().isEmpty());
 }
 
 void SUMOExportDlga::writeSimulIni(QSettings &settings)
