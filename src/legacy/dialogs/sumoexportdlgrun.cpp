@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSharedPointer>
 
 #include <cmath>
@@ -280,9 +279,8 @@ bool SUMOExportDlg::runExport()
                                         QStringLiteral("--taz-files"), sumo->tazFileName(),
                                         QStringLiteral("-d"), matrixFile,
                                         QStringLiteral("-o"), QStringLiteral("ped.trips.xml")};
-            QProcess process(this);
-            if (runConverter(this, process, od2trips, arguments, exportPath,
-                             tr("od2trips errors"),
+            if (runConverter(this, od2trips, arguments, exportPath,
+                             {QStringLiteral("ped.trips.xml")}, tr("od2trips errors"),
                              od2trips + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
                                  + QLatin1Char('\r'))) {
                 dropSchemaLocation(exportDir.absoluteFilePath(QStringLiteral("ped.trips.xml")));

@@ -5,6 +5,7 @@
 #include "exportrun.h"
 #include "readonlydirectory.h"
 
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 using namespace LegacyExportTest;
@@ -241,7 +242,10 @@ private slots:
                                 << "The program ended with exit code 1";
         QTest::newRow("crash") << converter("kill -SEGV $$") << false << "The program crashed";
         QTest::newRow("missing") << QByteArray() << false << "The program could not be started";
-        QTest::newRow("too slow") << converter("exec sleep 30") << false
+        // What the converter started ends with it.
+        QTest::newRow("too slow") << converter("sleep 600 &\necho $! > \"$KAV_CONVERTER_PID.child\"\n"
+                                               "exec sleep 30")
+                                  << false
                                   << "The program did not end within 10000 ms and was stopped";
         QTest::newRow("second run fails")
             << converter("if [ -e ran ]; then echo 'second run' >&2; exit 3; fi\ntouch ran") << true
@@ -280,6 +284,15 @@ private slots:
         }
         if (!script.isEmpty())
             QVERIFY(processGone(readAll(pidFile)));
+        const QByteArray child = readAll(pidFile + QStringLiteral(".child"));
+        if (!child.isEmpty()) {
+            // A child the check finds alive is ended here, not left running.
+            const auto endChild = qScopeGuard([&child] {
+                if (!processGone(child))
+                    ::kill(pid_t(child.trimmed().toInt()), SIGKILL);
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 20000);
+        }
         QTest::qWait(300);
         QVERIFY(!QFile::exists(run.root.guiRecord()));
         QVERIFY(!QFile::exists(run.root.simulatorRecord()));
@@ -338,6 +351,56 @@ private slots:
             QCOMPARE(QFile::permissions(outside.filePath(name)) & QFileDevice::ExeOwner,
                      QFileDevice::Permissions());
         }
+    }
+
+    // The converters write their outputs themselves: a link at an output's
+    // name is gone before they start, so that they make a new file there.
+    // A launcher that stands there already, open to everybody, gets the
+    // mode of a new one.
+    void convertersWriteNoLink()
+    {
+        const QByteArray writeOutput =
+            "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
+            "echo '<converted/>' > \"$out\"";
+        ExportRun run({{QStringLiteral("od2trips"), writeOutput},
+                       {QStringLiteral("netconvert"), writeOutput}});
+        run.net.addMatrix("PedestrianMatrix", QStringLiteral("walkers"),
+                          run.net.ids({run.net.westEdge->lane(0), run.net.eastEdge->lane(0)}),
+                          QStringLiteral("0 1 1 0"));
+        QTemporaryDir outside;
+        const QStringList names{"ped.trips.xml", run.net.net->toSUMO()->netFileName()};
+        for (const QString &name : names) {
+            QFile file(outside.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("outside\n");
+            file.close();
+            QVERIFY(QFile::link(file.fileName(), run.file(name)));
+        }
+        const QString launcher = run.file(QStringLiteral("run_experiment.bat"));
+        {
+            QFile file(launcher);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old\n");
+        }
+        QVERIFY(QFile::setPermissions(launcher, QFileDevice::Permissions(0x7777)));
+        run.open();
+        run.check("useODPedMatrix");
+        run.field<QRadioButton>("srcFormat")->setChecked(true);
+        run.check("use_dorudedave");
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        QCOMPARE(run.answerer.seen.size(), 0);
+        for (const QString &name : names) {
+            const QFileInfo written(run.file(name));
+            QVERIFY2(written.isFile() && !written.isSymLink(), qPrintable(name));
+            QVERIFY2(readAll(written.filePath()).contains("<converted/>"), qPrintable(name));
+            QCOMPARE(readAll(outside.filePath(name)), QByteArray("outside\n"));
+        }
+        const QFileDevice::Permissions mode = QFile::permissions(launcher);
+        QVERIFY(mode & QFileDevice::ExeOwner);
+        QCOMPARE(mode & (QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ExeGroup
+                         | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
     }
 
     // A converter's output is shown as the text it is, never read as
