@@ -1,15 +1,17 @@
 #include "settingsfile_p.h"
 
+#include "sumo/platform.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
 namespace SettingsFile {
+
+namespace Platform = Kavrela::Platform;
 
 namespace {
 
@@ -69,18 +71,15 @@ bool sameContent(const QVariantMap &set, const QVariantMap &read)
 } // namespace
 
 bool edit(const QString &path, const std::function<void(QSettings &settings)> &change,
-          QString *reason)
+          QString *reason, bool ownerOnly)
 {
+    // Only a regular file at the name is read: never a file a link leads
+    // to, never a pipe that would keep the read waiting.
     QByteArray old;
-    QFile current(path);
-    if (current.exists()) {
-        if (!current.open(QIODevice::ReadOnly)) {
-            *reason = current.errorString();
-            return false;
-        }
-        old = current.readAll();
-        current.close();
-    }
+    bool existed = false;
+    QFileDevice::Permissions permissions;
+    if (!Platform::readRegularFile(path, &old, &existed, reason, &permissions))
+        return false;
 
     // The copy lives in a directory only this user can enter: the settings
     // may hold a password.
@@ -128,32 +127,13 @@ bool edit(const QString &path, const std::function<void(QSettings &settings)> &c
         }
     }
 
-    // A target that exists and is no regular file (a device, a pipe)
-    // cannot be replaced: it is written directly.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile()) {
-        QFile direct(path);
-        if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeWhole(direct, bytes)) {
-            *reason = direct.errorString();
-            return false;
-        }
-        return true;
-    }
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly)) {
-        *reason = target.errorString();
-        return false;
-    }
-    if (!writeWhole(target, bytes)) {
-        *reason = target.errorString();
-        target.cancelWriting();
-        return false;
-    }
-    if (!target.commit()) {
-        *reason = target.errorString();
-        return false;
-    }
-    return true;
+    // The file takes the name's place without going through what stands
+    // there; only a regular file's permissions carry over.
+    if (ownerOnly)
+        permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    else if (!existed)
+        return Platform::replaceFile(path, bytes, false, reason);
+    return Platform::replaceFileAs(path, bytes, permissions, reason);
 }
 
 } // namespace SettingsFile

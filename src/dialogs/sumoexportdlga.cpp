@@ -130,7 +130,7 @@ SUMOExportDlga::SUMOExportDlga(Kavrelga::Networkg *network, QWidget *parent,
         settings.endArray();
     }
 
-    const int count = Kavrelga::beginReadHeldArray(settings, QLatin1String(memoryArray));
+    const QList<int> held = Kavrelga::beginReadHeldArray(settings, QLatin1String(memoryArray));
     if (net) {
         const QList<Kavrela::OdMatrix *> odMatrices = net->findChildren<Kavrela::OdMatrix *>();
         if (odMatrices.isEmpty())
@@ -147,7 +147,7 @@ SUMOExportDlga::SUMOExportDlga(Kavrelga::Networkg *network, QWidget *parent,
 
     QString lastDir;
     QString sumoRootSetting;
-    for (int i = 0; i < count; ++i) {
+    for (const int i : held) {
         settings.setArrayIndex(i);
         if (settings.value(QStringLiteral("hash")).toByteArray() != memoryKey)
             continue;
@@ -271,8 +271,8 @@ void SUMOExportDlga::updateMemory()
     QSettings settings;
     settings.setIniCodec("UTF-8");
     QMap<QDateTime, QVariantMap> others;
-    const int count = Kavrelga::beginReadHeldArray(settings, QLatin1String(memoryArray));
-    for (int i = 0; i < count; ++i) {
+    const QList<int> held = Kavrelga::beginReadHeldArray(settings, QLatin1String(memoryArray));
+    for (const int i : held) {
         settings.setArrayIndex(i);
         if (settings.value(QStringLiteral("hash")).toByteArray() == memoryKey)
             continue;

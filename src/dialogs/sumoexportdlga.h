@@ -47,7 +47,8 @@ public:
 
     // The form's state in the widget-state file path ("experiment.ini").
     // False, with a warning through logMessage, when the file could not be
-    // written whole; it then keeps what it held.
+    // written whole; it then keeps what it held. A symbolic link at its name
+    // is replaced, neither read nor written through.
     bool saveExperimentData(const QString &path);
     // Restores the form from the widget-state file; false when it does not
     // exist.
@@ -95,10 +96,11 @@ private:
     void writeLaunchers(const QString &directory, const QString &program,
                         const QStringList &arguments);
     // The settings files beside the export: change edits the file at path,
-    // which is replaced only when all of it was written; a failure is
-    // reported through logMessage with the message type failure.
+    // which is replaced only when all of it was written, never through a
+    // link at its name; with ownerOnly only its owner may read it. A failure
+    // is reported through logMessage with the message type failure.
     bool editSettingsFile(const QString &path, const std::function<void(QSettings &)> &change,
-                          QtMsgType failure);
+                          QtMsgType failure, bool ownerOnly);
     void writeExperimentData(QSettings &settings);
     void writeSimulIni(QSettings &settings);
 

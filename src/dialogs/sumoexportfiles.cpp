@@ -62,10 +62,10 @@ QColor colorFromNumber(quint32 value)
 
 bool SUMOExportDlga::editSettingsFile(const QString &path,
                                       const std::function<void(QSettings &)> &change,
-                                      QtMsgType failure)
+                                      QtMsgType failure, bool ownerOnly)
 {
     QString reason;
-    if (SettingsFile::edit(path, change, &reason))
+    if (SettingsFile::edit(path, change, &reason, ownerOnly))
         return true;
     emit logMessage(tr("Error saving file %1: %2").arg(QDir::toNativeSeparators(path), reason),
                     failure);
@@ -75,7 +75,8 @@ bool SUMOExportDlga::editSettingsFile(const QString &path,
 bool SUMOExportDlga::saveExperimentData(const QString &path)
 {
     return editSettingsFile(
-        path, [this](QSettings &settings) { writeExperimentData(settings); }, QtWarningMsg);
+        path, [this](QSettings &settings) { writeExperimentData(settings); }, QtWarningMsg,
+        false);
 }
 
 void SUMOExportDlga::writeExperimentData(QSettings &settings)
@@ -233,11 +234,12 @@ void SUMOExportDlga::readSimulIni(const QString &path)
 
     QTableWidget *table = ui->vehAssignTable;
     table->setRowCount(0);
-    const int count = Kavrelga::beginReadHeldArray(settings, QStringLiteral("vehicles"));
-    table->setRowCount(count);
+    // One row for each entry the file holds, in the order of their numbers.
+    const QList<int> held = Kavrelga::beginReadHeldArray(settings, QStringLiteral("vehicles"));
+    table->setRowCount(held.size());
     static const QRegularExpression colorKey(QStringLiteral("\\Awc_\\d+\\z"));
-    for (int i = 0; i < count; ++i) {
-        settings.setArrayIndex(i);
+    for (int i = 0; i < held.size(); ++i) {
+        settings.setArrayIndex(held.at(i));
         table->setItem(i, 0, new QTableWidgetItem(settings.value(QStringLiteral("template")).toString()));
         bool isNumber = false;
         const int route = settings.value(QStringLiteral("route")).toInt(&isNumber);
@@ -267,18 +269,10 @@ void SUMOExportDlga::readSimulIni(const QString &path)
 
 bool SUMOExportDlga::updateSimulIni(const QString &path)
 {
-    const QString password = ui->rpcPassword->text();
-    // The file will hold the password: nobody but its owner may read it.
-    // The settings keep the file's permissions when they rewrite it.
-    if (!password.isEmpty()
-        && !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        emit logMessage(tr("Error restrict access to %1; the RPC password is not written")
-                            .arg(QDir::toNativeSeparators(path)),
-                        QtCriticalMsg);
-        return false;
-    }
+    // A file that holds the password is readable by its owner alone.
     return editSettingsFile(
-        path, [this](QSettings &settings) { writeSimulIni(settings); }, QtCriticalMsg);
+        path, [this](QSettings &settings) { writeSimulIni(settings); }, QtCriticalMsg,
+        !ui->rpcPassword->text().isEmpty());
 }
 
 void SUMOExportDlga::writeSimulIni(QSettings &settings)

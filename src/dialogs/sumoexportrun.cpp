@@ -22,7 +22,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QRadioButton>
 #include <QSharedPointer>
 #include <QSpinBox>
@@ -136,8 +135,7 @@ void SUMOExportDlga::accept()
                                         QStringLiteral("--taz-files"), sumo->tazFileName(),
                                         QStringLiteral("-d"), matrixFile,
                                         QStringLiteral("-o"), trips};
-            QProcess process(this);
-            if (Kavrelga::runConverter(this, process, od2trips, arguments, exportPath,
+            if (Kavrelga::runConverter(this, od2trips, arguments, exportPath, {trips},
                                        tr("od2trips errors"),
                                        od2trips + QLatin1Char(' ')
                                            + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r'))) {

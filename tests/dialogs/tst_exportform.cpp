@@ -198,20 +198,38 @@ private slots:
         QVERIFY(!widget<QTimer>(dialog, "exportDirChangedTimer")->isActive());
     }
 
-    // The vehicle rows of a "simul.ini" whose array claims far more entries
-    // than it holds: the rows held are shown.
-    void hugeVehicleArray()
+    // The vehicle rows of a "simul.ini" found through the export directory's
+    // "experiment.ini": one row for each entry the file holds within the
+    // array's size, whatever size it claims and however far apart the
+    // entries' numbers lie.
+    void vehicleArrayReadAsHeld_data()
     {
+        QTest::addColumn<QByteArray>("array");
+        QTest::addColumn<QStringList>("templates");
+        QTest::newRow("size far above the entries")
+            << QByteArray("size=100000000\n1\\template=car\n") << QStringList{"car"};
+        QTest::newRow("entry at the claimed size")
+            << QByteArray("size=5000\n1\\template=car\n5000\\template=bus\n")
+            << QStringList{"car", "bus"};
+        QTest::newRow("entry past the size")
+            << QByteArray("size=2\n1\\template=car\n3\\template=bus\n") << QStringList{"car"};
+        QTest::newRow("entries out of order and misnamed")
+            << QByteArray("size=9\n7\\template=tram\n01\\template=x\n2\\template=bus\n"
+                          "0\\template=y\n")
+            << QStringList{"bus", "tram"};
+    }
+
+    void vehicleArrayReadAsHeld()
+    {
+        QFETCH(QByteArray, array);
+        QFETCH(QStringList, templates);
         SettingsSandbox sandbox;
         QTemporaryDir dir;
         QTemporaryDir conf;
         {
-            QSettings file(conf.filePath(QStringLiteral("simul.ini")), QSettings::IniFormat);
-            file.beginWriteArray(QStringLiteral("vehicles"));
-            file.setArrayIndex(0);
-            file.setValue(QStringLiteral("template"), QStringLiteral("car"));
-            file.endArray();
-            file.setValue(QStringLiteral("vehicles/size"), 100000000);
+            QFile file(conf.filePath(QStringLiteral("simul.ini")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[vehicles]\n" + array);
         }
         {
             QSettings file(dir.filePath(QStringLiteral("experiment.ini")), QSettings::IniFormat);
@@ -227,8 +245,34 @@ private slots:
         SUMOExportDlga dialog(nullptr, nullptr, QStringLiteral("doc"));
         QCOMPARE(widget<QLineEdit>(dialog, "tlConfigDir")->text(), conf.path());
         auto *table = widget<QTableWidget>(dialog, "vehAssignTable");
-        QCOMPARE(table->rowCount(), 1);
-        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("car"));
+        QStringList shown;
+        for (int row = 0; row < table->rowCount(); ++row)
+            shown << (table->item(row, 0) ? table->item(row, 0)->text() : QStringLiteral("<none>"));
+        QCOMPARE(shown, templates);
+    }
+
+    // The memory's array read as far as it holds elements: an element at a
+    // far number is kept, and the array is written back with the elements
+    // held.
+    void memoryReadAsHeld()
+    {
+        SettingsSandbox sandbox;
+        writeMemory(2);
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("SUMOExport2/size"), 5000);
+            settings.setValue(QStringLiteral("SUMOExport2/5000/hash"), md5(QStringLiteral("far")));
+            settings.setValue(QStringLiteral("SUMOExport2/5000/last_access"),
+                              QDateTime::currentDateTime().addSecs(-60));
+        }
+        QTemporaryDir dir;
+        exportWithoutNetwork(QStringLiteral("new.xml"), dir.path());
+        QList<QByteArray> hashes;
+        for (const Element &element : memory())
+            hashes << element.hash;
+        QCOMPARE(hashes, (QList<QByteArray>{md5(QStringLiteral("doc0")), md5(QStringLiteral("doc1")),
+                                            md5(QStringLiteral("far")),
+                                            md5(QStringLiteral("new.xml"))}));
     }
 
     void restoresFromFallbackKeys_data()

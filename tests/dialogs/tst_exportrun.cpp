@@ -12,11 +12,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimeEdit>
 
 #include <cmath>
 #include <limits>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace DialogTest;
 namespace Platform = Kavrela::Platform;
@@ -94,6 +98,24 @@ const QByteArray od2tripsStandin =
     "xsi:noNamespaceSchemaLocation=\"http://sumo.dlr.de/xsd/routes_file.xsd\">' "
     "'    <trip id=\"0\" depart=\"0.00\" fromTaz=\"ped137\" toTaz=\"ped138\"/>' "
     "'    <note xsi:noNamespaceSchemaLocation=\"unclosed/>' '</routes>' > \"$out\"\n";
+
+// Whether the process of that id is gone: no longer there, or ended and
+// waiting only for its parent to collect it.
+bool processGone(const QByteArray &pid)
+{
+    bool ok = false;
+    const int id = pid.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    if (::kill(pid_t(id), 0) != 0)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 1).trimmed().startsWith('Z');
+}
 
 } // namespace
 
@@ -210,8 +232,11 @@ private slots:
         QVERIFY(makeRoot(root.path(), {{"od2trips", od2tripsStandin}}));
         QTemporaryDir dir;
         QTemporaryDir outside;
+        // The widget-state file and od2trips' output among them: od2trips
+        // writes its output itself, and a link there is gone before it runs.
         const QStringList names{"od_ped2.txt", "fourarm.net.xml", "fourarm.sumocfg",
-                                "run_experiment.bat", "run_experiment.sh"};
+                                "run_experiment.bat", "run_experiment.sh", "experiment.ini",
+                                "ped2.trips.xml"};
         for (const QString &name : names) {
             const QString target = outside.filePath(name);
             QFile file(target);
@@ -241,6 +266,43 @@ private slots:
                 QFile::permissions(dir.filePath(QLatin1String(name)));
             QVERIFY(permissions & QFileDevice::ExeOwner);
             QCOMPARE(permissions & (QFileDevice::ExeGroup | QFileDevice::ExeOther),
+                     QFileDevice::Permissions());
+        }
+    }
+
+    // Launchers that stand in the export directory already, open to
+    // everybody, get the mode of new ones: run by their owner alone and
+    // written by nobody else.
+    void existingLaunchersGetTheirMode()
+    {
+        SettingsSandbox settings;
+        ModalAnswerer modalGuard;
+        StandinSimulator simulator;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir root;
+        QVERIFY(makeRoot(root.path(), {}));
+        QTemporaryDir dir;
+        const QStringList names{"run_experiment.bat", "run_experiment.sh"};
+        for (const QString &name : names) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::Permissions(0x7777)));
+        }
+        SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+        setExportDir(dialog, dir.path());
+        widget<QLineEdit>(dialog, "sumoRoot")->setText(root.path());
+        widget<QCheckBox>(dialog, "use_dorudedave")->setChecked(true);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        for (const QString &name : names) {
+            const QFileDevice::Permissions permissions = QFile::permissions(dir.filePath(name));
+            QVERIFY2(readAll(dir.filePath(name)) != "old\n", qPrintable(name));
+            QVERIFY(permissions & QFileDevice::ExeOwner);
+            QCOMPARE(permissions & (QFileDevice::WriteGroup | QFileDevice::WriteOther
+                                    | QFileDevice::ExeGroup | QFileDevice::ExeOther),
                      QFileDevice::Permissions());
         }
     }
@@ -628,7 +690,10 @@ private slots:
             << true
             << QByteArray("if [ -e ran ]; then echo 'second run' >&2; exit 3; fi\ntouch ran")
             << true << "The program ended with exit code 3" << "second run" << true;
-        QTest::newRow("too slow") << true << QByteArray("sleep 30") << false
+        // What the converter started ends with it.
+        QTest::newRow("too slow") << true
+                                  << QByteArray("sleep 600 &\necho $! > child.pid\nsleep 30")
+                                  << false
                                   << "The program did not end within 10000 ms and was stopped"
                                   << "" << false;
         // The output is shown as the text it is, never read as markup.
@@ -685,6 +750,15 @@ private slots:
         QCOMPARE(paragraphs.mid(2).join('\n').trimmed(), errors);
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("fourarm.nod.xml"))));
         QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("fourarm.sumocfg"))), projectWritten);
+        const QByteArray child = readAll(dir.filePath(QStringLiteral("child.pid")));
+        if (!child.isEmpty()) {
+            // A child the check finds alive is ended here, not left running.
+            const auto endChild = qScopeGuard([&child] {
+                if (!processGone(child))
+                    ::kill(pid_t(child.trimmed().toInt()), SIGKILL);
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 20000);
+        }
     }
 
     // A failed conversion leaves no network to simulate: neither SUMO's GUI

@@ -252,6 +252,54 @@ private slots:
         QCOMPARE(readAll(path), readAll(probe));
     }
 
+    // A link at a settings file's name (the folder may not be the user's):
+    // what it leads to is neither read into the new file nor written nor
+    // made private; the name gets a file of its own.
+    void linkAtSettingsFileReplaced_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("password");
+        QTest::newRow("widget state") << "experiment.ini" << false;
+        QTest::newRow("simulator settings") << "simul.ini" << false;
+        QTest::newRow("simulator settings with password") << "simul.ini" << true;
+    }
+    void linkAtSettingsFileReplaced()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, password);
+        SettingsSandbox settings;
+        SUMOExportDlga dialog(nullptr);
+        QStringList log;
+        connect(&dialog, &SUMOExportDlga::logMessage, &dialog,
+                [&log](const QString &msg, QtMsgType) { log << msg; });
+        if (password)
+            widget<QLineEdit>(dialog, "rpcPassword")->setText(QStringLiteral("s3cret"));
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString victim = copyFixture(QStringLiteral("simul.ini"), outside,
+                                           QStringLiteral("victim.ini"));
+        QVERIFY(!victim.isEmpty());
+        const QByteArray before = readAll(victim);
+        const QFileDevice::Permissions mode = QFile::permissions(victim);
+        const QString path = dir.filePath(file);
+        QVERIFY(QFile::link(victim, path));
+        if (file == QLatin1String("simul.ini"))
+            QVERIFY(dialog.updateSimulIni(path));
+        else
+            QVERIFY(dialog.saveExperimentData(path));
+        QCOMPARE(log, QStringList());
+        QCOMPARE(readAll(victim), before);
+        QCOMPARE(QFile::permissions(victim), mode);
+        const QFileInfo written(path);
+        QVERIFY(written.isFile() && !written.isSymLink());
+        // Nothing of the victim's own keys came over.
+        QVERIFY(!readAll(path).contains("SimStep"));
+        if (password)
+            QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
+                                                  | QFileDevice::ExeUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
     // Empty texts remove their keys; without a password the file keeps its
     // permissions.
     void emptyValuesRemoveKeys()

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QTextEdit>
@@ -19,6 +20,20 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate(exportDialogContext, text);
+}
+
+// Removes a symbolic link that stands at one of the names in directory;
+// the failure's message when one stays, else empty.
+QString removeLinks(const QDir &directory, const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QString path = directory.absoluteFilePath(name);
+        QFile link(path);
+        if (QFileInfo(path).isSymLink() && !link.remove())
+            return tr("A symbolic link stands at the output %1 and could not be removed: %2")
+                .arg(QDir::toNativeSeparators(path), link.errorString());
+    }
+    return QString();
 }
 
 } // namespace
@@ -41,16 +56,14 @@ bool runNetconvert(QWidget *dialog, const QDir &sumoRoot, const NetconvertFiles 
                                 QStringLiteral("true")};
     const QString commandLine =
         QStringLiteral("netconvert ") + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r');
-    QProcess process(dialog);
-    if (!runConverter(dialog, process, netconvert, arguments, workingDirectory,
+    if (!runConverter(dialog, netconvert, arguments, workingDirectory, {files.net},
                       tr("netconvert errors"), commandLine))
         return false;
     converted();
     if (!twice)
         return true;
     reprocess();
-    QProcess second(dialog);
-    return runConverter(dialog, second, netconvert, arguments, workingDirectory,
+    return runConverter(dialog, netconvert, arguments, workingDirectory, {files.net},
                         tr("netconvert errors"), commandLine);
 }
 
@@ -70,18 +83,20 @@ void showConverterErrors(QWidget *dialog, const QString &title, const QStringLis
     window.exec();
 }
 
-bool runConverter(QWidget *dialog, QProcess &process, const QString &program,
-                  const QStringList &arguments, const QString &workingDirectory,
+bool runConverter(QWidget *dialog, const QString &program, const QStringList &arguments,
+                  const QString &workingDirectory, const QStringList &outputs,
                   const QString &title, const QString &commandLine)
 {
+    Platform::GroupProcess process(dialog);
     process.setWorkingDirectory(workingDirectory);
-    QString reason;
-    if (!Platform::startProgram(process, program, arguments, QIODevice::ReadWrite) ||
-        !process.waitForStarted(converterTimeout)) {
+    QString reason = removeLinks(QDir(workingDirectory), outputs);
+    if (!reason.isEmpty()) {
+        // The converter would write through the link: it is not started.
+    } else if (!Platform::startProgram(process, program, arguments, QIODevice::ReadWrite) ||
+               !process.waitForStarted(converterTimeout)) {
         reason = tr("The program could not be started: %1").arg(process.errorString());
     } else if (!process.waitForFinished(converterTimeout)) {
-        process.kill();
-        process.waitForFinished(converterTimeout);
+        process.endGroup(converterGrace);
         reason = tr("The program did not end within %1 ms and was stopped").arg(converterTimeout);
     } else if (process.exitStatus() != QProcess::NormalExit) {
         reason = tr("The program crashed");
@@ -102,13 +117,19 @@ bool runConverter(QWidget *dialog, QProcess &process, const QString &program,
 
 void dropSchemaLocation(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as the converter left it, never through a link put in its place.
+    QByteArray content;
+    bool exists = false;
+    QString error;
+    if (!Platform::readRegularFile(path, &content, &exists, &error) || !exists)
         return;
     QList<QByteArray> lines;
-    while (!file.atEnd())
-        lines << file.readLine();
-    file.close();
+    for (int start = 0; start < content.size();) {
+        int end = content.indexOf('\n', start);
+        end = end < 0 ? content.size() : end + 1;
+        lines << content.mid(start, end - start);
+        start = end;
+    }
     static const QByteArray attribute("xsi:noNamespaceSchemaLocation=\"");
     for (QByteArray &line : lines) {
         int start = line.indexOf(attribute);
@@ -123,7 +144,6 @@ void dropSchemaLocation(const QString &path)
     }
     // The file is replaced, never written through a link that stands at
     // its name.
-    QString error;
     Platform::replaceFile(path, lines.join(QByteArray()), false, &error);
 }
 

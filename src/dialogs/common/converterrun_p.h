@@ -14,25 +14,31 @@
 #include <functional>
 
 class QDir;
-class QProcess;
 class QWidget;
 
 KAV_EDITOR_BEGIN
 
 // How long a converter may run, in milliseconds.
 constexpr int converterTimeout = 10000;
+// How long a converter past its time has to end when asked to, before it
+// and what it started are killed, in milliseconds.
+constexpr int converterGrace = 2000;
 
 // Runs program (a path, started with its arguments as a list, never joined
 // into a command string) in workingDirectory, as a child of the dialog's
-// process object, to its end. A converter that does not start, does not end
-// in time (it is then killed), crashes or ends with another exit code than 0
-// has failed: a modal window titled title and parented to dialog shows, as
-// plain text, commandLine (cut at ShownText::maximumCommandLength
-// characters), the reason and the first lines of what the converter wrote
-// to its error output (as ShownText::firstLines() cuts them), and the answer
-// is false.
-bool runConverter(QWidget *dialog, QProcess &process, const QString &program,
-                  const QStringList &arguments, const QString &workingDirectory,
+// process object, to its end. The converter writes the files outputs
+// (names in workingDirectory) itself: a symbolic link that stands at one of
+// them is removed before it starts, so that it makes a new file there
+// instead of writing through the link. The converter runs in a process
+// group of its own: when it does not end in time, it is stopped with every
+// process it started. A converter that does not start, does not end in
+// time, crashes or ends with another exit code than 0 has failed: a modal
+// window titled title and parented to dialog shows, as plain text,
+// commandLine (cut at ShownText::maximumCommandLength characters), the
+// reason and the first lines of what the converter wrote to its error
+// output (as ShownText::firstLines() cuts them), and the answer is false.
+bool runConverter(QWidget *dialog, const QString &program, const QStringList &arguments,
+                  const QString &workingDirectory, const QStringList &outputs,
                   const QString &title, const QString &commandLine);
 
 // The source files of an export and the network file netconvert makes of

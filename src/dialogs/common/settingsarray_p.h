@@ -5,6 +5,7 @@
 #include "editorgeneration.h"
 #endif
 
+#include <QList>
 #include <QString>
 
 class QSettings;
@@ -12,10 +13,11 @@ class QSettings;
 KAV_EDITOR_BEGIN
 
 // Opens the array name of settings for reading, as
-// QSettings::beginReadArray() does, and gives the number of its entries to
-// read: the array's size, but no more than up to its last entry that the
-// settings hold. The size comes from a file the user can edit; the entries
-// it claims past those held would all read as empty.
-int beginReadHeldArray(QSettings &settings, const QString &name);
+// QSettings::beginReadArray() does, and gives the indices (for
+// QSettings::setArrayIndex(), ascending) of the entries the settings hold
+// within the array's size. The size and the entries' numbers come from a
+// file the user can edit: what is read is bounded by the entries the file
+// holds, never by the size it claims or by the number of an entry.
+QList<int> beginReadHeldArray(QSettings &settings, const QString &name);
 
 KAV_EDITOR_END

@@ -19,6 +19,10 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace KavKernel {
@@ -99,14 +103,14 @@ bool renameOver(const QString &from, const QString &to, QString *error)
 
 WholeFile::WholeFile(const QString &path, Target mode)
 {
-    const QFileInfo target(path);
-    if (mode == Replace && target.isSymLink()) {
-        // A save file would write to the link's target: the new file gets
-        // its name when it is opened.
+    if (mode == Replace) {
+        // What stands at the name is looked at only when the file is opened,
+        // and a new file never goes through it (see open()).
         m_replaced = path;
         m_file.reset(new QFile);
         return;
     }
+    const QFileInfo target(path);
     m_direct = target.exists() && !target.isFile();
     if (m_direct)
         m_file.reset(new QFile(path));
@@ -120,14 +124,52 @@ WholeFile::~WholeFile()
         cancel();
 }
 
+bool WholeFile::openDirect(QIODevice::OpenMode mode)
+{
+    auto *file = static_cast<QFile *>(m_file.get());
+#ifdef Q_OS_WIN
+    file->setFileName(m_replaced);
+    if (file->open(mode | QIODevice::Truncate))
+        return true;
+    m_error = file->errorString();
+    return false;
+#else
+    // Opened without following a link (one that took the device's place
+    // since it was looked at is not written through) and without waiting
+    // for a pipe's reader; writes then wait as usual.
+    const int fd = ::open(QFile::encodeName(m_replaced).constData(),
+                          O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        m_error = qt_error_string(errno);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (file->open(fd, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    m_error = file->errorString();
+    ::close(fd);
+    return false;
+#endif
+}
+
 bool WholeFile::open(QIODevice::OpenMode mode)
 {
     mode |= QIODevice::WriteOnly;
-    if (m_direct)
-        mode |= QIODevice::Truncate;
     if (!m_replaced.isEmpty()) {
-        // A name of its own beside the target, made by this open and by no
-        // one else (a name taken, even by a link, is not opened).
+        // A device or a pipe (no link, no regular file) cannot be replaced:
+        // it is written directly.
+        const QFileInfo target(m_replaced);
+        if (!target.isSymLink() && target.exists() && !target.isFile()) {
+            m_direct = true;
+            return openDirect(mode);
+        }
+        // Everything else gets a new file of its own beside the target,
+        // made by this open and by no one else (a name taken, even by a
+        // link, is not opened), which commit() renames over the name: a
+        // link standing there, or put there at any time, is replaced and
+        // never written through.
         auto *file = static_cast<QFile *>(m_file.get());
         for (int attempt = 0; attempt < 100; ++attempt) {
             file->setFileName(m_replaced + QStringLiteral(".new-")
@@ -141,6 +183,8 @@ bool WholeFile::open(QIODevice::OpenMode mode)
         m_error = file->errorString();
         return false;
     }
+    if (m_direct)
+        mode |= QIODevice::Truncate;
     if (m_file->open(mode))
         return true;
     m_error = m_file->errorString();
@@ -200,11 +244,11 @@ void WholeFile::cancel()
 {
     // A save file is never closed but committed or dropped: dropped, it
     // goes with its object. A file written directly keeps what reached it.
-    if (!m_replaced.isEmpty()) {
+    if (m_direct) {
+        m_file->close();
+    } else if (!m_replaced.isEmpty()) {
         m_file->close();
         QFile::remove(m_file->fileName());
-    } else if (m_direct) {
-        m_file->close();
     } else {
         static_cast<QSaveFile *>(m_file.get())->cancelWriting();
     }
@@ -224,8 +268,14 @@ QFileDevice::Permissions WholeFile::permissions() const
     return m_file->permissions();
 }
 
-bool replaceFile(const QString &path, const QByteArray &content, bool executable,
-                 QString *errorString)
+namespace {
+
+// Writes content into path as replaceFile() does; permissions, when given,
+// returns the permissions the new file is to have from the ones it was made
+// with.
+bool replaceFileWith(const QString &path, const QByteArray &content,
+                     const std::function<QFileDevice::Permissions(QFileDevice::Permissions)> &permissions,
+                     QString *errorString)
 {
     WholeFile file(path, WholeFile::Replace);
     if (!file.open()) {
@@ -237,17 +287,104 @@ bool replaceFile(const QString &path, const QByteArray &content, bool executable
         file.cancel();
         return false;
     }
-    if (executable) {
-        const QFileDevice::Permissions others = QFileDevice::ExeGroup | QFileDevice::ExeOther;
-        if (!file.setPermissions((file.permissions() & ~others) | QFileDevice::ExeOwner
-                                 | QFileDevice::ExeUser)) {
-            *errorString = file.errorString();
-            file.cancel();
-            return false;
-        }
+    if (permissions && !file.setPermissions(permissions(file.permissions()))) {
+        *errorString = file.errorString();
+        file.cancel();
+        return false;
     }
     if (!file.commit()) {
         *errorString = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool replaceFile(const QString &path, const QByteArray &content, bool executable,
+                 QString *errorString)
+{
+    if (!executable)
+        return replaceFileWith(path, content, nullptr, errorString);
+    // The new file's own permissions, whatever the file it replaces had:
+    // run by its owner alone, and written by nobody else.
+    return replaceFileWith(
+        path, content,
+        [](QFileDevice::Permissions made) {
+            const QFileDevice::Permissions others = QFileDevice::WriteGroup
+                                                    | QFileDevice::WriteOther
+                                                    | QFileDevice::ExeGroup
+                                                    | QFileDevice::ExeOther;
+            return (made & ~others) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+        },
+        errorString);
+}
+
+bool replaceFileAs(const QString &path, const QByteArray &content,
+                   QFileDevice::Permissions permissions, QString *errorString)
+{
+    return replaceFileWith(
+        path, content, [permissions](QFileDevice::Permissions) { return permissions; },
+        errorString);
+}
+
+bool readRegularFile(const QString &path, QByteArray *content, bool *exists,
+                     QString *errorString, QFileDevice::Permissions *permissions)
+{
+    content->clear();
+    *exists = false;
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *errorString = file.errorString();
+        return false;
+    }
+    if (permissions)
+        *permissions = file.permissions();
+#else
+    // Opened without following a link and without waiting for a pipe's
+    // writer; what was opened is then looked at, not the name.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ELOOP)
+            return true;
+        *errorString = qt_error_string(errno);
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return true;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *errorString = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    if (permissions) {
+        static const struct { mode_t bit; QFileDevice::Permission permission; } bits[] = {
+            {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner},
+            {S_IXUSR, QFileDevice::ExeOwner},  {S_IRGRP, QFileDevice::ReadGroup},
+            {S_IWGRP, QFileDevice::WriteGroup}, {S_IXGRP, QFileDevice::ExeGroup},
+            {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther},
+            {S_IXOTH, QFileDevice::ExeOther}};
+        *permissions = {};
+        for (const auto &bit : bits) {
+            if (status.st_mode & bit.bit)
+                *permissions |= bit.permission;
+        }
+    }
+#endif
+    *exists = true;
+    *content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *errorString = file.errorString();
+        content->clear();
         return false;
     }
     return true;

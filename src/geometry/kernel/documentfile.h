@@ -29,9 +29,14 @@ namespace KavKernel {
 // written directly, as a plain file would be.
 //
 // A file that a program writes into a folder whose content it does not
-// control (an export folder) replaces a symbolic link at the target instead
-// of writing through it (Replace): the new file is written beside the link
-// under a new name and renamed over it.
+// control (an export folder) never goes through what stands at the target
+// (Replace): open() makes a new file beside the target under a new name,
+// created there by this open alone, and commit() renames it over the name.
+// A symbolic link at the name, also one put there after the file was made
+// or opened, is replaced, never written through; the new file has the
+// permissions new files get, not those of the file it replaces. Only a
+// device or a pipe at the name (no link) is written directly, opened
+// without following a link.
 class WholeFile
 {
 public:
@@ -66,19 +71,34 @@ public:
     QFileDevice::Permissions permissions() const;
 
 private:
+    bool openDirect(QIODevice::OpenMode mode);
+
     std::unique_ptr<QFileDevice> m_file;
     bool m_direct = false;
-    // The target that a new file written beside it replaces (Replace mode,
-    // a target that is no regular file); empty otherwise.
+    // The target of Replace mode; empty otherwise.
     QString m_replaced;
     QString m_error;
 };
 
 // Writes content into path as a whole file that replaces a link standing
 // there (WholeFile::Replace); an executable file gets the execute permission
-// of its owner alone. False with the reason in *errorString.
+// of its owner alone and no write permission of others, whatever the file
+// it replaces had. False with the reason in *errorString.
 bool replaceFile(const QString &path, const QByteArray &content, bool executable,
                  QString *errorString);
+
+// Writes content into path as replaceFile() does, the new file with
+// exactly the permissions given.
+bool replaceFileAs(const QString &path, const QByteArray &content,
+                   QFileDevice::Permissions permissions, QString *errorString);
+
+// Reads the regular file at path into *content, never through a symbolic
+// link standing at path and never waiting on a pipe or a device: a name
+// that holds no regular file reads as no file (*exists false, true). False
+// with the reason in *errorString when a regular file is there but cannot
+// be read. *permissions, when given, gets the permissions of the file read.
+bool readRegularFile(const QString &path, QByteArray *content, bool *exists,
+                     QString *errorString, QFileDevice::Permissions *permissions = nullptr);
 
 // Writes one document into the writer; false when it failed (the writer's
 // owner then holds the reason).

@@ -71,12 +71,12 @@ void writeEntries(QSettings &settings, const QList<QVariantMap> &entries, int fi
         settings.setArrayIndex(firstFree);
 }
 
-// Every entry of the array in index order.
+// Every entry the array holds, in index order.
 QList<QVariantMap> readEntries(QSettings &settings)
 {
     QList<QVariantMap> entries;
-    const int count = beginReadHeldArray(settings, QLatin1String(memoryArray));
-    for (int i = 0; i < count; ++i) {
+    const QList<int> held = beginReadHeldArray(settings, QLatin1String(memoryArray));
+    for (const int i : held) {
         settings.setArrayIndex(i);
         entries << entryKeys(settings);
     }
@@ -178,14 +178,14 @@ void SUMOExportDlg::restoreOptions()
     QString exportDir = storedText(lastExportDir);
     convertOldLayout(settings);
 
-    const int count = beginReadHeldArray(settings, QLatin1String(memoryArray));
+    const QList<int> held = beginReadHeldArray(settings, QLatin1String(memoryArray));
     fillMatrices(ui->matrices, ui->useODMatrix,
                  customObjects(network, QStringLiteral("ODMatrix")));
     fillMatrices(ui->ped_matrices, ui->useODPedMatrix,
                  customObjects(network, QStringLiteral("PedestrianMatrix")));
 
     QString sumoRoot;
-    for (int i = 0; i < count; ++i) {
+    for (const int i : held) {
         settings.setArrayIndex(i);
         if (settings.value(QStringLiteral("hash")).toByteArray() != settingsHash)
             continue;

@@ -9,6 +9,7 @@
 
 #include "dialogs/common/converterrun_p.h"
 #include "dialogs/common/exportformfields_p.h"
+#include "legacy/dialogs/matrixdialogs_p.h"
 #include "legacy/model/customobject.h"
 #include "legacy/road/edge.h"
 #include "legacy/road/lane.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSharedPointer>
 
 #include <cmath>
@@ -42,6 +42,13 @@ QStringList listParts(CustomObject *part)
     if (text.isEmpty())
         return {};
     return text.split(QLatin1Char(' '));
+}
+
+// How many parts listParts() gives, counted without making them.
+qint64 listPartCount(CustomObject *part)
+{
+    const QString text = part->property("#text").toString();
+    return text.isEmpty() ? 0 : qint64(text.count(QLatin1Char(' '))) + 1;
 }
 
 // A matrix number: a finite decimal whose flow fits an int; anything else
@@ -100,6 +107,16 @@ QPair<QList<Edge *>, QList<double>> SUMOExportDlg::readDemandMatrix(CustomObject
     if (!matrix)
         return {};
     CustomObject *edgeList = childMatrixPart(matrix, "EdgeList");
+    // A flow for every pair of edges: a matrix longer than the matrix
+    // dialogs take is refused before anything of it is made.
+    const qint64 edgeCount = edgeList ? listPartCount(edgeList) : 0;
+    if (edgeCount > MatrixDialogs::maxMatrixSize) {
+        emit logMessage(tr("Selected matrix has %1 edges, more than the %2 a matrix can hold")
+                            .arg(edgeCount)
+                            .arg(MatrixDialogs::maxMatrixSize),
+                        QtCriticalMsg);
+        return {};
+    }
     const QStringList names = edgeList ? listParts(edgeList) : QStringList();
     if (names.isEmpty()) {
         emit logMessage(tr("Selected matrix has no edges"), QtCriticalMsg);
@@ -119,11 +136,11 @@ QPair<QList<Edge *>, QList<double>> SUMOExportDlg::readDemandMatrix(CustomObject
         emit logMessage(tr("Selected matrix has no content"), QtCriticalMsg);
         return {};
     }
-    const QStringList parts = listParts(content);
-    if (parts.size() != qint64(edges.size()) * edges.size()) {
+    if (listPartCount(content) != qint64(edges.size()) * edges.size()) {
         emit logMessage(tr("In selected matrix content has invalid size"), QtCriticalMsg);
         return {};
     }
+    const QStringList parts = listParts(content);
     QList<double> numbers;
     for (const QString &part : parts) {
         double value = 0;
@@ -204,6 +221,15 @@ bool SUMOExportDlg::runExport()
                           : nullptr;
     if (pedMatrix) {
         CustomObject *laneList = childMatrixPart(pedMatrix, "LaneList");
+        // A line for every pair of lanes: as for the demand matrix.
+        const qint64 laneCount = laneList ? listPartCount(laneList) : 0;
+        if (laneCount > MatrixDialogs::maxMatrixSize) {
+            emit logMessage(tr("Selected matrix has %1 lanes, more than the %2 a matrix can hold")
+                                .arg(laneCount)
+                                .arg(MatrixDialogs::maxMatrixSize),
+                            QtCriticalMsg);
+            return false;
+        }
         const QStringList names = laneList ? listParts(laneList) : QStringList();
         if (names.isEmpty()) {
             emit logMessage(tr("Selected matrix has no lanes"), QtCriticalMsg);
@@ -223,11 +249,11 @@ bool SUMOExportDlg::runExport()
             emit logMessage(tr("Selected matrix has no content"), QtCriticalMsg);
             return false;
         }
-        const QStringList parts = listParts(content);
-        if (parts.size() != qint64(lanes.size()) * lanes.size()) {
+        if (listPartCount(content) != qint64(lanes.size()) * lanes.size()) {
             emit logMessage(tr("In selected matrix content has invalid size"), QtCriticalMsg);
             return false;
         }
+        const QStringList parts = listParts(content);
         QList<double> numbers;
         for (const QString &part : parts) {
             double value = 0;
@@ -270,9 +296,8 @@ bool SUMOExportDlg::runExport()
                                         QStringLiteral("--taz-files"), sumo->tazFileName(),
                                         QStringLiteral("-d"), matrixFile,
                                         QStringLiteral("-o"), QStringLiteral("ped.trips.xml")};
-            QProcess process(this);
-            if (runConverter(this, process, od2trips, arguments, exportPath,
-                             tr("od2trips errors"),
+            if (runConverter(this, od2trips, arguments, exportPath,
+                             {QStringLiteral("ped.trips.xml")}, tr("od2trips errors"),
                              od2trips + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
                                  + QLatin1Char('\r'))) {
                 dropSchemaLocation(exportDir.absoluteFilePath(QStringLiteral("ped.trips.xml")));

@@ -174,6 +174,38 @@ bool startProgram(QProcess &process, const QString &program, const QStringList &
     return true;
 }
 
+GroupProcess::GroupProcess(QObject *parent) : QProcess(parent) {}
+
+void GroupProcess::setupChildProcess()
+{
+#ifndef Q_OS_WIN
+    // In the child, before the program runs: the group takes the child's
+    // id, and every process the program starts joins it.
+    ::setpgid(0, 0);
+#endif
+}
+
+void GroupProcess::endGroup(int graceMs)
+{
+    if (state() == QProcess::NotRunning)
+        return;
+#ifndef Q_OS_WIN
+    // The id is gone once the process's end was seen; the group stays while
+    // any of its processes lives.
+    const pid_t group = pid_t(processId());
+    if (group > 0 && ::kill(-group, SIGTERM) == 0) {
+        waitForFinished(graceMs);
+        ::kill(-group, SIGKILL);
+    }
+#else
+    Q_UNUSED(graceMs)
+#endif
+    if (state() != QProcess::NotRunning) {
+        kill();
+        waitForFinished(graceMs);
+    }
+}
+
 #ifdef Q_OS_WIN
 bool runForOutput(const QString &program, const QStringList &arguments, int timeoutMs,
                   QByteArray *output)
@@ -322,6 +354,18 @@ bool replaceFile(const QString &path, const QByteArray &content, bool executable
                  QString *errorString)
 {
     return KavKernel::replaceFile(path, content, executable, errorString);
+}
+
+bool replaceFileAs(const QString &path, const QByteArray &content,
+                   QFileDevice::Permissions permissions, QString *errorString)
+{
+    return KavKernel::replaceFileAs(path, content, permissions, errorString);
+}
+
+bool readRegularFile(const QString &path, QByteArray *content, bool *exists,
+                     QString *errorString, QFileDevice::Permissions *permissions)
+{
+    return KavKernel::readRegularFile(path, content, exists, errorString, permissions);
 }
 
 QList<Launcher> launchers(const QString &baseName)

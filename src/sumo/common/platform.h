@@ -5,12 +5,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
-
-class QProcess;
 
 KAV_GENERATION_BEGIN
 namespace Platform {
@@ -39,6 +39,25 @@ KAV_GENERATION_EXPORT bool startProgram(QProcess &process, const QString &progra
                                  const QStringList &arguments,
                                  QIODevice::OpenMode mode = QIODevice::ReadWrite);
 
+// A process started (by startProgram() or QProcess::start()) in a process
+// group of its own where the system has them, so that it can be ended
+// together with every process it started.
+class KAV_GENERATION_EXPORT GroupProcess : public QProcess
+{
+public:
+    explicit GroupProcess(QObject *parent = nullptr);
+
+    // Ends the running process and every process of its group: all are
+    // asked to terminate, the process has up to graceMs to end, then all
+    // that remain of the group are killed, and the process's end is
+    // awaited. Where there are no process groups, the process alone is
+    // killed.
+    void endGroup(int graceMs);
+
+protected:
+    void setupChildProcess() override;
+};
+
 // Runs program, looked up as by startProgram(), with the arguments and no
 // input, and waits up to timeoutMs for its end; output gets what it wrote to
 // its standard output. False when the program is not found, does not start
@@ -65,13 +84,30 @@ KAV_GENERATION_EXPORT bool startDetached(const QString &program, const QStringLi
 // there). Text that leaves nothing gives "net".
 KAV_GENERATION_EXPORT QString fileNameComponent(const QString &text);
 
-// Writes content into path as a whole file (written under a temporary name
-// and renamed over path): a symbolic link at path is replaced, never written
-// through, and path keeps what it held when the write fails. An executable
-// file gets the execute permission of its owner alone. False with the
-// reason in *errorString.
+// Writes content into path as a whole file (made under a new name beside
+// path, by this write alone, and renamed over path): a symbolic link at
+// path, even one put there while the file is written, is replaced, never
+// written through, and path keeps what it held when the write fails. The
+// file has the permissions new files get; an executable one gets the
+// execute permission of its owner alone and no write permission of others,
+// whatever the file it replaces had. False with the reason in *errorString.
 KAV_GENERATION_EXPORT bool replaceFile(const QString &path, const QByteArray &content,
                                        bool executable, QString *errorString);
+
+// Writes content into path as replaceFile() does, the new file with exactly
+// the permissions given.
+KAV_GENERATION_EXPORT bool replaceFileAs(const QString &path, const QByteArray &content,
+                                         QFileDevice::Permissions permissions,
+                                         QString *errorString);
+
+// Reads the regular file at path, never through a symbolic link standing
+// there and never waiting on a pipe or a device: a name that holds no
+// regular file reads as no file (*exists false, true). False with the
+// reason in *errorString when a regular file is there but cannot be read.
+// *permissions, when given, gets the permissions of the file read.
+KAV_GENERATION_EXPORT bool readRegularFile(const QString &path, QByteArray *content,
+                                           bool *exists, QString *errorString,
+                                           QFileDevice::Permissions *permissions = nullptr);
 
 // Launcher scripts: a file that runs one program with its arguments, for the
 // user to start a prepared run again by hand.

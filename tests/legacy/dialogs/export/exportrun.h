@@ -61,12 +61,22 @@ struct ExportRun
     std::unique_ptr<SUMOExportDlg> dialog;
 };
 
-// Whether the process of that id is gone.
+// Whether the process of that id is gone: no longer there, or ended and
+// waiting only for its parent to collect it.
 inline bool processGone(const QByteArray &pid)
 {
     bool ok = false;
     const int id = pid.trimmed().toInt(&ok);
-    return ok && ::kill(pid_t(id), 0) != 0;
+    if (!ok)
+        return false;
+    if (::kill(pid_t(id), 0) != 0)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 1).trimmed().startsWith('Z');
 }
 
 } // namespace LegacyExportTest

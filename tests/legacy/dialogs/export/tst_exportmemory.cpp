@@ -208,6 +208,28 @@ private slots:
         QCOMPARE(hashes(storedEntries()), (QList<QByteArray>{md5("a"), md5("b"), md5("mine")}));
     }
 
+    // An entry at a far number (or past the size) is no reason to read the
+    // numbers before it: the entries held within the size are read, and
+    // the array is written back with them.
+    void entryAtFarIndex()
+    {
+        SettingsSandbox sandbox;
+        SumoRoot root;
+        storeEntries({otherEntry(QStringLiteral("a"), 1), otherEntry(QStringLiteral("mine"), 2)});
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("SUMOExport2/size"), 5000);
+            const QVariantMap far = otherEntry(QStringLiteral("far"), 3);
+            for (auto it = far.cbegin(); it != far.cend(); ++it)
+                settings.setValue(QStringLiteral("SUMOExport2/5000/") + it.key(), it.value());
+            settings.setValue(QStringLiteral("SUMOExport2/5001/hash"), md5("past"));
+        }
+        SUMOExportDlg dialog(nullptr, nullptr, QStringLiteral("mine"));
+        QCOMPARE(widget<QLineEdit>(dialog, "exportDir")->text(), QStringLiteral("/exports/mine"));
+        saveWith(dialog);
+        QCOMPARE(hashes(storedEntries()), (QList<QByteArray>{md5("a"), md5("far"), md5("mine")}));
+    }
+
     // Every key of a stored entry restores its widget, and a save writes
     // the keys of the form's state, nothing an earlier entry at that index
     // held.

@@ -5,6 +5,7 @@
 #include "exportrun.h"
 #include "readonlydirectory.h"
 
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 using namespace LegacyExportTest;
@@ -147,11 +148,21 @@ private slots:
                                     << "Selected matrix has no content";
         QTest::newRow("size") << "ODMatrix" << edges << "1 2 3"
                               << "In selected matrix content has invalid size";
-        // 65536 squared does not fit an int: the count is checked without
-        // overflow, and an empty content does not pass for it.
-        const QString manyEdges = (QStringLiteral("E1") + QLatin1Char(' ')).repeated(65536).chopped(1);
-        QTest::newRow("size square too large") << "ODMatrix" << manyEdges << ""
-                                               << "In selected matrix content has invalid size";
+        // A flow for every pair: more edges than a matrix dialog takes are
+        // refused before the content is looked at (65536 squared would not
+        // even fit an int), 1000 are not.
+        const auto repeated = [](const char *part, int n) {
+            return (QLatin1String(part) + QLatin1Char(' ')).repeated(n).chopped(1);
+        };
+        QTest::newRow("1000 edges") << "ODMatrix" << repeated("E1", 1000) << ""
+                                    << "In selected matrix content has invalid size";
+        QTest::newRow("1001 edges") << "ODMatrix" << repeated("E1", 1001)
+                                    << repeated("0", 1001 * 1001)
+                                    << "Selected matrix has 1001 edges, more than the 1000 a "
+                                       "matrix can hold";
+        QTest::newRow("65536 edges") << "ODMatrix" << repeated("E1", 65536) << ""
+                                     << "Selected matrix has 65536 edges, more than the 1000 a "
+                                        "matrix can hold";
         for (const char *bad : {"x", "inf", "-inf", "nan", "1e300", "3000000000"})
             QTest::addRow("value %s", bad) << "ODMatrix" << edges << QStringLiteral("1 2 3 ") + bad
                                            << "In selected matrix content has invalid values";
@@ -163,10 +174,15 @@ private slots:
                                                << "Selected matrix has no content";
         QTest::newRow("pedestrian size") << "PedestrianMatrix" << lanes << "1"
                                          << "In selected matrix content has invalid size";
-        const QString manyLanes = (QStringLiteral("L1") + QLatin1Char(' ')).repeated(65536).chopped(1);
-        QTest::newRow("pedestrian size square too large")
-            << "PedestrianMatrix" << manyLanes << ""
-            << "In selected matrix content has invalid size";
+        QTest::newRow("1000 lanes") << "PedestrianMatrix" << repeated("L1", 1000) << ""
+                                    << "In selected matrix content has invalid size";
+        QTest::newRow("1001 lanes") << "PedestrianMatrix" << repeated("L1", 1001)
+                                    << repeated("0", 1001 * 1001)
+                                    << "Selected matrix has 1001 lanes, more than the 1000 a "
+                                       "matrix can hold";
+        QTest::newRow("65536 lanes") << "PedestrianMatrix" << repeated("L1", 65536) << ""
+                                     << "Selected matrix has 65536 lanes, more than the 1000 a "
+                                        "matrix can hold";
         QTest::newRow("pedestrian value") << "PedestrianMatrix" << lanes << "1 2 3 inf"
                                           << "In selected matrix content has invalid values";
         QTest::newRow("lane without zone") << "PedestrianMatrix" << "L1 CAR" << "1 2 3 4"
@@ -289,7 +305,10 @@ private slots:
                                 << "The program ended with exit code 1";
         QTest::newRow("crash") << converter("kill -SEGV $$") << false << "The program crashed";
         QTest::newRow("missing") << QByteArray() << false << "The program could not be started";
-        QTest::newRow("too slow") << converter("exec sleep 30") << false
+        // What the converter started ends with it.
+        QTest::newRow("too slow") << converter("sleep 600 &\necho $! > \"$KAV_CONVERTER_PID.child\"\n"
+                                               "exec sleep 30")
+                                  << false
                                   << "The program did not end within 10000 ms and was stopped";
         QTest::newRow("second run fails")
             << converter("if [ -e ran ]; then echo 'second run' >&2; exit 3; fi\ntouch ran") << true
@@ -328,6 +347,15 @@ private slots:
         }
         if (!script.isEmpty())
             QVERIFY(processGone(readAll(pidFile)));
+        const QByteArray child = readAll(pidFile + QStringLiteral(".child"));
+        if (!child.isEmpty()) {
+            // A child the check finds alive is ended here, not left running.
+            const auto endChild = qScopeGuard([&child] {
+                if (!processGone(child))
+                    ::kill(pid_t(child.trimmed().toInt()), SIGKILL);
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 20000);
+        }
         QTest::qWait(300);
         QVERIFY(!QFile::exists(run.root.guiRecord()));
         QVERIFY(!QFile::exists(run.root.simulatorRecord()));
@@ -386,6 +414,56 @@ private slots:
             QCOMPARE(QFile::permissions(outside.filePath(name)) & QFileDevice::ExeOwner,
                      QFileDevice::Permissions());
         }
+    }
+
+    // The converters write their outputs themselves: a link at an output's
+    // name is gone before they start, so that they make a new file there.
+    // A launcher that stands there already, open to everybody, gets the
+    // mode of a new one.
+    void convertersWriteNoLink()
+    {
+        const QByteArray writeOutput =
+            "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
+            "echo '<converted/>' > \"$out\"";
+        ExportRun run({{QStringLiteral("od2trips"), writeOutput},
+                       {QStringLiteral("netconvert"), writeOutput}});
+        run.net.addMatrix("PedestrianMatrix", QStringLiteral("walkers"),
+                          run.net.ids({run.net.westEdge->lane(0), run.net.eastEdge->lane(0)}),
+                          QStringLiteral("0 1 1 0"));
+        QTemporaryDir outside;
+        const QStringList names{"ped.trips.xml", run.net.net->toSUMO()->netFileName()};
+        for (const QString &name : names) {
+            QFile file(outside.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("outside\n");
+            file.close();
+            QVERIFY(QFile::link(file.fileName(), run.file(name)));
+        }
+        const QString launcher = run.file(QStringLiteral("run_experiment.bat"));
+        {
+            QFile file(launcher);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old\n");
+        }
+        QVERIFY(QFile::setPermissions(launcher, QFileDevice::Permissions(0x7777)));
+        run.open();
+        run.check("useODPedMatrix");
+        run.field<QRadioButton>("srcFormat")->setChecked(true);
+        run.check("use_dorudedave");
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        QCOMPARE(run.answerer.seen.size(), 0);
+        for (const QString &name : names) {
+            const QFileInfo written(run.file(name));
+            QVERIFY2(written.isFile() && !written.isSymLink(), qPrintable(name));
+            QVERIFY2(readAll(written.filePath()).contains("<converted/>"), qPrintable(name));
+            QCOMPARE(readAll(outside.filePath(name)), QByteArray("outside\n"));
+        }
+        const QFileDevice::Permissions mode = QFile::permissions(launcher);
+        QVERIFY(mode & QFileDevice::ExeOwner);
+        QCOMPARE(mode & (QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ExeGroup
+                         | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
     }
 
     // A converter's output is shown as the text it is, never read as
