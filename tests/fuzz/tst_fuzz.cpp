@@ -148,6 +148,29 @@ QString roundTripFault(Network &net)
     return QString();
 }
 
+// Empty when the granule file of all the network's granules reads into an
+// empty network, or its save is refused with a message; else what went
+// wrong.
+QString granuleFileFault(Network &net)
+{
+    QByteArray file;
+    {
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter writer(&buffer);
+        if (!net.saveGranules(writer, net.findChildren<Granule *>(), false)) {
+            return net.errorString().isEmpty()
+                       ? QStringLiteral("the granule file is refused without a message")
+                       : QString();
+        }
+    }
+    Network alone;
+    if (!loadText(alone, file))
+        return QStringLiteral("the granule file does not read on its own: ") +
+               alone.errorString();
+    return QString();
+}
+
 // The lane lengths of a SUMO network file, by lane id.
 QHash<QString, double> laneLengths(const QString &path)
 {
@@ -409,6 +432,47 @@ void addKnownCases()
                       "  <Connection id=\"103\" from=\"102\" to=\"102\"/>\n</Network>\n")
         << int(Join) << QString();
 
+    // Connections whose lanes do not meet: the start lane ends at another
+    // node than the end lane starts at (a lane of an edge between two
+    // junctions connected to itself), read as such or made so by an edge
+    // read again.
+    const QByteArray westJunction = "<Node id=\"2\" pos=\"-100.00,0.00\" type=\"Controlled\"/>";
+    const QString notMeeting = QStringLiteral(
+        "^%1 \\(row \\d+, column \\d+\\): lane '%2' does not end where lane '%3' starts$");
+    QTest::newRow("connection from a lane to itself between two junctions")
+        << edited("control-granule.xml",
+                  {{"<Node id=\"2\" pos=\"-100.00,0.00\" type=\"DeadEnd\"/>", westJunction},
+                   {"<Connection id=\"39\" from=\"4\" to=\"26\"/>",
+                    "<Connection id=\"39\" from=\"4\" to=\"4\"/>"}})
+        << int(Plain) << notMeeting.arg("Connection", "4", "4");
+    QTest::newRow("joined connection between lanes of the base at two junctions")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n  ") +
+               westJunction +
+               "\n  <Connection id=\"100\" from=\"8\" to=\"17\"/>\n</Network>\n"
+        << int(Join) << notMeeting.arg("Connection", "8", "17");
+    QTest::newRow("joined edge read again from another junction")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n  ") +
+               westJunction +
+               "\n  <Edge id=\"16\" from=\"2\" to=\"11\">\n    <Lane id=\"17\"><Stopline "
+               "id=\"18\"/><Startline id=\"19\"/></Lane>\n  </Edge>\n</Network>\n"
+        << int(Join) << notMeeting.arg("Edge", "4", "17");
+
+    // A lane of the base read again behind the detector group of its edge
+    // moves to another place among the lanes: the group takes the lanes'
+    // new order once the document is read, as the next load reads it.
+    const QByteArray laneAgainBehindGroup = edited(
+        "control-granule.xml",
+        {{"        <DetectorGroup allowed=\"288\" id=\"56\">\n            <Detector>53</Detector>\n",
+          "        <Lane id=\"60\"><Stopline id=\"61\"/><Startline id=\"62\"/>"
+          "<Detector id=\"63\" dist=\"-20\"/></Lane>\n"
+          "        <DetectorGroup allowed=\"288\" id=\"56\">\n            <Detector>53</Detector>\n"
+          "            <Detector>63</Detector>\n"},
+         {"        </DetectorGroup>\n",
+          "        </DetectorGroup>\n        <Lane id=\"4\" width=\"3.500\"><Stopline id=\"5\"/>"
+          "<Startline id=\"6\"/><Detector id=\"53\" dist=\"-20\" tl_id=\"3\"/></Lane>\n"}});
+    QTest::newRow("joined lane read again behind its edge's detector group")
+        << laneAgainBehindGroup << int(Join) << QString();
+
     // The base document's coordinates read as degrees of longitude and
     // latitude into a network with a projection: lanes of a kilometre and
     // more, detectors measured along them.
@@ -422,6 +486,22 @@ void addKnownCases()
     QTest::newRow("joined granule without nodes")
         << edited("control-granule.xml", {{"        <Node>1</Node>\n", ""}}) << int(Join)
         << QString();
+    // A granule whose node list lacks the junction of its signal groups:
+    // its granule file would hold the groups without their connections.
+    QTest::newRow("granule without nodes")
+        << edited("control-granule.xml", {{"        <Node>1</Node>\n", ""}}) << int(Plain)
+        << QString();
+    QTest::newRow("joined junction of a signalled crosswalk read again as a dead end")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n"
+                      "  <CrossWalk id=\"100\" junc=\"1\" lane1=\"4\" dist1=\"10.00\" "
+                      "lane2=\"8\" dist2=\"10.00\" width=\"4.00\"/>\n"
+                      "  <Granule name=\"Centre\" id=\"50\" tl_id=\"7\">\n"
+                      "    <SignalGroup name=\"K1\" id=\"51\" tl_id=\"1\" connections=\"38\" "
+                      "crosswalks=\"100\"/>\n"
+                      "    <SignalGroup name=\"K2\" id=\"52\" tl_id=\"2\" connections=\"46\"/>\n"
+                      "    <Node>1</Node>\n  </Granule>\n"
+                      "  <Node id=\"1\" pos=\"0.00,0.00\" type=\"DeadEnd\"/>\n</Network>\n")
+        << int(Join) << QString();
 
     QTest::newRow("joined from geographic coordinates") << geographic << int(JoinProjected)
                                                         << QString();
@@ -452,12 +532,11 @@ class TestFuzz : public QObject
         net.toDiff(false);
         net.buildIndex();
         QVERIFY(net.exportToDOT(m_dir.filePath("net.dot")) || !net.errorString().isEmpty());
-        QList<Granule *> granules = net.findChildren<Granule *>();
-        QByteArray partial;
-        QBuffer buffer(&partial);
-        buffer.open(QIODevice::WriteOnly);
-        QXmlStreamWriter writer(&buffer);
-        net.saveGranules(writer, granules, false);
+        const QString granuleFault = granuleFileFault(net);
+        if (!granuleFault.isEmpty()) {
+            keep(document);
+            QFAIL(qPrintable(which + QStringLiteral(": ") + granuleFault));
+        }
         const QList<NetObject *> objects = net.findChildren<NetObject *>();
         QByteArray some;
         QBuffer someBuffer(&some);
@@ -505,6 +584,8 @@ private slots:
         QVERIFY2(loaded, qPrintable(net.errorString()));
         const QString fault = roundTripFault(net);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString granuleFault = granuleFileFault(net);
+        QVERIFY2(granuleFault.isEmpty(), qPrintable(granuleFault));
         QTemporaryDir dir;
         const QString exported = exportFault(net, dir.path());
         QVERIFY2(exported.isEmpty(), qPrintable(exported));
