@@ -3,12 +3,13 @@
 // one with; what loads is written, read again and written again, and the two
 // saves must be the same bytes, also after the geometry of the network read
 // back is worked out. A joining load that fails must leave the network's
-// document as it was. The cases follow from a fixed seed, so that a failure
-// repeats; KAV_FUZZ_CASES sets how many run per fixture and KAV_FUZZ_SEED
-// another seed. A table of documents found this way holds the classes of
-// fault one by one: each either loads and keeps its document, or is refused
-// with the reader's message and position. The ext class hands exports of the
-// table and of a sample of the mutated cases to sumo and netconvert.
+// document as it was. Each run takes a seed of its own, which it prints and
+// names in a failure; KAV_FUZZ_SEED set to it repeats the run, and
+// KAV_FUZZ_CASES sets how many cases run per fixture. A table of documents
+// found this way holds the classes of fault one by one: each either loads
+// and keeps its document, or is refused with the reader's message and
+// position. The ext class hands exports of the table and of a sample of the
+// mutated cases to sumo and netconvert.
 #include "fuzzsupport.h"
 #include "mutator.h"
 #include "programrun.h"
@@ -166,8 +167,7 @@ QString granuleFileFault(Network &net)
     }
     Network alone;
     if (!loadText(alone, file))
-        return QStringLiteral("the granule file does not read on its own: ") +
-               alone.errorString();
+        return QStringLiteral("the granule file does not read on its own: ") + alone.errorString();
     return QString();
 }
 
@@ -446,12 +446,13 @@ void addKnownCases()
                     "<Connection id=\"39\" from=\"4\" to=\"4\"/>"}})
         << int(Plain) << notMeeting.arg("Connection", "4", "4");
     QTest::newRow("joined connection between lanes of the base at two junctions")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n  ") +
-               westJunction +
-               "\n  <Connection id=\"100\" from=\"8\" to=\"17\"/>\n</Network>\n"
+        << QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n  ") +
+               westJunction + "\n  <Connection id=\"100\" from=\"8\" to=\"17\"/>\n</Network>\n"
         << int(Join) << notMeeting.arg("Connection", "8", "17");
     QTest::newRow("joined edge read again from another junction")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n  ") +
+        << QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n  ") +
                westJunction +
                "\n  <Edge id=\"16\" from=\"2\" to=\"11\">\n    <Lane id=\"17\"><Stopline "
                "id=\"18\"/><Startline id=\"19\"/></Lane>\n  </Edge>\n</Network>\n"
@@ -462,7 +463,8 @@ void addKnownCases()
     // new order once the document is read, as the next load reads it.
     const QByteArray laneAgainBehindGroup = edited(
         "control-granule.xml",
-        {{"        <DetectorGroup allowed=\"288\" id=\"56\">\n            <Detector>53</Detector>\n",
+        {{"        <DetectorGroup allowed=\"288\" id=\"56\">\n            "
+          "<Detector>53</Detector>\n",
           "        <Lane id=\"60\"><Stopline id=\"61\"/><Startline id=\"62\"/>"
           "<Detector id=\"63\" dist=\"-20\"/></Lane>\n"
           "        <DetectorGroup allowed=\"288\" id=\"56\">\n            <Detector>53</Detector>\n"
@@ -603,14 +605,17 @@ private slots:
         const FuzzDocuments::QuietWarnings quiet;
 
         Counts counts;
-        Mutator mutator(FuzzDocuments::seed(20261214), {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
-                                   "Granule", "SignalGroup", "PointObject", "PolygonObject",
-                                   "Detector", "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
+        const quint32 seed = FuzzDocuments::runSeed();
+        qInfo("fuzz: seed %u", seed);
+        Mutator mutator(seed, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
+                               "Granule", "SignalGroup", "PointObject", "PolygonObject", "Detector",
+                               "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
         for (const QString &name : names) {
             const QByteArray original = fileBytes(fixtures.filePath(name));
             for (int i = 0; i < perFixture; ++i) {
                 const QByteArray document = mutator.mutate(original);
-                const QString which = QStringLiteral("%1 case %2").arg(name).arg(i);
+                const QString which =
+                    QStringLiteral("%1 case %2 (seed %3)").arg(name).arg(i).arg(seed);
                 ++counts.cases;
                 {
                     Network net;
@@ -733,9 +738,11 @@ private slots:
         const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
         const QStringList names = fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name);
         const FuzzDocuments::QuietWarnings quiet;
-        Mutator mutator(FuzzDocuments::seed(20261214), {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
-                                   "Granule", "SignalGroup", "PointObject", "PolygonObject",
-                                   "Detector", "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
+        const quint32 seed = FuzzDocuments::runSeed();
+        qInfo("fuzz ext: seed %u", seed);
+        Mutator mutator(seed, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
+                               "Granule", "SignalGroup", "PointObject", "PolygonObject", "Detector",
+                               "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
         int sampled = 0;
         for (const QString &name : names) {
             const QByteArray original = fileBytes(fixtures.filePath(name));
@@ -749,11 +756,13 @@ private slots:
                     if (!loadCase(net, document, mode))
                         continue;
                     const QString fault = programsFault(net);
-                    QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1 case %2%3: %4")
-                                                             .arg(name)
-                                                             .arg(i)
-                                                             .arg(mode == Plain ? "" : " joined")
-                                                             .arg(fault)));
+                    QVERIFY2(fault.isEmpty(),
+                             qPrintable(QStringLiteral("%1 case %2%3 (seed %4): %5")
+                                            .arg(name)
+                                            .arg(i)
+                                            .arg(mode == Plain ? "" : " joined")
+                                            .arg(seed)
+                                            .arg(fault)));
                 }
             }
         }
