@@ -89,19 +89,23 @@ QByteArray withCustomIdsNumbered(Network &net, const QByteArray &document, bool 
     if (customIds.isEmpty())
         return document;
     static const QRegularExpression idAttribute(QStringLiteral(" id=\"(-?\\d+)\""));
-    QString text = QString::fromUtf8(document);
+    const QString original = QString::fromUtf8(document);
+    // One pass over the text: documents of deeply nested custom elements
+    // hold thousands of ids.
+    QString text;
+    text.reserve(original.size());
     int number = 0;
-    for (int from = 0;;) {
-        const QRegularExpressionMatch m = idAttribute.match(text, from);
-        if (!m.hasMatch())
-            break;
-        from = m.capturedEnd();
+    int copied = 0;
+    auto it = idAttribute.globalMatch(original);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
         if (!customIds.contains(m.captured(1).toUtf8()))
             continue;
-        const QString replacement = QStringLiteral("custom-%1").arg(++number);
-        text.replace(m.capturedStart(1), m.capturedLength(1), replacement);
-        from = m.capturedStart(1) + replacement.size();
+        text += original.midRef(copied, m.capturedStart(1) - copied);
+        text += QStringLiteral("custom-%1").arg(++number);
+        copied = m.capturedEnd(1);
     }
+    text += original.midRef(copied);
     static const QRegularExpression nextId(QStringLiteral(" new_item_id=\"(-?\\d+)\""));
     const QRegularExpressionMatch m = nextId.match(text);
     if (read && m.hasMatch()) {
