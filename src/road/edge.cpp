@@ -882,19 +882,6 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         if (!lane->hasStartline(nullptr) && lane->startline()->connectionCount() > 0)
             throw QString(xmlPositionPrefix(reader) +
                           Kavrela::Connection::tr("lane '%1' has no startline").arg(lane->id()));
-        // Its connections still join lanes that meet, now that the edge may
-        // run between other nodes or the lane may have come from another
-        // edge.
-        for (Kavrela::Connection *connection : lane->stopline()->connections()) {
-            Lane *next = connection->endLane();
-            if (next && next->startNode() != lane->endNode())
-                throw QString(xmlPositionPrefix(reader) + Road::lanesDoNotMeet(lane, next));
-        }
-        for (Kavrela::Connection *connection : lane->startline()->connections()) {
-            Lane *previous = connection->startLane();
-            if (previous && previous->endNode() != lane->startNode())
-                throw QString(xmlPositionPrefix(reader) + Road::lanesDoNotMeet(previous, lane));
-        }
     }
     for (Lane *lane : qAsConst(d->lanes))
         lane->edgeIdKnown();

@@ -438,8 +438,7 @@ void addKnownCases()
 
     // Connections whose lanes do not meet: the start lane ends at another
     // node than the end lane starts at (a lane of an edge between two
-    // junctions connected to itself), read as such or made so by an edge
-    // read again.
+    // junctions connected to itself).
     const QByteArray westJunction = "<Node id=\"2\" pos=\"-100.00,0.00\" type=\"Controlled\"/>";
     const QString notMeeting = QStringLiteral(
         "^%1 \\(row \\d+, column \\d+\\): lane '%2' does not end where lane '%3' starts$");
@@ -454,13 +453,6 @@ void addKnownCases()
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n  ") +
                westJunction + "\n  <Connection id=\"100\" from=\"8\" to=\"17\"/>\n</Network>\n"
         << int(Join) << notMeeting.arg("Connection", "8", "17");
-    QTest::newRow("joined edge read again from another junction")
-        << QByteArray(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n  ") +
-               westJunction +
-               "\n  <Edge id=\"16\" from=\"2\" to=\"11\">\n    <Lane id=\"17\"><Stopline "
-               "id=\"18\"/><Startline id=\"19\"/></Lane>\n  </Edge>\n</Network>\n"
-        << int(Join) << notMeeting.arg("Edge", "4", "17");
 
     // A lane of the base read again behind the detector group of its edge
     // moves to another place among the lanes: the group takes the lanes'

@@ -643,24 +643,6 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     });
     loadUnknownAttributes(reader, attributes, known);
     deleteUnused(reuse);
-    // An edge read again may now run between other nodes: the connections
-    // of its lanes still join lanes that meet, as their reader asks.
-    for (Lane *lane : qAsConst(d->lanes)) {
-        if (Stopline *line = lane->stopline()) {
-            for (Connection *connection : line->connections()) {
-                Lane *next = connection->endLane();
-                if (next && next->startNode() != lane->endNode())
-                    throw QString(xmlPositionPrefix(reader) + lanesDoNotMeet(lane, next));
-            }
-        }
-        if (Stopline *line = lane->startline()) {
-            for (Connection *connection : line->connections()) {
-                Lane *previous = connection->startLane();
-                if (previous && previous->endNode() != lane->startNode())
-                    throw QString(xmlPositionPrefix(reader) + lanesDoNotMeet(previous, lane));
-            }
-        }
-    }
     d->dirty = 0;
     setDirty(dfAll);
 }
