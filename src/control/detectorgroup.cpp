@@ -112,6 +112,16 @@ void DetectorGroup::insertMember(Detector *detector)
     }
 }
 
+void DetectorGroup::sortMembers()
+{
+    const QList<Detector *> members = d->detectors;
+    d->detectors.clear();
+    for (Detector *detector : members)
+        insertMember(detector);
+    if (d->detectors != members)
+        setChanged(nullptr, dfOwnGeometry);
+}
+
 void DetectorGroup::addDetector(Detector *detector)
 {
     if (!detector || d->detectors.contains(detector))

@@ -71,8 +71,14 @@ signals:
     void allowedChanged(QVariant allowed);
 
 private:
+    friend class Network;
+
     // Appends a member and puts the members into lane order again.
     void insertMember(Detector *detector);
+    // Puts the members into the order of their lanes again, as reading the
+    // group in its present order would; for the end of a load, whose later
+    // elements may have moved the lanes.
+    void sortMembers();
 
     DetectorGroupPrivate *d;
 };

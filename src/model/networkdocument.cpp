@@ -9,6 +9,8 @@
 #include "xmlnames.h"
 #include "xmlreaders.h"
 
+#include "control/detectorgroup.h"
+
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 #include "geometry/geoutil.h"
@@ -301,6 +303,12 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
         d->errorString = error;
         return false;
     }
+
+    // A detector group puts its members into lane order as it reads them;
+    // a later element of the document may have moved the lanes since.
+    const QList<DetectorGroup *> groups = findChildren<DetectorGroup *>();
+    for (DetectorGroup *group : groups)
+        group->sortMembers();
 
     if (!join) {
         afterLoad();

@@ -169,20 +169,74 @@ QList<NetObject *> Network::objectsForGranules(QList<Granule *> granules)
     return result;
 }
 
+namespace {
+
+// The translated name of the object's class ("Connection", "Signal group").
+QString displayName(const NetObject *obj)
+{
+    const QString name = obj->property("className").toString();
+    return name.isEmpty() ? QString::fromLatin1(obj->metaObject()->className()) : name;
+}
+
+// Empty when every top-level object that the listed objects (or objects
+// written inside them) need is listed too, so that their document reads on
+// its own; else what is missing. A granule whose node list lacks the
+// junction of its signal groups, say, leaves out the connections the groups
+// name.
+QString missingFromGranuleFile(Network *network, const QList<NetObject *> &objects)
+{
+    const QSet<NetObject *> listed(objects.cbegin(), objects.cend());
+    for (NetObject *obj : objects) {
+        QList<NetObject *> written = obj->findChildren<NetObject *>();
+        written.prepend(obj);
+        for (NetObject *part : qAsConst(written)) {
+            const QSet<NetObject *> needed = part->neededToplevelObjects();
+            // The first missing one in id order, so that the message is the
+            // same on every run.
+            NetObject *missing = nullptr;
+            for (NetObject *other : needed) {
+                if (other && other->parent() == network && !listed.contains(other) &&
+                    (!missing || other->id() < missing->id()))
+                    missing = other;
+            }
+            if (missing) {
+                return Network::tr("%1 %2 needs %3 %4, which the granule file does not hold")
+                    .arg(displayName(part), part->printableName(), displayName(missing),
+                         missing->printableName());
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 bool Network::saveGranules(QXmlStreamWriter &writer, QList<Granule *> granules, bool fullData)
 {
     Q_D(Network);
     d->errorString.clear();
-    return save(writer, objectsForGranules(granules), fullData);
+    const QList<NetObject *> objects = objectsForGranules(granules);
+    const QString missing = missingFromGranuleFile(this, objects);
+    if (!missing.isEmpty()) {
+        d->errorString = missing;
+        return false;
+    }
+    return save(writer, objects, fullData);
 }
 
 bool Network::saveGranules(const QString &fileName, QList<Granule *> granules, bool fullData)
 {
     Q_D(Network);
     d->errorString.clear();
+    const QList<NetObject *> objects = objectsForGranules(granules);
+    const QString missing = missingFromGranuleFile(this, objects);
+    if (!missing.isEmpty()) {
+        d->errorString = missing;
+        return false;
+    }
     // The partial file writer replaces the file only when the whole document
     // was written.
-    return save(fileName, objectsForGranules(granules), fullData);
+    return save(fileName, objects, fullData);
 }
 
 } // namespace Kavrela

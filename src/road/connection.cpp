@@ -101,6 +101,13 @@ const QString &Connection::tag()
     return name;
 }
 
+QString Road::lanesDoNotMeet(Lane *from, Lane *to)
+{
+    return Connection::tr("lane '%1' does not end where lane '%2' starts")
+        .arg(from->id())
+        .arg(to->id());
+}
+
 NetObject *Connection::fromStream(QXmlStreamReader &reader, Network *network, bool fullData)
 {
     if (reader.name() != tag())
@@ -493,6 +500,10 @@ void Connection::load(QXmlStreamReader &reader, Network *network, bool fullData)
         throw QString(xmlPositionPrefix(reader) +
                       tr("lane '%1' has no startline").arg(endLane->id())
                       + unknownType(endLane->startNode()));
+    // The two lanes meet at the junction: the start lane ends where the end
+    // lane starts (a lane connected to itself only on a loop edge).
+    if (startLane->endNode() != endLane->startNode())
+        throw QString(xmlPositionPrefix(reader) + Road::lanesDoNotMeet(startLane, endLane));
     setTo(endLane->startline());
 
     double maxSpeed = readDoubleAttribute(reader, attributes, known, x_max_speed, false);

@@ -18,6 +18,7 @@ class QXmlStreamReader;
 namespace Kavrela {
 
 class GeoUtil;
+class Lane;
 class NetObject;
 class Network;
 
@@ -77,6 +78,10 @@ void deleteObjects(const QList<QPointer<QObject>> &objects);
 void readNestedElements(QXmlStreamReader &reader, Network *network, NetObject *owner,
                         QList<QPointer<QObject>> *former,
                         const std::function<bool(QXmlStreamReader &)> &ownElement);
+
+// The reader's message for a connection whose start lane does not end
+// where its end lane starts.
+QString lanesDoNotMeet(Lane *from, Lane *to);
 
 } // namespace Road
 } // namespace Kavrela

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -49,6 +50,16 @@ inline quint32 seed(quint32 fallback)
     return qEnvironmentVariableIsSet("KAV_FUZZ_SEED")
                ? quint32(qEnvironmentVariable("KAV_FUZZ_SEED").toULong())
                : fallback;
+}
+
+// The seed of a run that tries cases of its own: KAV_FUZZ_SEED, else a new
+// one on every run. The test prints it; a failure repeats with
+// KAV_FUZZ_SEED set to it.
+inline quint32 runSeed()
+{
+    return qEnvironmentVariableIsSet("KAV_FUZZ_SEED")
+               ? quint32(qEnvironmentVariable("KAV_FUZZ_SEED").toULong())
+               : QRandomGenerator::system()->generate();
 }
 
 // Broken geometry, projections and the like are reported as warnings; a

@@ -3,12 +3,13 @@
 // one with; what loads is written, read again and written again, and the two
 // saves must be the same bytes, also after the geometry of the network read
 // back is worked out. A joining load that fails must leave the network's
-// document as it was. The cases follow from a fixed seed, so that a failure
-// repeats; KAV_FUZZ_CASES sets how many run per fixture and KAV_FUZZ_SEED
-// another seed. A table of documents found this way holds the classes of
-// fault one by one: each either loads and keeps its document, or is refused
-// with the reader's message and position. The ext class hands exports of the
-// table and of a sample of the mutated cases to sumo and netconvert.
+// document as it was. Each run takes a seed of its own, which it prints and
+// names in a failure; KAV_FUZZ_SEED set to it repeats the run, and
+// KAV_FUZZ_CASES sets how many cases run per fixture. A table of documents
+// found this way holds the classes of fault one by one: each either loads
+// and keeps its document, or is refused with the reader's message and
+// position. The ext class hands exports of the table and of a sample of the
+// mutated cases to sumo and netconvert.
 #include "fuzzsupport.h"
 #include "mutator.h"
 #include "programrun.h"
@@ -88,19 +89,23 @@ QByteArray withCustomIdsNumbered(Network &net, const QByteArray &document, bool 
     if (customIds.isEmpty())
         return document;
     static const QRegularExpression idAttribute(QStringLiteral(" id=\"(-?\\d+)\""));
-    QString text = QString::fromUtf8(document);
+    const QString original = QString::fromUtf8(document);
+    // One pass over the text: documents of deeply nested custom elements
+    // hold thousands of ids.
+    QString text;
+    text.reserve(original.size());
     int number = 0;
-    for (int from = 0;;) {
-        const QRegularExpressionMatch m = idAttribute.match(text, from);
-        if (!m.hasMatch())
-            break;
-        from = m.capturedEnd();
+    int copied = 0;
+    auto it = idAttribute.globalMatch(original);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
         if (!customIds.contains(m.captured(1).toUtf8()))
             continue;
-        const QString replacement = QStringLiteral("custom-%1").arg(++number);
-        text.replace(m.capturedStart(1), m.capturedLength(1), replacement);
-        from = m.capturedStart(1) + replacement.size();
+        text += original.midRef(copied, m.capturedStart(1) - copied);
+        text += QStringLiteral("custom-%1").arg(++number);
+        copied = m.capturedEnd(1);
     }
+    text += original.midRef(copied);
     static const QRegularExpression nextId(QStringLiteral(" new_item_id=\"(-?\\d+)\""));
     const QRegularExpressionMatch m = nextId.match(text);
     if (read && m.hasMatch()) {
@@ -145,6 +150,28 @@ QString roundTripFault(Network &net)
     if (third != second)
         return QStringLiteral("the save after the geometry differs, ") +
                firstDifference(second, third);
+    return QString();
+}
+
+// Empty when the granule file of all the network's granules reads into an
+// empty network, or its save is refused with a message; else what went
+// wrong.
+QString granuleFileFault(Network &net)
+{
+    QByteArray file;
+    {
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter writer(&buffer);
+        if (!net.saveGranules(writer, net.findChildren<Granule *>(), false)) {
+            return net.errorString().isEmpty()
+                       ? QStringLiteral("the granule file is refused without a message")
+                       : QString();
+        }
+    }
+    Network alone;
+    if (!loadText(alone, file))
+        return QStringLiteral("the granule file does not read on its own: ") + alone.errorString();
     return QString();
 }
 
@@ -409,6 +436,41 @@ void addKnownCases()
                       "  <Connection id=\"103\" from=\"102\" to=\"102\"/>\n</Network>\n")
         << int(Join) << QString();
 
+    // Connections whose lanes do not meet: the start lane ends at another
+    // node than the end lane starts at (a lane of an edge between two
+    // junctions connected to itself).
+    const QByteArray westJunction = "<Node id=\"2\" pos=\"-100.00,0.00\" type=\"Controlled\"/>";
+    const QString notMeeting = QStringLiteral(
+        "^%1 \\(row \\d+, column \\d+\\): lane '%2' does not end where lane '%3' starts$");
+    QTest::newRow("connection from a lane to itself between two junctions")
+        << edited("control-granule.xml",
+                  {{"<Node id=\"2\" pos=\"-100.00,0.00\" type=\"DeadEnd\"/>", westJunction},
+                   {"<Connection id=\"39\" from=\"4\" to=\"26\"/>",
+                    "<Connection id=\"39\" from=\"4\" to=\"4\"/>"}})
+        << int(Plain) << notMeeting.arg("Connection", "4", "4");
+    QTest::newRow("joined connection between lanes of the base at two junctions")
+        << QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n  ") +
+               westJunction + "\n  <Connection id=\"100\" from=\"8\" to=\"17\"/>\n</Network>\n"
+        << int(Join) << notMeeting.arg("Connection", "8", "17");
+
+    // A lane of the base read again behind the detector group of its edge
+    // moves to another place among the lanes: the group takes the lanes'
+    // new order once the document is read, as the next load reads it.
+    const QByteArray laneAgainBehindGroup = edited(
+        "control-granule.xml",
+        {{"        <DetectorGroup allowed=\"288\" id=\"56\">\n            "
+          "<Detector>53</Detector>\n",
+          "        <Lane id=\"60\"><Stopline id=\"61\"/><Startline id=\"62\"/>"
+          "<Detector id=\"63\" dist=\"-20\"/></Lane>\n"
+          "        <DetectorGroup allowed=\"288\" id=\"56\">\n            <Detector>53</Detector>\n"
+          "            <Detector>63</Detector>\n"},
+         {"        </DetectorGroup>\n",
+          "        </DetectorGroup>\n        <Lane id=\"4\" width=\"3.500\"><Stopline id=\"5\"/>"
+          "<Startline id=\"6\"/><Detector id=\"53\" dist=\"-20\" tl_id=\"3\"/></Lane>\n"}});
+    QTest::newRow("joined lane read again behind its edge's detector group")
+        << laneAgainBehindGroup << int(Join) << QString();
+
     // The base document's coordinates read as degrees of longitude and
     // latitude into a network with a projection: lanes of a kilometre and
     // more, detectors measured along them.
@@ -422,6 +484,22 @@ void addKnownCases()
     QTest::newRow("joined granule without nodes")
         << edited("control-granule.xml", {{"        <Node>1</Node>\n", ""}}) << int(Join)
         << QString();
+    // A granule whose node list lacks the junction of its signal groups:
+    // its granule file would hold the groups without their connections.
+    QTest::newRow("granule without nodes")
+        << edited("control-granule.xml", {{"        <Node>1</Node>\n", ""}}) << int(Plain)
+        << QString();
+    QTest::newRow("joined junction of a signalled crosswalk read again as a dead end")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\">\n"
+                      "  <CrossWalk id=\"100\" junc=\"1\" lane1=\"4\" dist1=\"10.00\" "
+                      "lane2=\"8\" dist2=\"10.00\" width=\"4.00\"/>\n"
+                      "  <Granule name=\"Centre\" id=\"50\" tl_id=\"7\">\n"
+                      "    <SignalGroup name=\"K1\" id=\"51\" tl_id=\"1\" connections=\"38\" "
+                      "crosswalks=\"100\"/>\n"
+                      "    <SignalGroup name=\"K2\" id=\"52\" tl_id=\"2\" connections=\"46\"/>\n"
+                      "    <Node>1</Node>\n  </Granule>\n"
+                      "  <Node id=\"1\" pos=\"0.00,0.00\" type=\"DeadEnd\"/>\n</Network>\n")
+        << int(Join) << QString();
 
     QTest::newRow("joined from geographic coordinates") << geographic << int(JoinProjected)
                                                         << QString();
@@ -452,12 +530,11 @@ class TestFuzz : public QObject
         net.toDiff(false);
         net.buildIndex();
         QVERIFY(net.exportToDOT(m_dir.filePath("net.dot")) || !net.errorString().isEmpty());
-        QList<Granule *> granules = net.findChildren<Granule *>();
-        QByteArray partial;
-        QBuffer buffer(&partial);
-        buffer.open(QIODevice::WriteOnly);
-        QXmlStreamWriter writer(&buffer);
-        net.saveGranules(writer, granules, false);
+        const QString granuleFault = granuleFileFault(net);
+        if (!granuleFault.isEmpty()) {
+            keep(document);
+            QFAIL(qPrintable(which + QStringLiteral(": ") + granuleFault));
+        }
         const QList<NetObject *> objects = net.findChildren<NetObject *>();
         QByteArray some;
         QBuffer someBuffer(&some);
@@ -505,6 +582,8 @@ private slots:
         QVERIFY2(loaded, qPrintable(net.errorString()));
         const QString fault = roundTripFault(net);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString granuleFault = granuleFileFault(net);
+        QVERIFY2(granuleFault.isEmpty(), qPrintable(granuleFault));
         QTemporaryDir dir;
         const QString exported = exportFault(net, dir.path());
         QVERIFY2(exported.isEmpty(), qPrintable(exported));
@@ -522,14 +601,17 @@ private slots:
         const FuzzDocuments::QuietWarnings quiet;
 
         Counts counts;
-        Mutator mutator(FuzzDocuments::seed(20261214), {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
-                                   "Granule", "SignalGroup", "PointObject", "PolygonObject",
-                                   "Detector", "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
+        const quint32 seed = FuzzDocuments::runSeed();
+        qInfo("fuzz: seed %u", seed);
+        Mutator mutator(seed, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
+                               "Granule", "SignalGroup", "PointObject", "PolygonObject", "Detector",
+                               "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
         for (const QString &name : names) {
             const QByteArray original = fileBytes(fixtures.filePath(name));
             for (int i = 0; i < perFixture; ++i) {
                 const QByteArray document = mutator.mutate(original);
-                const QString which = QStringLiteral("%1 case %2").arg(name).arg(i);
+                const QString which =
+                    QStringLiteral("%1 case %2 (seed %3)").arg(name).arg(i).arg(seed);
                 ++counts.cases;
                 {
                     Network net;
@@ -652,9 +734,11 @@ private slots:
         const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
         const QStringList names = fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name);
         const FuzzDocuments::QuietWarnings quiet;
-        Mutator mutator(FuzzDocuments::seed(20261214), {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
-                                   "Granule", "SignalGroup", "PointObject", "PolygonObject",
-                                   "Detector", "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
+        const quint32 seed = FuzzDocuments::runSeed();
+        qInfo("fuzz ext: seed %u", seed);
+        Mutator mutator(seed, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
+                               "Granule", "SignalGroup", "PointObject", "PolygonObject", "Detector",
+                               "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
         int sampled = 0;
         for (const QString &name : names) {
             const QByteArray original = fileBytes(fixtures.filePath(name));
@@ -668,11 +752,13 @@ private slots:
                     if (!loadCase(net, document, mode))
                         continue;
                     const QString fault = programsFault(net);
-                    QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1 case %2%3: %4")
-                                                             .arg(name)
-                                                             .arg(i)
-                                                             .arg(mode == Plain ? "" : " joined")
-                                                             .arg(fault)));
+                    QVERIFY2(fault.isEmpty(),
+                             qPrintable(QStringLiteral("%1 case %2%3 (seed %4): %5")
+                                            .arg(name)
+                                            .arg(i)
+                                            .arg(mode == Plain ? "" : " joined")
+                                            .arg(seed)
+                                            .arg(fault)));
                 }
             }
         }

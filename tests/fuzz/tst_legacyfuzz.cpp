@@ -244,6 +244,10 @@ private slots:
         row("walking-area item off the crosswalk's lanes", fourArms,
             {"<Item cw=\"601\" lane=\"101\"/>", "<Item cw=\"601\" lane=\"103\"/>"});
         row("lane connected to itself at a loop", fourArms, LegacyFuzz::selfConnection());
+        row("lane connected to itself between two junctions", fourArms,
+            {"type=\"DeadEnd\"", "type=\"Controlled\"", "<Connection id=\"506\"",
+             "<Connection id=\"507\" from=\"101\" to=\"101\"/>\n    <Connection id=\"506\""},
+            QStringLiteral("): lane '101' does not end where lane '101' starts"));
         // Geometry that does not read.
         row("lane skeleton inf", tJunction, {tSkeleton, "skeleton=\"inf\""},
             QStringLiteral("Lane (row 33, column 68): 'skeleton' attribute is invalid"));

@@ -179,7 +179,11 @@ Node *Kavrel::insertNode(Edge *edge, double d)
         l2->dirty = 0;
         markPending(edge);
 
-        if (lane->endNode() == oldEnd && lane->hasStopline(nullptr)) {
+        // The new lane takes over the lane's end at the old end node: the
+        // stop line of a forward lane, the start line of a backward one. On
+        // a loop edge the lane's other end lies at that node too; it stays
+        // with the first part.
+        if (forward && lane->endNode() == oldEnd && lane->hasStopline(nullptr)) {
             Stopline *line = lane->stopline();
             if (!line->autoDistance())
                 lane2->stopline()->setDistance(line->distance());
@@ -187,7 +191,7 @@ Node *Kavrel::insertNode(Edge *edge, double d)
             for (Connection *connection : connections)
                 connection->setFrom(lane2->stopline());
         }
-        if (lane->startNode() == oldEnd && lane->hasStartline(nullptr)) {
+        if (!forward && lane->startNode() == oldEnd && lane->hasStartline(nullptr)) {
             Stopline *line = lane->startline();
             if (!line->autoDistance())
                 lane2->startline()->setDistance(line->distance());

@@ -374,6 +374,13 @@ void Connection::save(QXmlStreamWriter &writer, bool full)
     writer.writeEndElement();
 }
 
+QString lanesDoNotMeet(Lane *from, Lane *to)
+{
+    return Connection::tr("lane '%1' does not end where lane '%2' starts")
+        .arg(from->id())
+        .arg(to->id());
+}
+
 void Connection::load(QXmlStreamReader &reader, Kavrel *network)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
@@ -391,8 +398,14 @@ void Connection::load(QXmlStreamReader &reader, Kavrel *network)
             throw QString(xmlPositionPrefix(reader) + tr("lane '%1' has no startline").arg(id));
         return stop ? lane->stopline() : lane->startline();
     };
-    setFrom(lineOf(QStringLiteral("from"), true));
-    setTo(lineOf(QStringLiteral("to"), false));
+    Stopline *from = lineOf(QStringLiteral("from"), true);
+    Stopline *to = lineOf(QStringLiteral("to"), false);
+    // The two lanes meet at the junction: the start lane ends where the end
+    // lane starts (a lane connected to itself only on a loop).
+    if (from->lane()->endNode() != to->lane()->startNode())
+        throw QString(xmlPositionPrefix(reader) + lanesDoNotMeet(from->lane(), to->lane()));
+    setFrom(from);
+    setTo(to);
     double speed = readDoubleAttribute(attributes, known, QStringLiteral("max_speed"));
     if (qIsNaN(speed))
         speed = 60;

@@ -143,6 +143,10 @@ inline bool allowsSome(int classes)
 void dropStrandedConnections(Lane *lane);
 void dropStrandedConnections(const QList<Lane *> &lanes);
 
+// The reader's message for a connection whose start lane does not end
+// where its end lane starts.
+QString lanesDoNotMeet(Lane *from, Lane *to);
+
 // Deletes the objects one after another over a copy of the list; an object
 // that an earlier deletion took with it is passed over.
 template <class T>

@@ -239,7 +239,9 @@ private slots:
 
     // A node inserted into a loop edge: the edge still starts at the loop's
     // node, which keeps it listed, so that deleting that node (or the
-    // network) takes both edges.
+    // network) takes both edges. A connection from a lane of the loop into
+    // itself then runs from the part that ends at the loop's node into the
+    // part that starts there.
     void loopEdge_data()
     {
         QTest::addColumn<double>("fraction");
@@ -261,6 +263,9 @@ private slots:
                                       false),
                           true);
         QCOMPARE(x->edgesCount(), 1);
+        QList<Connection *> around;
+        for (Lane *lane : loop->lanes())
+            around.append(f->connect(lane, lane));
         Node *n = f->net.insertNode(loop, fraction * loop->length());
         QVERIFY2(n, qPrintable(f->net.errorString()));
         QCOMPARE(loop->start(), x);
@@ -269,6 +274,10 @@ private slots:
         Edge *second = n->edge(0) == loop ? n->edge(1) : n->edge(0);
         QCOMPARE(second->end(), x);
         QCOMPARE(x->edges(), (QList<Edge *>{loop, second}));
+        for (Connection *connection : qAsConst(around)) {
+            QCOMPARE(connection->startLane()->endNode(), x);
+            QCOMPARE(connection->endLane()->startNode(), x);
+        }
 
         const QByteArray saved = LegacyDocs::saveWhole(f->net);
         Kavrel again;
