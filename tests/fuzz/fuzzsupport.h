@@ -52,14 +52,13 @@ inline quint32 seed(quint32 fallback)
                : fallback;
 }
 
-// The seed of a run that tries cases of its own: KAV_FUZZ_SEED, else a new
-// one on every run. The test prints it; a failure repeats with
-// KAV_FUZZ_SEED set to it.
+// The seed of a run that tries cases of its own: KAV_FUZZ_SEED, else the
+// suite's, so that every run of the suite tries the same cases (a search
+// with other seeds sets KAV_FUZZ_SEED). The test prints it; a failure
+// repeats with KAV_FUZZ_SEED set to it.
 inline quint32 runSeed()
 {
-    return qEnvironmentVariableIsSet("KAV_FUZZ_SEED")
-               ? quint32(qEnvironmentVariable("KAV_FUZZ_SEED").toULong())
-               : QRandomGenerator::system()->generate();
+    return seed(20261218);
 }
 
 // Broken geometry, projections and the like are reported as warnings; a

@@ -3,9 +3,9 @@
 // one with; what loads is written, read again and written again, and the two
 // saves must be the same bytes, also after the geometry of the network read
 // back is worked out. A joining load that fails must leave the network's
-// document as it was. Each run takes a seed of its own, which it prints and
-// names in a failure; KAV_FUZZ_SEED set to it repeats the run, and
-// KAV_FUZZ_CASES sets how many cases run per fixture. A table of documents
+// document as it was. The cases follow from a fixed seed, which the run
+// prints and names in a failure, so that a failure repeats; KAV_FUZZ_SEED
+// sets another seed and KAV_FUZZ_CASES how many cases run per fixture. A table of documents
 // found this way holds the classes of fault one by one: each either loads
 // and keeps its document, or is refused with the reader's message and
 // position. The ext class hands exports of the table and of a sample of the
