@@ -439,6 +439,9 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     const QObjectList kids = children();
     for (QObject *kid : kids)
         remembered.append(kid);
+    // The children in the document's order, one made again (an undo) among
+    // them.
+    QList<NetObject *> read;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -467,6 +470,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
                 child = new CustomObject(this);
         }
         remembered.removeAll(child);
+        read.append(child);
         child->load(reader, network);
     }
     if (reader.hasError())
@@ -476,6 +480,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
         if (old)
             delete old.data();
     }
+    placeChildren(read);
     setDirty();
 }
 

@@ -9,9 +9,12 @@
 
 #include <QMetaMethod>
 #include <QPointer>
+#include <QVector>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -155,6 +158,29 @@ void NetObject::readContent(QXmlStreamReader &reader, Kavrel *network,
     }
     if (reader.hasError())
         throw QString(xmlPositionPrefix(reader) + reader.errorString());
+}
+
+void NetObject::placeChildren(const QList<NetObject *> &inReadOrder)
+{
+    if (inReadOrder.size() < 2)
+        return;
+    // QObject hands out its own list, whose entries only change places here.
+    auto &kids = const_cast<QObjectList &>(children());
+    QVector<int> at;
+    at.reserve(inReadOrder.size());
+    for (NetObject *child : inReadOrder) {
+        const int i = child && child->parent() == this ? kids.indexOf(child) : -1;
+        if (i < 0)
+            return;
+        at.append(i);
+    }
+    std::sort(at.begin(), at.end());
+    for (int i = 1; i < at.size(); ++i) {
+        if (at.at(i) == at.at(i - 1))
+            return;
+    }
+    for (int i = 0; i < at.size(); ++i)
+        kids[at.at(i)] = inReadOrder.at(i);
 }
 
 void NetObject::loadUnknownAttributes(QXmlStreamReader &reader,

@@ -610,6 +610,9 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     for (QObject *child : kids)
         reuse.append(child);
     int position = 0;
+    // The groups in the document's order, one made again (an undo) among
+    // them.
+    QList<NetObject *> groups;
     readContent(reader, network, reuse, [&](int id) {
         const QStringRef name = reader.name();
         if (name == Lane::tag()) {
@@ -636,6 +639,7 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
             DetectorGroup *group = takeReusable<DetectorGroup>(network, id, reuse);
             if (!group)
                 group = new DetectorGroup(this);
+            groups.append(group);
             group->load(reader, network);
             return true;
         }
@@ -643,6 +647,7 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     });
     loadUnknownAttributes(reader, attributes, known);
     deleteUnused(reuse);
+    placeChildren(groups);
     d->dirty = 0;
     setDirty(dfAll);
 }
