@@ -194,7 +194,7 @@ void DetectorGroup::load(QXmlStreamReader &reader, Kavrel *network)
     for (QObject *kid : kids)
         remembered.append(kid);
     QSet<Detector *> listed;
-    QList<Detector *> order;
+    QList<QPointer<Detector>> read;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -229,7 +229,7 @@ void DetectorGroup::load(QXmlStreamReader &reader, Kavrel *network)
                 throw prefix + tr("Detector group %1 contains not existing detector %2")
                                    .arg(printableName(), text);
             if (!listed.contains(detector))
-                order.append(detector);
+                read.append(detector);
             listed.insert(detector);
             addDetector(detector);
             continue;
@@ -256,9 +256,11 @@ void DetectorGroup::load(QXmlStreamReader &reader, Kavrel *network)
         if (!listed.contains(member))
             removeDetector(member);
     }
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [this](Detector *detector) { return detector->group() != this; }),
-                order.end());
+    QList<Detector *> order;
+    for (const QPointer<Detector> &detector : qAsConst(read)) {
+        if (detector && detector->group() == this)
+            order.append(detector.data());
+    }
     if (order.size() == d->detectors.size()) {
         d->detectors = order;
         sortByLane();

@@ -229,7 +229,7 @@ void Granule::load(QXmlStreamReader &reader, Kavrel *network)
     for (QObject *kid : kids)
         remembered.append(kid);
     QList<Node *> listed;
-    QList<NetObject *> read;
+    QList<QPointer<NetObject>> read;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)

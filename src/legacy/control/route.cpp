@@ -441,7 +441,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
         remembered.append(kid);
     // The children in the document's order, one made again (an undo) among
     // them.
-    QList<NetObject *> read;
+    QList<QPointer<NetObject>> read;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)

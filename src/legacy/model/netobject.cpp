@@ -160,16 +160,22 @@ void NetObject::readContent(QXmlStreamReader &reader, Kavrel *network,
         throw QString(xmlPositionPrefix(reader) + reader.errorString());
 }
 
-void NetObject::placeChildren(const QList<NetObject *> &inReadOrder)
+void NetObject::placeChildren(const QList<QPointer<NetObject>> &inReadOrder)
 {
-    if (inReadOrder.size() < 2)
+    QList<NetObject *> order;
+    order.reserve(inReadOrder.size());
+    for (const QPointer<NetObject> &child : inReadOrder) {
+        if (child)
+            order.append(child.data());
+    }
+    if (order.size() < 2)
         return;
     // QObject hands out its own list, whose entries only change places here.
     auto &kids = const_cast<QObjectList &>(children());
     QVector<int> at;
-    at.reserve(inReadOrder.size());
-    for (NetObject *child : inReadOrder) {
-        const int i = child && child->parent() == this ? kids.indexOf(child) : -1;
+    at.reserve(order.size());
+    for (NetObject *child : qAsConst(order)) {
+        const int i = child->parent() == this ? kids.indexOf(child) : -1;
         if (i < 0)
             return;
         at.append(i);
@@ -180,7 +186,7 @@ void NetObject::placeChildren(const QList<NetObject *> &inReadOrder)
             return;
     }
     for (int i = 0; i < at.size(); ++i)
-        kids[at.at(i)] = inReadOrder.at(i);
+        kids[at.at(i)] = order.at(i);
 }
 
 void NetObject::loadUnknownAttributes(QXmlStreamReader &reader,

@@ -102,9 +102,10 @@ protected:
     // Puts the listed children, read from a document in this order, in that
     // order on the places they hold among the children, the others staying
     // where they are: a child that a read made again (an undo) is written
-    // back at its place, not after its brothers. Nothing moves when one of
-    // them is no child or is listed twice.
-    void placeChildren(const QList<NetObject *> &inReadOrder);
+    // back at its place, not after its brothers. Those gone since (a child
+    // read may take another with it) are passed over; nothing moves when one
+    // of the others is no child or is listed twice.
+    void placeChildren(const QList<QPointer<NetObject>> &inReadOrder);
 
     // Emits beforeDestroyed(this) once.
     void callBeforeDestroyed();

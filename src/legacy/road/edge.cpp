@@ -9,6 +9,7 @@
 #include "road_p.h"
 #include "legacy/model/xmlreaders.h"
 
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -612,7 +613,7 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     int position = 0;
     // The groups in the document's order, one made again (an undo) among
     // them.
-    QList<NetObject *> groups;
+    QList<QPointer<NetObject>> groups;
     readContent(reader, network, reuse, [&](int id) {
         const QStringRef name = reader.name();
         if (name == Lane::tag()) {

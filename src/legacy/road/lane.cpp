@@ -10,6 +10,7 @@
 #include "walkingarea.h"
 #include "legacy/model/xmlreaders.h"
 
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -661,7 +662,7 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
     bool firstSplit = true;
     // Detectors and stops in the document's order, one made again (an undo)
     // among them.
-    QList<NetObject *> read;
+    QList<QPointer<NetObject>> read;
     readContent(reader, network, reuse, [&](int id) {
         const QStringRef name = reader.name();
         if (name == Split::tag()) {

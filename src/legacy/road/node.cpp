@@ -13,6 +13,7 @@
 
 #include <QMap>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -595,7 +596,7 @@ void Node::load(QXmlStreamReader &reader, Kavrel *network)
         reuse.append(child);
     // The detectors in the document's order, one made again (an undo) among
     // them.
-    QList<NetObject *> read;
+    QList<QPointer<NetObject>> read;
     readContent(reader, network, reuse, [&](int id) {
         if (reader.name() != EmergencyDetector::tag())
             return false;
