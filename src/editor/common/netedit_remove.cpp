@@ -4,6 +4,7 @@
 #include "neteditcommon_p.h"
 #include "madeorder_p.h"
 #include "undocommands.h"
+#include "undosnapshot_p.h"
 
 #include <QAction>
 #include <QGraphicsScene>
@@ -17,7 +18,28 @@
 
 KAV_EDITOR_BEGIN
 
-#if !KAV_EDITOR_LEGACY
+#if KAV_EDITOR_LEGACY
+namespace {
+
+// Goes after the objects a removal deletes later: what they left empty goes
+// at once with them (see deleteObjectsTogether), so that the document after
+// the removal is the one its redo gives.
+class EmptiedObjectsSweep : public QObject
+{
+public:
+    EmptiedObjectsSweep(ModelNetwork *network, const QList<QPointer<NetObject>> &candidates)
+        : m_network(network), m_candidates(candidates)
+    {
+    }
+    ~EmptiedObjectsSweep() override { removeEmptied(m_network, m_candidates); }
+
+private:
+    QPointer<ModelNetwork> m_network;
+    QList<QPointer<NetObject>> m_candidates;
+};
+
+} // namespace
+#else
 namespace {
 
 // Deletes its objects when it is deleted itself: a removal that runs as the
@@ -102,8 +124,11 @@ void NetEdit::removeSelectedItems()
     if (d->undoStack && !removal.isEmpty())
         d->undoStack->push(new RemoveCommand(d->net, removal));
 #if KAV_EDITOR_LEGACY
+    const QList<QPointer<NetObject>> emptiable = emptiableBy(removal);
     for (NetObject *obj : qAsConst(removal))
         d->removeObject(obj);
+    if (!emptiable.isEmpty())
+        (new EmptiedObjectsSweep(d->net, emptiable))->deleteLater();
 #else
     // The objects go together, in one deferred step.
     QList<NetObject *> doomed;

@@ -145,6 +145,45 @@ void LinkedObjects::append(NetObject *obj)
     m_list.append(obj);
 }
 
+#if KAV_EDITOR_LEGACY
+QList<QPointer<NetObject>> emptiableBy(const QList<NetObject *> &objects)
+{
+    QList<QPointer<NetObject>> candidates;
+    QSet<NetObject *> seen;
+    const auto add = [&](NetObject *obj) {
+        if (obj && !seen.contains(obj)) {
+            seen.insert(obj);
+            candidates.append(obj);
+        }
+    };
+    for (NetObject *obj : objects) {
+        if (!obj)
+            continue;
+        if (auto *lane = qobject_cast<Lane *>(obj))
+            add(lane->edge());
+        QList<Detector *> detectors = obj->findChildren<Detector *>();
+        if (auto *detector = qobject_cast<Detector *>(obj))
+            detectors.prepend(detector);
+        for (Detector *detector : qAsConst(detectors))
+            add(detector->group());
+    }
+    return candidates;
+}
+
+void removeEmptied(ModelNetwork *network, const QList<QPointer<NetObject>> &candidates)
+{
+    if (!network)
+        return;
+    QList<NetObject *> left;
+    for (const QPointer<NetObject> &obj : candidates) {
+        if (obj)
+            left.append(obj.data());
+    }
+    if (!left.isEmpty())
+        removeEmptiedObjects(network, left);
+}
+#endif
+
 void deleteObjectsTogether(ModelNetwork *network, const QList<NetObject *> &objects)
 {
     // In the order the objects were made.
@@ -160,7 +199,11 @@ void deleteObjectsTogether(ModelNetwork *network, const QList<NetObject *> &obje
     for (NetObject *obj : qAsConst(made))
         guarded.append(obj);
 #if KAV_EDITOR_LEGACY
-    Q_UNUSED(network)
+    // What the objects leave empty goes with them, as it went when they
+    // were first removed (a detector group without detectors, with its
+    // composite detectors; an edge without lanes), not at some later
+    // geometry pass.
+    const QList<QPointer<NetObject>> emptiable = emptiableBy(made);
 #else
     // What may go with the objects: their closures.
     LinkedObjects going;
@@ -173,7 +216,9 @@ void deleteObjectsTogether(ModelNetwork *network, const QList<NetObject *> &obje
         if (obj)
             delete obj.data();
     }
-#if !KAV_EDITOR_LEGACY
+#if KAV_EDITOR_LEGACY
+    removeEmptied(network, emptiable);
+#else
     if (together && network)
         Kavrela::endRemoval(network);
 #endif

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QVector>
 
 class QObject;
@@ -65,6 +66,15 @@ void placeTopLevelObjects(ModelNetwork *network, const QVector<QPair<int, int>> 
 
 // Moves a child of parent to the given index among its children.
 void moveChildToIndex(QObject *parent, QObject *child, int index);
+
+#if KAV_EDITOR_LEGACY
+// What a removal of the objects may leave empty: the detector groups of the
+// detectors among them or below them, and the edges of their lanes.
+QList<QPointer<NetObject>> emptiableBy(const QList<NetObject *> &objects);
+// Deletes those of the candidates that are still there and empty, as the
+// network's geometry pass would later.
+void removeEmptied(ModelNetwork *network, const QList<QPointer<NetObject>> &candidates);
+#endif
 
 // A step of the undo stack that could not be carried out (a snapshot that
 // did not read back, say): the editor of the network shows an error that

@@ -81,13 +81,26 @@ void DetectorGroup::addDetector(Detector *detector)
         detector->group()->removeDetector(detector);
     detector->setGroup(this);
     d->detectors.append(detector);
+    sortByLane();
+    setDirty();
+}
+
+void DetectorGroup::sortByLane()
+{
     std::stable_sort(d->detectors.begin(), d->detectors.end(),
                      [](const Detector *a, const Detector *b) {
                          const int ia = laneIndex(a);
                          const int ib = laneIndex(b);
                          return ia >= 0 && ib >= 0 && ia < ib;
                      });
-    setDirty();
+}
+
+void DetectorGroup::laneOrderChanged()
+{
+    const QList<Detector *> before = d->detectors;
+    sortByLane();
+    if (d->detectors != before)
+        setDirty();
 }
 
 void DetectorGroup::removeDetector(Detector *detector)
@@ -181,6 +194,7 @@ void DetectorGroup::load(QXmlStreamReader &reader, Kavrel *network)
     for (QObject *kid : kids)
         remembered.append(kid);
     QSet<Detector *> listed;
+    QList<QPointer<Detector>> read;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -214,6 +228,8 @@ void DetectorGroup::load(QXmlStreamReader &reader, Kavrel *network)
             if (!detector)
                 throw prefix + tr("Detector group %1 contains not existing detector %2")
                                    .arg(printableName(), text);
+            if (!listed.contains(detector))
+                read.append(detector);
             listed.insert(detector);
             addDetector(detector);
             continue;
@@ -232,11 +248,22 @@ void DetectorGroup::load(QXmlStreamReader &reader, Kavrel *network)
         if (old)
             delete old.data();
     }
-    // A reload keeps exactly the listed members.
+    // A reload keeps exactly the listed members, in the document's order
+    // within the lane order (a member made again, in an undo, takes its
+    // place rather than the last one).
     const QList<Detector *> members = d->detectors;
     for (Detector *member : members) {
         if (!listed.contains(member))
             removeDetector(member);
+    }
+    QList<Detector *> order;
+    for (const QPointer<Detector> &detector : qAsConst(read)) {
+        if (detector && detector->group() == this)
+            order.append(detector.data());
+    }
+    if (order.size() == d->detectors.size()) {
+        d->detectors = order;
+        sortByLane();
     }
     setDirty();
 }

@@ -29,6 +29,9 @@ public:
     void addDetector(Detector *detector);
     void removeDetector(Detector *detector);
     QList<Detector *> detectors() const;
+    // Orders the members by lane index again, after their lanes took other
+    // places in the edge (a join numbers the lanes of the new edge afresh).
+    void laneOrderChanged();
     bool isEmpty() const;
     QList<CompositeDetector *> compositeDetectors() const;
     Split::VehicleClasses allowed() const;
@@ -52,6 +55,7 @@ private:
     friend class CompositeDetector;
     friend class Detector;
     void setDirty();
+    void sortByLane();
     void addCompositeDetector(CompositeDetector *detector);
     void removeCompositeDetector(CompositeDetector *detector);
     DetectorGroupPrivate *d;

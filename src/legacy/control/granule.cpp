@@ -229,6 +229,7 @@ void Granule::load(QXmlStreamReader &reader, Kavrel *network)
     for (QObject *kid : kids)
         remembered.append(kid);
     QList<Node *> listed;
+    QList<QPointer<NetObject>> read;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -278,6 +279,7 @@ void Granule::load(QXmlStreamReader &reader, Kavrel *network)
                 child = new CustomObject(this);
         }
         remembered.removeAll(child);
+        read.append(child);
         child->load(reader, network);
     }
     if (reader.hasError())
@@ -287,6 +289,9 @@ void Granule::load(QXmlStreamReader &reader, Kavrel *network)
         if (old)
             delete old.data();
     }
+    // The signal groups in the document's order, a group made again (an
+    // undo) among them.
+    placeChildren(read);
     // A reload keeps exactly the listed members.
     const QList<Node *> members = d->nodes;
     for (Node *member : members) {

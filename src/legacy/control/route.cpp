@@ -449,6 +449,9 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     const QObjectList kids = children();
     for (QObject *kid : kids)
         remembered.append(kid);
+    // The children in the document's order, one made again (an undo) among
+    // them.
+    QList<QPointer<NetObject>> read;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -477,6 +480,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
                 child = new CustomObject(this);
         }
         remembered.removeAll(child);
+        read.append(child);
         child->load(reader, network);
     }
     if (reader.hasError())
@@ -486,6 +490,7 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
         if (old)
             delete old.data();
     }
+    placeChildren(read);
     setDirty();
 }
 

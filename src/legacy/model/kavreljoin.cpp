@@ -85,10 +85,12 @@ Edge *Kavrel::joinNodes(Node *d1, Node *d2)
     edge->setEnd(far2);
     addItem(edge, 0);
 
+    QList<DetectorGroup *> movedGroups;
     for (Edge *old : {e1, e2}) {
         const QList<DetectorGroup *> groups = old->findChildren<DetectorGroup *>();
         for (DetectorGroup *group : groups)
             group->setParent(edge);
+        movedGroups += groups;
     }
 
     // Skeletons are geographic, as every edge's.
@@ -221,6 +223,12 @@ Edge *Kavrel::joinNodes(Node *d1, Node *d2)
             }
         }
     }
+
+    // The new edge's lanes came in another order than the old ones: the
+    // groups keep their members in lane order, as a group read from the
+    // joined edge's document has them.
+    for (DetectorGroup *group : qAsConst(movedGroups))
+        group->laneOrderChanged();
 
     far1->setDirty(Node::dfAll);
     far2->setDirty(Node::dfAll);

@@ -9,9 +9,12 @@
 
 #include <QMetaMethod>
 #include <QPointer>
+#include <QVector>
 #include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -177,6 +180,35 @@ void NetObject::readContent(QXmlStreamReader &reader, Kavrel *network,
     }
     if (reader.hasError())
         throw QString(xmlPositionPrefix(reader) + reader.errorString());
+}
+
+void NetObject::placeChildren(const QList<QPointer<NetObject>> &inReadOrder)
+{
+    QList<NetObject *> order;
+    order.reserve(inReadOrder.size());
+    for (const QPointer<NetObject> &child : inReadOrder) {
+        if (child)
+            order.append(child.data());
+    }
+    if (order.size() < 2)
+        return;
+    // QObject hands out its own list, whose entries only change places here.
+    auto &kids = const_cast<QObjectList &>(children());
+    QVector<int> at;
+    at.reserve(order.size());
+    for (NetObject *child : qAsConst(order)) {
+        const int i = child->parent() == this ? kids.indexOf(child) : -1;
+        if (i < 0)
+            return;
+        at.append(i);
+    }
+    std::sort(at.begin(), at.end());
+    for (int i = 1; i < at.size(); ++i) {
+        if (at.at(i) == at.at(i - 1))
+            return;
+    }
+    for (int i = 0; i < at.size(); ++i)
+        kids[at.at(i)] = order.at(i);
 }
 
 void NetObject::loadUnknownAttributes(QXmlStreamReader &reader,

@@ -103,6 +103,14 @@ protected:
     void readContent(QXmlStreamReader &reader, Kavrel *network, QList<QPointer<QObject>> &reuse,
                      const std::function<bool(int id)> &element);
 
+    // Puts the listed children, read from a document in this order, in that
+    // order on the places they hold among the children, the others staying
+    // where they are: a child that a read made again (an undo) is written
+    // back at its place, not after its brothers. Those gone since (a child
+    // read may take another with it) are passed over; nothing moves when one
+    // of the others is no child or is listed twice.
+    void placeChildren(const QList<QPointer<NetObject>> &inReadOrder);
+
     // Emits beforeDestroyed(this) once.
     void callBeforeDestroyed();
     bool isBeingDestroyed() const { return m_destroying; }

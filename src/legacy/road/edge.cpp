@@ -10,6 +10,7 @@
 #include "legacy/model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
 
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -617,6 +618,9 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     int position = 0;
     int forwardRead = 0;
     int backwardRead = 0;
+    // The groups in the document's order, one made again (an undo) among
+    // them.
+    QList<QPointer<NetObject>> groups;
     readContent(reader, network, reuse, [&](int id) {
         const QStringRef name = reader.name();
         if (name == Lane::tag()) {
@@ -651,6 +655,7 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
             DetectorGroup *group = takeReusable<DetectorGroup>(network, id, reuse);
             if (!group)
                 group = new DetectorGroup(this);
+            groups.append(group);
             group->load(reader, network);
             return true;
         }
@@ -658,6 +663,7 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     });
     loadUnknownAttributes(reader, attributes, known);
     deleteUnused(reuse);
+    placeChildren(groups);
     d->dirty = 0;
     setDirty(dfAll);
 }

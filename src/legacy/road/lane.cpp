@@ -11,6 +11,7 @@
 #include "legacy/model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
 
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -668,6 +669,9 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
             reuse.append(child);
     }
     bool firstSplit = true;
+    // Detectors and stops in the document's order, one made again (an undo)
+    // among them.
+    QList<QPointer<NetObject>> read;
     readContent(reader, network, reuse, [&](int id) {
         const QStringRef name = reader.name();
         if (name == Split::tag()) {
@@ -710,6 +714,7 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
             Detector *detector = takeReusable<Detector>(network, id, reuse);
             if (!detector)
                 detector = new Detector(this);
+            read.append(detector);
             detector->load(reader, network);
             return true;
         }
@@ -717,6 +722,7 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
             PtStop *stop = takeReusable<PtStop>(network, id, reuse);
             if (!stop)
                 stop = new PtStop(this);
+            read.append(stop);
             stop->load(reader, network);
             return true;
         }
@@ -726,6 +732,7 @@ void Lane::load(QXmlStreamReader &reader, Kavrel *network)
     std::stable_sort(d->splits.begin(), d->splits.end(),
                      [](Split *a, Split *b) { return a->distance() < b->distance(); });
     deleteUnused(reuse);
+    placeChildren(read);
     d->dirty = 0;
     setDirty(dfAll);
 }

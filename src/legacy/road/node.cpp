@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -607,17 +608,22 @@ void Node::load(QXmlStreamReader &reader, Kavrel *network)
     const QObjectList kids = children();
     for (QObject *child : kids)
         reuse.append(child);
+    // The detectors in the document's order, one made again (an undo) among
+    // them.
+    QList<QPointer<NetObject>> read;
     readContent(reader, network, reuse, [&](int id) {
         if (reader.name() != EmergencyDetector::tag())
             return false;
         EmergencyDetector *detector = takeReusable<EmergencyDetector>(network, id, reuse);
         if (!detector)
             detector = new EmergencyDetector(this);
+        read.append(detector);
         detector->load(reader, network);
         return true;
     });
     loadUnknownAttributes(reader, attributes, known);
     deleteUnused(reuse);
+    placeChildren(read);
     d->dirty = 0;
     setDirty(dfAll);
 }

@@ -84,6 +84,10 @@ public:
     BasicCheck(Net *net, QUndoStack *stack) : m_net(net), m_stack(stack) {}
 
     void settleWith(const std::function<void()> &settle) { m_settle = settle; }
+    // What runs after each undo and redo instead, when it differs from what
+    // runs after a step (a document saved at once after undo or redo, before
+    // the network's work that waits for the event loop).
+    void settleUndoWith(const std::function<void()> &settle) { m_settleUndo = settle; }
 
     // Runs one step that pushes one command and records the documents
     // around it.
@@ -111,7 +115,7 @@ public:
         for (int round = 0; round < rounds; ++round) {
             for (int i = n; i > 0; --i) {
                 m_stack->undo();
-                settle();
+                settleUndo();
                 compareDocument(m_net, m_docs.at(i - 1),
                                 QStringLiteral("round %1, undo of step %2").arg(round + 1).arg(i));
                 if (QTest::currentTestFailed())
@@ -119,7 +123,7 @@ public:
             }
             for (int i = 1; i <= n; ++i) {
                 m_stack->redo();
-                settle();
+                settleUndo();
                 compareDocument(m_net, m_docs.at(i),
                                 QStringLiteral("round %1, redo of step %2").arg(round + 1).arg(i));
                 if (QTest::currentTestFailed())
@@ -129,7 +133,7 @@ public:
         // And a last undo of everything.
         for (int i = n; i > 0; --i) {
             m_stack->undo();
-            settle();
+            settleUndo();
             compareDocument(m_net, m_docs.at(i - 1), QStringLiteral("last undo of step %1").arg(i));
             if (QTest::currentTestFailed())
                 return;
@@ -146,9 +150,21 @@ private:
         }
     }
 
+    void settleUndo()
+    {
+        if (!m_settleUndo) {
+            settle();
+            return;
+        }
+        flushDeferred();
+        m_settleUndo();
+        flushDeferred();
+    }
+
     Net *m_net;
     QUndoStack *m_stack;
     std::function<void()> m_settle;
+    std::function<void()> m_settleUndo;
     QVector<QByteArray> m_docs;
     int m_startIndex = 0;
 };

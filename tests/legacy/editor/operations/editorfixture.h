@@ -25,6 +25,36 @@ struct LegacyNetEditTestAccess
 
 namespace OperationsTest {
 
+// Selects the objects, and nothing else, as the user does: their scene
+// items, or the tree entries of those whose items cannot be selected (edges,
+// granules); in the tree only, the last tree entry of each.
+inline void selectObjects(NetEdit *edit, const QList<NetObject *> &objects, bool treeOnly)
+{
+    NetEditPrivate *d = LegacyNetEditTestAccess::d(edit);
+    d->scene->clearSelection();
+    edit->objectsTree()->clearSelection();
+    QList<NetObject *> inTree;
+    for (NetObject *obj : objects) {
+        GenericGraphicsItem *it = treeOnly ? nullptr : d->net->object2item(obj);
+        if (it && (it->flags() & QGraphicsItem::ItemIsSelectable))
+            it->setSelected(true);
+        else
+            inTree.append(obj);
+    }
+    for (NetObject *obj : qAsConst(inTree)) {
+        const QList<QTreeWidgetItem *> entries = d->objectItems.values(obj);
+        QVERIFY2(!entries.isEmpty(),
+                 qPrintable(QStringLiteral("no tree entry for %1").arg(obj->printableName())));
+        entries.last()->setSelected(true);
+    }
+    if (treeOnly)
+        return;
+    const QList<NetObject *> selected = d->selectedObjects();
+    for (NetObject *obj : objects)
+        QVERIFY2(selected.contains(obj),
+                 qPrintable(QStringLiteral("%1 not selected").arg(obj->printableName())));
+}
+
 struct EditorNet : Net
 {
     TestHostView view{&scene};
@@ -82,42 +112,10 @@ struct EditorNet : Net
 
     // Selects the objects, and nothing else: their scene items, or the tree
     // entries of those whose items cannot be selected (edges, granules).
-    void select(const QList<NetObject *> &objects)
-    {
-        scene.clearSelection();
-        edit->objectsTree()->clearSelection();
-        QList<NetObject *> inTree;
-        for (NetObject *obj : objects) {
-            GenericGraphicsItem *it = item(obj);
-            if (it && (it->flags() & QGraphicsItem::ItemIsSelectable))
-                it->setSelected(true);
-            else
-                inTree.append(obj);
-        }
-        for (NetObject *obj : qAsConst(inTree)) {
-            const QList<QTreeWidgetItem *> entries = d()->objectItems.values(obj);
-            QVERIFY2(!entries.isEmpty(),
-                     qPrintable(QStringLiteral("no tree entry for %1").arg(obj->printableName())));
-            entries.last()->setSelected(true);
-        }
-        const QList<NetObject *> selected = d()->selectedObjects();
-        for (NetObject *obj : objects)
-            QVERIFY2(selected.contains(obj),
-                     qPrintable(QStringLiteral("%1 not selected").arg(obj->printableName())));
-    }
+    void select(const QList<NetObject *> &objects) { selectObjects(edit.get(), objects, false); }
 
-    // Selects the first tree entry of each object, and nothing else.
-    void selectInTree(const QList<NetObject *> &objects)
-    {
-        scene.clearSelection();
-        edit->objectsTree()->clearSelection();
-        for (NetObject *obj : objects) {
-            const QList<QTreeWidgetItem *> entries = d()->objectItems.values(obj);
-            QVERIFY2(!entries.isEmpty(),
-                     qPrintable(QStringLiteral("no tree entry for %1").arg(obj->printableName())));
-            entries.last()->setSelected(true);
-        }
-    }
+    // Selects the last tree entry of each object, and nothing else.
+    void selectInTree(const QList<NetObject *> &objects) { selectObjects(edit.get(), objects, true); }
 
     // Runs a slot of the editor as a triggered action with the data would.
     void trigger(const char *slot, const QVariant &data = QVariant())

@@ -170,6 +170,37 @@ struct SampleNet
 
 using SampleScenario = std::function<void(SampleNet &, Check &)>;
 
+// The Delete key in the view, with the objects selected there.
+void deleteInView(SampleNet &f, const QList<NetObject *> &objects)
+{
+    selectObjects(f.edit.get(), objects, false);
+    emit f.view.keyPressed(Qt::Key_Delete, 0);
+    EditorNet::flush();
+}
+
+// The Delete key in the object tree, with the objects' entries selected.
+void deleteInTree(SampleNet &f, const QList<NetObject *> &objects)
+{
+    selectObjects(f.edit.get(), objects, true);
+    QTest::keyClick(f.edit->objectsTree(), Qt::Key_Delete);
+    EditorNet::flush();
+}
+
+// "Delete" of the object tree's context menu, with the objects' entries
+// selected.
+void deleteFromTreeMenu(SampleNet &f, const QList<NetObject *> &objects)
+{
+    selectObjects(f.edit.get(), objects, true);
+    QList<QMenu *> built;
+    QMenu *menu = LegacyNetEditTestAccess::d(f.edit.get())
+                      ->buildContextMenu(f.edit->objectsTree()->viewport(), QPoint(5, 5), &built);
+    QAction *entry = menu ? menuEntry(menu, QStringLiteral("Delete")) : nullptr;
+    QVERIFY(entry);
+    entry->trigger();
+    qDeleteAll(built);
+    EditorNet::flush();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(EditScenario)
@@ -577,6 +608,11 @@ private slots:
         QTest::newRow("four arms, south and north") << fourArms << 4 << 2;
         QTest::newRow("T junction") << QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/t-junction.kvl")
                                     << 2 << 5;
+        // Groups with detectors on lanes of both directions: the joined edge
+        // numbers its lanes afresh, and the groups follow in lane order.
+        const QString stubs = QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/two-stubs.kvl");
+        QTest::newRow("two stubs, west and east") << stubs << 3 << 4;
+        QTest::newRow("two stubs, east and west") << stubs << 4 << 3;
         QTest::newRow("legacy sample") << QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl")
                                        << -2 << -4;
     }
@@ -599,6 +635,114 @@ private slots:
         QCOMPARE(f.undo->count(), 1);
         QCOMPARE(f.net->findChildren<Edge *>().size(), edges - 1);
         QVERIFY(!f.find<Node>(first) && !f.find<Node>(second));
+        documentsLoadBack(check);
+        if (QTest::currentTestFailed())
+            return;
+        check.verify();
+    }
+
+    // Removals the user makes on documents whose objects hang together,
+    // each step undone and redone twice, then all of them undone back to
+    // the opened document.
+    void removalsOnDocuments_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<SampleScenario>("scenario");
+        QTest::addColumn<bool>("passAfterSteps");
+        // Each scenario twice: with the network's geometry pass run after
+        // each step, as it runs when the user waits, and with the document
+        // saved at once after each step. Undo and redo are never followed by
+        // a pass: their document is whole when they return.
+        const auto row = [](const char *name, const QString &file, const SampleScenario &scenario) {
+            QTest::newRow(name) << file << scenario << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, saved at once").arg(QLatin1String(name))))
+                << file << scenario << false;
+        };
+        const QString fourArms = QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/four-arms.kvl");
+        const QString sample = QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl");
+        const QString stubs = QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/two-stubs.kvl");
+        const QString road = QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/straight-road.kvl");
+        const QString tJunction = QStringLiteral(KAV_SOURCE_DIR "/tests/fixtures/legacy/t-junction.kvl");
+        // The last detector of a group takes the emptied group with it, and
+        // the group its composite detector.
+        const auto detectors = [](const QList<int> &ids) {
+            return SampleScenario([ids](SampleNet &f, Check &c) {
+                for (int id : ids) {
+                    c.step([&] { deleteInView(f, {f.find<Detector>(id)}); });
+                    QVERIFY(!f.find<Detector>(id));
+                }
+            });
+        };
+        row("four arms, last detector of a group with a composite detector", fourArms, detectors({801}));
+        row("sample, last detector of a group", sample, detectors({-110}));
+        row("straight road, last detector of a group", road, detectors({4141}));
+        row("two stubs, both detectors of a group with a composite detector", stubs, detectors({804, 805}));
+        // One of two detectors on a lane comes back before the other, in the
+        // lane and in the group.
+        row("two stubs, a detector beside another on its lane", stubs, detectors({801}));
+        row("two stubs, every detector of a group", stubs, detectors({803, 801, 806, 802}));
+        // A route with detectors removed after such a step: its undo gives
+        // back the document before it.
+        const auto detectorThenRoute = [](int detector, int route) {
+            return SampleScenario([detector, route](SampleNet &f, Check &c) {
+                c.step([&] { deleteInView(f, {f.find<Detector>(detector)}); });
+                c.step([&] { deleteFromTreeMenu(f, {f.find<Route>(route)}); });
+                QVERIFY(!f.find<Route>(route));
+            });
+        };
+        row("four arms, last detector of a group, then the route", fourArms, detectorThenRoute(801, 901));
+        row("sample, last detector of a group, then the route", sample, detectorThenRoute(-110, -117));
+        // A signal group comes back at its place among its granule's.
+        const auto signalGroup = [](int id) {
+            return SampleScenario([id](SampleNet &f, Check &c) {
+                c.step([&] { deleteInTree(f, {f.find<SignalGroup>(id)}); });
+                QVERIFY(!f.find<SignalGroup>(id));
+            });
+        };
+        row("four arms, first signal group", fourArms, signalGroup(711));
+        row("four arms, middle signal group", fourArms, signalGroup(712));
+        row("sample, first signal group", sample, signalGroup(-115));
+        row("T junction, first signal group", tJunction, signalGroup(2711));
+        // A series: every checkpoint after the signal group's removal holds
+        // the granule's groups in their order, back to the opened document.
+        row("four arms, a series", fourArms, SampleScenario([](SampleNet &f, Check &c) {
+                c.step([&] { deleteInTree(f, {f.find<SignalGroup>(711)}); });
+                c.step([&] { deleteInView(f, {f.find<Detector>(801)}); });
+                c.step([&] { deleteInTree(f, {f.find<SignalGroup>(713)}); });
+                c.step([&] { deleteFromTreeMenu(f, {f.find<Route>(901)}); });
+                c.step([&] { f.editProperty(f.find<SignalGroup>(712), "tlId", 5); });
+                c.step([&] { deleteInView(f, {f.find<Detector>(802)}); });
+            }));
+        row("sample, a series", sample, SampleScenario([](SampleNet &f, Check &c) {
+                c.step([&] { deleteInTree(f, {f.find<SignalGroup>(-115)}); });
+                c.step([&] { deleteInView(f, {f.find<Detector>(-112)}); });
+                c.step([&] { deleteFromTreeMenu(f, {f.find<Route>(-117)}); });
+                c.step([&] { deleteInView(f, {f.find<Detector>(-110)}); });
+            }));
+    }
+
+    void removalsOnDocuments()
+    {
+        QFETCH(QString, file);
+        QFETCH(SampleScenario, scenario);
+        QFETCH(bool, passAfterSteps);
+        SampleNet f(file);
+        QVERIFY(f.loaded);
+        f.net->forceUpdateGeometry();
+        EditorNet::flush();
+        UndoExactness::BasicCheck<Kavrel> check(f.net.get(), f.undo);
+        Kavrelg *net = f.net.get();
+        if (passAfterSteps)
+            check.settleWith([net] { net->forceUpdateGeometry(); });
+        else
+            check.settleWith([] { QCoreApplication::processEvents(); });
+        check.settleUndoWith([] { QCoreApplication::processEvents(); });
+        scenario(f, check);
+        if (QTest::currentTestFailed())
+            return;
+        for (int i = 1; i <= check.steps(); ++i)
+            QVERIFY2(check.documentAt(i) != check.documentAt(i - 1),
+                     qPrintable(QStringLiteral("step %1 changed nothing").arg(i)));
         documentsLoadBack(check);
         if (QTest::currentTestFailed())
             return;
