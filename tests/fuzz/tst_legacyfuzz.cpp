@@ -243,6 +243,14 @@ private slots:
         // crosswalk whose lane gets a node inserted (every row).
         row("walking-area item off the crosswalk's lanes", fourArms,
             {"<Item cw=\"601\" lane=\"101\"/>", "<Item cw=\"601\" lane=\"103\"/>"});
+        // A crosswalk whose lanes a joining load swaps, with a walking area
+        // of the network that the document does not hold: the area's item
+        // stands at the other end of the crosswalk, as a reload has it.
+        row("walking-area crosswalk with its lanes swapped by a join", fourArms,
+            {"lane1=\"101\" dist1=\"3.000\" lane2=\"102\"",
+             "lane1=\"102\" dist1=\"3.000\" lane2=\"101\"",
+             "<WalkingArea name=\"North-west corner\" id=\"951\">",
+             "<WalkingArea name=\"North-west corner\" id=\"952\">"});
         row("lane connected to itself at a loop", fourArms, LegacyFuzz::selfConnection());
         row("lane connected to itself between two junctions", fourArms,
             {"type=\"DeadEnd\"", "type=\"Controlled\"", "<Connection id=\"506\"",
