@@ -95,6 +95,8 @@ private slots:
         QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
         QTest::newRow("roundabout of priority junctions") << int(Roundabout) << 0 << false;
         QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
+        QTest::newRow("wide skewed signalised, side road at 55 degrees")
+            << int(WideSkewed55) << 0 << false;
         QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
         QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
         QTest::newRow("five-arm signalised with crosswalks")
@@ -128,6 +130,8 @@ private slots:
         QTest::newRow("signalised, overlapping greens") << int(SignalisedOverlap) << 0 << false;
         QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
         QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
+        QTest::newRow("wide skewed signalised, side road at 55 degrees")
+            << int(WideSkewed55) << 0 << false;
         QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
         QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
         QTest::newRow("multimodal, a signal group per approach")
@@ -208,6 +212,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("five-arm priority") << int(FiveArmPriority);
         QTest::newRow("wide skewed signalised") << int(WideSkewed);
+        QTest::newRow("wide skewed signalised, side road at 55 degrees") << int(WideSkewed55);
         QTest::newRow("multimodal signalised") << int(Multimodal);
     }
     void stopLinesBesideFarLanes()
