@@ -465,6 +465,7 @@ void SUMONetPrivate::makeJunctionAreas()
         SUMOEdge *edge = nullptr;
         bool atStart = false;
         QVector<Strip> lanes;
+        QVector<Lane *> models;
         double cut = 0;
     };
     QVector<ArmEnd> ends;
@@ -482,6 +483,7 @@ void SUMONetPrivate::makeJunctionAreas()
                 if (!atStart)
                     std::reverse(path.begin(), path.end());
                 end.lanes.append(SUMOJunctionArea::strip(path, lane->width() * 0.5));
+                end.models.append(lane->lane());
             }
             endsAt[id].append(ends.size());
             ends.append(end);
@@ -522,6 +524,88 @@ void SUMONetPrivate::makeJunctionAreas()
                     width += 2 * lane.halfWidth;
                 if (out.cut - in.cut > width)
                     ends[e].cut = out.cut;
+            }
+        }
+        // A road whose lanes leaving the junction begin further out than its
+        // stop lines, where a movement into them passes so near a stop line
+        // that the area it sweeps (as wide as the lane it goes into) and the
+        // lane's overlap more than lanes side by side do, has its stop lines
+        // go back to where those lanes begin as well: turns bending into
+        // far lanes come in over the fronts of the vehicles waiting there.
+        // The automatic paths are drawn as the movements' internal lanes
+        // will be, between the lanes' ends as they stand.
+        QHash<Stopline *, QPair<int, int>> stopLineAt;
+        for (int e : here) {
+            const ArmEnd &end = ends.at(e);
+            for (int k = 0; k < end.models.size(); ++k) {
+                Lane *lane = end.models.at(k);
+                if (!end.atStart && lane && lane->hasStopline(nullptr) && lane->stopline())
+                    stopLineAt.insert(lane->stopline(), qMakePair(e, k));
+            }
+        }
+        // The first segment of a lane of an end, outward from the end's cut.
+        auto keptLine = [&ends](int e, int k) {
+            const GeoPolyline path(ends.at(e).lanes.at(k).path);
+            return path.part(ends.at(e).cut, path.length(), true).firstLine();
+        };
+        auto sweepsStopLines = [&](int e, int f) {
+            const ArmEnd &in = ends.at(e);
+            const ArmEnd &out = ends.at(f);
+            double width = 0;
+            for (const Strip &lane : out.lanes)
+                width += 2 * lane.halfWidth;
+            for (int k = 0; k < out.models.size(); ++k) {
+                Lane *to = out.models.at(k);
+                const QLineF first = keptLine(f, k);
+                if (!to || !to->hasStartline(nullptr) || !to->startline() || first.isNull())
+                    continue;
+                for (Connection *connection : to->startline()->connections()) {
+                    const auto from = stopLineAt.constFind(connection->from());
+                    if (from == stopLineAt.constEnd() || from->first == e
+                        || !connection->autoSkeleton())
+                        continue;
+                    const QLineF outward = keptLine(from->first, from->second);
+                    if (outward.isNull())
+                        continue;
+                    const double angle = connection->lanesAngle();
+                    const bool bendsLeft = qIsFinite(angle) && angle >= 181 && angle < 360;
+                    const GeoPolyline path =
+                        turnPath(QLineF(outward.p2(), outward.p1()), first,
+                                 connection->startOffset(), connection->endOffset(),
+                                 bendsLeft && out.cut > width);
+                    if (path.count() < 2)
+                        continue;
+                    for (int j = 0; j < in.lanes.size(); ++j) {
+                        const QLineF stop = keptLine(e, j);
+                        if (stop.isNull())
+                            continue;
+                        const double gap = QLineF(path.pointOn(stop.p1()), stop.p1()).length();
+                        const double apart = in.lanes.at(j).halfWidth
+                                             + out.lanes.at(k).halfWidth
+                                             - 2 * SUMOJunctionArea::sideBySide;
+                        if (gap < apart)
+                            return true;
+                    }
+                }
+            }
+            return false;
+        };
+        // Each end goes back at most once, to the start of its road's lanes
+        // leaving the junction, where no movement into them sweeps it.
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int e : here) {
+                for (int f : here) {
+                    const ArmEnd &in = ends.at(e);
+                    const ArmEnd &out = ends.at(f);
+                    if (in.atStart || !out.atStart || in.edge->from() != out.edge->to()
+                        || in.edge->to() != out.edge->from()
+                        || !(out.cut - in.cut > SUMOJunctionArea::sideBySide)
+                        || !sweepsStopLines(e, f))
+                        continue;
+                    ends[e].cut = out.cut;
+                    changed = true;
+                }
             }
         }
     }

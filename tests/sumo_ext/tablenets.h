@@ -34,6 +34,7 @@ enum Kind {
     FiveArmSignalised,
     PriorityCorridor,
     MultimodalPerApproach,
+    WideSkewed55,
 };
 
 // Cars per hour from each zone to each other zone a row drives with.
@@ -49,6 +50,7 @@ inline int flowOf(Kind kind)
     case MultimodalPerApproach:
         return 80;
     case WideSkewed:
+    case WideSkewed55:
         return 80;
     case FiveArmSignalised:
         return 60;
@@ -260,17 +262,19 @@ inline void build(Network *net, Kind kind)
         addSignalGroups(net, centre, in, {{0, 2}, {1, 3}});
         break;
     }
-    case WideSkewed: {
+    case WideSkewed:
+    case WideSkewed55: {
         // A signalised junction of a main road with four lanes each way
-        // and a side road of three lanes each way crossing it at 45 degrees,
-        // 150 m arms; signal groups for the main road and the side road, so
-        // that each left turn crosses the opposite straight movement at a
-        // shallow angle deep inside the junction.
+        // and a side road of three lanes each way crossing it at 45 degrees
+        // (or 55), 150 m arms; signal groups for the main road and the side
+        // road, so that each left turn crosses the opposite straight
+        // movement at a shallow angle deep inside the junction.
+        const double side = kind == WideSkewed55 ? 55 : 45;
         const DriveNet::Junction j = addJunction(net, QPointF(0, 0),
                                                  {{0, 4, 4, false, 150},
-                                                  {45, 3, 3, false, 150},
+                                                  {side, 3, 3, false, 150},
                                                   {180, 4, 4, false, 150},
-                                                  {225, 3, 3, false, 150}},
+                                                  {side + 180, 3, 3, false, 150}},
                                                  Node::Controlled);
         connectNode(net, j.centre);
         addSignalGroups(net, j.centre, j.in, {{0, 2}, {1, 3}});

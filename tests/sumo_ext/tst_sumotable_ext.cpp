@@ -21,6 +21,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <limits>
+
 using namespace TableNet;
 
 namespace {
@@ -95,6 +97,8 @@ private slots:
         QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
         QTest::newRow("roundabout of priority junctions") << int(Roundabout) << 0 << false;
         QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
+        QTest::newRow("wide skewed signalised, side road at 55 degrees")
+            << int(WideSkewed55) << 0 << false;
         QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
         QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
         QTest::newRow("five-arm signalised with crosswalks")
@@ -128,6 +132,8 @@ private slots:
         QTest::newRow("signalised, overlapping greens") << int(SignalisedOverlap) << 0 << false;
         QTest::newRow("5 x 5 grid with pedestrians") << int(GridWithPedestrians) << 0 << false;
         QTest::newRow("wide skewed signalised") << int(WideSkewed) << 0 << false;
+        QTest::newRow("wide skewed signalised, side road at 55 degrees")
+            << int(WideSkewed55) << 0 << false;
         QTest::newRow("signalised bus and tram lanes") << int(SignalisedBusAndTram) << 0 << false;
         QTest::newRow("multimodal signalised") << int(Multimodal) << 0 << false;
         QTest::newRow("multimodal, a signal group per approach")
@@ -208,6 +214,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("five-arm priority") << int(FiveArmPriority);
         QTest::newRow("wide skewed signalised") << int(WideSkewed);
+        QTest::newRow("wide skewed signalised, side road at 55 degrees") << int(WideSkewed55);
         QTest::newRow("multimodal signalised") << int(Multimodal);
     }
     void stopLinesBesideFarLanes()
@@ -272,6 +279,92 @@ private slots:
             }
         }
         QVERIFY(checked >= 4);
+    }
+
+    // The internal lanes of the movements into the lanes leaving a junction
+    // along a road pass each of that road's stop lines no nearer than lanes
+    // lying side by side: the sum of the two lanes' half widths (with a
+    // tenth of a metre for rounding).
+    void turnsClearOfStopLines_data() { stopLinesBesideFarLanes_data(); }
+    void turnsClearOfStopLines()
+    {
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        Network net;
+        build(&net, Kind(kind));
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+        QFile file(QDir(dir.path()).filePath(exporter->netFileName()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        struct LaneData
+        {
+            QString edge;
+            QVector<QPointF> shape;
+            double width = 0;
+        };
+        QHash<QString, LaneData> lanes;
+        QHash<QString, QPair<QString, QString>> ends; // normal edge: from, to
+        QList<QPair<QString, QString>> vias;          // to edge, via lane
+        QString edge;
+        QXmlStreamReader r(&file);
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes a = r.attributes();
+            if (r.name() == QLatin1String("edge")) {
+                edge = a.value("id").toString();
+                if (!a.hasAttribute("function"))
+                    ends.insert(edge, {a.value("from").toString(), a.value("to").toString()});
+            } else if (r.name() == QLatin1String("lane")) {
+                LaneData lane;
+                lane.edge = edge;
+                lane.width = a.value("width").toDouble();
+                for (const QString &xy : a.value("shape").toString().split(' ')) {
+                    const QStringList pair = xy.split(',');
+                    lane.shape << QPointF(pair.value(0).toDouble(), pair.value(1).toDouble());
+                }
+                lanes.insert(a.value("id").toString(), lane);
+            } else if (r.name() == QLatin1String("connection") && a.hasAttribute("via")) {
+                vias.append({a.value("to").toString(), a.value("via").toString()});
+            }
+        }
+        QVERIFY(!r.hasError());
+        auto distance = [](const QVector<QPointF> &path, const QPointF &p) {
+            double best = std::numeric_limits<double>::infinity();
+            for (int k = 1; k < path.size(); ++k) {
+                const QPointF d = path.at(k) - path.at(k - 1);
+                const double squared = QPointF::dotProduct(d, d);
+                const double along = QPointF::dotProduct(p - path.at(k - 1), d);
+                const double t = squared > 0 ? qBound(0.0, along / squared, 1.0) : 0.0;
+                best = qMin(best, QLineF(path.at(k - 1) + d * t, p).length());
+            }
+            return best;
+        };
+        int checked = 0;
+        for (const auto &via : qAsConst(vias)) {
+            if (!ends.contains(via.first) || !lanes.contains(via.second))
+                continue;
+            const QPair<QString, QString> out = ends.value(via.first);
+            const LaneData &path = lanes[via.second];
+            double outWidth = 0;
+            for (const LaneData &lane : qAsConst(lanes)) {
+                if (lane.edge == via.first)
+                    outWidth = lane.width;
+            }
+            for (auto it = lanes.cbegin(); it != lanes.cend(); ++it) {
+                const QPair<QString, QString> in = ends.value(it->edge);
+                if (in.first != out.second || in.second != out.first || it->shape.isEmpty())
+                    continue;
+                const double gap = distance(path.shape, it->shape.constLast());
+                QVERIFY2(gap >= (it->width + outWidth) / 2 - 0.1,
+                         qPrintable(QStringLiteral("%1 passes %2 m from the end of %3")
+                                        .arg(via.second)
+                                        .arg(gap)
+                                        .arg(it.key())));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 0);
     }
 
 private:
