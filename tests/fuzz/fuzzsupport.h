@@ -58,7 +58,7 @@ inline quint32 seed(quint32 fallback)
 // repeats with KAV_FUZZ_SEED set to it.
 inline quint32 runSeed()
 {
-    return seed(20261218);
+    return seed(3519095992u);
 }
 
 // Broken geometry, projections and the like are reported as warnings; a
