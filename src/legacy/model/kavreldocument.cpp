@@ -275,6 +275,9 @@ bool KavrelPrivate::namedObjects(QList<int> ids, QList<NetObject *> *objects)
 {
     objects->clear();
     QSet<int> seen(ids.cbegin(), ids.cend());
+    // Only nodes the document itself names are read again; a node the part
+    // takes in because an object of it names the node stays as it is.
+    const QSet<int> readAgain = seen;
     QSet<NetObject *> listed;
     int next = 0;
     const QString error = errorString;
@@ -303,7 +306,7 @@ bool KavrelPrivate::namedObjects(QList<int> ids, QList<NetObject *> *objects)
         };
         for (NetObject *obj : qAsConst(found)) {
             auto *node = qobject_cast<Node *>(obj);
-            if (!node)
+            if (!node || !readAgain.contains(node->id()))
                 continue;
             name(node->granule());
             for (Edge *edge : node->edges()) {
@@ -319,9 +322,14 @@ bool KavrelPrivate::namedObjects(QList<int> ids, QList<NetObject *> *objects)
                     }
                 }
             }
-            for (CrossWalk *crosswalk : q->findChildren<CrossWalk *>()) {
-                if (crosswalk->junction() == node)
-                    name(crosswalk);
+            // A crosswalk at the node lies over lanes of its edges.
+            for (Edge *edge : node->edges()) {
+                for (Lane *lane : edge->lanes()) {
+                    for (CrossWalk *crosswalk : lane->crosswalks()) {
+                        if (crosswalk->junction() == node)
+                            name(crosswalk);
+                    }
+                }
             }
         }
         // What the objects found name in turn.
@@ -518,8 +526,27 @@ bool KavrelPrivate::readDocument(QXmlStreamReader &reader, bool join, const QLis
         // there (a line, a split, a custom object, of id 0 or of an id the
         // registry gives another object) is registered as any new object, so
         // that the next load reads the ids that the save writes.
-        const QList<NetObject *> objects = q->findChildren<NetObject *>();
-        for (NetObject *obj : objects) {
+        // A read into named objects of a large network looks only at what it
+        // read into and what it made.
+        QList<NetObject *> objects;
+        if (join && named) {
+            QSet<NetObject *> tops;
+            const auto take = [&](NetObject *obj) {
+                NetObject *top = obj ? obj->topLevelObject() : nullptr;
+                if (!top || top->parent() != q || tops.contains(top))
+                    return;
+                tops.insert(top);
+                objects.append(top);
+                objects += top->findChildren<NetObject *>();
+            };
+            for (int id : *named)
+                take(registry.value(id));
+            for (const QPointer<NetObject> &obj : qAsConst(created))
+                take(obj.data());
+        } else {
+            objects = q->findChildren<NetObject *>();
+        }
+        for (NetObject *obj : qAsConst(objects)) {
             if (registry.value(obj->id()) != obj)
                 q->addItem(obj, 0);
         }

@@ -2,6 +2,7 @@
 // user works on): one that fails leaves the network as it was, one that
 // succeeds leaves a network whose document reads back.
 #include "documenttest.h"
+#include "legacygrid.h"
 #include "testregistry.h"
 
 #include "legacy/control/granule.h"
@@ -19,6 +20,37 @@
 #include <QtTest>
 
 using namespace LegacyDocs;
+
+// Qt's object-creation hook (QtCore exports the table; the slot numbers are
+// those of Qt 5's hook table): counts every QObject made while it is set.
+extern quintptr Q_CORE_EXPORT qtHookData[];
+
+namespace {
+
+int objectsMade = 0;
+
+void countObject(QObject *)
+{
+    ++objectsMade;
+}
+
+class ObjectCounter
+{
+public:
+    ObjectCounter() : former(qtHookData[addObjectSlot])
+    {
+        objectsMade = 0;
+        qtHookData[addObjectSlot] = reinterpret_cast<quintptr>(&countObject);
+    }
+    ~ObjectCounter() { qtHookData[addObjectSlot] = former; }
+    int made() const { return objectsMade; }
+
+private:
+    static constexpr int addObjectSlot = 3;
+    const quintptr former;
+};
+
+} // namespace
 
 class TestLegacyJoiningLoad : public QObject
 {
@@ -237,6 +269,57 @@ private slots:
         QCOMPARE(projectionGeneration(), generation);
         QVERIFY(!loadText(net, document("<Node id=\"-71\" pos=\"31,51\"/><Bad"), true));
         QCOMPARE(projectionGeneration(), generation);
+    }
+
+    // Reading one node of a large network again (as the undo of a step that
+    // removed a junction does) tries the document on a copy of the node, the
+    // objects at it and what they name; the copy does not spread from node to
+    // node over the whole network.
+    void joinedNodeTriedOnItsNeighbourhood_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("8 x 8") << 8;
+        QTest::newRow("16 x 16") << 16;
+    }
+
+    void joinedNodeTriedOnItsNeighbourhood()
+    {
+        QFETCH(int, size);
+        Kavrel net;
+        QVector<Node *> grid;
+        for (int r = 0; r < size; ++r) {
+            for (int c = 0; c < size; ++c)
+                grid << LegacyGrid::addNode(net, c * 60.0, r * 60.0, Node::Junction);
+        }
+        for (int r = 0; r < size; ++r) {
+            for (int c = 0; c < size; ++c) {
+                if (c + 1 < size)
+                    LegacyGrid::addEdge(net, grid.at(r * size + c), grid.at(r * size + c + 1), 1, 1);
+                if (r + 1 < size)
+                    LegacyGrid::addEdge(net, grid.at(r * size + c), grid.at((r + 1) * size + c), 1, 1);
+            }
+        }
+        for (Node *node : qAsConst(grid))
+            node->makeConnections();
+        QMetaObject::invokeMethod(&net, "updateGeometry");
+        Node *middle = grid.at(size / 2 * size + size / 2);
+        const QByteArray text = savePartial(net, {middle});
+        QVERIFY(!text.isEmpty());
+        const QByteArray before = saveWhole(net);
+        const int held = net.findChildren<QObject *>().size();
+
+        int made = 0;
+        {
+            const ObjectCounter counter;
+            QVERIFY2(loadText(net, text, true), qPrintable(net.errorString()));
+            made = counter.made();
+        }
+        QCOMPARE(saveWhole(net), before);
+        // The node, its four neighbours and their edges with lanes, lines and
+        // connections: the same few hundred objects at either size.
+        QVERIFY2(made < 500, qPrintable(QStringLiteral("%1 objects made for a network of %2")
+                                             .arg(made)
+                                             .arg(held)));
     }
 
     // Joining a file keeps the plane of the network's geometry.
