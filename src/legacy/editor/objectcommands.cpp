@@ -13,6 +13,7 @@
 #include "legacy/road/edge.h"
 #include "legacy/road/lane.h"
 #include "legacy/road/stopline.h"
+#include "legacy/road/walkingarea.h"
 
 #include <QMetaObject>
 
@@ -182,6 +183,24 @@ ChangeCrosswalkCommand::ChangeCrosswalkCommand(Kavrel *network, CrossWalk *cross
 
 ChangeCrosswalkCommand::~ChangeCrosswalkCommand() = default;
 
+// The walking-area items at a crosswalk's ends: an item names the lane it
+// stands on, and a document read gives it the end at that lane.
+namespace {
+
+template <class Visit> void eachItemOf(CrossWalk *crosswalk, Visit visit)
+{
+    const QList<WalkingArea *> areas = crosswalk->walkingAreas();
+    for (WalkingArea *area : areas) {
+        const QList<WalkingArea::Item *> items = area->items();
+        for (WalkingArea::Item *item : items) {
+            if (item->crosswalk == crosswalk && item->lane)
+                visit(area, item);
+        }
+    }
+}
+
+} // namespace
+
 void ChangeCrosswalkCommand::redo()
 {
     auto *crosswalk = m_crosswalkId ? findAs<CrossWalk>(m_network, m_crosswalkId) : nullptr;
@@ -189,6 +208,12 @@ void ChangeCrosswalkCommand::redo()
         return;
     auto *lane1 = findAs<Lane>(m_network, m_newLane1Id);
     auto *lane2 = findAs<Lane>(m_network, m_newLane2Id);
+    if ((lane1 || lane2) && !m_itemEndsKept) {
+        m_itemEndsKept = true;
+        eachItemOf(crosswalk, [this](WalkingArea *area, WalkingArea::Item *item) {
+            m_itemEnds.append({area->id(), item->lane->id(), item->cwStart});
+        });
+    }
     if (lane1) {
         m_oldLane1Id = idOf(crosswalk->lane1());
         crosswalk->setLane1(lane1);
@@ -197,8 +222,13 @@ void ChangeCrosswalkCommand::redo()
         m_oldLane2Id = idOf(crosswalk->lane2());
         crosswalk->setLane2(lane2);
     }
-    if (lane1 || lane2)
-        updateNetwork(m_network);
+    if (!lane1 && !lane2)
+        return;
+    // The items take the ends that the next read of the document gives them.
+    eachItemOf(crosswalk, [crosswalk](WalkingArea *area, WalkingArea::Item *item) {
+        area->addCrossWalk(crosswalk, item->lane, item->cwStart);
+    });
+    updateNetwork(m_network);
 }
 
 void ChangeCrosswalkCommand::undo()
@@ -212,6 +242,19 @@ void ChangeCrosswalkCommand::undo()
         crosswalk->setLane1(lane1);
     if (lane2)
         crosswalk->setLane2(lane2);
+    for (const ItemEnd &end : qAsConst(m_itemEnds)) {
+        auto *area = findAs<WalkingArea>(m_network, end.areaId);
+        Lane *lane = findAs<Lane>(m_network, end.laneId);
+        if (!area || !lane)
+            continue;
+        const QList<WalkingArea::Item *> items = area->items();
+        for (WalkingArea::Item *item : items) {
+            if (item->crosswalk == crosswalk && item->lane == lane && item->cwStart != end.cwStart) {
+                item->cwStart = end.cwStart;
+                area->setDirty();
+            }
+        }
+    }
     if (lane1 || lane2)
         updateNetwork(m_network);
 }

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QUndoCommand>
+#include <QVector>
 
 class Connection;
 class CrossWalk;
@@ -93,4 +94,14 @@ private:
     int m_newLane2Id = 0;
     int m_oldLane1Id = 0;
     int m_oldLane2Id = 0;
+    // The ends that the walking-area items on the crosswalk held before the
+    // first redo, which undo gives back.
+    struct ItemEnd
+    {
+        int areaId;
+        int laneId;
+        bool cwStart;
+    };
+    QVector<ItemEnd> m_itemEnds;
+    bool m_itemEndsKept = false;
 };

@@ -94,6 +94,8 @@ class UndoExactnessTest : public QObject
 private slots:
     void exactUndo_data();
     void exactUndo();
+    void crosswalkLanesUnderWalkingAreas_data();
+    void crosswalkLanesUnderWalkingAreas();
 };
 
 void UndoExactnessTest::exactUndo_data()
@@ -567,6 +569,41 @@ void UndoExactnessTest::exactUndo()
     scenario(f, check);
     if (QTest::currentTestFailed())
         return;
+    check.verify();
+}
+
+// The sample's crosswalk 114 over lanes 15 and 5, with walking-area items on
+// both (areas 118 and 121), moved to other lanes: every document of the step
+// reads back into the same document, and undo and redo are exact. The items
+// keep the lanes they name, so their ends are those a read gives them.
+void UndoExactnessTest::crosswalkLanesUnderWalkingAreas_data()
+{
+    QTest::addColumn<int>("lane1");
+    QTest::addColumn<int>("lane2");
+    QTest::newRow("first side") << 18 << 0;
+    QTest::newRow("second side") << 0 << 8;
+    QTest::newRow("both sides") << 18 << 8;
+    QTest::newRow("sides swapped") << 5 << 15;
+    QTest::newRow("both sides on one lane") << 0 << 15;
+}
+
+void UndoExactnessTest::crosswalkLanesUnderWalkingAreas()
+{
+    QFETCH(int, lane1);
+    QFETCH(int, lane2);
+    EditorFixture f;
+    QVERIFY(f.loadSample());
+    UndoExactness::Check check(f.net, &f.stack);
+    check.step([&] {
+        f.stack.push(new ChangeCrosswalkCommand(f.net, f.find<CrossWalk>(114), f.find<Lane>(lane1),
+                                                f.find<Lane>(lane2)));
+    });
+    for (int i = 0; i <= check.steps(); ++i) {
+        Network fresh;
+        QXmlStreamReader reader(check.documentAt(i));
+        QVERIFY2(fresh.load(reader, false), qPrintable(fresh.errorString()));
+        QCOMPARE(UndoExactness::document(&fresh), check.documentAt(i));
+    }
     check.verify();
 }
 

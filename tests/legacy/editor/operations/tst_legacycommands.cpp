@@ -6,6 +6,7 @@
 #include "legacy/editor/objectcommands.h"
 #include "legacy/editor/topologycommands.h"
 #include "legacy/editor/undocommands.h"
+#include "legacy/road/walkingarea.h"
 
 #include <QTest>
 
@@ -113,6 +114,59 @@ private slots:
         documentsLoadBack(*check);
         if (QTest::currentTestFailed())
             return;
+        check->verify();
+    }
+
+    // A crosswalk moved to other lanes while walking areas hold items at its
+    // ends: every document of the step reads back into the same document,
+    // and undo and redo give the documents of the step. The items keep the
+    // lanes they name, so their ends are those a read gives them.
+    void changeCrosswalkUnderWalkingAreas_data()
+    {
+        QTest::addColumn<int>("from1");
+        QTest::addColumn<int>("from2");
+        QTest::addColumn<int>("to1");
+        QTest::addColumn<int>("to2");
+        // Lanes: 0 = e3/0, 1 = e3/1, 2 = e1/0, 3 = e1/1.
+        QTest::newRow("first side to another edge") << 0 << 1 << 2 << -1;
+        QTest::newRow("second side to another edge") << 0 << 1 << -1 << 3;
+        QTest::newRow("both sides to another edge") << 0 << 1 << 2 << 3;
+        QTest::newRow("sides swapped") << 0 << 1 << 1 << 0;
+        QTest::newRow("from both sides on one lane") << 0 << 0 << -1 << 1;
+        QTest::newRow("to both sides on one lane") << 0 << 1 << -1 << 0;
+    }
+
+    void changeCrosswalkUnderWalkingAreas()
+    {
+        QFETCH(int, from1);
+        QFETCH(int, from2);
+        QFETCH(int, to1);
+        QFETCH(int, to2);
+        Net f;
+        const QList<Lane *> lanes{f.e3->lane(0), f.e3->lane(1), f.e1->lane(0), f.e1->lane(1)};
+        f.crosswalk->setLane1(lanes.at(from1));
+        f.crosswalk->setLane2(lanes.at(from2));
+        // One area at each of the crosswalk's ends, each with an item on the
+        // lane there and a stop line.
+        for (int k = 0; k < 2; ++k) {
+            auto *area = new WalkingArea(f.net.get());
+            area->addCrossWalk(f.crosswalk, lanes.at(k == 0 ? from1 : from2), k == 0);
+            area->addStopline(f.e1->lane(0)->stopline());
+            f.net->addItem(area, 0);
+        }
+        f.settle();
+        auto check = makeCheck(f);
+        check->step([&] {
+            f.stack.push(new ChangeCrosswalkCommand(f.net.get(), f.crosswalk,
+                                                    to1 < 0 ? nullptr : lanes.at(to1),
+                                                    to2 < 0 ? nullptr : lanes.at(to2)));
+        });
+        for (int i = 0; i <= check->steps(); ++i) {
+            Kavrel fresh;
+            QXmlStreamReader reader(check->documentAt(i));
+            QVERIFY2(fresh.load(reader, false), qPrintable(fresh.errorString()));
+            QCOMPARE(UndoExactness::document(&fresh), check->documentAt(i));
+        }
         check->verify();
     }
 
