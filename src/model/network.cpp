@@ -288,9 +288,20 @@ void Network::addItem(NetObject *obj, int id)
     // Below the lowest id the network could hand out none below it.
     if (obj->m_id < lowestObjectId)
         obj->m_id = 0;
+    // New ids count down from the next new id; once that has passed the
+    // lowest id, a new object takes the free id nearest the lowest one, so
+    // that no id is handed out that a document cannot hold.
+    const auto newId = [d]() {
+        if (d->newItemId >= lowestObjectId)
+            return d->newItemId--;
+        int id = lowestObjectId;
+        while (d->registry.contains(id))
+            ++id;
+        return id;
+    };
     if (obj->m_id == 0) {
         do {
-            obj->m_id = d->newItemId--;
+            obj->m_id = newId();
         } while (d->registry.contains(obj->m_id));
     } else if (obj->m_id <= d->newItemId) {
         d->newItemId = obj->m_id - 1;
@@ -305,7 +316,7 @@ void Network::addItem(NetObject *obj, int id)
             if (d->warnDuplicateIds)
                 emit warning(tr("item with id %1 already exist in network").arg(obj->m_id));
             do {
-                obj->m_id = d->newItemId--;
+                obj->m_id = newId();
             } while (d->registry.contains(obj->m_id));
         }
         d->registry.insert(obj->m_id, obj);

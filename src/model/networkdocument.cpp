@@ -368,8 +368,10 @@ void Network::readRootElement(QXmlStreamReader &reader, bool join, bool *fullDat
                 throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(x_name));
             setObjectName(text);
         } else if (name == x_new_item_id) {
+            // One below the lowest id is what a network whose new ids have
+            // all been handed out writes.
             const int id = text.toInt();
-            if (id < lowestObjectId) {
+            if (id < lowestObjectId - 1) {
                 throw QString(xmlPositionPrefix(reader) +
                               msgAttributeInvalid.arg(QString(x_new_item_id)));
             }

@@ -883,6 +883,48 @@ private slots:
         QCOMPARE(objectsOf(net, "Kavrela::PointObject").size(), 2);
     }
 
+    // Ids at the end of the range: what a network holding them saves reads
+    // back into the same document, however its last objects got their ids.
+    void idsAtTheEndReadBack_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("added");
+        QTest::newRow("object at the lowest id, then one without id")
+            << networkDocument("<PointObject id=\"-1073741824\" pos=\"1,1\"/>\n"
+                               "<PointObject pos=\"2,2\"/>\n")
+            << 0;
+        QTest::newRow("object at the lowest id, one added")
+            << networkDocument("<PointObject id=\"-1073741824\" pos=\"1,1\"/>\n") << 1;
+        QTest::newRow("new_item_id at the lowest id, two added")
+            << networkDocument("<PointObject id=\"-5\" pos=\"1,1\"/>\n",
+                               " new_item_id=\"-1073741824\"")
+            << 2;
+        QTest::newRow("lowest ids taken, three added")
+            << networkDocument("<PointObject id=\"-1073741824\" pos=\"1,1\"/>\n"
+                               "<PointObject id=\"-1073741823\" pos=\"1,1\"/>\n"
+                               "<PointObject id=\"-1073741821\" pos=\"1,1\"/>\n")
+            << 3;
+    }
+    void idsAtTheEndReadBack()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, added);
+        Network net;
+        QVERIFY2(loadText(net, document), qPrintable(net.errorString()));
+        // Objects without ids joined: the network gives them theirs.
+        for (int i = 0; i < added; ++i) {
+            QVERIFY2(loadText(net, networkDocument("<PointObject pos=\"3,3\"/>\n"), true),
+                     qPrintable(net.errorString()));
+        }
+        const QByteArray saved = saveWhole(net);
+        QVERIFY(!saved.isEmpty());
+        Network again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(saveWhole(again), saved);
+        QCOMPARE(objectsOf(again, "Kavrela::PointObject").size(),
+                 objectsOf(net, "Kavrela::PointObject").size());
+    }
+
     // All or nothing: an entry whose new id is no number fails the whole
     // replacement.
     void updateIdsRefusesInvalidIds_data()
