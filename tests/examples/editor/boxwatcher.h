@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -47,6 +49,12 @@ private:
             box->accept();
         } else if (auto *dialog = qobject_cast<QFileDialog *>(window)) {
             dialog->selectFile(m_file);
+            // A shown dialog whose file name field has the focus leaves the
+            // field as it is on selectFile(): the name goes in directly.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            const QString fileName = QFileInfo(m_file).fileName();
+            if (name && name->text() != fileName)
+                name->setText(fileName);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }
     }
