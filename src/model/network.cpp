@@ -288,16 +288,8 @@ void Network::addItem(NetObject *obj, int id)
     // Below the lowest id the network could hand out none below it.
     if (obj->m_id < lowestObjectId)
         obj->m_id = 0;
-    // New ids count down from the next new id; once that has passed the
-    // lowest id, a new object takes the free id nearest the lowest one, so
-    // that no id is handed out that a document cannot hold.
     const auto newId = [d]() {
-        if (d->newItemId >= lowestObjectId)
-            return d->newItemId--;
-        int id = lowestObjectId;
-        while (d->registry.contains(id))
-            ++id;
-        return id;
+        return KavKernel::takeNewId(d->newItemId, lowestObjectId, d->registry);
     };
     if (obj->m_id == 0) {
         do {

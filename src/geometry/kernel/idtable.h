@@ -83,4 +83,19 @@ private:
     Table m_table;
 };
 
+// The id a network gives a new object: its next new id, counting down, while
+// that lies in the range of ids; once the range is used up (a document may
+// set the next new id at the lowest one), the free id nearest the lowest,
+// since an id further down would not read back.
+template <class Registry>
+int takeNewId(int &nextNewId, int lowest, const Registry &registry)
+{
+    if (nextNewId >= lowest)
+        return nextNewId--;
+    int id = lowest;
+    while (registry.contains(id))
+        ++id;
+    return id;
+}
+
 } // namespace KavKernel

@@ -13,6 +13,7 @@
 #include "legacy/control/signalgroup.h"
 #include "xmlreaders.h"
 
+#include "geometry/kernel/idtable.h"
 #include "geometry/kernel/xmlcontent.h"
 
 #include <QCoreApplication>
@@ -114,18 +115,8 @@ void Kavrel::addItem(NetObject *obj, int id)
     // Below the lowest id the network could hand out none below it.
     if (obj->m_id < lowestObjectId)
         obj->m_id = 0;
-    // The next new id; once the ids below every registered one are used up
-    // (a document may set the next one at the lowest there is), the free id
-    // nearest to the lowest: an id further down would not read back.
     const auto newId = [this]() {
-        if (d->nextNewId >= lowestObjectId)
-            return d->nextNewId--;
-        int id = lowestObjectId;
-        for (auto it = d->registry.lowerBound(id); it != d->registry.cend() && it.key() <= id; ++it) {
-            if (it.key() == id)
-                ++id;
-        }
-        return id;
+        return KavKernel::takeNewId(d->nextNewId, lowestObjectId, d->registry);
     };
     if (obj->m_id == 0) {
         obj->m_id = newId();
