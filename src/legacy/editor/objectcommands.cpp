@@ -183,24 +183,6 @@ ChangeCrosswalkCommand::ChangeCrosswalkCommand(Kavrel *network, CrossWalk *cross
 
 ChangeCrosswalkCommand::~ChangeCrosswalkCommand() = default;
 
-// The walking-area items at a crosswalk's ends: an item names the lane it
-// stands on, and a document read gives it the end at that lane.
-namespace {
-
-template <class Visit> void eachItemOf(CrossWalk *crosswalk, Visit visit)
-{
-    const QList<WalkingArea *> areas = crosswalk->walkingAreas();
-    for (WalkingArea *area : areas) {
-        const QList<WalkingArea::Item *> items = area->items();
-        for (WalkingArea::Item *item : items) {
-            if (item->crosswalk == crosswalk && item->lane)
-                visit(area, item);
-        }
-    }
-}
-
-} // namespace
-
 void ChangeCrosswalkCommand::redo()
 {
     auto *crosswalk = m_crosswalkId ? findAs<CrossWalk>(m_network, m_crosswalkId) : nullptr;
@@ -210,9 +192,14 @@ void ChangeCrosswalkCommand::redo()
     auto *lane2 = findAs<Lane>(m_network, m_newLane2Id);
     if ((lane1 || lane2) && !m_itemEndsKept) {
         m_itemEndsKept = true;
-        eachItemOf(crosswalk, [this](WalkingArea *area, WalkingArea::Item *item) {
-            m_itemEnds.append({area->id(), item->lane->id(), item->cwStart});
-        });
+        const QList<WalkingArea *> areas = crosswalk->walkingAreas();
+        for (WalkingArea *area : areas) {
+            const QList<WalkingArea::Item *> items = area->items();
+            for (const WalkingArea::Item *item : items) {
+                if (item->crosswalk == crosswalk && item->lane)
+                    m_itemEnds.append({area->id(), item->lane->id(), item->cwStart});
+            }
+        }
     }
     if (lane1) {
         m_oldLane1Id = idOf(crosswalk->lane1());
@@ -225,9 +212,7 @@ void ChangeCrosswalkCommand::redo()
     if (!lane1 && !lane2)
         return;
     // The items take the ends that the next read of the document gives them.
-    eachItemOf(crosswalk, [crosswalk](WalkingArea *area, WalkingArea::Item *item) {
-        area->addCrossWalk(crosswalk, item->lane, item->cwStart);
-    });
+    crosswalk->fitItemEnds();
     updateNetwork(m_network);
 }
 

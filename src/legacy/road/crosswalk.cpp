@@ -314,6 +314,18 @@ QList<WalkingArea *> CrossWalk::walkingAreas() const
     return d->walkingAreas;
 }
 
+void CrossWalk::fitItemEnds()
+{
+    const QList<WalkingArea *> areas = d->walkingAreas;
+    for (WalkingArea *area : areas) {
+        const QList<WalkingArea::Item *> items = area->items();
+        for (const WalkingArea::Item *item : items) {
+            if (item->crosswalk == this && item->lane)
+                area->addCrossWalk(this, item->lane, item->cwStart);
+        }
+    }
+}
+
 void CrossWalk::save(QXmlStreamWriter &writer, bool full)
 {
     writer.writeStartElement(tag());
@@ -375,20 +387,10 @@ void CrossWalk::load(QXmlStreamReader &reader, Kavrel *network)
         else
             setLane2(lane);
     }
-    // The walking-area items at the crosswalk take the ends that the item
-    // reader gives them with these lanes (an item on lane 1 the start, any
-    // other the far end when the lanes differ): an element read again may
-    // move the crosswalk under the items of an area that is not read again,
-    // and an item kept at its old end would be written as one that reads
-    // back at the other.
-    const QList<WalkingArea *> areas = d->walkingAreas;
-    for (WalkingArea *area : areas) {
-        const QList<WalkingArea::Item *> items = area->items();
-        for (const WalkingArea::Item *item : items) {
-            if (item->crosswalk == this && item->lane)
-                area->addCrossWalk(this, item->lane, item->cwStart);
-        }
-    }
+    // An element read again may move the crosswalk under the items of an
+    // area that is not read again, and an item kept at its old end would be
+    // written as one that reads back at the other.
+    fitItemEnds();
     const double dist1 = readDoubleAttribute(attributes, known, QStringLiteral("dist1"));
     if (qIsNaN(dist1))
         throw xmlPositionPrefix(reader) + msgAttributeNotDefinedOrInvalid.arg(QStringLiteral("dist1"));

@@ -68,6 +68,10 @@ public:
     // The group's number; -1 without group.
     int signalGroupTlId() const;
     QList<WalkingArea *> walkingAreas() const;
+    // Gives the walking-area items at the crosswalk the ends that a read of
+    // the document gives them with its lanes: an item on lane 1 the start,
+    // one on any other lane the far end, when the two lanes differ.
+    void fitItemEnds();
 
     // The staleness mark (see NetObject).
     bool isStale() const;
