@@ -97,6 +97,27 @@ void compareNear(const QPointF &actual, const QPointF &expected, double toleranc
                             .arg(expected.y(), 0, 'f', 9)));
 }
 
+// Both paste actions with data on the clipboard, which they refuse: the
+// network, the undo stack and the mode stay as they were, and each action
+// logs one message, which *log receives.
+void pasteRefused(const QByteArray &data, QList<QPair<QString, QtMsgType>> *log)
+{
+    Editor e;
+    e.addNode(QPointF(5, 5));
+    QUndoStack *stack = e.edit->createUndoStack();
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("text/kavrel"), data);
+    clipboard()->setMimeData(mime);
+    const QByteArray before = e.document();
+    e.d->pasteInplaceAction->trigger();
+    e.d->pasteAction->trigger();
+    QCOMPARE(e.document(), before);
+    QCOMPARE(stack->count(), 0);
+    QCOMPARE(e.d->mode, 0);
+    QCOMPARE(e.log.size(), 2);
+    *log = e.log;
+}
+
 } // namespace
 
 class PasteTest : public QObject
@@ -355,20 +376,11 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, message);
-        Editor e;
-        e.addNode(QPointF(5, 5));
-        QUndoStack *stack = e.edit->createUndoStack();
-        auto *mime = new QMimeData;
-        mime->setData(QStringLiteral("text/kavrel"), data);
-        clipboard()->setMimeData(mime);
-        const QByteArray before = e.document();
-        e.d->pasteInplaceAction->trigger();
-        e.d->pasteAction->trigger();
-        QCOMPARE(e.document(), before);
-        QCOMPARE(stack->count(), 0);
-        QCOMPARE(e.d->mode, 0);
-        QCOMPARE(e.log.size(), 2);
-        for (const auto &entry : qAsConst(e.log)) {
+        QList<QPair<QString, QtMsgType>> log;
+        pasteRefused(data, &log);
+        if (QTest::currentTestFailed())
+            return;
+        for (const auto &entry : qAsConst(log)) {
             QCOMPARE(entry.first, message);
             QCOMPARE(entry.second, QtWarningMsg);
         }
@@ -377,31 +389,22 @@ private slots:
     void unreadableClipboard()
     {
         QFETCH(QByteArray, data);
-        Editor e;
-        e.addNode(QPointF(5, 5));
-        QUndoStack *stack = e.edit->createUndoStack();
-        auto *mime = new QMimeData;
-        mime->setData(QStringLiteral("text/kavrel"), data);
-        clipboard()->setMimeData(mime);
-        const QByteArray before = e.document();
-        e.d->pasteInplaceAction->trigger();
-        e.d->pasteAction->trigger();
-        QCOMPARE(e.document(), before);
-        QCOMPARE(stack->count(), 0);
-        QCOMPARE(e.d->mode, 0);
-        QCOMPARE(e.log.size(), 2);
-        QCOMPARE(e.log.at(0).second, QtWarningMsg);
-        QVERIFY(!e.log.at(0).first.isEmpty());
+        QList<QPair<QString, QtMsgType>> log;
+        pasteRefused(data, &log);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(log.at(0).second, QtWarningMsg);
+        QVERIFY(!log.at(0).first.isEmpty());
         if (data.contains("<!DOCTYPE"))
-            QVERIFY2(e.log.at(0).first.endsWith(
+            QVERIFY2(log.at(0).first.endsWith(
                          "a network document has no document type declaration (DTD)"),
-                     qPrintable(e.log.at(0).first));
+                     qPrintable(log.at(0).first));
         if (data.contains("&#9;"))
             QVERIFY2(QRegularExpression(QStringLiteral("\\APointObject \\(row 3, column \\d+\\): "
                                                        "'name' attribute is invalid\\z"))
-                         .match(e.log.at(0).first)
+                         .match(log.at(0).first)
                          .hasMatch(),
-                     qPrintable(e.log.at(0).first));
+                     qPrintable(log.at(0).first));
     }
 };
 
