@@ -25,6 +25,21 @@ struct LegacyNetEditTestAccess
 
 namespace OperationsTest {
 
+// Opens the document at path in the network as a host does: the editor is
+// told before and after, and sees every object the load made.
+inline bool openInEditor(Kavrelg *net, NetEdit *edit, const QString &path)
+{
+    edit->beforeLoad();
+    const bool loaded = net->load(path);
+    const QObjectList children = net->children();
+    for (QObject *child : children) {
+        if (auto *obj = qobject_cast<NetObject *>(child))
+            edit->objectAdded(obj);
+    }
+    edit->afterLoad();
+    return loaded;
+}
+
 // Selects the objects, and nothing else, as the user does: their scene
 // items, or the tree entries of those whose items cannot be selected (edges,
 // granules); in the tree only, the last tree entry of each.

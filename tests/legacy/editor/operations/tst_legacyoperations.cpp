@@ -137,14 +137,7 @@ struct SampleNet
     {
         edit.reset(new NetEdit(net.get(), &view));
         undo = edit->createUndoStack();
-        edit->beforeLoad();
-        loaded = net->load(path);
-        const QObjectList children = net->children();
-        for (QObject *child : children) {
-            if (auto *obj = qobject_cast<NetObject *>(child))
-                edit->objectAdded(obj);
-        }
-        edit->afterLoad();
+        loaded = openInEditor(net.get(), edit.get(), path);
         EditorNet::flush();
     }
     ~SampleNet()
