@@ -13,6 +13,7 @@
 #include "prioritydetector.h"
 #include "legacy/road/stopline.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -340,7 +341,7 @@ void Route::save(QXmlStreamWriter &writer, bool full)
         setDirty();
         skeleton();
     }
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     QStringList ids;
     QStringList directions;
@@ -348,19 +349,19 @@ void Route::save(QXmlStreamWriter &writer, bool full)
         ids.append(QString::number(step.edge ? step.edge->id() : 0));
         directions.append(step.forward ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    writer.writeAttribute(QStringLiteral("edges"), ids.join(QLatin1Char(' ')));
+    KavKernel::writeAttribute(writer, QStringLiteral("edges"), ids.join(QLatin1Char(' ')));
     if (partialForm)
-        writer.writeAttribute(QStringLiteral("edges_dir"), directions.join(QLatin1Char(' ')));
+        KavKernel::writeAttribute(writer, QStringLiteral("edges_dir"), directions.join(QLatin1Char(' ')));
     // "allowed" is left out only for the value a reader gives a missing one.
     if (int(d->allowedVehicles) != readDefaultClasses || full)
-        writer.writeAttribute(QStringLiteral("allowed"), QString::number(int(d->allowedVehicles)));
+        KavKernel::writeAttribute(writer, QStringLiteral("allowed"), QString::number(int(d->allowedVehicles)));
     if (d->ignoreTurnaroundConnection || full)
-        writer.writeAttribute(QStringLiteral("ignore_conn_in_turnaround"),
+        KavKernel::writeAttribute(writer, QStringLiteral("ignore_conn_in_turnaround"),
                               d->ignoreTurnaroundConnection ? QStringLiteral("true")
                                                             : QStringLiteral("false"));
     if (partialForm) {
-        writer.writeAttribute(QStringLiteral("partial"), QStringLiteral("true"));
-        writer.writeAttribute(QStringLiteral("skeleton"), d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, QStringLiteral("partial"), QStringLiteral("true"));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("skeleton"), d->skeleton.toString(false));
     }
     const QList<Detector *> detectors = findChildren<Detector *>();
     for (Detector *detector : detectors)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+class QObject;
 class QXmlStreamWriter;
 
 KAV_GENERATION_BEGIN
@@ -18,6 +19,12 @@ struct ElementParts
 {
     std::function<void()> dynamicProperties;
     std::function<void()> base;
+    // The object whose element is written (named when a value is refused).
+    const QObject *object = nullptr;
+    // Whether the generation's readers read the worked-out "shape" and "pos"
+    // of detectors, detector groups, stops and granules (full data), so that
+    // the writer refuses numbers there that they would refuse.
+    bool readsWorkedOutGeometry = true;
 };
 
 // "Detector": "length" when not 5 or with full data, "dist", with full data

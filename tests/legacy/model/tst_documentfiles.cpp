@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtNumeric>
 #include <QtTest>
 
 using namespace LegacyDocs;
@@ -188,6 +189,85 @@ private slots:
         QCOMPARE(copy->edge(0)->id(), 21);
         QCOMPARE(copy->edge(1)->id(), 22);
         QVERIFY(copy->isPartial());
+    }
+
+    // The writers refuse, at the object, what the reader would refuse: a
+    // number that is not finite or lies beyond the bound, and an attribute
+    // already written in the element. Every writer (whole file, partial
+    // document, granule file) fails with a message naming the object and the
+    // attribute, and a file keeps what it held.
+    void refusedValues_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("partialToo");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("group length not finite")
+            << "group length" << true
+            << "SignalGroup K1: attribute 'mid_vehicle_length' cannot be written, it holds inf, "
+               "which is no finite number";
+        QTest::newRow("group deceleration beyond the bound")
+            << "group deceleration" << true
+            << "SignalGroup K1: attribute 'max_deceleration' cannot be written, it holds -2e+15, "
+               "which lies beyond the largest number a document holds (1e+15)";
+        QTest::newRow("granule attribute twice")
+            << "granule property" << true
+            << "Granule Centre controller: attribute 'tl_id' cannot be written twice in one "
+               "element";
+        QTest::newRow("route attribute twice")
+            << "route property" << true
+            << "Route Line 24: attribute 'edges_dir' cannot be written twice in one element";
+        QTest::newRow("root attribute twice")
+            << "network property" << false
+            << "Four arms: attribute 'new_item_id' cannot be written twice in one element";
+    }
+    void refusedValues()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, partialToo);
+        QFETCH(QString, message);
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        auto *group = qobject_cast<SignalGroup *>(net.findObject(711));
+        auto *route = qobject_cast<Route *>(net.findObject(901));
+        QVERIFY(group && route);
+        if (change == "group length") {
+            group->setMidVehicleLength(qInf());
+        } else if (change == "group deceleration") {
+            group->setMaxDeceleration(-2e15);
+        } else if (change == "granule property") {
+            granuleOf(net, 701)->setProperty("tl_id", "4");
+        } else if (change == "route property") {
+            route->setProperty("edges_dir", "true true");
+            route->allowPartialSave(true);
+        } else if (change == "network property") {
+            net.setProperty("new_item_id", "-1");
+        }
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("network.kvl"));
+        const auto keepsBefore = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) && file.readAll() == "before";
+        };
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("before");
+        }
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(), message);
+        QVERIFY(keepsBefore());
+        QVERIFY(!net.save(path, false, true));
+        QCOMPARE(net.errorString(), message);
+        QVERIFY(keepsBefore());
+        if (!partialToo)
+            return;
+        QVERIFY(!net.save(path, net.findChildren<NetObject *>(), false));
+        QCOMPARE(net.errorString(), message);
+        QVERIFY(keepsBefore());
+        QVERIFY(!net.saveGranules(path, {granuleOf(net, 701)}, false, true));
+        QCOMPARE(net.errorString(), message);
+        QVERIFY(keepsBefore());
     }
 
     void granuleFileWriting()
