@@ -282,7 +282,11 @@ void Taz::save(QXmlStreamWriter &writer, bool fullData)
     for (auto it = d->edges.constBegin(); it != d->edges.constEnd(); ++it) {
         KavKernel::startElement(writer, x_Edge);
         KavKernel::writeAttribute(writer, x_id, QString::number(it.key()->id()));
-        KavKernel::writeNumberAttribute(writer, x_link_dist, Road::fixed(it.value()->linkDist, 2));
+        // A link read without a distance has none (NaN) and is written
+        // without one, as it was read.
+        if (!qIsNaN(it.value()->linkDist))
+            KavKernel::writeNumberAttribute(writer, x_link_dist,
+                                            Road::fixed(it.value()->linkDist, 2));
         KavKernel::writeAttribute(writer, x_source, it.value()->source ? QStringLiteral("true")
                                                            : QStringLiteral("false"));
         if (!d->autoFlowParts)
