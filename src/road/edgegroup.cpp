@@ -650,7 +650,8 @@ void EdgeGroup::save(QXmlStreamWriter &writer, bool fullData)
     }
     if (qAbs(d->splitLaneWidth) > 1e-12)
         KavKernel::writeNumberAttribute(writer, x_split_lane_width, Road::fixed(d->splitLaneWidth, 3));
-    if (fullData)
+    // A group without a skeleton has no length (NaN), which no document holds.
+    if (fullData && !qIsNaN(d->length))
         KavKernel::writeNumberAttribute(writer, x_length, Road::fixed(d->length, 2));
     if (edgeCount() > 0) {
         QStringList ids;
@@ -689,6 +690,10 @@ void EdgeGroup::load(QXmlStreamReader &reader, Network *network, bool fullData)
         setSkeleton(skeleton);
     setAutoSkeleton(readBoolAttribute(reader, attributes, known, x_auto_skeleton, true));
     d->length = readDoubleAttribute(reader, attributes, known, x_length, false);
+    // A full document carries the computed values, and nothing computes
+    // them again after its read: a length it lacks is the skeleton's.
+    if (qIsNaN(d->length) && fullData && d->skeleton.count() > 1)
+        d->length = d->skeleton.length();
     const bool lengthRead = !qIsNaN(d->length);
     const double splitLaneWidth =
         readDoubleAttribute(reader, attributes, known, x_split_lane_width, false);
