@@ -14,6 +14,7 @@
 #include "legacy/road/stopline.h"
 #include "legacy/model/xmlreaders.h"
 #include "geometry/kernel/attributewriter.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -29,6 +30,17 @@ const int readDefaultClasses = Split::defaultClasses;
 QStringList splitAtBlanks(const QString &text)
 {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Whether a document can hold every point of the polyline (the reader
+// refuses a number that is not finite or beyond the bound).
+bool isDocumentGeometry(const GeoPolyline &line)
+{
+    for (const QPointF &p : line.points()) {
+        if (!KavKernel::isDocumentNumber(p.x()) || !KavKernel::isDocumentNumber(p.y()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -361,7 +373,12 @@ void Route::save(QXmlStreamWriter &writer, bool full)
                                                             : QStringLiteral("false"));
     if (partialForm) {
         KavKernel::writeAttribute(writer, QStringLiteral("partial"), QStringLiteral("true"));
-        KavKernel::writeNumberAttribute(writer, QStringLiteral("skeleton"), d->skeleton.toString(false));
+        // A worked-out skeleton that the reader would refuse (a point beyond
+        // the projection's reach, after a huge connection offset) is left
+        // out: the route reads back without one.
+        if (isDocumentGeometry(d->skeleton))
+            KavKernel::writeNumberAttribute(writer, QStringLiteral("skeleton"),
+                                            d->skeleton.toString(false));
     }
     const QList<Detector *> detectors = findChildren<Detector *>();
     for (Detector *detector : detectors)
@@ -401,6 +418,12 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     if (partialForm && !d->partial) {
         // Known, not kept: worked out again.
         readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
+    }
+    if (!partialForm) {
+        // A complete route works its directions and its skeleton out: the
+        // attributes of the partial form are known, not kept (as extra
+        // properties they would be written twice in a partial form).
+        known << QStringLiteral("edges_dir") << QStringLiteral("skeleton");
     }
     const QStringList ids = splitAtBlanks(readStringAttribute(attributes, known, QStringLiteral("edges")));
     if (ids.size() < 2 && !partialForm)

@@ -191,6 +191,67 @@ private slots:
         QVERIFY(copy->isPartial());
     }
 
+    // A route read complete with the directions or the skeleton of the
+    // partial form (which it works out itself) keeps neither as an extra
+    // property: its clipped copy in a granule file and its own partial form
+    // carry each attribute once, and both documents read back.
+    void routeReadWithPartialAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::newRow("directions") << QByteArray(" edges_dir=\"true true true\"");
+        QTest::newRow("skeleton") << QByteArray(" skeleton=\"30.5,50.4 30.6,50.4\"");
+        QTest::newRow("both") << QByteArray(" skeleton=\"30.5,50.4 30.6,50.4\" "
+                                            "edges_dir=\"false false false\"");
+    }
+    void routeReadWithPartialAttributes()
+    {
+        QFETCH(QByteArray, attributes);
+        QByteArray text = fileBytes(fixturePath(QStringLiteral("t-junction.kvl")));
+        const QByteArray route = "<Route name=\"Through traffic\" id=\"2901\"";
+        QVERIFY(text.contains(route));
+        text.replace(route, route + attributes);
+        Kavrel net;
+        QVERIFY2(loadText(net, text), qPrintable(net.errorString()));
+        auto *source = qobject_cast<Route *>(net.findObject(2901));
+        QVERIFY(source);
+        QVERIFY(source->dynamicPropertyNames().isEmpty());
+
+        const QByteArray granuleFile = writeGranuleFile(net, 2701, true);
+        QVERIFY2(!granuleFile.isEmpty(), qPrintable(net.errorString()));
+        Kavrel granules;
+        QVERIFY2(loadText(granules, granuleFile), qPrintable(granules.errorString()));
+        QVERIFY(qobject_cast<Route *>(granules.findObject(2901))->isPartial());
+
+        // Its own partial form, as a granule copy has it.
+        source->allowPartialSave(true);
+        const QByteArray whole = saveWhole(net);
+        QVERIFY2(!whole.isEmpty(), qPrintable(net.errorString()));
+        Kavrel back;
+        QVERIFY2(loadText(back, whole), qPrintable(back.errorString()));
+        QVERIFY(qobject_cast<Route *>(back.findObject(2901))->isPartial());
+    }
+
+    // A connection offset far beyond its lanes takes the route's worked-out
+    // skeleton beyond the projection's reach: the route's clipped copy is
+    // written without a skeleton, and the granule file reads back.
+    void clippedRouteBeyondTheProjection()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("t-junction.kvl"))));
+        auto *connection = qobject_cast<Connection *>(net.findObject(2501));
+        QVERIFY(connection);
+        connection->setStartOffset(1e15);
+        const QByteArray text = writeGranuleFile(net, 2701, true);
+        QVERIFY2(!text.isEmpty(), qPrintable(net.errorString()));
+        QVERIFY(!text.contains("inf"));
+        QVERIFY(!text.contains("nan"));
+        Kavrel back;
+        QVERIFY2(loadText(back, text), qPrintable(back.errorString()));
+        auto *copy = qobject_cast<Route *>(back.findObject(2901));
+        QVERIFY(copy && copy->isPartial());
+        QCOMPARE(copy->edgeCount(), 2);
+    }
+
     // The writers refuse, at the object, what the reader would refuse: a
     // number that is not finite or lies beyond the bound, and an attribute
     // already written in the element. Every writer (whole file, partial
