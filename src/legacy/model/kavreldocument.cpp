@@ -908,6 +908,39 @@ public:
 
 };
 
+// Empty when every top-level object that the listed objects (or objects
+// written inside them) need is listed too, so that their document reads on
+// its own; else what is missing. A granule whose node list lacks the
+// junction of its signal groups' connections, say, leaves those
+// connections out, and its groups name connections the file does not hold.
+QString missingFromGranuleFile(Kavrel *network, const QList<NetObject *> &objects)
+{
+    const QSet<NetObject *> listed(objects.cbegin(), objects.cend());
+    for (NetObject *obj : objects) {
+        QList<NetObject *> written = obj->findChildren<NetObject *>();
+        written.prepend(obj);
+        for (NetObject *part : qAsConst(written)) {
+            const QSet<NetObject *> needed = part->neededToplevelObjects();
+            // The first missing one in id order, so that the message is the
+            // same on every run.
+            NetObject *missing = nullptr;
+            for (NetObject *other : needed) {
+                if (other && other->parent() == network && !listed.contains(other) &&
+                    (!missing || other->id() < missing->id()))
+                    missing = other;
+            }
+            if (missing) {
+                return Kavrel::tr("%1 %2 needs %3 %4, which the granule file does not hold")
+                    .arg(QString::fromLatin1(part->metaObject()->className()),
+                         part->printableName(),
+                         QString::fromLatin1(missing->metaObject()->className()),
+                         missing->printableName());
+            }
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 // The part of a route that runs on the collected edges, as a parentless
@@ -954,6 +987,11 @@ bool Kavrel::saveGranules(QXmlStreamWriter &writer, QList<Granule *> granules, b
     collection.addConnections(findChildren<Connection *>());
 
     QList<NetObject *> objects = collection.list();
+    const QString missing = missingFromGranuleFile(this, objects);
+    if (!missing.isEmpty()) {
+        d->errorString = missing;
+        return false;
+    }
     QList<Route *> copies;
     if (routes) {
         const QSet<NetObject *> collected(objects.cbegin(), objects.cend());

@@ -252,6 +252,39 @@ private slots:
         QCOMPARE(copy->edgeCount(), 2);
     }
 
+    // A granule whose nodes leave out the junction of its signal groups'
+    // connections cannot be written as a file that reads: the writer says
+    // what is missing and the file keeps what it held.
+    void granuleWithoutTheJunctionOfItsGroups()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        Granule *granule = granuleOf(net, 701);
+        for (SignalGroup *group : granule->findChildren<SignalGroup *>()) {
+            for (CrossWalk *crosswalk : group->crossWalks())
+                group->removeCrossWalk(crosswalk);
+        }
+        granule->removeNode(qobject_cast<Node *>(net.findObject(1)));
+        granule->addNode(qobject_cast<Node *>(net.findObject(2)));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("centre.kvla"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("before");
+        }
+        QVERIFY(!net.saveGranules(path, {granule}, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Granule Centre controller needs Connection 501, which the granule file "
+                                "does not hold"));
+        QCOMPARE(fileBytes(path), QByteArray("before"));
+        QVERIFY(writeGranuleFile(net, 701, true).isEmpty());
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Granule Centre controller needs Connection 501, which the granule file "
+                                "does not hold"));
+    }
+
     // The writers refuse, at the object, what the reader would refuse: a
     // number that is not finite or lies beyond the bound, and an attribute
     // already written in the element. Every writer (whole file, partial
