@@ -361,15 +361,15 @@ void Connection::save(QXmlStreamWriter &writer, bool full)
     KavKernel::writeAttribute(writer, QStringLiteral("to"), QString::number(toLane->id()));
     if (inUse(d->startOffset) && !qIsNaN(d->startOffset))
         KavKernel::writeNumberAttribute(writer, QStringLiteral("start_offset"),
-                              QString::number(d->startOffset, 'f', 3));
+                              KavKernel::keptFixedText(d->startOffset, 3));
     if (inUse(d->endOffset) && !qIsNaN(d->endOffset))
-        KavKernel::writeNumberAttribute(writer, QStringLiteral("end_offset"), QString::number(d->endOffset, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("end_offset"), KavKernel::keptFixedText(d->endOffset, 3));
     // Worked-out geometry that the reader would refuse (beyond the
     // projection's reach) is left out of a full document.
     if (!d->autoSkeleton || (full && skeleton().isFinite()))
         KavKernel::writeNumberAttribute(writer, QStringLiteral("skeleton"), skeleton().toString(false));
     if (d->maxSpeed != 60 || full)
-        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_speed"), QString::number(d->maxSpeed, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_speed"), KavKernel::keptFixedText(d->maxSpeed, 3));
     saveEach(writer, findChildren<Detector *>(), full);
     NetObject::save(writer, full);
     writer.writeEndElement();

@@ -54,7 +54,7 @@ namespace {
 
 QString fixed3(double value)
 {
-    return QString::number(value, 'f', 3);
+    return KavKernel::keptFixedText(value, 3);
 }
 
 QString midpointText(const QLineF &line)

@@ -565,7 +565,7 @@ void Edge::save(QXmlStreamWriter &writer, bool full)
         KavKernel::writeNumberAttribute(writer, QStringLiteral("skeleton"), skeleton().toString(false));
     if (d->lanesOffset != 0)
         KavKernel::writeNumberAttribute(writer, QStringLiteral("lanes_offset"),
-                              QString::number(d->lanesOffset, 'f', 3));
+                              KavKernel::keptFixedText(d->lanesOffset, 3));
     saveEach(writer, d->lanes, full);
     saveEach(writer, findChildren<DetectorGroup *>(), full);
     NetObject::save(writer, full);

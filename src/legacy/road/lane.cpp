@@ -591,11 +591,11 @@ void Lane::save(QXmlStreamWriter &writer, bool full)
     KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (d->width != 3.75 || full)
-        KavKernel::writeNumberAttribute(writer, QStringLiteral("width"), QString::number(d->width, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("width"), KavKernel::keptFixedText(d->width, 3));
     KavKernel::writeAttribute(writer, QStringLiteral("forward"),
                           d->forward ? QStringLiteral("true") : QStringLiteral("false"));
     if (d->offset != 0)
-        KavKernel::writeNumberAttribute(writer, QStringLiteral("offset"), QString::number(d->offset, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("offset"), KavKernel::keptFixedText(d->offset, 3));
     // Worked-out geometry that the reader would refuse (beyond the
     // projection's reach) is left out of a full document.
     if (!d->autoSkeleton || (full && d->fullSkeleton.isFinite()))

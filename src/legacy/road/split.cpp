@@ -378,9 +378,9 @@ void Split::save(QXmlStreamWriter &writer, bool full)
 {
     KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
-    KavKernel::writeNumberAttribute(writer, QStringLiteral("dist"), QString::number(d->distance, 'f', 3));
+    KavKernel::writeNumberAttribute(writer, QStringLiteral("dist"), KavKernel::keptFixedText(d->distance, 3));
     if (d->maxSpeed != 60 || full)
-        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_speed"), QString::number(d->maxSpeed, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_speed"), KavKernel::keptFixedText(d->maxSpeed, 3));
     if (d->allowed != defaultClasses || full) {
         KavKernel::writeAttribute(writer, QStringLiteral("allowed"), QString::number(d->allowed));
         // Worked-out geometry beyond the projection's reach is left out.

@@ -263,7 +263,7 @@ void Stopline::save(QXmlStreamWriter &writer, bool full)
                             this);
     saveDynamicProperties(writer);
     if (full || !d->autoDistance)
-        KavKernel::writeNumberAttribute(writer, QStringLiteral("offset"), QString::number(d->distance, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("offset"), KavKernel::keptFixedText(d->distance, 3));
     if (d->excludeFromNodeShape)
         KavKernel::writeAttribute(writer, QStringLiteral("exclude_from_node_shape"), QStringLiteral("true"));
     if (full) {
