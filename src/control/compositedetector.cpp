@@ -428,7 +428,7 @@ void CompositeDetector::save(QXmlStreamWriter &writer, bool fullData)
     if (fullData) {
         updateGeometry();
         if (!d->skeleton.isEmpty() && d->valid)
-            KavKernel::writeNumberAttribute(writer, x_skeleton, d->skeleton.toString(false));
+            KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
         KavKernel::writeAttribute(writer, x_valid, d->valid ? QStringLiteral("true") : QStringLiteral("false"));
     }
     NetObject::save(writer, fullData);

@@ -364,14 +364,14 @@ void Route::save(QXmlStreamWriter &writer, bool fullData)
         updateGeometry();
         if (!d->routeEdges.isEmpty())
             KavKernel::writeAttribute(writer, x_all_edges, idsText(d->routeEdges));
-        KavKernel::writeNumberAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
     }
     if (fullData || int(d->allowed) != defaultAllowed)
         KavKernel::writeAttribute(writer, x_allowed, QString::number(int(d->allowed)));
     if (d->allowPartialSave) {
         KavKernel::writeAttribute(writer, x_partial, QStringLiteral("true"));
         if (!fullData) {
-            KavKernel::writeNumberAttribute(writer, x_skeleton, d->skeleton.toString(false));
+            KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
             if (!d->routeEdges.isEmpty())
                 KavKernel::writeAttribute(writer, x_all_edges, idsText(d->routeEdges));
         }

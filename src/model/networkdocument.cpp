@@ -525,7 +525,7 @@ bool Network::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool fu
             if (fullData)
                 KavKernel::writeAttribute(writer, x_full_data, QStringLiteral("true"));
             KavKernel::writeAttribute(writer, x_new_item_id, QString::number(d->newItemId));
-            KavKernel::writeNumberAttribute(writer, x_bound, QStringLiteral("%1,%2 %3,%4")
+            KavKernel::writeAttribute(writer, x_bound, QStringLiteral("%1,%2 %3,%4")
                                                .arg(bound.left(), 0, 'f', 8)
                                                .arg(bound.top(), 0, 'f', 8)
                                                .arg(bound.right(), 0, 'f', 8)

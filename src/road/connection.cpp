@@ -449,7 +449,7 @@ void Connection::save(QXmlStreamWriter &writer, bool fullData)
     if (hasOffset(d->endOffset))
         KavKernel::writeNumberAttribute(writer, x_end_offset, Road::fixed(d->endOffset, 2));
     if (!d->autoSkeleton || fullData) {
-        KavKernel::writeNumberAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
         KavKernel::writeAttribute(writer, x_auto_skeleton,
                               d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
     }

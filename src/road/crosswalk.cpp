@@ -488,10 +488,10 @@ void CrossWalk::save(QXmlStreamWriter &writer, bool fullData)
     KavKernel::writeNumberAttribute(writer, x_width, Road::fixed(d->width, 2));
     if (fullData) {
         updateGeometry();
-        KavKernel::writeNumberAttribute(writer, x_skeleton, d->skeleton.toString(false));
-        KavKernel::writeNumberAttribute(writer, x_shape, d->shape.toString(false));
-        KavKernel::writeNumberAttribute(writer, x_line1, GeoPolyline(d->line1).toString(false));
-        KavKernel::writeNumberAttribute(writer, x_line2, GeoPolyline(d->line2).toString(false));
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_shape, d->shape.toString(false));
+        KavKernel::writeAttribute(writer, x_line1, GeoPolyline(d->line1).toString(false));
+        KavKernel::writeAttribute(writer, x_line2, GeoPolyline(d->line2).toString(false));
     }
     if (d->button1 >= 0)
         KavKernel::writeAttribute(writer, x_button1, QString::number(d->button1));

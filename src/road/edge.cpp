@@ -739,7 +739,7 @@ void Edge::save(QXmlStreamWriter &writer, bool fullData)
     if (d->end)
         KavKernel::writeAttribute(writer, x_to, KavKernel::integerText(d->end->id()));
     if (!d->autoSkeleton || fullData) {
-        KavKernel::writeNumberAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
         KavKernel::writeAttribute(writer, x_auto_skeleton,
                               d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
     }
@@ -752,7 +752,7 @@ void Edge::save(QXmlStreamWriter &writer, bool fullData)
     if (fullData) {
         KavKernel::writeNumberAttribute(writer, x_width, Road::fixed(d->width, 2));
         KavKernel::writeNumberAttribute(writer, x_length, Road::fixed(d->length, 2));
-        KavKernel::writeNumberAttribute(writer, x_carriageway_skeleton, d->carriageway.toString(false));
+        KavKernel::writeAttribute(writer, x_carriageway_skeleton, d->carriageway.toString(false));
     }
     const QList<Lane *> lanes = d->lanes;
     for (Lane *lane : lanes)

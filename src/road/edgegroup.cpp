@@ -644,7 +644,7 @@ void EdgeGroup::save(QXmlStreamWriter &writer, bool fullData)
     if (d->end)
         KavKernel::writeAttribute(writer, x_to, KavKernel::integerText(d->end->id()));
     if (!d->autoSkeleton || fullData) {
-        KavKernel::writeNumberAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
         KavKernel::writeAttribute(writer, x_auto_skeleton,
                               d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
     }

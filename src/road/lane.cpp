@@ -508,8 +508,8 @@ void Lane::save(QXmlStreamWriter &writer, bool fullData)
         KavKernel::writeNumberAttribute(writer, x_width, Road::fixed(qMax(d->width, 0.001), 3));
     if (fullData) {
         updateGeometry();
-        KavKernel::writeNumberAttribute(writer, x_skeleton, d->skeleton.toString(false));
-        KavKernel::writeNumberAttribute(writer, x_full_skeleton, fullSkeleton().toString(false));
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_full_skeleton, fullSkeleton().toString(false));
     }
     if (d->giveWay || fullData)
         KavKernel::writeAttribute(writer, x_give_way,
@@ -517,7 +517,7 @@ void Lane::save(QXmlStreamWriter &writer, bool fullData)
     if (fullData) {
         KavKernel::writeNumberAttribute(writer, x_length, Road::fixed(d->length, 2));
         KavKernel::writeNumberAttribute(writer, x_full_length, Road::fixed(d->fullLength, 2));
-        KavKernel::writeNumberAttribute(writer, x_shape, d->shape.toString(false));
+        KavKernel::writeAttribute(writer, x_shape, d->shape.toString(false));
     }
     if (!Road::sameValue(d->maxSpeed, defaultMaxSpeed) || fullData)
         KavKernel::writeNumberAttribute(writer, x_max_speed, Road::fixed(d->maxSpeed, 3));

@@ -615,7 +615,7 @@ void Node::save(QXmlStreamWriter &writer, bool fullData)
     KavKernel::writeAttribute(writer, x_type,
                           QString::fromLatin1(QMetaEnum::fromType<Type>().valueToKey(d->type)));
     if (d->type != DeadEnd && (!d->autoShape || fullData)) {
-        KavKernel::writeNumberAttribute(writer, x_shape, shape().toString(false));
+        KavKernel::writeAttribute(writer, x_shape, shape().toString(false));
         KavKernel::writeAttribute(writer, x_auto_shape,
                               d->autoShape ? QStringLiteral("true") : QStringLiteral("false"));
     }

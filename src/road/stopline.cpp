@@ -306,7 +306,7 @@ void Stopline::save(QXmlStreamWriter &writer, bool fullData)
                                                              : QStringLiteral("false"));
     if (fullData) {
         KavKernel::writeAttribute(writer, x_pos, Road::pointText(d->pos));
-        KavKernel::writeNumberAttribute(writer, x_line, GeoPolyline(d->line).toString(false));
+        KavKernel::writeAttribute(writer, x_line, GeoPolyline(d->line).toString(false));
     }
     NetObject::save(writer, fullData);
     writer.writeEndElement();

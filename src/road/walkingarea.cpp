@@ -355,7 +355,7 @@ void WalkingArea::save(QXmlStreamWriter &writer, bool fullData)
     KavKernel::startElement(writer, tag(), this);
     if (!d->autoShape || fullData) {
         updateGeometry();
-        KavKernel::writeNumberAttribute(writer, x_shape, d->shape.toString(false));
+        KavKernel::writeAttribute(writer, x_shape, d->shape.toString(false));
         KavKernel::writeAttribute(writer, x_auto_shape,
                               d->autoShape ? QStringLiteral("true") : QStringLiteral("false"));
         if (fullData)

@@ -18,6 +18,7 @@ ElementParts legacyElementParts(NetObject *object, QXmlStreamWriter &writer, boo
     parts.object = object;
     // The legacy readers work "shape" and "pos" out again.
     parts.readsWorkedOutGeometry = false;
+    parts.refusesPointLists = true;
     return parts;
 }
 

@@ -81,7 +81,7 @@ void writeDetectorElement(QXmlStreamWriter &writer, const ElementParts &parts,
         KavKernel::writeNumberAttribute(writer, QStringLiteral("length"), shortNumber(element.length));
     KavKernel::writeNumberAttribute(writer, QStringLiteral("dist"), shortNumber(element.distance));
     if (fullData) {
-        writeWorkedOut(writer, parts, QStringLiteral("shape"), element.shape);
+        KavKernel::writeAttribute(writer, QStringLiteral("shape"), element.shape);
         writeWorkedOut(writer, parts, QStringLiteral("pos"), element.pos);
     }
     if (element.tlId >= 0)
@@ -136,7 +136,7 @@ void writePtStopElement(QXmlStreamWriter &writer, const ElementParts &parts,
     if (!(element.width == 2.0) || fullData)
         KavKernel::writeNumberAttribute(writer, QStringLiteral("width"), QString::number(element.width, 'g', 6));
     if (fullData) {
-        writeWorkedOut(writer, parts, QStringLiteral("shape"), element.shape);
+        KavKernel::writeAttribute(writer, QStringLiteral("shape"), element.shape);
         writeWorkedOut(writer, parts, QStringLiteral("pos"), element.pos);
     }
     KavKernel::writeAttribute(writer, QStringLiteral("allowed"), KavKernel::integerText(element.allowed));
@@ -186,7 +186,9 @@ void writePolygonElement(QXmlStreamWriter &writer, const ElementParts &parts,
     KavKernel::startElement(writer, QStringLiteral("PolygonObject"), parts.object);
     call(parts.dynamicProperties);
     if (!element.shape.isEmpty())
-        KavKernel::writeNumberAttribute(writer, QStringLiteral("shape"), element.shape);
+        parts.refusesPointLists
+            ? KavKernel::writeNumberAttribute(writer, QStringLiteral("shape"), element.shape)
+            : KavKernel::writeAttribute(writer, QStringLiteral("shape"), element.shape);
     KavKernel::writeAttribute(writer, QStringLiteral("background"), element.background);
     KavKernel::writeAttribute(writer, QStringLiteral("border"), element.border);
     call(parts.base);

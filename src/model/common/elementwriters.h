@@ -25,6 +25,10 @@ struct ElementParts
     // of detectors, detector groups, stops and granules (full data), so that
     // the writer refuses numbers there that they would refuse.
     bool readsWorkedOutGeometry = true;
+    // Whether the generation's readers refuse a point list (a polygon's
+    // "shape") with a number they cannot take; the current ones leave such
+    // a list out with a warning.
+    bool refusesPointLists = false;
 };
 
 // "Detector": "length" when not 5 or with full data, "dist", with full data
