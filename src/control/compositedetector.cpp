@@ -15,6 +15,7 @@
 #include "road/lane.h"
 #include "road/road_p.h"
 #include "road/stopline.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -409,12 +410,12 @@ QSet<NetObject *> CompositeDetector::neededToplevelObjects()
 
 void CompositeDetector::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (d->start)
-        writer.writeAttribute(x_start, QString::number(d->start->id()));
+        KavKernel::writeAttribute(writer, x_start, QString::number(d->start->id()));
     if (d->end)
-        writer.writeAttribute(x_end, QString::number(d->end->id()));
+        KavKernel::writeAttribute(writer, x_end, QString::number(d->end->id()));
     ControllerNumbers numbers;
     numbers.tl = d->tl;
     numbers.phase = d->phase;
@@ -427,8 +428,8 @@ void CompositeDetector::save(QXmlStreamWriter &writer, bool fullData)
     if (fullData) {
         updateGeometry();
         if (!d->skeleton.isEmpty() && d->valid)
-            writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
-        writer.writeAttribute(x_valid, d->valid ? QStringLiteral("true") : QStringLiteral("false"));
+            KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_valid, d->valid ? QStringLiteral("true") : QStringLiteral("false"));
     }
     NetObject::save(writer, fullData);
     writer.writeEndElement();

@@ -282,6 +282,7 @@ void Detector::save(QXmlStreamWriter &writer, bool fullData)
     ElementParts parts;
     parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
     parts.base = [&] { NetObject::save(writer, fullData); };
+    parts.object = this;
     DetectorElement element;
     element.length = d->length;
     element.distance = d->distance;

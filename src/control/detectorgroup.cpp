@@ -225,6 +225,7 @@ void DetectorGroup::save(QXmlStreamWriter &writer, bool fullData)
     ElementParts parts;
     parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
     parts.base = [&] { NetObject::save(writer, fullData); };
+    parts.object = this;
     DetectorGroupElement element;
     element.allowed = int(d->allowed);
     element.allClasses = Lane::vcAll;

@@ -232,6 +232,7 @@ void EmergencyDetector::save(QXmlStreamWriter &writer, bool fullData)
     ElementParts parts;
     parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
     parts.base = [&] { NetObject::save(writer, fullData); };
+    parts.object = this;
     EmergencyDetectorElement element;
     element.pos = Road::pointText(pos());
     element.radius = d->radius;

@@ -287,6 +287,7 @@ void Granule::save(QXmlStreamWriter &writer, bool fullData)
     ElementParts parts;
     parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
     parts.base = [&] { NetObject::save(writer, fullData); };
+    parts.object = this;
     GranuleElement element;
     element.tlId = d->tlId;
     if (fullData)

@@ -7,6 +7,7 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/road_p.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QPointer>
 #include <QTextStream>
@@ -220,17 +221,17 @@ QByteArray OdMatrix::toVFormat() const
 
 void OdMatrix::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
-    writer.writeAttribute(x_veh_type, QString::number(int(d->vehiclesType)));
+    KavKernel::writeAttribute(writer, x_veh_type, QString::number(int(d->vehiclesType)));
     for (const OdCellData *cell : qAsConst(d->cells)) {
-        writer.writeStartElement(x_Cell);
-        writer.writeAttribute(x_from, QString::number(cell->from ? cell->from->id() : 0));
-        writer.writeAttribute(x_to, QString::number(cell->to ? cell->to->id() : 0));
+        KavKernel::startElement(writer, x_Cell);
+        KavKernel::writeAttribute(writer, x_from, QString::number(cell->from ? cell->from->id() : 0));
+        KavKernel::writeAttribute(writer, x_to, QString::number(cell->to ? cell->to->id() : 0));
         if (isSet(cell->forward))
-            writer.writeAttribute(x_forward, Road::fixed(cell->forward, 2));
+            KavKernel::writeNumberAttribute(writer, x_forward, Road::fixed(cell->forward, 2));
         if (isSet(cell->reverse))
-            writer.writeAttribute(x_reverse, Road::fixed(cell->reverse, 2));
+            KavKernel::writeNumberAttribute(writer, x_reverse, Road::fixed(cell->reverse, 2));
         writer.writeEndElement();
     }
     NetObject::save(writer, fullData);

@@ -242,6 +242,7 @@ void PtStop::save(QXmlStreamWriter &writer, bool fullData)
     ElementParts parts;
     parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
     parts.base = [&] { NetObject::save(writer, fullData); };
+    parts.object = this;
     PtStopElement element;
     element.distance = d->distance;
     element.length = d->length;

@@ -14,6 +14,7 @@
 #include "road/lane.h"
 #include "road/road_p.h"
 #include "road/stopline.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QPointer>
 #include <QSet>
@@ -355,24 +356,24 @@ void Route::save(QXmlStreamWriter &writer, bool fullData)
 {
     if (d->controlEdges.isEmpty() && !d->allowPartialSave)
         return;
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (!d->controlEdges.isEmpty())
-        writer.writeAttribute(x_edges, idsText(d->controlEdges));
+        KavKernel::writeAttribute(writer, x_edges, idsText(d->controlEdges));
     if (fullData) {
         updateGeometry();
         if (!d->routeEdges.isEmpty())
-            writer.writeAttribute(x_all_edges, idsText(d->routeEdges));
-        writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
+            KavKernel::writeAttribute(writer, x_all_edges, idsText(d->routeEdges));
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
     }
     if (fullData || int(d->allowed) != defaultAllowed)
-        writer.writeAttribute(x_allowed, QString::number(int(d->allowed)));
+        KavKernel::writeAttribute(writer, x_allowed, QString::number(int(d->allowed)));
     if (d->allowPartialSave) {
-        writer.writeAttribute(x_partial, QStringLiteral("true"));
+        KavKernel::writeAttribute(writer, x_partial, QStringLiteral("true"));
         if (!fullData) {
-            writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
+            KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
             if (!d->routeEdges.isEmpty())
-                writer.writeAttribute(x_all_edges, idsText(d->routeEdges));
+                KavKernel::writeAttribute(writer, x_all_edges, idsText(d->routeEdges));
         }
     }
     const QList<Detector *> detectors = findChildren<Detector *>(QString(), Qt::FindDirectChildrenOnly);

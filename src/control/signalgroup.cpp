@@ -286,6 +286,7 @@ void SignalGroup::save(QXmlStreamWriter &writer, bool fullData)
     ElementParts parts;
     parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
     parts.base = [&] { NetObject::save(writer, fullData); };
+    parts.object = this;
     SignalGroupElement element;
     element.tlId = d->tlId;
     for (Connection *connection : qAsConst(d->connections))

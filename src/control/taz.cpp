@@ -11,6 +11,7 @@
 #include "model/xmlreaders.h"
 #include "road/edge.h"
 #include "road/road_p.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QPointer>
 #include <QXmlStreamReader>
@@ -275,17 +276,21 @@ QSet<NetObject *> Taz::neededToplevelObjects()
 
 void Taz::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
-    writer.writeAttribute(x_pos, Road::pointText(d->pos));
+    KavKernel::writeNumberAttribute(writer, x_pos, Road::pointText(d->pos));
     for (auto it = d->edges.constBegin(); it != d->edges.constEnd(); ++it) {
-        writer.writeStartElement(x_Edge);
-        writer.writeAttribute(x_id, QString::number(it.key()->id()));
-        writer.writeAttribute(x_link_dist, Road::fixed(it.value()->linkDist, 2));
-        writer.writeAttribute(x_source, it.value()->source ? QStringLiteral("true")
+        KavKernel::startElement(writer, x_Edge);
+        KavKernel::writeAttribute(writer, x_id, QString::number(it.key()->id()));
+        // A link read without a distance has none (NaN) and is written
+        // without one, as it was read.
+        if (!qIsNaN(it.value()->linkDist))
+            KavKernel::writeNumberAttribute(writer, x_link_dist,
+                                            Road::fixed(it.value()->linkDist, 2));
+        KavKernel::writeAttribute(writer, x_source, it.value()->source ? QStringLiteral("true")
                                                            : QStringLiteral("false"));
         if (!d->autoFlowParts)
-            writer.writeAttribute(x_flow_part, QString::number(it.value()->flowPart));
+            KavKernel::writeAttribute(writer, x_flow_part, QString::number(it.value()->flowPart));
         writer.writeEndElement();
     }
     NetObject::save(writer, fullData);

@@ -7,6 +7,7 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "road/edge.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -282,22 +283,22 @@ void TrafficState::linkedObjectDestroyed(NetObject *obj)
 
 void TrafficState::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
-    writer.writeAttribute(x_veh_type, QString::number(int(d->vehicleType)));
+    KavKernel::writeAttribute(writer, x_veh_type, QString::number(int(d->vehicleType)));
     if (d->defaultTurns != TurnPercentage())
-        writer.writeAttribute(x_def_tlsr, d->defaultTurns.toString());
+        KavKernel::writeAttribute(writer, x_def_tlsr, d->defaultTurns.toString());
     for (auto it = d->turns.constBegin(); it != d->turns.constEnd(); ++it) {
-        writer.writeStartElement(x_Cell);
-        writer.writeAttribute(x_from, QString::number(it.key().first->id()));
-        writer.writeAttribute(x_to, QString::number(it.key().second->id()));
-        writer.writeAttribute(x_value, QString::number(it.value()));
+        KavKernel::startElement(writer, x_Cell);
+        KavKernel::writeAttribute(writer, x_from, QString::number(it.key().first->id()));
+        KavKernel::writeAttribute(writer, x_to, QString::number(it.key().second->id()));
+        KavKernel::writeNumberAttribute(writer, x_value, QString::number(it.value()));
         writer.writeEndElement();
     }
     for (auto it = d->inputFlows.constBegin(); it != d->inputFlows.constEnd(); ++it) {
-        writer.writeStartElement(x_Flow);
-        writer.writeAttribute(x_taz, QString::number(it.key()->id()));
-        writer.writeAttribute(x_value, QString::number(it.value()));
+        KavKernel::startElement(writer, x_Flow);
+        KavKernel::writeAttribute(writer, x_taz, QString::number(it.key()->id()));
+        KavKernel::writeNumberAttribute(writer, x_value, QString::number(it.value()));
         writer.writeEndElement();
     }
     NetObject::save(writer, fullData);

@@ -9,6 +9,7 @@
 
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
+#include "geometry/kernel/attributewriter.h"
 #include "geometry/kernel/numbertext.h"
 #include "geometry/kernel/xmlcontent.h"
 
@@ -470,9 +471,10 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
             .arg(QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1))
             .arg(m_id);
     }
+    KavKernel::beginObjectAttributes(writer, this);
     if (!name.isEmpty())
-        writer.writeAttribute(x_name, name);
-    writer.writeAttribute(x_id, KavKernel::integerText(m_id));
+        KavKernel::writeAttribute(writer, x_name, name);
+    KavKernel::writeAttribute(writer, x_id, KavKernel::integerText(m_id));
     KavKernel::writeDynamicAttributes(
         writer, this, true, [this](const QString &attribute) { throwNotXmlName(this, attribute); },
         [this](const QString &attribute) { throwValueNotWritable(this, attribute); });

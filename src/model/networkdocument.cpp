@@ -14,6 +14,7 @@
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 #include "geometry/geoutil.h"
+#include "geometry/kernel/attributewriter.h"
 #include "geometry/kernel/documentfile.h"
 #include "geometry/kernel/documentorder.h"
 #include "geometry/kernel/documenttype.h"
@@ -53,7 +54,38 @@ void writeNetworkName(QXmlStreamWriter &writer, const Network *network)
 {
     if (!KavKernel::isNameText(network->objectName()))
         throw Network::tr("The network's name holds a control character and cannot be written");
-    writer.writeAttribute(x_name, network->objectName());
+    KavKernel::writeAttribute(writer, x_name, network->objectName());
+}
+
+// What the writers refuse, in this generation's words: an object is named
+// by its class and its name or id ("Edge 12"), the network by its name.
+KavKernel::WriterRefusals writerRefusals()
+{
+    KavKernel::WriterRefusals refusals;
+    refusals.name = [](const QObject *obj) {
+        if (auto *network = qobject_cast<const Network *>(obj))
+            return network->objectName().isEmpty() ? x_Network : network->objectName();
+        auto *netObject = qobject_cast<const NetObject *>(obj);
+        if (!netObject)
+            return QString();
+        QString shown = netObject->property("className").toString();
+        if (shown.isEmpty())
+            shown = QString::fromLatin1(obj->metaObject()->className()).section(QLatin1String("::"), -1);
+        return shown + QLatin1Char(' ') + netObject->printableName();
+    };
+    refusals.notFinite =
+        Network::tr("%1: attribute '%2' cannot be written, it holds %3, which is no finite number");
+    refusals.beyondBound = Network::tr("%1: attribute '%2' cannot be written, it holds %3, which "
+                                       "lies beyond the largest number a document holds (%4)");
+    refusals.twice = Network::tr("%1: attribute '%2' cannot be written twice in one element");
+    refusals.ofElement = Network::tr("%1, element %2");
+    return refusals;
+}
+
+// Starts the root element, whose attributes follow.
+void startRoot(QXmlStreamWriter &writer, const Network *network)
+{
+    KavKernel::startElement(writer, x_Network, network);
 }
 
 QList<QPointer<QObject>> guardedChildren(const QObjectList &objects)
@@ -432,19 +464,20 @@ bool Network::save(QXmlStreamWriter &writer, bool resetChanged, bool fullData)
 {
     Q_D(Network);
     d->errorString.clear();
+    const KavKernel::WriterRefusals refusals = writerRefusals();
     const bool written = KavKernel::writeNetworkDocument(
         writer,
         [&] {
-            writer.writeStartElement(x_Network);
-            writer.writeAttribute(x_version, documentVersion);
+            startRoot(writer, this);
+            KavKernel::writeAttribute(writer, x_version, documentVersion);
             const QByteArray projection = d->projectionText();
             if (!projection.isEmpty())
-                writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(projection));
+                KavKernel::writeAttribute(writer, x_proj_str, QString::fromLocal8Bit(projection));
             if (!objectName().isEmpty())
                 writeNetworkName(writer, this);
-            writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
+            KavKernel::writeAttribute(writer, x_new_item_id, QString::number(d->newItemId));
             if (fullData)
-                writer.writeAttribute(x_full_data, QStringLiteral("true"));
+                KavKernel::writeAttribute(writer, x_full_data, QStringLiteral("true"));
             const QString shown =
                 objectName().isEmpty() ? QStringLiteral("Network") : objectName();
             KavKernel::writeRootProperties(
@@ -462,7 +495,7 @@ bool Network::save(QXmlStreamWriter &writer, bool resetChanged, bool fullData)
             KavKernel::writeChildrenInRowOrder<NetObject, CustomObject>(
                 writer, children(), netObjectTypes, netObjectTypeCount, fullData);
         },
-        &d->errorString);
+        refusals, &d->errorString);
     if (!written)
         return false;
     if (resetChanged)
@@ -474,6 +507,7 @@ bool Network::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool fu
 {
     Q_D(Network);
     d->errorString.clear();
+    const KavKernel::WriterRefusals refusals = writerRefusals();
     return KavKernel::writeNetworkDocument(
         writer,
         [&] {
@@ -483,15 +517,15 @@ bool Network::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool fu
                     bound |= objectBox(obj);
             }
 
-            writer.writeStartElement(x_Network);
-            writer.writeAttribute(x_version, documentVersion);
-            writer.writeAttribute(x_proj_str, QString::fromLocal8Bit(d->projectionText()));
+            startRoot(writer, this);
+            KavKernel::writeAttribute(writer, x_version, documentVersion);
+            KavKernel::writeAttribute(writer, x_proj_str, QString::fromLocal8Bit(d->projectionText()));
             if (!objectName().isEmpty())
                 writeNetworkName(writer, this);
             if (fullData)
-                writer.writeAttribute(x_full_data, QStringLiteral("true"));
-            writer.writeAttribute(x_new_item_id, QString::number(d->newItemId));
-            writer.writeAttribute(x_bound, QStringLiteral("%1,%2 %3,%4")
+                KavKernel::writeAttribute(writer, x_full_data, QStringLiteral("true"));
+            KavKernel::writeAttribute(writer, x_new_item_id, QString::number(d->newItemId));
+            KavKernel::writeAttribute(writer, x_bound, QStringLiteral("%1,%2 %3,%4")
                                                .arg(bound.left(), 0, 'f', 8)
                                                .arg(bound.top(), 0, 'f', 8)
                                                .arg(bound.right(), 0, 'f', 8)
@@ -500,7 +534,7 @@ bool Network::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool fu
             KavKernel::writeListedInRowOrder<NetObject, CustomObject>(
                 writer, objects, netObjectTypes, netObjectTypeCount, fullData);
         },
-        &d->errorString);
+        refusals, &d->errorString);
 }
 
 namespace {

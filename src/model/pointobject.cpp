@@ -9,6 +9,7 @@
 #include "geometry/geotext.h"
 #include "geometry/geoutil.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -46,7 +47,7 @@ NetObject *PointObject::fromStream(QXmlStreamReader &reader, Network *network, b
 
 void PointObject::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     const auto number = [](double v) {
         QString text = QString::number(v, 'f', 2);
@@ -54,8 +55,8 @@ void PointObject::save(QXmlStreamWriter &writer, bool fullData)
             text.remove(0, 1);
         return text;
     };
-    writer.writeAttribute(x_pos, number(m_pos.x()) + QLatin1Char(',') + number(m_pos.y()));
-    writer.writeAttribute(x_type, m_type);
+    KavKernel::writeNumberAttribute(writer, x_pos, number(m_pos.x()) + QLatin1Char(',') + number(m_pos.y()));
+    KavKernel::writeAttribute(writer, x_type, m_type);
     NetObject::save(writer, fullData);
     writer.writeEndElement();
 }

@@ -59,6 +59,7 @@ void PolygonObject::save(QXmlStreamWriter &writer, bool fullData)
     ElementParts parts;
     parts.dynamicProperties = [&] { saveDynamicProperties(writer); };
     parts.base = [&] { NetObject::save(writer, fullData); };
+    parts.object = this;
     PolygonElement element;
     if (!m_shape.isEmpty())
         element.shape = m_shape.toString(false);

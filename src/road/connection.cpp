@@ -17,6 +17,7 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QPointer>
 #include <QXmlStreamReader>
@@ -435,27 +436,27 @@ void Connection::setChanged(NetObject *sender, ChangesFlags flags)
 
 void Connection::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (fullData)
         updateGeometry();
     if (Lane *lane = startLane())
-        writer.writeAttribute(x_from, KavKernel::integerText(lane->id()));
+        KavKernel::writeAttribute(writer, x_from, KavKernel::integerText(lane->id()));
     if (Lane *lane = endLane())
-        writer.writeAttribute(x_to, KavKernel::integerText(lane->id()));
+        KavKernel::writeAttribute(writer, x_to, KavKernel::integerText(lane->id()));
     if (hasOffset(d->startOffset))
-        writer.writeAttribute(x_start_offset, Road::fixed(d->startOffset, 2));
+        KavKernel::writeNumberAttribute(writer, x_start_offset, Road::fixed(d->startOffset, 2));
     if (hasOffset(d->endOffset))
-        writer.writeAttribute(x_end_offset, Road::fixed(d->endOffset, 2));
+        KavKernel::writeNumberAttribute(writer, x_end_offset, Road::fixed(d->endOffset, 2));
     if (!d->autoSkeleton || fullData) {
-        writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
-        writer.writeAttribute(x_auto_skeleton,
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_auto_skeleton,
                               d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
     }
     if (!Road::sameValue(d->maxSpeed, defaultMaxSpeed) || fullData) {
-        writer.writeAttribute(x_max_speed, Road::fixed(d->maxSpeed, 2));
+        KavKernel::writeNumberAttribute(writer, x_max_speed, Road::fixed(d->maxSpeed, 2));
         if (fullData)
-            writer.writeAttribute(x_lanes_angle, Road::fixed(d->lanesAngle, 2));
+            KavKernel::writeNumberAttribute(writer, x_lanes_angle, Road::fixed(d->lanesAngle, 2));
     }
     const QList<Detector *> detectors = findChildren<Detector *>();
     for (Detector *detector : detectors)

@@ -16,6 +16,7 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QPointer>
 #include <QXmlStreamReader>
@@ -474,30 +475,30 @@ void CrossWalk::updateGeometry()
 
 void CrossWalk::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (d->junction)
-        writer.writeAttribute(x_junc, KavKernel::integerText(d->junction->id()));
+        KavKernel::writeAttribute(writer, x_junc, KavKernel::integerText(d->junction->id()));
     if (d->lane1)
-        writer.writeAttribute(x_lane1, KavKernel::integerText(d->lane1->id()));
-    writer.writeAttribute(x_dist1, Road::fixed(d->offset1, 2));
+        KavKernel::writeAttribute(writer, x_lane1, KavKernel::integerText(d->lane1->id()));
+    KavKernel::writeNumberAttribute(writer, x_dist1, Road::fixed(d->offset1, 2));
     if (d->lane2)
-        writer.writeAttribute(x_lane2, KavKernel::integerText(d->lane2->id()));
-    writer.writeAttribute(x_dist2, Road::fixed(d->offset2, 2));
-    writer.writeAttribute(x_width, Road::fixed(d->width, 2));
+        KavKernel::writeAttribute(writer, x_lane2, KavKernel::integerText(d->lane2->id()));
+    KavKernel::writeNumberAttribute(writer, x_dist2, Road::fixed(d->offset2, 2));
+    KavKernel::writeNumberAttribute(writer, x_width, Road::fixed(d->width, 2));
     if (fullData) {
         updateGeometry();
-        writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
-        writer.writeAttribute(x_shape, d->shape.toString(false));
-        writer.writeAttribute(x_line1, GeoPolyline(d->line1).toString(false));
-        writer.writeAttribute(x_line2, GeoPolyline(d->line2).toString(false));
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_shape, d->shape.toString(false));
+        KavKernel::writeAttribute(writer, x_line1, GeoPolyline(d->line1).toString(false));
+        KavKernel::writeAttribute(writer, x_line2, GeoPolyline(d->line2).toString(false));
     }
     if (d->button1 >= 0)
-        writer.writeAttribute(x_button1, QString::number(d->button1));
+        KavKernel::writeAttribute(writer, x_button1, QString::number(d->button1));
     if (d->button2 >= 0)
-        writer.writeAttribute(x_button2, QString::number(d->button2));
+        KavKernel::writeAttribute(writer, x_button2, QString::number(d->button2));
     if (!Road::sameValue(d->maxSpeed, defaultMaxSpeed) || fullData)
-        writer.writeAttribute(x_max_speed, Road::fixed(d->maxSpeed, 2));
+        KavKernel::writeNumberAttribute(writer, x_max_speed, Road::fixed(d->maxSpeed, 2));
     NetObject::save(writer, fullData);
     writer.writeEndElement();
 }

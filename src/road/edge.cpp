@@ -22,6 +22,7 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -729,29 +730,29 @@ void Edge::setChanged(NetObject *sender, ChangesFlags flags)
 
 void Edge::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (fullData)
         updateGeometry(true);
     if (d->start)
-        writer.writeAttribute(x_from, KavKernel::integerText(d->start->id()));
+        KavKernel::writeAttribute(writer, x_from, KavKernel::integerText(d->start->id()));
     if (d->end)
-        writer.writeAttribute(x_to, KavKernel::integerText(d->end->id()));
+        KavKernel::writeAttribute(writer, x_to, KavKernel::integerText(d->end->id()));
     if (!d->autoSkeleton || fullData) {
-        writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
-        writer.writeAttribute(x_auto_skeleton,
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_auto_skeleton,
                               d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
     }
     // An offset that rounds to no offset is left out, as it reads back.
     const QString lanesOffset = Road::fixed(d->lanesOffset, 3);
     if (lanesOffset.toDouble() != 0)
-        writer.writeAttribute(x_lanes_offset, lanesOffset);
+        KavKernel::writeNumberAttribute(writer, x_lanes_offset, lanesOffset);
     if (d->slope != 0)
-        writer.writeAttribute(x_slope, QString::number(d->slope));
+        KavKernel::writeNumberAttribute(writer, x_slope, QString::number(d->slope));
     if (fullData) {
-        writer.writeAttribute(x_width, Road::fixed(d->width, 2));
-        writer.writeAttribute(x_length, Road::fixed(d->length, 2));
-        writer.writeAttribute(x_carriageway_skeleton, d->carriageway.toString(false));
+        KavKernel::writeNumberAttribute(writer, x_width, Road::fixed(d->width, 2));
+        KavKernel::writeNumberAttribute(writer, x_length, Road::fixed(d->length, 2));
+        KavKernel::writeAttribute(writer, x_carriageway_skeleton, d->carriageway.toString(false));
     }
     const QList<Lane *> lanes = d->lanes;
     for (Lane *lane : lanes)

@@ -11,6 +11,7 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -633,29 +634,30 @@ QSet<NetObject *> EdgeGroup::neededToplevelObjects()
 
 void EdgeGroup::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     // A document with full data carries the values as computed now.
     if (fullData)
         updateGeometry();
     if (d->start)
-        writer.writeAttribute(x_from, KavKernel::integerText(d->start->id()));
+        KavKernel::writeAttribute(writer, x_from, KavKernel::integerText(d->start->id()));
     if (d->end)
-        writer.writeAttribute(x_to, KavKernel::integerText(d->end->id()));
+        KavKernel::writeAttribute(writer, x_to, KavKernel::integerText(d->end->id()));
     if (!d->autoSkeleton || fullData) {
-        writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
-        writer.writeAttribute(x_auto_skeleton,
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_auto_skeleton,
                               d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
     }
     if (qAbs(d->splitLaneWidth) > 1e-12)
-        writer.writeAttribute(x_split_lane_width, Road::fixed(d->splitLaneWidth, 3));
-    if (fullData)
-        writer.writeAttribute(x_length, Road::fixed(d->length, 2));
+        KavKernel::writeNumberAttribute(writer, x_split_lane_width, Road::fixed(d->splitLaneWidth, 3));
+    // A group without a skeleton has no length (NaN), which no document holds.
+    if (fullData && !qIsNaN(d->length))
+        KavKernel::writeNumberAttribute(writer, x_length, Road::fixed(d->length, 2));
     if (edgeCount() > 0) {
         QStringList ids;
         for (Edge *edge : edges())
             ids.append(KavKernel::integerText(edge->id()));
-        writer.writeAttribute(x_edges, ids.join(QLatin1Char(',')));
+        KavKernel::writeAttribute(writer, x_edges, ids.join(QLatin1Char(',')));
     }
     NetObject::save(writer, fullData);
     writer.writeEndElement();
@@ -688,6 +690,10 @@ void EdgeGroup::load(QXmlStreamReader &reader, Network *network, bool fullData)
         setSkeleton(skeleton);
     setAutoSkeleton(readBoolAttribute(reader, attributes, known, x_auto_skeleton, true));
     d->length = readDoubleAttribute(reader, attributes, known, x_length, false);
+    // A full document carries the computed values, and nothing computes
+    // them again after its read: a length it lacks is the skeleton's.
+    if (qIsNaN(d->length) && fullData && d->skeleton.count() > 1)
+        d->length = d->skeleton.length();
     const bool lengthRead = !qIsNaN(d->length);
     const double splitLaneWidth =
         readDoubleAttribute(reader, attributes, known, x_split_lane_width, false);

@@ -18,6 +18,7 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QMetaEnum>
 #include <QXmlStreamReader>
@@ -499,29 +500,29 @@ void Lane::setChanged(NetObject *sender, ChangesFlags flags)
 
 void Lane::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (!Road::sameValue(d->width, defaultWidth) || fullData)
         // A width too small for three decimals is written as the smallest
         // that reads back as a width.
-        writer.writeAttribute(x_width, Road::fixed(qMax(d->width, 0.001), 3));
+        KavKernel::writeNumberAttribute(writer, x_width, Road::fixed(qMax(d->width, 0.001), 3));
     if (fullData) {
         updateGeometry();
-        writer.writeAttribute(x_skeleton, d->skeleton.toString(false));
-        writer.writeAttribute(x_full_skeleton, fullSkeleton().toString(false));
+        KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, x_full_skeleton, fullSkeleton().toString(false));
     }
     if (d->giveWay || fullData)
-        writer.writeAttribute(x_give_way,
+        KavKernel::writeAttribute(writer, x_give_way,
                               d->giveWay ? QStringLiteral("true") : QStringLiteral("false"));
     if (fullData) {
-        writer.writeAttribute(x_length, Road::fixed(d->length, 2));
-        writer.writeAttribute(x_full_length, Road::fixed(d->fullLength, 2));
-        writer.writeAttribute(x_shape, d->shape.toString(false));
+        KavKernel::writeNumberAttribute(writer, x_length, Road::fixed(d->length, 2));
+        KavKernel::writeNumberAttribute(writer, x_full_length, Road::fixed(d->fullLength, 2));
+        KavKernel::writeAttribute(writer, x_shape, d->shape.toString(false));
     }
     if (!Road::sameValue(d->maxSpeed, defaultMaxSpeed) || fullData)
-        writer.writeAttribute(x_max_speed, Road::fixed(d->maxSpeed, 3));
+        KavKernel::writeNumberAttribute(writer, x_max_speed, Road::fixed(d->maxSpeed, 3));
     if (int(d->allowed) != defaultAllowed || fullData)
-        writer.writeAttribute(x_allowed, QString::number(int(d->allowed)));
+        KavKernel::writeAttribute(writer, x_allowed, QString::number(int(d->allowed)));
     d->stopline->save(writer, fullData);
     d->startline->save(writer, fullData);
     const QList<Detector *> detectors = findChildren<Detector *>();

@@ -20,6 +20,7 @@
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QMetaEnum>
 #include <QXmlStreamReader>
@@ -608,14 +609,14 @@ void Node::setChanged(NetObject *sender, ChangesFlags flags)
 
 void Node::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
-    writer.writeAttribute(x_pos, Road::pointText(pos()));
-    writer.writeAttribute(x_type,
+    KavKernel::writeNumberAttribute(writer, x_pos, Road::pointText(pos()));
+    KavKernel::writeAttribute(writer, x_type,
                           QString::fromLatin1(QMetaEnum::fromType<Type>().valueToKey(d->type)));
     if (d->type != DeadEnd && (!d->autoShape || fullData)) {
-        writer.writeAttribute(x_shape, shape().toString(false));
-        writer.writeAttribute(x_auto_shape,
+        KavKernel::writeAttribute(writer, x_shape, shape().toString(false));
+        KavKernel::writeAttribute(writer, x_auto_shape,
                               d->autoShape ? QStringLiteral("true") : QStringLiteral("false"));
     }
     const QList<EmergencyDetector *> detectors = findChildren<EmergencyDetector *>();

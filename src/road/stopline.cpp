@@ -13,6 +13,7 @@
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -289,22 +290,23 @@ void Stopline::setChanged(NetObject *sender, ChangesFlags flags)
 
 void Stopline::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(d->isStopline ? QStringLiteral("Stopline")
-                                           : QStringLiteral("Startline"));
+    KavKernel::startElement(writer,
+                            d->isStopline ? QStringLiteral("Stopline") : QStringLiteral("Startline"),
+                            this);
     saveDynamicProperties(writer);
     if (!d->autoDistance || fullData) {
         updateGeometry();
-        writer.writeAttribute(x_offset, Road::fixed(d->distance, 2));
-        writer.writeAttribute(x_auto_distance,
+        KavKernel::writeNumberAttribute(writer, x_offset, Road::fixed(d->distance, 2));
+        KavKernel::writeAttribute(writer, x_auto_distance,
                               d->autoDistance ? QStringLiteral("true") : QStringLiteral("false"));
     }
     if (d->excludeFromNodeShape || fullData)
-        writer.writeAttribute(x_exclude_from_node_shape, d->excludeFromNodeShape
+        KavKernel::writeAttribute(writer, x_exclude_from_node_shape, d->excludeFromNodeShape
                                                              ? QStringLiteral("true")
                                                              : QStringLiteral("false"));
     if (fullData) {
-        writer.writeAttribute(x_pos, Road::pointText(d->pos));
-        writer.writeAttribute(x_line, GeoPolyline(d->line).toString(false));
+        KavKernel::writeAttribute(writer, x_pos, Road::pointText(d->pos));
+        KavKernel::writeAttribute(writer, x_line, GeoPolyline(d->line).toString(false));
     }
     NetObject::save(writer, fullData);
     writer.writeEndElement();

@@ -14,6 +14,7 @@
 #include "model/snapshottext_p.h"
 #include "model/xmlnames.h"
 #include "model/xmlreaders.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -351,29 +352,30 @@ void WalkingArea::updateGeometry()
 
 void WalkingArea::save(QXmlStreamWriter &writer, bool fullData)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     if (!d->autoShape || fullData) {
         updateGeometry();
-        writer.writeAttribute(x_shape, d->shape.toString(false));
-        writer.writeAttribute(x_auto_shape,
+        KavKernel::writeAttribute(writer, x_shape, d->shape.toString(false));
+        KavKernel::writeAttribute(writer, x_auto_shape,
                               d->autoShape ? QStringLiteral("true") : QStringLiteral("false"));
         if (fullData)
-            writer.writeAttribute(x_pos, Road::pointText(d->pos));
+            KavKernel::writeNumberAttribute(writer, x_pos, Road::pointText(d->pos));
     }
     saveDynamicProperties(writer);
     for (Item *item : qAsConst(d->items)) {
-        writer.writeEmptyElement(x_Item);
+        KavKernel::startElement(writer, x_Item);
         if (CrossWalk *crosswalk = item->crosswalk()) {
             // The end follows the crosswalk's lanes as they are now.
             item->m_lane = item->cwStart() ? crosswalk->lane1() : crosswalk->lane2();
-            writer.writeAttribute(x_cw, KavKernel::integerText(crosswalk->id()));
+            KavKernel::writeAttribute(writer, x_cw, KavKernel::integerText(crosswalk->id()));
         }
         if (item->lane())
-            writer.writeAttribute(x_lane, KavKernel::integerText(item->lane()->id()));
+            KavKernel::writeAttribute(writer, x_lane, KavKernel::integerText(item->lane()->id()));
         if (isStoplineItem(item))
-            writer.writeAttribute(x_stopline, KavKernel::integerText(item->stopline()->id()));
+            KavKernel::writeAttribute(writer, x_stopline, KavKernel::integerText(item->stopline()->id()));
         if (!item->cwStart())
-            writer.writeAttribute(x_first_point, QStringLiteral("false"));
+            KavKernel::writeAttribute(writer, x_first_point, QStringLiteral("false"));
+        writer.writeEndElement();
     }
     NetObject::save(writer, fullData);
     writer.writeEndElement();

@@ -281,6 +281,49 @@ private slots:
         QVERIFY(qIsNaN(zone.edgeData(chain.edges.at(0))->linkDist));
     }
 
+    // A link read without a distance keeps none through a save and a read,
+    // in whole documents and in full-data ones; the other link keeps its own.
+    void linkWithoutDistanceSavesAsRead_data()
+    {
+        QTest::addColumn<bool>("fullData");
+        QTest::newRow("plain") << false;
+        QTest::newRow("full data") << true;
+    }
+    void linkWithoutDistanceSavesAsRead()
+    {
+        QFETCH(bool, fullData);
+        QByteArray text;
+        QList<int> edgeIds;
+        {
+            Network built;
+            Chain chain = buildChain(&built, 2);
+            edgeIds = ids(chain.edges);
+            text = saveNetwork(built);
+        }
+        text.replace("</Network>", QStringLiteral("<Taz id=\"5\" pos=\"0,0\">"
+                                                  "<Edge id=\"%1\" source=\"true\"/>"
+                                                  "<Edge id=\"%2\" link_dist=\"60.00\" "
+                                                  "source=\"false\"/></Taz></Network>")
+                                       .arg(edgeIds.at(0))
+                                       .arg(edgeIds.at(1))
+                                       .toUtf8());
+        Network net;
+        QVERIFY2(loadNetwork(net, text), qPrintable(net.errorString()));
+        const QByteArray saved = saveNetwork(net, fullData);
+        QVERIFY2(!saved.isEmpty(), qPrintable(net.errorString()));
+        QVERIFY(!saved.contains("nan"));
+
+        Network again;
+        QVERIFY2(loadNetwork(again, saved), qPrintable(again.errorString()));
+        auto *read = first<Taz>(again);
+        QVERIFY(read);
+        auto *withoutDistance = qobject_cast<Edge *>(again.findObject(edgeIds.at(0)));
+        auto *withDistance = qobject_cast<Edge *>(again.findObject(edgeIds.at(1)));
+        QVERIFY(qIsNaN(read->edgeData(withoutDistance)->linkDist));
+        QCOMPARE(read->edgeData(withDistance)->linkDist, 60.0);
+        QCOMPARE(saveNetwork(again, fullData), saved);
+    }
+
     void readingErrors_data()
     {
         QTest::addColumn<QString>("element");

@@ -116,6 +116,31 @@ private slots:
         QVERIFY2(mismatches == 0, qPrintable(first));
     }
 
+    // A value that the decimals round to zero keeps its own digits, so that
+    // it does not read back as zero; every other value has the fixed text.
+    void keptFixed_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tiny width") << 0.0001 << "0.0001";
+        QTest::newRow("tiny offset") << 3e-5 << "3e-05";
+        QTest::newRow("tiny negative offset") << -3e-5 << "-3e-05";
+        QTest::newRow("just below the rounding") << 0.00049 << "0.00049";
+        QTest::newRow("rounds up to a digit") << 0.0005 << "0.001";
+        QTest::newRow("zero") << 0.0 << "0.000";
+        QTest::newRow("negative zero") << -0.0 << "0.000";
+        QTest::newRow("plain") << 3.75 << "3.750";
+        QTest::newRow("rounded") << 2.0004 << "2.000";
+    }
+    void keptFixed()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(KavKernel::keptFixedText(value, 3), text);
+        if (value != 0)
+            QVERIFY(KavKernel::keptFixedText(value, 3).toDouble() != 0);
+    }
+
     void integers_data()
     {
         QTest::addColumn<qint64>("value");

@@ -541,6 +541,19 @@ private slots:
         QTest::newRow("entities, file joined") << expanding << true << true;
         QTest::newRow("declaration alone") << bare << false << false;
         QTest::newRow("declaration alone, joined") << bare << false << true;
+        // A comment opened as "<!-->" or "<!--->" ends there for the scan
+        // of a file's bytes (as HTML reads it) though the XML reader reads on
+        // to the next "-->": the declaration it may hold is refused all the
+        // same, the safe one of the two readings.
+        for (const QByteArray &open : {QByteArray("<!-->"), QByteArray("<!--->")}) {
+            const QByteArray commented = "<?xml version=\"1.0\"?>\n" + open +
+                                         " <!DOCTYPE Network> -->\n<Network version=\"0.11\">\n"
+                                         "<PointObject id=\"9997\" pos=\"1,1\"/>\n</Network>\n";
+            QTest::newRow(("declaration in a comment opened as " + open + ", file").constData())
+                << commented << true << false;
+            QTest::newRow(("declaration in a comment opened as " + open + ", file joined").constData())
+                << commented << true << true;
+        }
     }
     void documentTypeIsRefused()
     {

@@ -6,12 +6,17 @@
 #include "filesizelimit.h"
 
 #include "control/granule.h"
+#include "control/signalgroup.h"
+#include "control/taz.h"
+#include "road/edge.h"
+#include "road/lane.h"
 #include "geometry/geoutil.h"
 #include "model/polygonobject.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QtNumeric>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -438,6 +443,95 @@ private slots:
         QVERIFY(net.priv()->removedIds.isEmpty());
         delete other;
         QCOMPARE(net.priv()->removedIds.value("node"), QList<int>{-2});
+    }
+
+    // The writers refuse, at the object, what the reader would refuse: a
+    // number that is not finite or lies beyond the bound, and an attribute
+    // already written in the element. The save fails with a message naming
+    // the object and the attribute, and the file keeps what it held.
+    void refusedValues_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("fullData");
+        QTest::addColumn<bool>("partialToo");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zone link not finite")
+            << "zone" << false << true
+            << "Traffic assignment zone North, element Edge: attribute 'link_dist' cannot be "
+               "written, it holds inf, which is no finite number";
+        QTest::newRow("group length not finite")
+            << "group length" << false << true
+            << "Signal group K1: attribute 'mid_vehicle_length' cannot be written, it holds "
+               "nan, which is no finite number";
+        QTest::newRow("group deceleration beyond the bound")
+            << "group deceleration" << false << true
+            << "Signal group K1: attribute 'max_deceleration' cannot be written, it holds "
+               "2e+15, which lies beyond the largest number a document holds (1e+15)";
+        QTest::newRow("edge width beyond the bound, full data")
+            << "wide lanes" << true << true
+            << "Edge 3: attribute 'width' cannot be written, it holds 1.2e+15, which lies "
+               "beyond the largest number a document holds (1e+15)";
+        QTest::newRow("edge attribute twice")
+            << "edge property" << false << true
+            << "Edge 3: attribute 'from' cannot be written twice in one element";
+        QTest::newRow("lane attribute twice")
+            << "lane property" << false << true
+            << "Lane 4: attribute 'give_way' cannot be written twice in one element";
+        QTest::newRow("root attribute twice")
+            << "network property" << false << false
+            << "Network: attribute 'version' cannot be written twice in one element";
+    }
+    void refusedValues()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, fullData);
+        QFETCH(bool, partialToo);
+        QFETCH(QString, message);
+        Network net;
+        QVERIFY2(net.load(KavTest::fixturePath("control-granule.xml")), qPrintable(net.errorString()));
+        auto *edge = qobject_cast<Edge *>(net.findObject(3));
+        auto *group = qobject_cast<SignalGroup *>(net.findObject(51));
+        QVERIFY(edge && group);
+        if (change == "zone") {
+            auto *zone = new Taz(&net);
+            zone->setObjectName("North");
+            zone->setPos(QPointF(50, 50));
+            net.addItem(zone, 0);
+            zone->addEdge(edge, qInf(), true);
+        } else if (change == "group length") {
+            group->setMidVehicleLength(qQNaN());
+        } else if (change == "group deceleration") {
+            group->setMaxDeceleration(2e15);
+        } else if (change == "wide lanes") {
+            edge->setLanesCount(2);
+            for (Lane *lane : edge->lanes())
+                lane->setWidth(6e14);
+        } else if (change == "edge property") {
+            edge->setProperty("from", "7");
+        } else if (change == "lane property") {
+            edge->lane(0)->setGiveWay(true);
+            edge->lane(0)->setProperty("give_way", "false");
+        } else if (change == "network property") {
+            net.setProperty("version", "1");
+        }
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("network.xml");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("before");
+        }
+        QVERIFY(!net.save(path, false, fullData));
+        QCOMPARE(net.errorString(), message);
+        QCOMPARE(fileBytes(path), QByteArray("before"));
+        QVERIFY(KavTest::saveWhole(net, false, fullData).isEmpty());
+        QCOMPARE(net.errorString(), message);
+        if (partialToo) {
+            QVERIFY(!net.save(path, net.findChildren<NetObject *>(), fullData));
+            QCOMPARE(net.errorString(), message);
+            QCOMPARE(fileBytes(path), QByteArray("before"));
+        }
     }
 };
 

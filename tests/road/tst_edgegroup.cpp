@@ -373,6 +373,41 @@ private slots:
         }
     }
 
+    // A full-data document is not worked out again after its read: a group
+    // it gives without a length has its skeleton's length, and the full-data
+    // document written from it reads back.
+    void fullDataWithoutLength_data()
+    {
+        QTest::addColumn<QByteArray>("skeleton");
+        QTest::addColumn<double>("length");
+        QTest::newRow("straight") << QByteArray("0,0 100,0") << 100.0;
+        QTest::newRow("bent") << QByteArray("0,0 30,40 100,0") << 50.0 + std::hypot(70.0, 40.0);
+    }
+    void fullDataWithoutLength()
+    {
+        QFETCH(QByteArray, skeleton);
+        QFETCH(double, length);
+        const QByteArray body = "<Node id=\"1\" pos=\"0.00,0.00\" type=\"Junction\"/>"
+                                "<Node id=\"2\" pos=\"100.00,0.00\" type=\"Junction\"/>"
+                                "<Edge id=\"10\" from=\"1\" to=\"2\"/>"
+                                "<EdgeGroup id=\"20\" from=\"1\" to=\"2\" skeleton=\"" +
+                                skeleton + "\" auto_skeleton=\"false\" edges=\"10\"/>";
+        Network net;
+        QCOMPARE(loadNetwork(&net, "<Network version=\"0.11\" full_data=\"true\">" + body +
+                                       "</Network>"),
+                 QString());
+        auto *group = qobject_cast<EdgeGroup *>(net.findObject(20));
+        QVERIFY(group);
+        QCOMPARE(group->length(), length);
+        const QByteArray document = saveNetwork(&net, true);
+        QVERIFY2(!document.startsWith("error"), document.constData());
+        QVERIFY(!document.contains("nan"));
+        Network copy;
+        QCOMPARE(loadNetwork(&copy, document), QString());
+        QVERIFY(qAbs(qobject_cast<EdgeGroup *>(copy.findObject(20))->length() - length) < 0.005);
+        QCOMPARE(QString(saveNetwork(&copy, true)), QString(document));
+    }
+
     void inPlaceReloadEqualsFreshRead()
     {
         const QByteArray nodes = R"(<Node id="1" pos="0.00,0.00" type="Junction"/>)"

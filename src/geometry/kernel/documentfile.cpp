@@ -1,4 +1,5 @@
 #include "documentfile.h"
+#include "attributewriter.h"
 
 #include "documenttype.h"
 #include "xmlcontent.h"
@@ -391,8 +392,9 @@ bool readRegularFile(const QString &path, QByteArray *content, bool *exists,
 }
 
 bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> &body,
-                          QString *errorString)
+                          const WriterRefusals &refusals, QString *errorString)
 {
+    AttributeGuard guard(writer, refusals);
     try {
         writer.writeStartDocument();
         body();
@@ -528,7 +530,7 @@ void writeRootProperties(QXmlStreamWriter &writer, const QObject *network,
             reject(attribute);
         if (!isDocumentText(text))
             rejectValue(attribute);
-        writer.writeAttribute(attribute, text);
+        writeAttribute(writer, attribute, text);
     }
 }
 

@@ -20,6 +20,8 @@ class QFileDevice;
 
 namespace KavKernel {
 
+struct WriterRefusals;
+
 // A file that a writer fills with a whole document and that takes the
 // target's place only when all of it reached the disk. A new file or a
 // regular one is written under a temporary name beside the target and
@@ -109,10 +111,12 @@ using FileError = QString;
 
 // Writes a network document into the writer: the start of the document,
 // body() (the root element's start, its attributes and the objects), the
-// end of the root and of the document. A QString thrown by body() becomes
-// errorString and the result false; the document is then left unclosed.
+// end of the root and of the document. The attributes go through the
+// attribute writer's checks (AttributeGuard) with the generation's
+// refusals. A QString thrown by body() becomes errorString and the result
+// false; the document is then left unclosed.
 bool writeNetworkDocument(QXmlStreamWriter &writer, const std::function<void()> &body,
-                          QString *errorString);
+                          const WriterRefusals &refusals, QString *errorString);
 
 // Writes a document through a save file (UTF-8, indented): the target is
 // replaced only when the whole document was written, and keeps its old

@@ -157,4 +157,12 @@ QString integerText(qint64 value)
     return QString::fromLatin1(buf + sizeof buf - n, n);
 }
 
+QString keptFixedText(double value, int decimals)
+{
+    QString text = fixedText(value, decimals);
+    if (value != 0 && std::isfinite(value) && text.toDouble() == 0)
+        text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return text;
+}
+
 } // namespace KavKernel

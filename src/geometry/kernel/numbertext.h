@@ -40,6 +40,13 @@ void appendFixed(QByteArray &out, double value, int decimals);
 // The text of value with decimals decimals.
 QString fixedText(double value, int decimals);
 
+// The text of value with decimals decimals (fixedText), except for a value
+// that is not zero and that those decimals round to zero: that one is
+// written with the digits it needs, its shortest text ("0.0001", "3e-05"),
+// so that it does not read back as zero (a width, which a reader takes for
+// none, or an offset that would be lost).
+QString keptFixedText(double value, int decimals);
+
 // The text of an integer.
 QString integerText(qint64 value);
 

@@ -1,4 +1,5 @@
 #include "xmlcontent.h"
+#include "attributewriter.h"
 
 #include <QMetaMethod>
 #include <QRegularExpression>
@@ -113,7 +114,7 @@ void writeDynamicAttributes(QXmlStreamWriter &writer, const QObject *obj, bool c
         const QString text = value.toString();
         if (!isDocumentText(text))
             rejectValue(attribute);
-        writer.writeAttribute(attribute, text);
+        writeAttribute(writer, attribute, text);
     }
 }
 
@@ -126,8 +127,9 @@ void writeVerbatimElement(QXmlStreamWriter &writer, const QObject *obj, int id,
         return;
     if (!isXmlName(element))
         reject(element);
-    writer.writeStartElement(element);
-    writer.writeAttribute(QStringLiteral("id"), QString::number(id));
+    startElement(writer, element);
+    beginObjectAttributes(writer, obj);
+    writeAttribute(writer, QStringLiteral("id"), QString::number(id));
     writeDynamicAttributes(writer, obj, false, reject, rejectValue);
     const QString text = obj->property(textProperty).toString();
     if (!isDocumentText(text))

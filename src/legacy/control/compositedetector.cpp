@@ -13,6 +13,7 @@
 #include "legacy/road/lane.h"
 #include "legacy/road/stopline.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -218,12 +219,12 @@ double CompositeDetector::length()
 
 void CompositeDetector::save(QXmlStreamWriter &writer, bool full)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (d->start)
-        writer.writeAttribute(QStringLiteral("start"), QString::number(d->start->id()));
+        KavKernel::writeAttribute(writer, QStringLiteral("start"), QString::number(d->start->id()));
     if (d->end)
-        writer.writeAttribute(QStringLiteral("end"), QString::number(d->end->id()));
+        KavKernel::writeAttribute(writer, QStringLiteral("end"), QString::number(d->end->id()));
     ControllerNumbers numbers;
     numbers.tl = d->tl;
     numbers.phase = d->phase;
@@ -237,7 +238,7 @@ void CompositeDetector::save(QXmlStreamWriter &writer, bool full)
         QStringList ids;
         for (Edge *edge : qAsConst(d->edges))
             ids.append(QString::number(edge ? edge->id() : 0));
-        writer.writeAttribute(QStringLiteral("edges"), ids.join(QLatin1Char(' ')));
+        KavKernel::writeAttribute(writer, QStringLiteral("edges"), ids.join(QLatin1Char(' ')));
     }
     NetObject::save(writer, full);
     writer.writeEndElement();

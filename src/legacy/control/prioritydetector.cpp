@@ -7,6 +7,7 @@
 #include "legacy/model/kavrel.h"
 #include "route.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -134,10 +135,10 @@ void PriorityDetector::save(QXmlStreamWriter &writer, bool full)
 {
     if (!d->start || !d->end)
         return;
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
-    writer.writeAttribute(QStringLiteral("from"), QString::number(d->start->id()));
-    writer.writeAttribute(QStringLiteral("to"), QString::number(d->end->id()));
+    KavKernel::writeAttribute(writer, QStringLiteral("from"), QString::number(d->start->id()));
+    KavKernel::writeAttribute(writer, QStringLiteral("to"), QString::number(d->end->id()));
     ControllerNumbers numbers;
     numbers.tl = d->tl;
     numbers.phase = d->phase;

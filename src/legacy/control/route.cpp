@@ -13,6 +13,8 @@
 #include "prioritydetector.h"
 #include "legacy/road/stopline.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/attributewriter.h"
+#include "geometry/kernel/numbertext.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -28,6 +30,17 @@ const int readDefaultClasses = Split::defaultClasses;
 QStringList splitAtBlanks(const QString &text)
 {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Whether a document can hold every point of the polyline (the reader
+// refuses a number that is not finite or beyond the bound).
+bool isDocumentGeometry(const GeoPolyline &line)
+{
+    for (const QPointF &p : line.points()) {
+        if (!KavKernel::isDocumentNumber(p.x()) || !KavKernel::isDocumentNumber(p.y()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -340,7 +353,7 @@ void Route::save(QXmlStreamWriter &writer, bool full)
         setDirty();
         skeleton();
     }
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     QStringList ids;
     QStringList directions;
@@ -348,19 +361,24 @@ void Route::save(QXmlStreamWriter &writer, bool full)
         ids.append(QString::number(step.edge ? step.edge->id() : 0));
         directions.append(step.forward ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    writer.writeAttribute(QStringLiteral("edges"), ids.join(QLatin1Char(' ')));
+    KavKernel::writeAttribute(writer, QStringLiteral("edges"), ids.join(QLatin1Char(' ')));
     if (partialForm)
-        writer.writeAttribute(QStringLiteral("edges_dir"), directions.join(QLatin1Char(' ')));
+        KavKernel::writeAttribute(writer, QStringLiteral("edges_dir"), directions.join(QLatin1Char(' ')));
     // "allowed" is left out only for the value a reader gives a missing one.
     if (int(d->allowedVehicles) != readDefaultClasses || full)
-        writer.writeAttribute(QStringLiteral("allowed"), QString::number(int(d->allowedVehicles)));
+        KavKernel::writeAttribute(writer, QStringLiteral("allowed"), QString::number(int(d->allowedVehicles)));
     if (d->ignoreTurnaroundConnection || full)
-        writer.writeAttribute(QStringLiteral("ignore_conn_in_turnaround"),
+        KavKernel::writeAttribute(writer, QStringLiteral("ignore_conn_in_turnaround"),
                               d->ignoreTurnaroundConnection ? QStringLiteral("true")
                                                             : QStringLiteral("false"));
     if (partialForm) {
-        writer.writeAttribute(QStringLiteral("partial"), QStringLiteral("true"));
-        writer.writeAttribute(QStringLiteral("skeleton"), d->skeleton.toString(false));
+        KavKernel::writeAttribute(writer, QStringLiteral("partial"), QStringLiteral("true"));
+        // A worked-out skeleton that the reader would refuse (a point beyond
+        // the projection's reach, after a huge connection offset) is left
+        // out: the route reads back without one.
+        if (isDocumentGeometry(d->skeleton))
+            KavKernel::writeNumberAttribute(writer, QStringLiteral("skeleton"),
+                                            d->skeleton.toString(false));
     }
     const QList<Detector *> detectors = findChildren<Detector *>();
     for (Detector *detector : detectors)
@@ -400,6 +418,12 @@ void Route::load(QXmlStreamReader &reader, Kavrel *network)
     if (partialForm && !d->partial) {
         // Known, not kept: worked out again.
         readGeometryAttribute<GeoPolyline>(reader, attributes, known, QStringLiteral("skeleton"));
+    }
+    if (!partialForm) {
+        // A complete route works its directions and its skeleton out: the
+        // attributes of the partial form are known, not kept (as extra
+        // properties they would be written twice in a partial form).
+        known << QStringLiteral("edges_dir") << QStringLiteral("skeleton");
     }
     const QStringList ids = splitAtBlanks(readStringAttribute(attributes, known, QStringLiteral("edges")));
     if (ids.size() < 2 && !partialForm)

@@ -22,6 +22,7 @@
 #include "xmlnames_p.h"
 #include "xmlreaders.h"
 
+#include "geometry/kernel/attributewriter.h"
 #include "geometry/kernel/documentcopy.h"
 #include "geometry/kernel/documentfile.h"
 #include "geometry/kernel/documentorder.h"
@@ -83,16 +84,39 @@ const LegacyObjectType *rowForElement(const QStringRef &name)
 
 void writeRootStart(QXmlStreamWriter &writer, const Kavrel *network, int nextNewId)
 {
-    writer.writeStartElement(x_Network);
-    writer.writeAttribute(x_version, documentVersion);
+    KavKernel::startElement(writer, x_Network, network);
+    KavKernel::writeAttribute(writer, x_version, documentVersion);
     if (!KavKernel::isNameText(network->objectName()))
         throw Kavrel::tr("The network's name holds a control character and cannot be written");
     if (network->objectName().size() > KavKernel::maxNameLength)
         throw Kavrel::tr("The network's name is longer than %1 characters and cannot be written")
             .arg(KavKernel::maxNameLength);
     if (!network->objectName().isEmpty())
-        writer.writeAttribute(x_name, network->objectName());
-    writer.writeAttribute(x_new_item_id, QString::number(nextNewId));
+        KavKernel::writeAttribute(writer, x_name, network->objectName());
+    KavKernel::writeAttribute(writer, x_new_item_id, QString::number(nextNewId));
+}
+
+// What the writers refuse, in this generation's words: an object is named
+// by its class and its name or id ("Edge 12"), the network by its name.
+KavKernel::WriterRefusals legacyWriterRefusals()
+{
+    KavKernel::WriterRefusals refusals;
+    refusals.name = [](const QObject *obj) {
+        if (auto *network = qobject_cast<const Kavrel *>(obj))
+            return network->objectName().isEmpty() ? x_Network : network->objectName();
+        auto *netObject = qobject_cast<const NetObject *>(obj);
+        if (!netObject)
+            return QString();
+        return QString::fromLatin1(obj->metaObject()->className()) + QLatin1Char(' ') +
+               netObject->printableName();
+    };
+    refusals.notFinite =
+        Kavrel::tr("%1: attribute '%2' cannot be written, it holds %3, which is no finite number");
+    refusals.beyondBound = Kavrel::tr("%1: attribute '%2' cannot be written, it holds %3, which "
+                                      "lies beyond the largest number a document holds (%4)");
+    refusals.twice = Kavrel::tr("%1: attribute '%2' cannot be written twice in one element");
+    refusals.ofElement = Kavrel::tr("%1, element %2");
+    return refusals;
 }
 
 // The removed-id text: the ids in order, separated by blanks; a negative id
@@ -692,6 +716,7 @@ bool KavrelPrivate::readObjectElement(QXmlStreamReader &reader)
 bool Kavrel::save(QXmlStreamWriter &writer, bool markSaved, bool full)
 {
     d->errorString.clear();
+    const KavKernel::WriterRefusals refusals = legacyWriterRefusals();
     const bool written = KavKernel::writeNetworkDocument(
         writer,
         [&] {
@@ -717,7 +742,7 @@ bool Kavrel::save(QXmlStreamWriter &writer, bool markSaved, bool full)
             KavKernel::writeChildrenInRowOrder<NetObject, CustomObject>(
                 writer, children(), legacyObjectTypes, legacyObjectTypeCount, full);
         },
-        &d->errorString);
+        refusals, &d->errorString);
     if (!written)
         return false;
     if (markSaved)
@@ -752,6 +777,7 @@ bool Kavrel::save(const QString &fileName, bool markSaved, bool full)
 bool Kavrel::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool full)
 {
     d->errorString.clear();
+    const KavKernel::WriterRefusals refusals = legacyWriterRefusals();
     return KavKernel::writeNetworkDocument(
         writer,
         [&] {
@@ -759,7 +785,7 @@ bool Kavrel::save(QXmlStreamWriter &writer, QList<NetObject *> objects, bool ful
             KavKernel::writeListedInRowOrder<NetObject, CustomObject>(
                 writer, objects, legacyObjectTypes, legacyObjectTypeCount, full);
         },
-        &d->errorString);
+        refusals, &d->errorString);
 }
 
 bool Kavrel::save(const QString &fileName, QList<NetObject *> objects, bool full,
@@ -882,6 +908,39 @@ public:
 
 };
 
+// Empty when every top-level object that the listed objects (or objects
+// written inside them) need is listed too, so that their document reads on
+// its own; else what is missing. A granule whose node list lacks the
+// junction of its signal groups' connections, say, leaves those
+// connections out, and its groups name connections the file does not hold.
+QString missingFromGranuleFile(Kavrel *network, const QList<NetObject *> &objects)
+{
+    const QSet<NetObject *> listed(objects.cbegin(), objects.cend());
+    for (NetObject *obj : objects) {
+        QList<NetObject *> written = obj->findChildren<NetObject *>();
+        written.prepend(obj);
+        for (NetObject *part : qAsConst(written)) {
+            const QSet<NetObject *> needed = part->neededToplevelObjects();
+            // The first missing one in id order, so that the message is the
+            // same on every run.
+            NetObject *missing = nullptr;
+            for (NetObject *other : needed) {
+                if (other && other->parent() == network && !listed.contains(other) &&
+                    (!missing || other->id() < missing->id()))
+                    missing = other;
+            }
+            if (missing) {
+                return Kavrel::tr("%1 %2 needs %3 %4, which the granule file does not hold")
+                    .arg(QString::fromLatin1(part->metaObject()->className()),
+                         part->printableName(),
+                         QString::fromLatin1(missing->metaObject()->className()),
+                         missing->printableName());
+            }
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 // The part of a route that runs on the collected edges, as a parentless
@@ -928,6 +987,11 @@ bool Kavrel::saveGranules(QXmlStreamWriter &writer, QList<Granule *> granules, b
     collection.addConnections(findChildren<Connection *>());
 
     QList<NetObject *> objects = collection.list();
+    const QString missing = missingFromGranuleFile(this, objects);
+    if (!missing.isEmpty()) {
+        d->errorString = missing;
+        return false;
+    }
     QList<Route *> copies;
     if (routes) {
         const QSet<NetObject *> collected(objects.cbegin(), objects.cend());

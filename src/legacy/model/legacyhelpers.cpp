@@ -15,6 +15,10 @@ ElementParts legacyElementParts(NetObject *object, QXmlStreamWriter &writer, boo
     ElementParts parts;
     parts.dynamicProperties = [object, &writer] { object->saveDynamicProperties(writer); };
     parts.base = [object, &writer, full] { object->NetObject::save(writer, full); };
+    parts.object = object;
+    // The legacy readers work "shape" and "pos" out again.
+    parts.readsWorkedOutGeometry = false;
+    parts.refusesPointLists = true;
     return parts;
 }
 

@@ -5,6 +5,7 @@
 #include "kavrel.h"
 #include "xmlreaders.h"
 
+#include "geometry/kernel/attributewriter.h"
 #include "geometry/kernel/xmlcontent.h"
 
 #include <QMetaMethod>
@@ -271,9 +272,10 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
             .arg(m_id)
             .arg(KavKernel::maxNameLength);
     }
+    KavKernel::beginObjectAttributes(writer, this);
     if (!name.isEmpty())
-        writer.writeAttribute(QStringLiteral("name"), name);
-    writer.writeAttribute(QStringLiteral("id"), QString::number(m_id));
+        KavKernel::writeAttribute(writer, QStringLiteral("name"), name);
+    KavKernel::writeAttribute(writer, QStringLiteral("id"), QString::number(m_id));
     KavKernel::writeDynamicAttributes(
         writer, this, true,
         [this](const QString &attribute) {

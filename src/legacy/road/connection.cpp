@@ -9,6 +9,7 @@
 #include "legacy/control/signalgroup.h"
 #include "legacy/model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QMetaMethod>
 #include <QXmlStreamReader>
@@ -354,21 +355,21 @@ void Connection::save(QXmlStreamWriter &writer, bool full)
                  fromLane ? "to" : "from");
         return;
     }
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
-    writer.writeAttribute(QStringLiteral("from"), QString::number(fromLane->id()));
-    writer.writeAttribute(QStringLiteral("to"), QString::number(toLane->id()));
+    KavKernel::writeAttribute(writer, QStringLiteral("from"), QString::number(fromLane->id()));
+    KavKernel::writeAttribute(writer, QStringLiteral("to"), QString::number(toLane->id()));
     if (inUse(d->startOffset) && !qIsNaN(d->startOffset))
-        writer.writeAttribute(QStringLiteral("start_offset"),
-                              QString::number(d->startOffset, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("start_offset"),
+                              KavKernel::keptFixedText(d->startOffset, 3));
     if (inUse(d->endOffset) && !qIsNaN(d->endOffset))
-        writer.writeAttribute(QStringLiteral("end_offset"), QString::number(d->endOffset, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("end_offset"), KavKernel::keptFixedText(d->endOffset, 3));
     // Worked-out geometry that the reader would refuse (beyond the
     // projection's reach) is left out of a full document.
     if (!d->autoSkeleton || (full && skeleton().isFinite()))
-        writer.writeAttribute(QStringLiteral("skeleton"), skeleton().toString(false));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("skeleton"), skeleton().toString(false));
     if (d->maxSpeed != 60 || full)
-        writer.writeAttribute(QStringLiteral("max_speed"), QString::number(d->maxSpeed, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_speed"), KavKernel::keptFixedText(d->maxSpeed, 3));
     saveEach(writer, findChildren<Detector *>(), full);
     NetObject::save(writer, full);
     writer.writeEndElement();

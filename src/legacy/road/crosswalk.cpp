@@ -12,6 +12,7 @@
 #include "walkingarea.h"
 #include "legacy/model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -53,7 +54,7 @@ namespace {
 
 QString fixed3(double value)
 {
-    return QString::number(value, 'f', 3);
+    return KavKernel::keptFixedText(value, 3);
 }
 
 QString midpointText(const QLineF &line)
@@ -328,31 +329,31 @@ void CrossWalk::fitItemEnds()
 
 void CrossWalk::save(QXmlStreamWriter &writer, bool full)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (d->junction)
-        writer.writeAttribute(QStringLiteral("junc"), QString::number(d->junction->id()));
+        KavKernel::writeAttribute(writer, QStringLiteral("junc"), QString::number(d->junction->id()));
     if (d->lane1)
-        writer.writeAttribute(QStringLiteral("lane1"), QString::number(d->lane1->id()));
-    writer.writeAttribute(QStringLiteral("dist1"), fixed3(d->offset1));
+        KavKernel::writeAttribute(writer, QStringLiteral("lane1"), QString::number(d->lane1->id()));
+    KavKernel::writeNumberAttribute(writer, QStringLiteral("dist1"), fixed3(d->offset1));
     if (d->lane2)
-        writer.writeAttribute(QStringLiteral("lane2"), QString::number(d->lane2->id()));
-    writer.writeAttribute(QStringLiteral("dist2"), fixed3(d->offset2));
-    writer.writeAttribute(QStringLiteral("width"), fixed3(d->width));
+        KavKernel::writeAttribute(writer, QStringLiteral("lane2"), QString::number(d->lane2->id()));
+    KavKernel::writeNumberAttribute(writer, QStringLiteral("dist2"), fixed3(d->offset2));
+    KavKernel::writeNumberAttribute(writer, QStringLiteral("width"), fixed3(d->width));
     if (full) {
-        writer.writeAttribute(QStringLiteral("pos1"), midpointText(line1()));
-        writer.writeAttribute(QStringLiteral("pos2"), midpointText(line2()));
+        KavKernel::writeAttribute(writer, QStringLiteral("pos1"), midpointText(line1()));
+        KavKernel::writeAttribute(writer, QStringLiteral("pos2"), midpointText(line2()));
     }
     if (d->button1 >= 0)
-        writer.writeAttribute(QStringLiteral("button1"), QString::number(d->button1));
+        KavKernel::writeAttribute(writer, QStringLiteral("button1"), QString::number(d->button1));
     if (d->button2 >= 0)
-        writer.writeAttribute(QStringLiteral("button2"), QString::number(d->button2));
+        KavKernel::writeAttribute(writer, QStringLiteral("button2"), QString::number(d->button2));
     if (d->maxSpeed != 1.3 || full)
-        writer.writeAttribute(QStringLiteral("max_speed"), fixed3(d->maxSpeed));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_speed"), fixed3(d->maxSpeed));
     // Left out where it lies beyond the projection's reach: the reader
     // refuses such a shape.
     if (full && shape().isFinite())
-        writer.writeAttribute(QStringLiteral("shape"), shape().toString(false));
+        KavKernel::writeAttribute(writer, QStringLiteral("shape"), shape().toString(false));
     NetObject::save(writer, full);
     writer.writeEndElement();
 }

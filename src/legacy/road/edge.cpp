@@ -9,6 +9,7 @@
 #include "road_p.h"
 #include "legacy/model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QPointer>
 #include <QXmlStreamReader>
@@ -552,19 +553,19 @@ QSet<NetObject *> Edge::neededToplevelObjects()
 
 void Edge::save(QXmlStreamWriter &writer, bool full)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (d->start)
-        writer.writeAttribute(QStringLiteral("from"), QString::number(d->start->id()));
+        KavKernel::writeAttribute(writer, QStringLiteral("from"), QString::number(d->start->id()));
     if (d->end)
-        writer.writeAttribute(QStringLiteral("to"), QString::number(d->end->id()));
+        KavKernel::writeAttribute(writer, QStringLiteral("to"), QString::number(d->end->id()));
     // Worked-out geometry that the reader would refuse (beyond the
     // projection's reach) is left out of a full document.
     if (!d->autoSkeleton || (full && skeleton().isFinite()))
-        writer.writeAttribute(QStringLiteral("skeleton"), skeleton().toString(false));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("skeleton"), skeleton().toString(false));
     if (d->lanesOffset != 0)
-        writer.writeAttribute(QStringLiteral("lanes_offset"),
-                              QString::number(d->lanesOffset, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("lanes_offset"),
+                              KavKernel::keptFixedText(d->lanesOffset, 3));
     saveEach(writer, d->lanes, full);
     saveEach(writer, findChildren<DetectorGroup *>(), full);
     NetObject::save(writer, full);

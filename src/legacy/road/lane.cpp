@@ -10,6 +10,7 @@
 #include "walkingarea.h"
 #include "legacy/model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QPointer>
 #include <QXmlStreamReader>
@@ -587,22 +588,22 @@ void Lane::setDirty(DirtyFlags flags)
 
 void Lane::save(QXmlStreamWriter &writer, bool full)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (d->width != 3.75 || full)
-        writer.writeAttribute(QStringLiteral("width"), QString::number(d->width, 'f', 3));
-    writer.writeAttribute(QStringLiteral("forward"),
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("width"), KavKernel::keptFixedText(d->width, 3));
+    KavKernel::writeAttribute(writer, QStringLiteral("forward"),
                           d->forward ? QStringLiteral("true") : QStringLiteral("false"));
     if (d->offset != 0)
-        writer.writeAttribute(QStringLiteral("offset"), QString::number(d->offset, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("offset"), KavKernel::keptFixedText(d->offset, 3));
     // Worked-out geometry that the reader would refuse (beyond the
     // projection's reach) is left out of a full document.
     if (!d->autoSkeleton || (full && d->fullSkeleton.isFinite()))
-        writer.writeAttribute(QStringLiteral("skeleton"), d->fullSkeleton.toString(false));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("skeleton"), d->fullSkeleton.toString(false));
     if (d->giveWay)
-        writer.writeAttribute(QStringLiteral("give_way"), QStringLiteral("true"));
+        KavKernel::writeAttribute(writer, QStringLiteral("give_way"), QStringLiteral("true"));
     else if (full)
-        writer.writeAttribute(QStringLiteral("give_way"), QStringLiteral("false"));
+        KavKernel::writeAttribute(writer, QStringLiteral("give_way"), QStringLiteral("false"));
     saveEach(writer, d->splits, full);
     for (Stopline *line : {d->stopline, d->startline}) {
         if (line)

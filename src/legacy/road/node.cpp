@@ -10,6 +10,7 @@
 #include "legacy/model/xmlreaders.h"
 
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QLocale>
 #include <QMap>
@@ -538,18 +539,18 @@ QList<NetObject *> Node::linkedObjects() const
 
 void Node::save(QXmlStreamWriter &writer, bool full)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
-    writer.writeAttribute(QStringLiteral("pos"), documentPos(d->pos));
+    KavKernel::writeNumberAttribute(writer, QStringLiteral("pos"), documentPos(d->pos));
     const char *key = typeEnum().valueToKey(d->type);
     // A type the document named but the enumeration does not know goes back
     // as it was read.
-    writer.writeAttribute(QStringLiteral("type"),
+    KavKernel::writeAttribute(writer, QStringLiteral("type"),
                           key ? QString::fromLatin1(key) : d->unknownType);
     // Worked-out geometry that the reader would refuse (beyond the
     // projection's reach) is left out of a full document.
     if (d->type != DeadEnd && (!d->autoShape || (full && shape().isFinite())))
-        writer.writeAttribute(QStringLiteral("shape"), shape().toString(false));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("shape"), shape().toString(false));
     saveEach(writer, findChildren<EmergencyDetector *>(), full);
     NetObject::save(writer, full);
     writer.writeEndElement();

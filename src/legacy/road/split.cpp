@@ -11,6 +11,7 @@
 
 #include "geometry/kernel/xmlcontent.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QLoggingCategory>
 #include <QMetaEnum>
@@ -375,19 +376,19 @@ bool Split::updateGeometry()
 
 void Split::save(QXmlStreamWriter &writer, bool full)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
-    writer.writeAttribute(QStringLiteral("dist"), QString::number(d->distance, 'f', 3));
+    KavKernel::writeNumberAttribute(writer, QStringLiteral("dist"), KavKernel::keptFixedText(d->distance, 3));
     if (d->maxSpeed != 60 || full)
-        writer.writeAttribute(QStringLiteral("max_speed"), QString::number(d->maxSpeed, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_speed"), KavKernel::keptFixedText(d->maxSpeed, 3));
     if (d->allowed != defaultClasses || full) {
-        writer.writeAttribute(QStringLiteral("allowed"), QString::number(d->allowed));
+        KavKernel::writeAttribute(writer, QStringLiteral("allowed"), QString::number(d->allowed));
         // Worked-out geometry beyond the projection's reach is left out.
         if (full && shape().isFinite()) {
-            writer.writeAttribute(QStringLiteral("shape"), shape().toString(false));
+            KavKernel::writeAttribute(writer, QStringLiteral("shape"), shape().toString(false));
             const QPointF p = pos();
             if (std::isfinite(p.x()) && std::isfinite(p.y())) {
-                writer.writeAttribute(QStringLiteral("pos"), QStringLiteral("%1,%2")
+                KavKernel::writeAttribute(writer, QStringLiteral("pos"), QStringLiteral("%1,%2")
                                                                  .arg(p.x(), 0, 'f', 8)
                                                                  .arg(p.y(), 0, 'f', 8));
             }

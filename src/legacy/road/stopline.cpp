@@ -7,6 +7,7 @@
 #include "walkingarea.h"
 #include "legacy/model/xmlreaders.h"
 #include "geometry/kernel/numbertext.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -257,16 +258,17 @@ bool Stopline::updateGeometry()
 
 void Stopline::save(QXmlStreamWriter &writer, bool full)
 {
-    writer.writeStartElement(d->isStopline ? QStringLiteral("Stopline")
-                                           : QStringLiteral("Startline"));
+    KavKernel::startElement(writer,
+                            d->isStopline ? QStringLiteral("Stopline") : QStringLiteral("Startline"),
+                            this);
     saveDynamicProperties(writer);
     if (full || !d->autoDistance)
-        writer.writeAttribute(QStringLiteral("offset"), QString::number(d->distance, 'f', 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("offset"), KavKernel::keptFixedText(d->distance, 3));
     if (d->excludeFromNodeShape)
-        writer.writeAttribute(QStringLiteral("exclude_from_node_shape"), QStringLiteral("true"));
+        KavKernel::writeAttribute(writer, QStringLiteral("exclude_from_node_shape"), QStringLiteral("true"));
     if (full) {
         const QPointF middle = line().center();
-        writer.writeAttribute(QStringLiteral("pos"), QStringLiteral("%1,%2")
+        KavKernel::writeAttribute(writer, QStringLiteral("pos"), QStringLiteral("%1,%2")
                                                          .arg(middle.x(), 0, 'f', 8)
                                                          .arg(middle.y(), 0, 'f', 8));
     }

@@ -10,6 +10,7 @@
 #include "lane.h"
 #include "stopline.h"
 #include "legacy/model/xmlreaders.h"
+#include "geometry/kernel/attributewriter.h"
 
 #include <QDebug>
 #include <QXmlStreamReader>
@@ -281,22 +282,22 @@ void WalkingArea::setDirty()
 
 void WalkingArea::save(QXmlStreamWriter &writer, bool full)
 {
-    writer.writeStartElement(tag());
+    KavKernel::startElement(writer, tag(), this);
     // Worked-out geometry that the reader would refuse (beyond the
     // projection's reach) is left out of a full document.
     if (!d->autoShape || (full && shape().isFinite()))
-        writer.writeAttribute(QStringLiteral("shape"), shape().toString(false));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("shape"), shape().toString(false));
     saveDynamicProperties(writer);
     for (Item *item : qAsConst(d->items)) {
-        writer.writeStartElement(QStringLiteral("Item"));
+        KavKernel::startElement(writer, QStringLiteral("Item"));
         if (item->crosswalk)
-            writer.writeAttribute(QStringLiteral("cw"), QString::number(item->crosswalk->id()));
+            KavKernel::writeAttribute(writer, QStringLiteral("cw"), QString::number(item->crosswalk->id()));
         if (item->lane)
-            writer.writeAttribute(QStringLiteral("lane"), QString::number(item->lane->id()));
+            KavKernel::writeAttribute(writer, QStringLiteral("lane"), QString::number(item->lane->id()));
         if (item->stopline)
-            writer.writeAttribute(QStringLiteral("stopline"), QString::number(item->stopline->id()));
+            KavKernel::writeAttribute(writer, QStringLiteral("stopline"), QString::number(item->stopline->id()));
         if (!item->cwStart)
-            writer.writeAttribute(QStringLiteral("first_point"), QStringLiteral("false"));
+            KavKernel::writeAttribute(writer, QStringLiteral("first_point"), QStringLiteral("false"));
         writer.writeEndElement();
     }
     NetObject::save(writer, full);

@@ -2,6 +2,7 @@
 #include KAV_GENERATION_HEADER
 #include "elementwriters.h"
 
+#include "geometry/kernel/attributewriter.h"
 #include "geometry/kernel/numbertext.h"
 
 #include <QStringList>
@@ -34,6 +35,17 @@ QString idList(const QList<int> &ids)
     return text;
 }
 
+// "shape" and "pos" worked out for a full document: numbers that the
+// readers refuse are refused where the readers read them.
+void writeWorkedOut(QXmlStreamWriter &writer, const ElementParts &parts, const QString &name,
+                    const QString &text)
+{
+    if (parts.readsWorkedOutGeometry)
+        KavKernel::writeNumberAttribute(writer, name, text);
+    else
+        KavKernel::writeAttribute(writer, name, text);
+}
+
 void call(const std::function<void()> &f)
 {
     if (f)
@@ -52,28 +64,28 @@ void writeControllerNumbers(QXmlStreamWriter &writer, const ControllerNumbers &n
                      {QStringLiteral("vorlexWO"), numbers.vorlexWO}};
     for (const auto &value : qAsConst(positive)) {
         if (value.second > 0)
-            writer.writeAttribute(value.first, QString::number(value.second));
+            KavKernel::writeAttribute(writer, value.first, QString::number(value.second));
     }
-    writer.writeAttribute(QStringLiteral("max_present_time"),
+    KavKernel::writeAttribute(writer, QStringLiteral("max_present_time"),
                           QString::number(numbers.maxPresentTime));
-    writer.writeAttribute(QStringLiteral("max_unconnected_time"),
+    KavKernel::writeAttribute(writer, QStringLiteral("max_unconnected_time"),
                           QString::number(numbers.maxUnconnectedTime));
 }
 
 void writeDetectorElement(QXmlStreamWriter &writer, const ElementParts &parts,
                           const DetectorElement &element, bool fullData)
 {
-    writer.writeStartElement(QStringLiteral("Detector"));
+    KavKernel::startElement(writer, QStringLiteral("Detector"), parts.object);
     call(parts.dynamicProperties);
     if (!(element.length == 5.0) || fullData)
-        writer.writeAttribute(QStringLiteral("length"), shortNumber(element.length));
-    writer.writeAttribute(QStringLiteral("dist"), shortNumber(element.distance));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("length"), shortNumber(element.length));
+    KavKernel::writeNumberAttribute(writer, QStringLiteral("dist"), shortNumber(element.distance));
     if (fullData) {
-        writer.writeAttribute(QStringLiteral("shape"), element.shape);
-        writer.writeAttribute(QStringLiteral("pos"), element.pos);
+        KavKernel::writeAttribute(writer, QStringLiteral("shape"), element.shape);
+        writeWorkedOut(writer, parts, QStringLiteral("pos"), element.pos);
     }
     if (element.tlId >= 0)
-        writer.writeAttribute(QStringLiteral("tl_id"), KavKernel::integerText(element.tlId));
+        KavKernel::writeAttribute(writer, QStringLiteral("tl_id"), KavKernel::integerText(element.tlId));
     call(parts.base);
     writer.writeEndElement();
 }
@@ -81,12 +93,12 @@ void writeDetectorElement(QXmlStreamWriter &writer, const ElementParts &parts,
 void writeDetectorGroupElement(QXmlStreamWriter &writer, const ElementParts &parts,
                                const DetectorGroupElement &element, bool fullData)
 {
-    writer.writeStartElement(QStringLiteral("DetectorGroup"));
+    KavKernel::startElement(writer, QStringLiteral("DetectorGroup"), parts.object);
     if (element.allowed != element.allClasses || fullData)
-        writer.writeAttribute(QStringLiteral("allowed"), KavKernel::integerText(element.allowed));
+        KavKernel::writeAttribute(writer, QStringLiteral("allowed"), KavKernel::integerText(element.allowed));
     call(parts.dynamicProperties);
     if (fullData)
-        writer.writeAttribute(QStringLiteral("pos"), element.pos);
+        writeWorkedOut(writer, parts, QStringLiteral("pos"), element.pos);
     for (int id : element.detectorIds)
         writer.writeTextElement(QStringLiteral("Detector"), KavKernel::integerText(id));
     call(parts.base);
@@ -96,14 +108,14 @@ void writeDetectorGroupElement(QXmlStreamWriter &writer, const ElementParts &par
 void writeEmergencyDetectorElement(QXmlStreamWriter &writer, const ElementParts &parts,
                                    const EmergencyDetectorElement &element, bool)
 {
-    writer.writeStartElement(QStringLiteral("EmergencyDetector"));
+    KavKernel::startElement(writer, QStringLiteral("EmergencyDetector"), parts.object);
     call(parts.dynamicProperties);
-    writer.writeAttribute(QStringLiteral("pos"), element.pos);
+    KavKernel::writeNumberAttribute(writer, QStringLiteral("pos"), element.pos);
     // A value the document did not give stays unknown: it is left out, as
     // it was read, where "nan" would not read back.
     const auto writeKnown = [&writer](const QString &name, double value) {
         if (!qIsNaN(value))
-            writer.writeAttribute(name, shortNumber(value));
+            KavKernel::writeNumberAttribute(writer, name, shortNumber(value));
     };
     writeKnown(QStringLiteral("radius"), element.radius);
     writeKnown(QStringLiteral("direction_angle"), element.directionAngle);
@@ -116,18 +128,18 @@ void writeEmergencyDetectorElement(QXmlStreamWriter &writer, const ElementParts 
 void writePtStopElement(QXmlStreamWriter &writer, const ElementParts &parts,
                         const PtStopElement &element, bool fullData)
 {
-    writer.writeStartElement(QStringLiteral("PtStop"));
+    KavKernel::startElement(writer, QStringLiteral("PtStop"), parts.object);
     call(parts.dynamicProperties);
-    writer.writeAttribute(QStringLiteral("dist"), fixed(element.distance, 3));
+    KavKernel::writeNumberAttribute(writer, QStringLiteral("dist"), fixed(element.distance, 3));
     if (!(element.length == 10.0) || fullData)
-        writer.writeAttribute(QStringLiteral("length"), fixed(element.length, 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("length"), fixed(element.length, 3));
     if (!(element.width == 2.0) || fullData)
-        writer.writeAttribute(QStringLiteral("width"), QString::number(element.width, 'g', 6));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("width"), QString::number(element.width, 'g', 6));
     if (fullData) {
-        writer.writeAttribute(QStringLiteral("shape"), element.shape);
-        writer.writeAttribute(QStringLiteral("pos"), element.pos);
+        KavKernel::writeAttribute(writer, QStringLiteral("shape"), element.shape);
+        writeWorkedOut(writer, parts, QStringLiteral("pos"), element.pos);
     }
-    writer.writeAttribute(QStringLiteral("allowed"), KavKernel::integerText(element.allowed));
+    KavKernel::writeAttribute(writer, QStringLiteral("allowed"), KavKernel::integerText(element.allowed));
     call(parts.base);
     writer.writeEndElement();
 }
@@ -135,12 +147,12 @@ void writePtStopElement(QXmlStreamWriter &writer, const ElementParts &parts,
 void writeGranuleElement(QXmlStreamWriter &writer, const ElementParts &parts,
                          const GranuleElement &element, bool fullData)
 {
-    writer.writeStartElement(QStringLiteral("Granule"));
+    KavKernel::startElement(writer, QStringLiteral("Granule"), parts.object);
     call(parts.dynamicProperties);
     if (element.tlId >= 0)
-        writer.writeAttribute(QStringLiteral("tl_id"), KavKernel::integerText(element.tlId));
+        KavKernel::writeAttribute(writer, QStringLiteral("tl_id"), KavKernel::integerText(element.tlId));
     if (fullData)
-        writer.writeAttribute(QStringLiteral("pos"), element.pos);
+        writeWorkedOut(writer, parts, QStringLiteral("pos"), element.pos);
     call(element.signalGroups);
     for (int id : element.nodeIds)
         writer.writeTextElement(QStringLiteral("Node"), KavKernel::integerText(id));
@@ -151,19 +163,19 @@ void writeGranuleElement(QXmlStreamWriter &writer, const ElementParts &parts,
 void writeSignalGroupElement(QXmlStreamWriter &writer, const ElementParts &parts,
                              const SignalGroupElement &element, bool)
 {
-    writer.writeStartElement(QStringLiteral("SignalGroup"));
+    KavKernel::startElement(writer, QStringLiteral("SignalGroup"), parts.object);
     call(parts.dynamicProperties);
     if (element.tlId >= 0)
-        writer.writeAttribute(QStringLiteral("tl_id"), KavKernel::integerText(element.tlId));
+        KavKernel::writeAttribute(writer, QStringLiteral("tl_id"), KavKernel::integerText(element.tlId));
     if (!element.connectionIds.isEmpty())
-        writer.writeAttribute(QStringLiteral("connections"), idList(element.connectionIds));
+        KavKernel::writeAttribute(writer, QStringLiteral("connections"), idList(element.connectionIds));
     if (element.hasCrosswalks)
-        writer.writeAttribute(QStringLiteral("crosswalks"), idList(element.crosswalkIds));
+        KavKernel::writeAttribute(writer, QStringLiteral("crosswalks"), idList(element.crosswalkIds));
     if (!(element.midVehicleLength == 8.0))
-        writer.writeAttribute(QStringLiteral("mid_vehicle_length"),
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("mid_vehicle_length"),
                               fixed(element.midVehicleLength, 3));
     if (!(element.maxDeceleration == 4.0))
-        writer.writeAttribute(QStringLiteral("max_deceleration"), fixed(element.maxDeceleration, 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_deceleration"), fixed(element.maxDeceleration, 3));
     call(parts.base);
     writer.writeEndElement();
 }
@@ -171,12 +183,14 @@ void writeSignalGroupElement(QXmlStreamWriter &writer, const ElementParts &parts
 void writePolygonElement(QXmlStreamWriter &writer, const ElementParts &parts,
                          const PolygonElement &element, bool)
 {
-    writer.writeStartElement(QStringLiteral("PolygonObject"));
+    KavKernel::startElement(writer, QStringLiteral("PolygonObject"), parts.object);
     call(parts.dynamicProperties);
     if (!element.shape.isEmpty())
-        writer.writeAttribute(QStringLiteral("shape"), element.shape);
-    writer.writeAttribute(QStringLiteral("background"), element.background);
-    writer.writeAttribute(QStringLiteral("border"), element.border);
+        parts.refusesPointLists
+            ? KavKernel::writeNumberAttribute(writer, QStringLiteral("shape"), element.shape)
+            : KavKernel::writeAttribute(writer, QStringLiteral("shape"), element.shape);
+    KavKernel::writeAttribute(writer, QStringLiteral("background"), element.background);
+    KavKernel::writeAttribute(writer, QStringLiteral("border"), element.border);
     call(parts.base);
     writer.writeEndElement();
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+class QObject;
 class QXmlStreamWriter;
 
 KAV_GENERATION_BEGIN
@@ -18,6 +19,16 @@ struct ElementParts
 {
     std::function<void()> dynamicProperties;
     std::function<void()> base;
+    // The object whose element is written (named when a value is refused).
+    const QObject *object = nullptr;
+    // Whether the generation's readers read the worked-out "shape" and "pos"
+    // of detectors, detector groups, stops and granules (full data), so that
+    // the writer refuses numbers there that they would refuse.
+    bool readsWorkedOutGeometry = true;
+    // Whether the generation's readers refuse a point list (a polygon's
+    // "shape") with a number they cannot take; the current ones leave such
+    // a list out with a warning.
+    bool refusesPointLists = false;
 };
 
 // "Detector": "length" when not 5 or with full data, "dist", with full data

@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtNumeric>
 #include <QtTest>
 
 using namespace LegacyDocs;
@@ -188,6 +189,179 @@ private slots:
         QCOMPARE(copy->edge(0)->id(), 21);
         QCOMPARE(copy->edge(1)->id(), 22);
         QVERIFY(copy->isPartial());
+    }
+
+    // A route read complete with the directions or the skeleton of the
+    // partial form (which it works out itself) keeps neither as an extra
+    // property: its clipped copy in a granule file and its own partial form
+    // carry each attribute once, and both documents read back.
+    void routeReadWithPartialAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::newRow("directions") << QByteArray(" edges_dir=\"true true true\"");
+        QTest::newRow("skeleton") << QByteArray(" skeleton=\"30.5,50.4 30.6,50.4\"");
+        QTest::newRow("both") << QByteArray(" skeleton=\"30.5,50.4 30.6,50.4\" "
+                                            "edges_dir=\"false false false\"");
+    }
+    void routeReadWithPartialAttributes()
+    {
+        QFETCH(QByteArray, attributes);
+        QByteArray text = fileBytes(fixturePath(QStringLiteral("t-junction.kvl")));
+        const QByteArray route = "<Route name=\"Through traffic\" id=\"2901\"";
+        QVERIFY(text.contains(route));
+        text.replace(route, route + attributes);
+        Kavrel net;
+        QVERIFY2(loadText(net, text), qPrintable(net.errorString()));
+        auto *source = qobject_cast<Route *>(net.findObject(2901));
+        QVERIFY(source);
+        QVERIFY(source->dynamicPropertyNames().isEmpty());
+
+        const QByteArray granuleFile = writeGranuleFile(net, 2701, true);
+        QVERIFY2(!granuleFile.isEmpty(), qPrintable(net.errorString()));
+        Kavrel granules;
+        QVERIFY2(loadText(granules, granuleFile), qPrintable(granules.errorString()));
+        QVERIFY(qobject_cast<Route *>(granules.findObject(2901))->isPartial());
+
+        // Its own partial form, as a granule copy has it.
+        source->allowPartialSave(true);
+        const QByteArray whole = saveWhole(net);
+        QVERIFY2(!whole.isEmpty(), qPrintable(net.errorString()));
+        Kavrel back;
+        QVERIFY2(loadText(back, whole), qPrintable(back.errorString()));
+        QVERIFY(qobject_cast<Route *>(back.findObject(2901))->isPartial());
+    }
+
+    // A connection offset far beyond its lanes takes the route's worked-out
+    // skeleton beyond the projection's reach: the route's clipped copy is
+    // written without a skeleton, and the granule file reads back.
+    void clippedRouteBeyondTheProjection()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("t-junction.kvl"))));
+        auto *connection = qobject_cast<Connection *>(net.findObject(2501));
+        QVERIFY(connection);
+        connection->setStartOffset(1e15);
+        const QByteArray text = writeGranuleFile(net, 2701, true);
+        QVERIFY2(!text.isEmpty(), qPrintable(net.errorString()));
+        QVERIFY(!text.contains("inf"));
+        QVERIFY(!text.contains("nan"));
+        Kavrel back;
+        QVERIFY2(loadText(back, text), qPrintable(back.errorString()));
+        auto *copy = qobject_cast<Route *>(back.findObject(2901));
+        QVERIFY(copy && copy->isPartial());
+        QCOMPARE(copy->edgeCount(), 2);
+    }
+
+    // A granule whose nodes leave out the junction of its signal groups'
+    // connections cannot be written as a file that reads: the writer says
+    // what is missing and the file keeps what it held.
+    void granuleWithoutTheJunctionOfItsGroups()
+    {
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        Granule *granule = granuleOf(net, 701);
+        for (SignalGroup *group : granule->findChildren<SignalGroup *>()) {
+            for (CrossWalk *crosswalk : group->crossWalks())
+                group->removeCrossWalk(crosswalk);
+        }
+        granule->removeNode(qobject_cast<Node *>(net.findObject(1)));
+        granule->addNode(qobject_cast<Node *>(net.findObject(2)));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("centre.kvla"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("before");
+        }
+        QVERIFY(!net.saveGranules(path, {granule}, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Granule Centre controller needs Connection 501, which the granule file "
+                                "does not hold"));
+        QCOMPARE(fileBytes(path), QByteArray("before"));
+        QVERIFY(writeGranuleFile(net, 701, true).isEmpty());
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Granule Centre controller needs Connection 501, which the granule file "
+                                "does not hold"));
+    }
+
+    // The writers refuse, at the object, what the reader would refuse: a
+    // number that is not finite or lies beyond the bound, and an attribute
+    // already written in the element. Every writer (whole file, partial
+    // document, granule file) fails with a message naming the object and the
+    // attribute, and a file keeps what it held.
+    void refusedValues_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("partialToo");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("group length not finite")
+            << "group length" << true
+            << "SignalGroup K1: attribute 'mid_vehicle_length' cannot be written, it holds inf, "
+               "which is no finite number";
+        QTest::newRow("group deceleration beyond the bound")
+            << "group deceleration" << true
+            << "SignalGroup K1: attribute 'max_deceleration' cannot be written, it holds -2e+15, "
+               "which lies beyond the largest number a document holds (1e+15)";
+        QTest::newRow("granule attribute twice")
+            << "granule property" << true
+            << "Granule Centre controller: attribute 'tl_id' cannot be written twice in one "
+               "element";
+        QTest::newRow("route attribute twice")
+            << "route property" << true
+            << "Route Line 24: attribute 'edges_dir' cannot be written twice in one element";
+        QTest::newRow("root attribute twice")
+            << "network property" << false
+            << "Four arms: attribute 'new_item_id' cannot be written twice in one element";
+    }
+    void refusedValues()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, partialToo);
+        QFETCH(QString, message);
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        auto *group = qobject_cast<SignalGroup *>(net.findObject(711));
+        auto *route = qobject_cast<Route *>(net.findObject(901));
+        QVERIFY(group && route);
+        if (change == "group length") {
+            group->setMidVehicleLength(qInf());
+        } else if (change == "group deceleration") {
+            group->setMaxDeceleration(-2e15);
+        } else if (change == "granule property") {
+            granuleOf(net, 701)->setProperty("tl_id", "4");
+        } else if (change == "route property") {
+            route->setProperty("edges_dir", "true true");
+            route->allowPartialSave(true);
+        } else if (change == "network property") {
+            net.setProperty("new_item_id", "-1");
+        }
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("network.kvl"));
+        const auto keepsBefore = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) && file.readAll() == "before";
+        };
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("before");
+        }
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(), message);
+        QVERIFY(keepsBefore());
+        QVERIFY(!net.save(path, false, true));
+        QCOMPARE(net.errorString(), message);
+        QVERIFY(keepsBefore());
+        if (!partialToo)
+            return;
+        QVERIFY(!net.save(path, net.findChildren<NetObject *>(), false));
+        QCOMPARE(net.errorString(), message);
+        QVERIFY(keepsBefore());
+        QVERIFY(!net.saveGranules(path, {granuleOf(net, 701)}, false, true));
+        QCOMPARE(net.errorString(), message);
+        QVERIFY(keepsBefore());
     }
 
     void granuleFileWriting()

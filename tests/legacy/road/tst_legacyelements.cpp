@@ -77,6 +77,8 @@ private slots:
     void laneWriter();
     void laneReaderDefaults_data();
     void laneReaderDefaults();
+    void tinyValuesReadBack_data();
+    void tinyValuesReadBack();
     void splitWriter();
     void splitReader();
     void stoplineElements_data();
@@ -302,6 +304,54 @@ void TestLegacyElements::laneReaderDefaults()
     QCOMPARE(stop->distance(), 2.0);
     QCOMPARE(lane->findChildren<NetObject *>(QStringLiteral("Note")).size(), 1);
     QVERIFY(lane->autoSkeleton());
+}
+
+// A value that three decimals round to zero is written with the digits it
+// needs: read back it is the value, not a default (a width of none reads as
+// the width the lane had, an offset as no offset).
+void TestLegacyElements::tinyValuesReadBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<double>("number");
+    QTest::newRow("lane width") << "width" << 0.0001;
+    QTest::newRow("lane offset") << "offset" << 3e-5;
+    QTest::newRow("negative lane offset") << "offset" << -3e-5;
+    QTest::newRow("stop line offset") << "stopline" << 3e-5;
+    QTest::newRow("split distance") << "split" << 4e-4;
+}
+
+void TestLegacyElements::tinyValuesReadBack()
+{
+    QFETCH(QString, value);
+    QFETCH(double, number);
+    const auto set = [&value](Lane *lane, double v) {
+        if (value == "width")
+            lane->setWidth(v);
+        else if (value == "offset")
+            lane->setOffset(v);
+        else if (value == "stopline")
+            lane->stopline()->setDistance(v);
+        else
+            lane->split(0)->setDistance(v);
+    };
+    const auto get = [&value](Lane *lane) {
+        if (value == "width")
+            return lane->width();
+        if (value == "offset")
+            return lane->offset();
+        if (value == "stopline")
+            return lane->stopline()->distance();
+        return lane->split(0)->distance();
+    };
+    Fixture f;
+    set(f.edge->lane(0), number);
+    QCOMPARE(get(f.edge->lane(0)), number);
+    const QString element = written(f.edge->lane(0), false);
+    Fixture g;
+    Lane *lane = g.edge->lane(0);
+    QCOMPARE(readInto(lane, &g.net, element), QString());
+    QCOMPARE(get(lane), number);
+    QCOMPARE(written(lane, false), element);
 }
 
 void TestLegacyElements::splitWriter()
