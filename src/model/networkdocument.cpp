@@ -125,7 +125,7 @@ QString documentTypeError(bool declared, const KavKernel::DocumentTypePlace &pla
     return Network::tr("Error xml row %1, column %2: %3")
         .arg(place.line)
         .arg(place.column)
-        .arg(documentTypeRefusal());
+        .arg(KavKernel::refusalText(place, documentTypeRefusal()));
 }
 
 } // namespace

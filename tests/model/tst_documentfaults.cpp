@@ -599,6 +599,31 @@ private slots:
             for (const char *way : {"file", "file joined", "device", "device joined", "bytes"})
                 QTest::addRow("%s, %s", d.name, way) << d.bytes << QString::fromLatin1(way) << message;
         }
+        // An XML declaration that makes the reader decode otherwise than the
+        // scan (the reader applies every encoding in turn, references
+        // resolved) is refused: the declaration in UTF-16LE stands where
+        // the reader goes on after it changed its codec.
+        const auto hidden = [](const QByteArray &declaration) {
+            return declaration + QByteArray(declaration.size(), ' ')
+                + KavTest::encodedText("UTF-16LE", "<!DOCTYPE Network [<!ENTITY e \"x\">]>\n"
+                                                   "<Network version=\"0.11\" name=\"&e;\">\n</Network>\n");
+        };
+        const struct
+        {
+            const char *name;
+            QByteArray declaration;
+            const char *message;
+        } hiding[] = {
+            {"encoding twice", "<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-16LE\"?>",
+             "Error xml row 1, column 37: Attribute 'encoding' redefined."},
+            {"reference in the encoding", "<?xml version=\"1.0\" encoding=\"UTF&#45;16LE\"?>",
+             "Error xml row 1, column 30: UTF&#45;16LE is an invalid encoding name."},
+        };
+        for (const auto &h : hiding) {
+            for (const char *way : {"file", "file joined", "device", "device joined", "bytes"})
+                QTest::addRow("%s, %s", h.name, way)
+                    << hidden(h.declaration) << QString::fromLatin1(way) << QString::fromLatin1(h.message);
+        }
     }
     void hostileDocumentTypeIsRefused()
     {
