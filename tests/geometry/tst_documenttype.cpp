@@ -44,6 +44,15 @@ private:
     qint64 m_at = 0;
 };
 
+// A pipe as QFile opens one: nothing waits in it until it is read, and then
+// every read is filled as far as the bytes go.
+class Pipe : public Stream
+{
+public:
+    using Stream::Stream;
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable(); }
+};
+
 enum Way { Bytes, Device, Sequential };
 const char *const wayNames[] = {"bytes", "device", "sequential device"};
 
@@ -331,6 +340,36 @@ private slots:
         }
         QVERIFY(declared > 20);
         QVERIFY(!scansDiffer);
+    }
+
+    // A pipe gives its bytes once and holds none before it is read: the
+    // scan reads it ahead to its end (more than one step of the look) and
+    // the reader still gets every byte from its start.
+    void pipeIsReadAhead_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("line"); // of the declaration; 0: none
+        const QByteArray filler = "<!-- " + QByteArray(700 * 1024, '-').replace("--", "- ") + " -->\n";
+        const QByteArray start = "<?xml version=\"1.0\"?>\n";
+        const QByteArray declaration = "<!DOCTYPE r [<!ENTITY e \"x\">]>\n";
+        QTest::newRow("declaration at the start") << QByteArray(start + declaration + "<r>&e;</r>\n") << 2;
+        QTest::newRow("declaration after 700 KiB") << QByteArray(start + filler + declaration + "<r>&e;</r>\n") << 3;
+        QTest::newRow("none") << QByteArray(start + filler + "<r>x</r>\n") << 0;
+        QTest::newRow("encoding twice")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-16LE\"?>" + filler) << 1;
+    }
+    void pipeIsReadAhead()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, line);
+        Pipe pipe(document);
+        KavKernel::DocumentTypePlace place;
+        QCOMPARE(KavKernel::findDocumentType(&pipe, &place), line > 0);
+        if (line > 0) {
+            QCOMPARE(place.line, qint64(line));
+            QCOMPARE(place.declarationError.isEmpty(), line > 1);
+        }
+        QCOMPARE(pipe.readAll(), document);
     }
 };
 

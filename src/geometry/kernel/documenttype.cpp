@@ -139,6 +139,16 @@ public:
     }
 
     bool found() const { return m_found; }
+    // Ends the scan as a refusal of a document longer than a look ahead
+    // takes, at the place the scan stands.
+    void refuseLength()
+    {
+        m_place = placeAt(m_line, m_column);
+        m_place.declarationError =
+            QCoreApplication::translate("KavKernel", "a document that is no file is read to %1 MiB at most")
+                .arg(maxSequentialLook / (1024 * 1024));
+        m_found = true;
+    }
     const DocumentTypePlace &place() const { return m_place; }
 
 private:
@@ -526,13 +536,34 @@ private:
 
 // Feeds the bytes in blocks: a whole large document decoded at once costs
 // far more than its parts.
-bool feedBlocks(Scanner &scanner, const QByteArray &bytes)
+bool feedBlocks(Scanner &scanner, const QByteArray &bytes, int from = 0)
 {
-    for (int at = 0; at < bytes.size(); at += blockSize) {
+    for (int at = from; at < bytes.size(); at += blockSize) {
         if (scanner.feed(bytes.constData() + at, qMin(blockSize, bytes.size() - at)))
             return true;
     }
     return false;
+}
+
+// Reads a sequential device ahead into its own buffer (it gives the bytes
+// again to whoever reads it next), in growing steps, feeding what each step
+// adds. A device that holds more than maxSequentialLook bytes is refused at
+// the place the look stopped.
+void scanAhead(Scanner &scanner, QIODevice *device)
+{
+    qint64 want = blockSize;
+    int looked = 0;
+    for (;;) {
+        const QByteArray ahead = device->peek(qMin(want, maxSequentialLook + 1));
+        if (ahead.size() > maxSequentialLook) {
+            scanner.refuseLength();
+            return;
+        }
+        if (feedBlocks(scanner, ahead, looked) || ahead.size() < want)
+            return; // found, or the device's end (all a socket holds now)
+        looked = ahead.size();
+        want *= 2;
+    }
 }
 
 } // namespace
@@ -552,7 +583,7 @@ bool findDocumentType(QIODevice *device, DocumentTypePlace *place)
         return false;
     Scanner scanner;
     if (device->isSequential()) {
-        feedBlocks(scanner, device->peek(device->bytesAvailable()));
+        scanAhead(scanner, device);
     } else {
         const qint64 start = device->pos();
         QByteArray block(blockSize, Qt::Uninitialized);

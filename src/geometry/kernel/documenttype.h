@@ -53,8 +53,13 @@ inline QString refusalText(const DocumentTypePlace &place, const QString &docume
 bool findDocumentType(const QByteArray &document, DocumentTypePlace *place);
 
 // The same for the bytes an open device has still to give. A random-access
-// device is read to the end and put back where it stood; of a sequential
-// device what it holds now is looked at, and it gives the same bytes again.
+// device is read to the end and put back where it stood. A sequential
+// device (a pipe) gives its bytes once: it is read ahead to its end into its
+// own buffer, from which it gives them again, up to maxSequentialLook bytes;
+// one that holds more is refused (declarationError says so, the place is
+// where the look stopped). Of a device that waits for more (a socket) what
+// it holds now is looked at.
 bool findDocumentType(QIODevice *device, DocumentTypePlace *place);
+constexpr qint64 maxSequentialLook = qint64(256) * 1024 * 1024;
 
 } // namespace KavKernel
