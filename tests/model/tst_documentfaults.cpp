@@ -775,6 +775,23 @@ private slots:
         QTest::newRow("network name with a carriage return")
             << QByteArray(" name=\"fourarm\"") << QByteArray(" name=\"four&#13;arm\"")
             << invalid.arg("Network", "name");
+        // A name far longer than any a user gives would be copied into every
+        // place that shows it (and the export makes file names of the
+        // network's): one past the bound is refused.
+        const QString tooLong =
+            QStringLiteral("\\A%1 \\(row \\d+, column \\d+\\): 'name' attribute is longer than "
+                           "65536 characters\\z");
+        QTest::newRow("name at the bound")
+            << edge << QByteArray("<Edge name=\"" + QByteArray(65536, 'n') + "\" id=\"4\"") << QString();
+        QTest::newRow("name past the bound")
+            << edge << QByteArray("<Edge name=\"" + QByteArray(65537, 'n') + "\" id=\"4\"")
+            << tooLong.arg("Edge");
+        QTest::newRow("name of 64 MB")
+            << edge << QByteArray("<Edge name=\"" + QByteArray(64 << 20, 'n') + "\" id=\"4\"")
+            << tooLong.arg("Edge");
+        QTest::newRow("network name past the bound")
+            << QByteArray(" name=\"fourarm\"") << QByteArray(" name=\"" + QByteArray(65537, 'n') + "\"")
+            << tooLong.arg("Network");
     }
     void hostileAttributesAreRefused()
     {
@@ -793,7 +810,10 @@ private slots:
             return;
         }
         QVERIFY2(loaded, qPrintable(net.errorString()));
-        QCOMPARE(qobject_cast<Edge *>(net.findObject(4))->lanesCount(), 50);
+        if (replacement.contains("lanesCount"))
+            QCOMPARE(qobject_cast<Edge *>(net.findObject(4))->lanesCount(), 50);
+        else
+            QCOMPARE(net.findObject(4)->objectName(), QString(65536, QLatin1Char('n')));
     }
 
     // The lane elements of an edge are bounded as its lane count is: the
@@ -870,6 +890,51 @@ private slots:
         QVERIFY(!net.save(path, false, false));
         QCOMPARE(net.errorString(),
                  QStringLiteral("The network's name holds a control character and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
+    }
+
+    // A name longer than the reader takes is refused where it is set, and
+    // one that got past the setter fails the save naming the object; the
+    // file keeps what it held.
+    void longName()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("net.xml");
+        Network net;
+        QVERIFY(loadText(net, networkDocument("<Node id=\"1\" name=\"Gate\" pos=\"0,0\"/>\n")));
+        NetObject *node = net.findObject(1);
+        const QString longest(65536, QLatin1Char('n'));
+        QVERIFY(node->setProperty("name", longest));
+        QCOMPARE(node->objectName(), longest);
+        QTest::ignoreMessage(QtWarningMsg, "NetObject::setObjectName: object 1: a name longer than "
+                                           "65536 characters is refused");
+        node->setObjectName(longest + QLatin1Char('n'));
+        QCOMPARE(node->objectName(), longest);
+        net.setObjectName(longest);
+        QCOMPARE(net.objectName(), longest);
+        QTest::ignoreMessage(QtWarningMsg, "Network::setObjectName: a name longer than 65536 "
+                                           "characters is refused");
+        net.setObjectName(longest + QLatin1Char('n'));
+        QCOMPARE(net.objectName(), longest);
+        QVERIFY(net.save(path, false, false));
+        const QByteArray before = fileBytes(path);
+        Network again;
+        QVERIFY2(again.load(path), qPrintable(again.errorString()));
+        QCOMPARE(again.objectName(), longest);
+        QCOMPARE(again.findObject(1)->objectName(), longest);
+
+        node->QObject::setObjectName(longest + QLatin1Char('n'));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Node 1: its name is longer than 65536 characters and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
+
+        node->QObject::setObjectName(QStringLiteral("Gate"));
+        net.QObject::setObjectName(longest + QLatin1Char('n'));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("The network's name is longer than 65536 characters and cannot be "
+                                "written"));
         QCOMPARE(fileBytes(path), before);
     }
 
