@@ -222,8 +222,14 @@ void NetObject::save(QXmlStreamWriter &writer, bool fullData)
 void NetObject::load(QXmlStreamReader &reader, Network *, bool)
 {
     refuseNamesNotXml(reader);
-    // A name that could not be written again is refused where it is read.
-    if (!KavKernel::isNameText(reader.attributes().value(x_name).toString()))
+    // A name that could not be written again is refused where it is read,
+    // and so is one far longer than any a user gives (every place that
+    // shows it would take a copy).
+    const QStringRef name = reader.attributes().value(x_name);
+    if (name.size() > KavKernel::maxNameLength)
+        throw QString(xmlPositionPrefix(reader)
+                      + tr("'%1' attribute is longer than %2 characters").arg(x_name).arg(KavKernel::maxNameLength));
+    if (!KavKernel::isNameText(name.toString()))
         throw QString(xmlPositionPrefix(reader) + msgAttributeInvalid.arg(x_name));
     // An object that never had a name keeps no name storage.
     if (!objectName().isEmpty()) {
@@ -341,6 +347,12 @@ void NetObject::setObjectName(const QString &name)
         qWarning("NetObject::setObjectName: object %d: a name with a control character is "
                  "refused",
                  m_id);
+        return;
+    }
+    if (name.size() > KavKernel::maxNameLength) {
+        qWarning("NetObject::setObjectName: object %d: a name longer than %d characters is "
+                 "refused",
+                 m_id, KavKernel::maxNameLength);
         return;
     }
     QObject::setObjectName(name);
@@ -470,6 +482,12 @@ void NetObject::saveDynamicProperties(QXmlStreamWriter &writer)
         throw tr("%1 %2: its name holds a control character and cannot be written")
             .arg(QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1))
             .arg(m_id);
+    }
+    if (name.size() > KavKernel::maxNameLength) {
+        throw tr("%1 %2: its name is longer than %3 characters and cannot be written")
+            .arg(QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1))
+            .arg(m_id)
+            .arg(KavKernel::maxNameLength);
     }
     KavKernel::beginObjectAttributes(writer, this);
     if (!name.isEmpty())

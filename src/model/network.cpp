@@ -382,6 +382,11 @@ void Network::setObjectName(const QString &name)
         qWarning("Network::setObjectName: a name with a control character is refused");
         return;
     }
+    if (name.size() > KavKernel::maxNameLength) {
+        qWarning("Network::setObjectName: a name longer than %d characters is refused",
+                 KavKernel::maxNameLength);
+        return;
+    }
     QObject::setObjectName(name);
 }
 

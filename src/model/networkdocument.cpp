@@ -54,6 +54,9 @@ void writeNetworkName(QXmlStreamWriter &writer, const Network *network)
 {
     if (!KavKernel::isNameText(network->objectName()))
         throw Network::tr("The network's name holds a control character and cannot be written");
+    if (network->objectName().size() > KavKernel::maxNameLength)
+        throw Network::tr("The network's name is longer than %1 characters and cannot be written")
+            .arg(KavKernel::maxNameLength);
     KavKernel::writeAttribute(writer, x_name, network->objectName());
 }
 
@@ -157,7 +160,7 @@ QString documentTypeError(bool declared, const KavKernel::DocumentTypePlace &pla
     return Network::tr("Error xml row %1, column %2: %3")
         .arg(place.line)
         .arg(place.column)
-        .arg(documentTypeRefusal());
+        .arg(KavKernel::refusalText(place, documentTypeRefusal()));
 }
 
 } // namespace
@@ -383,6 +386,12 @@ void Network::readRootElement(QXmlStreamReader &reader, bool join, bool *fullDat
     refuseNamesNotXml(reader);
     for (const QXmlStreamAttribute &attr : attributes) {
         const QString name = attr.name().toString();
+        // A name past the bound is refused before it is copied.
+        if (name == x_name && attr.value().size() > KavKernel::maxNameLength)
+            throw QString(xmlPositionPrefix(reader)
+                          + tr("'%1' attribute is longer than %2 characters")
+                                .arg(x_name)
+                                .arg(KavKernel::maxNameLength));
         const QString text = attr.value().toString();
         if (name == x_version) {
             if (text.isEmpty())

@@ -66,7 +66,10 @@ KAVRELA_EXPORT QPointF convertedPoint(QXmlStreamReader &reader, GeoUtil *convert
 // The message with which a load refuses a document that declares a
 // document type ("Error xml row %1, column %2: ..." naming where the
 // declaration begins), found in the document's bytes before any reader
-// parses them; empty when it declares none. A load from a file or from a
+// parses them; empty when it declares none. A document whose XML
+// declaration the scan cannot follow (KavKernel::findDocumentType) is
+// refused the same way, with the reader's kind of text saying what is wrong
+// with it. A load from a file or from a
 // reader of a device that has not started looks by itself; bytes of outside
 // origin that a reader is made over are looked at with this first. The
 // device is put back where it stood.

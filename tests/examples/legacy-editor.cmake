@@ -2,6 +2,7 @@
 # default) it opens the document and quits; a version 0.11 document and a
 # missing file end with the legacy reader's message on stderr and exit code
 # 1; --save-as writes the document, --write-sumo is refused with exit code 2.
+# A document through a pipe is refused as the same file is.
 # No run may crash or leave a sanitizer report.
 foreach(var EDITOR WORK)
   if(NOT ${var})
@@ -59,6 +60,22 @@ run(1 --legacy --save-as no/such/dir/out.kvl --quit)
 if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot save no/such/dir/out\\.kvl: [^\n]+")
   message(FATAL_ERROR "expected a save failure\n${report}")
 endif()
+# A document that comes through a pipe is looked at whole before the reader
+# parses any of it: its document type declaration is refused where it
+# begins (the reader would expand it first and name where it ends).
+file(WRITE ${WORK}/hostile.kvl "<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \"x\">]>\n"
+  "<Network version=\"0.9\" name=\"&e;\"/>\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${WORK}/hostile.kvl
+  COMMAND ${EDITOR} --legacy /dev/stdin --quit WORKING_DIRECTORY ${WORK}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(report "kavrela-editor --legacy /dev/stdin --quit < hostile.kvl\nexit: ${rc}\nstdout:\n${out}\nstderr:\n${err}")
+if(NOT rc STREQUAL 1 OR NOT err MATCHES "(^|\n)kavrela-editor: cannot open /dev/stdin: Error xml row 2, column 0: a network document has no document type declaration \\(DTD\\)")
+  message(FATAL_ERROR "expected the refusal of the declaration\n${report}")
+endif()
+if(err MATCHES "(AddressSanitizer|LeakSanitizer|runtime error)")
+  message(FATAL_ERROR "sanitizer report\n${report}")
+endif()
+
 run(2 --legacy --write-sumo sumo)
 if(NOT stderr MATCHES "--write-sumo is not available with --legacy")
   message(FATAL_ERROR "expected a refusal\n${report}")

@@ -612,6 +612,31 @@ private slots:
             for (const char *way : {"file", "file joined", "device", "device joined", "bytes"})
                 QTest::addRow("%s, %s", d.name, way) << d.bytes << QString::fromLatin1(way) << message;
         }
+        // An XML declaration that makes the reader decode otherwise than the
+        // scan (the reader applies every encoding in turn, references
+        // resolved) is refused: the declaration in UTF-16LE stands where
+        // the reader goes on after it changed its codec.
+        const auto hidden = [](const QByteArray &declaration) {
+            return declaration + QByteArray(declaration.size(), ' ')
+                + KavTest::encodedText("UTF-16LE", "<!DOCTYPE Network [<!ENTITY e \"x\">]>\n"
+                                                   "<Network version=\"0.11\" name=\"&e;\">\n</Network>\n");
+        };
+        const struct
+        {
+            const char *name;
+            QByteArray declaration;
+            const char *message;
+        } hiding[] = {
+            {"encoding twice", "<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-16LE\"?>",
+             "Error xml row 1, column 37: Attribute 'encoding' redefined."},
+            {"reference in the encoding", "<?xml version=\"1.0\" encoding=\"UTF&#45;16LE\"?>",
+             "Error xml row 1, column 30: UTF&#45;16LE is an invalid encoding name."},
+        };
+        for (const auto &h : hiding) {
+            for (const char *way : {"file", "file joined", "device", "device joined", "bytes"})
+                QTest::addRow("%s, %s", h.name, way)
+                    << hidden(h.declaration) << QString::fromLatin1(way) << QString::fromLatin1(h.message);
+        }
     }
     void hostileDocumentTypeIsRefused()
     {
@@ -763,6 +788,23 @@ private slots:
         QTest::newRow("network name with a carriage return")
             << QByteArray(" name=\"fourarm\"") << QByteArray(" name=\"four&#13;arm\"")
             << invalid.arg("Network", "name");
+        // A name far longer than any a user gives would be copied into every
+        // place that shows it (and the export makes file names of the
+        // network's): one past the bound is refused.
+        const QString tooLong =
+            QStringLiteral("\\A%1 \\(row \\d+, column \\d+\\): 'name' attribute is longer than "
+                           "65536 characters\\z");
+        QTest::newRow("name at the bound")
+            << edge << QByteArray("<Edge name=\"" + QByteArray(65536, 'n') + "\" id=\"4\"") << QString();
+        QTest::newRow("name past the bound")
+            << edge << QByteArray("<Edge name=\"" + QByteArray(65537, 'n') + "\" id=\"4\"")
+            << tooLong.arg("Edge");
+        QTest::newRow("name of 64 MB")
+            << edge << QByteArray("<Edge name=\"" + QByteArray(64 << 20, 'n') + "\" id=\"4\"")
+            << tooLong.arg("Edge");
+        QTest::newRow("network name past the bound")
+            << QByteArray(" name=\"fourarm\"") << QByteArray(" name=\"" + QByteArray(65537, 'n') + "\"")
+            << tooLong.arg("Network");
     }
     void hostileAttributesAreRefused()
     {
@@ -781,7 +823,10 @@ private slots:
             return;
         }
         QVERIFY2(loaded, qPrintable(net.errorString()));
-        QCOMPARE(qobject_cast<Edge *>(net.findObject(4))->lanesCount(), 50);
+        if (replacement.contains("lanesCount"))
+            QCOMPARE(qobject_cast<Edge *>(net.findObject(4))->lanesCount(), 50);
+        else
+            QCOMPARE(net.findObject(4)->objectName(), QString(65536, QLatin1Char('n')));
     }
 
     // The lane elements of an edge are bounded as its lane count is: the
@@ -858,6 +903,51 @@ private slots:
         QVERIFY(!net.save(path, false, false));
         QCOMPARE(net.errorString(),
                  QStringLiteral("The network's name holds a control character and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
+    }
+
+    // A name longer than the reader takes is refused where it is set, and
+    // one that got past the setter fails the save naming the object; the
+    // file keeps what it held.
+    void longName()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("net.xml");
+        Network net;
+        QVERIFY(loadText(net, networkDocument("<Node id=\"1\" name=\"Gate\" pos=\"0,0\"/>\n")));
+        NetObject *node = net.findObject(1);
+        const QString longest(65536, QLatin1Char('n'));
+        QVERIFY(node->setProperty("name", longest));
+        QCOMPARE(node->objectName(), longest);
+        QTest::ignoreMessage(QtWarningMsg, "NetObject::setObjectName: object 1: a name longer than "
+                                           "65536 characters is refused");
+        node->setObjectName(longest + QLatin1Char('n'));
+        QCOMPARE(node->objectName(), longest);
+        net.setObjectName(longest);
+        QCOMPARE(net.objectName(), longest);
+        QTest::ignoreMessage(QtWarningMsg, "Network::setObjectName: a name longer than 65536 "
+                                           "characters is refused");
+        net.setObjectName(longest + QLatin1Char('n'));
+        QCOMPARE(net.objectName(), longest);
+        QVERIFY(net.save(path, false, false));
+        const QByteArray before = fileBytes(path);
+        Network again;
+        QVERIFY2(again.load(path), qPrintable(again.errorString()));
+        QCOMPARE(again.objectName(), longest);
+        QCOMPARE(again.findObject(1)->objectName(), longest);
+
+        node->QObject::setObjectName(longest + QLatin1Char('n'));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("Node 1: its name is longer than 65536 characters and cannot be written"));
+        QCOMPARE(fileBytes(path), before);
+
+        node->QObject::setObjectName(QStringLiteral("Gate"));
+        net.QObject::setObjectName(longest + QLatin1Char('n'));
+        QVERIFY(!net.save(path, false, false));
+        QCOMPARE(net.errorString(),
+                 QStringLiteral("The network's name is longer than 65536 characters and cannot be "
+                                "written"));
         QCOMPARE(fileBytes(path), before);
     }
 

@@ -269,11 +269,18 @@ void TestHttpServer::answer(QTcpSocket *socket, const Request &request)
         pump->start(reply.pieceIntervalMs);
         return;
     }
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    if (reply.noLength)
+        out += "Connection: close\r\n\r\n";
+    else
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     out += reply.body;
-    auto send = [target, out] {
-        if (target && target->state() == QAbstractSocket::ConnectedState)
+    const bool close = reply.noLength;
+    auto send = [target, out, close] {
+        if (target && target->state() == QAbstractSocket::ConnectedState) {
             target->write(out);
+            if (close)
+                target->disconnectFromHost(); // after what was written has gone
+        }
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, send);

@@ -37,6 +37,9 @@ public:
         bool endless = false;
         // Milliseconds between two pieces of an endless body.
         int pieceIntervalMs = 1;
+        // When set, the reply has no length: the body ends when the server
+        // closes the connection after it.
+        bool noLength = false;
         // When set, requests without these Basic credentials (UTF-8) get a
         // 401 challenge of the realm instead of the reply.
         QByteArray user;

@@ -174,19 +174,34 @@ void KavrelHttpClient::forgetSessionLogin()
     sessionLogin() = SessionLogin();
 }
 
+namespace {
+
+// A request of the transfer. It asks for the reply as it stands: given no
+// Accept-Encoding of its own, Qt asks for a compressed reply and inflates
+// it whole before it hands over a byte, so a few megabytes could become
+// gigabytes in memory before the reply's bound is looked at. A server that
+// compresses all the same gets its bytes kept as they came, never inflated
+// (and no network document reads from them).
+QNetworkRequest transferRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Accept-Encoding", "identity");
+    return request;
+}
+
+} // namespace
+
 int KavrelHttpClient::download(const QUrl &target)
 {
     url = target;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return runTransfer(manager.get(request), false);
+    return runTransfer(manager.get(transferRequest(url)), false);
 }
 
 int KavrelHttpClient::upload(const QUrl &target, const QByteArray &data)
 {
     url = target;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request = transferRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml"));
     return runTransfer(manager.post(request, data), true);
 }

@@ -9,7 +9,8 @@
 // A transfer is bounded: a reply larger than maximumReplySize bytes, a
 // transfer that moves no byte for idleTimeoutMs, and one that has not ended
 // after transferTimeLimitMs (a server that sends a byte now and then), is
-// stopped with a warning.
+// stopped with a warning. The bound holds on the bytes held: a reply is
+// asked for uncompressed, and one compressed all the same is not inflated.
 // What the server says (its realm, its error texts and bodies) is shown as
 // plain text and cut to a readable length.
 #pragma once

@@ -38,7 +38,7 @@ DocumentCopy::DocumentCopy(QXmlStreamReader &original, const QString &syntaxErro
         m_syntaxError = QString(syntaxError)
                             .arg(place.line)
                             .arg(place.column)
-                            .arg(documentTypeRefusal);
+                            .arg(refusalText(place, documentTypeRefusal));
         return;
     }
     if (m_raw)

@@ -32,7 +32,8 @@ public:
     // The message of a syntax error of the original (empty when there was
     // none); the copy then ends before the error.
     const QString &syntaxError() const { return m_syntaxError; }
-    // Whether the copy ended at a document type declaration.
+    // Whether the copy ended at a document type declaration (or before
+    // anything, at an XML declaration that findDocumentType() refuses).
     bool documentTypeRefused() const { return m_documentTypeRefused; }
 
     // A reader of the copy. While it exists, originalPosition() gives the

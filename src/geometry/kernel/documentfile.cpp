@@ -473,7 +473,7 @@ QString readTokens(QXmlStreamReader &reader, bool &breakRequested, const std::fu
     DocumentTypePlace place;
     if (reader.tokenType() == QXmlStreamReader::NoToken && reader.device()
         && findDocumentType(reader.device(), &place))
-        return syntaxError.arg(place.line).arg(place.column).arg(documentTypeRefusal);
+        return syntaxError.arg(place.line).arg(place.column).arg(refusalText(place, documentTypeRefusal));
     try {
         while (!reader.atEnd() && !breakRequested) {
             reader.readNext();

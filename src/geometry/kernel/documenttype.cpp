@@ -1,7 +1,7 @@
 #include "documenttype.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
-#include <QRegularExpression>
 #include <QString>
 #include <QTextCodec>
 #include <QTextDecoder>
@@ -45,16 +45,71 @@ QTextCodec *initialCodec(const QByteArray &head)
     return QTextCodec::codecForMib(mib);
 }
 
-// The codec an XML declaration names, when it names one Qt knows.
-QTextCodec *declaredCodec(const QString &declaration)
+DocumentTypePlace placeAt(qint64 line, qint64 column)
 {
-    static const QRegularExpression encoding(
-        QStringLiteral("\\sencoding\\s*=\\s*(?:\"([A-Za-z][A-Za-z0-9._-]*)\"|'([A-Za-z][A-Za-z0-9._-]*)')"));
-    const QRegularExpressionMatch match = encoding.match(declaration);
-    if (!match.hasMatch())
-        return nullptr;
-    const QString name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-    return QTextCodec::codecForName(name.toLatin1());
+    DocumentTypePlace at;
+    at.line = line;
+    at.column = column;
+    return at;
+}
+
+// A text of the reader's own (its translation context), so that a refused
+// declaration reads as the reader's other errors do.
+QString readerText(const char *text)
+{
+    return QCoreApplication::translate("QXmlStream", text);
+}
+
+QString unexpected(QChar c)
+{
+    const QString shown = c.isPrint() ? QString(c)
+                                      : QStringLiteral("U+%1").arg(
+                                          QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    return readerText("Unexpected '%1'.").arg(shown);
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The pseudo-attributes of an XML declaration, in the order they must come.
+const char *const pseudoAttributes[] = {"version", "encoding", "standalone"};
+enum { Version, Encoding, Standalone };
+constexpr int longestPseudoAttribute = 10;
+// Values longer than this are no version, encoding name or standalone
+// value; a refusal shows no more of them.
+constexpr int longestShownValue = 64;
+
+// What is wrong with the value of a pseudo-attribute; empty when nothing.
+QString valueProblem(int attribute, const QString &value)
+{
+    switch (attribute) {
+    case Version: {
+        bool right = value.size() > 2 && value.startsWith(QLatin1String("1."));
+        for (int i = 2; right && i < value.size(); ++i)
+            right = isAsciiDigit(value.at(i));
+        return right ? QString() : readerText("Invalid XML version string.");
+    }
+    case Encoding: {
+        bool right = !value.isEmpty() && isAsciiLetter(value.at(0));
+        for (int i = 1; right && i < value.size(); ++i) {
+            const QChar c = value.at(i);
+            right = isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('.') || c == QLatin1Char('_')
+                    || c == QLatin1Char('-');
+        }
+        return right ? QString() : readerText("%1 is an invalid encoding name.").arg(value);
+    }
+    default:
+        return value == QLatin1String("yes") || value == QLatin1String("no")
+                   ? QString()
+                   : readerText("Standalone accepts only yes or no.");
+    }
 }
 
 // Reads a document's bytes as they come and tells when a document type
@@ -84,6 +139,16 @@ public:
     }
 
     bool found() const { return m_found; }
+    // Ends the scan as a refusal of a document longer than a look ahead
+    // takes, at the place the scan stands.
+    void refuseLength()
+    {
+        m_place = placeAt(m_line, m_column);
+        m_place.declarationError =
+            QCoreApplication::translate("KavKernel", "a document that is no file is read to %1 MiB at most")
+                .arg(maxSequentialLook / (1024 * 1024));
+        m_found = true;
+    }
     const DocumentTypePlace &place() const { return m_place; }
 
 private:
@@ -98,13 +163,18 @@ private:
             if (i == text.size())
                 break;
             const QChar c = text.at(i++);
-            if (m_declarationPending && !watchDeclaration(c)) {
-                // The XML declaration ended and named another codec: the
-                // reader decodes the document again with it.
-                text = m_redecoded;
-                m_redecoded.clear();
-                i = m_resumeAt;
-                continue;
+            if (m_declarationPending) {
+                const Watch watch = watchDeclaration(c);
+                if (watch == Refused)
+                    return true;
+                if (watch == Redecoded) {
+                    // The XML declaration ended and named another codec:
+                    // the reader decodes the document again with it.
+                    text = m_redecoded;
+                    m_redecoded.clear();
+                    i = m_resumeAt;
+                    continue;
+                }
             }
             step(c);
             if (m_found)
@@ -153,26 +223,163 @@ private:
         return j;
     }
 
-    // Collects the characters of an XML declaration at the start. False
-    // when the declaration ended and the text goes on from a new decoding
-    // (m_redecoded from m_resumeAt), after c was counted.
-    bool watchDeclaration(QChar c)
+    enum Watch { Watching, Refused, Redecoded };
+
+    // Follows an XML declaration at the start through its grammar, c after
+    // c (each before it is counted). Refused when c leaves the grammar (the
+    // scan has found what it refuses); Redecoded when the declaration ended
+    // and the text goes on from a new decoding (m_redecoded from
+    // m_resumeAt), after c was counted.
+    Watch watchDeclaration(QChar c)
     {
+        const DocumentTypePlace here = placeAt(m_line, m_column);
         m_declaration.append(c);
-        const int n = m_declaration.size();
-        if (n <= 6) {
+        switch (m_part) {
+        case Opening: {
+            const int n = m_declaration.size();
             const bool stillOne = n <= 5 ? c == QLatin1String("<?xml").at(n - 1) : isSpace(c);
             if (!stillOne)
-                endDeclaration();
-            return true;
+                endDeclaration(); // no declaration: the reader takes it for other markup
+            else if (n == 6)
+                m_part = Gap;
+            return Watching;
         }
-        if (!(c == QLatin1Char('>') && m_declaration.at(n - 2) == QLatin1Char('?')))
-            return true;
-        QTextCodec *codec = declaredCodec(m_declaration);
+        case Gap:
+            if (isSpace(c))
+                return Watching;
+            if (isAsciiLetter(c)) {
+                m_part = Name;
+                m_name = c;
+                m_partPlace = here;
+                return Watching;
+            }
+            if (c == QLatin1Char('?') && m_attribute >= 0) {
+                m_part = Closing;
+                return Watching;
+            }
+            return refuse(here, unexpected(c));
+        case Name:
+            if (isAsciiLetter(c)) {
+                m_name.append(c);
+                if (m_name.size() > longestPseudoAttribute)
+                    return refuse(m_partPlace, readerText("Invalid attribute in XML declaration."));
+                return Watching;
+            }
+            if (!isSpace(c) && c != QLatin1Char('='))
+                return refuse(here, unexpected(c));
+            {
+                const QString problem = nameProblem();
+                if (!problem.isEmpty())
+                    return refuse(m_partPlace, problem);
+            }
+            m_part = c == QLatin1Char('=') ? BeforeValue : BeforeEquals;
+            return Watching;
+        case BeforeEquals:
+            if (isSpace(c))
+                return Watching;
+            if (c != QLatin1Char('='))
+                return refuse(here, unexpected(c));
+            m_part = BeforeValue;
+            return Watching;
+        case BeforeValue:
+            if (isSpace(c))
+                return Watching;
+            if (c != QLatin1Char('"') && c != QLatin1Char('\''))
+                return refuse(here, unexpected(c));
+            m_quote = c;
+            m_value.clear();
+            m_partPlace = here;
+            ++m_partPlace.column; // the value begins after the quote
+            m_part = Value;
+            return Watching;
+        case Value: {
+            if (c != m_quote) {
+                // A value goes on to its quote; one that runs into markup,
+                // a line end or past any value the grammar has is wrong.
+                if (c >= QLatin1Char(' ') && c != QLatin1Char('<') && c != QLatin1Char('>')
+                    && m_value.size() < longestShownValue) {
+                    m_value.append(c);
+                    return Watching;
+                }
+            }
+            const QString problem = valueProblem(m_attribute, m_value);
+            if (!problem.isEmpty())
+                return refuse(m_partPlace, problem);
+            if (c != m_quote)
+                return refuse(here, unexpected(c));
+            if (m_attribute == Encoding) {
+                m_encoding = m_value;
+                m_encodingPlace = m_partPlace;
+            }
+            m_part = AfterValue;
+            return Watching;
+        }
+        case AfterValue:
+            if (isSpace(c)) {
+                m_part = Gap;
+                return Watching;
+            }
+            if (c != QLatin1Char('?'))
+                return refuse(here, unexpected(c));
+            m_part = Closing;
+            return Watching;
+        case Closing:
+            if (c != QLatin1Char('>'))
+                return refuse(here, unexpected(c));
+            return declarationEnded(c);
+        }
+        return Watching;
+    }
+
+    // What is wrong with the pseudo-attribute m_name where it stands; empty
+    // when nothing (it is then the last one read).
+    QString nameProblem()
+    {
+        int attribute = -1;
+        for (int i = Version; i <= Standalone; ++i) {
+            if (m_name == QLatin1String(pseudoAttributes[i]))
+                attribute = i;
+        }
+        if (attribute < 0)
+            return readerText("Invalid attribute in XML declaration.");
+        if (m_attribute < 0 && attribute != Version)
+            return readerText("Expected %1, but got '%2'.")
+                .arg(QStringLiteral("'version'"), m_name);
+        if (m_attribute >= 0 && (attribute == Version || attribute == m_attribute))
+            return readerText("Attribute '%1' redefined.").arg(m_name);
+        if (attribute < m_attribute)
+            return readerText("The standalone pseudo attribute must appear after the encoding.");
+        m_attribute = attribute;
+        return QString();
+    }
+
+    Watch refuse(const DocumentTypePlace &place, const QString &problem)
+    {
+        m_place = place;
+        m_place.declarationError = problem;
+        m_found = true;
+        endDeclaration();
+        return Refused;
+    }
+
+    // The declaration ended with c, its "?>": the codec it names, when Qt
+    // knows one and it is another, takes over.
+    Watch declarationEnded(QChar c)
+    {
+        const int n = m_declaration.size();
+        QTextCodec *codec =
+            m_encoding.isEmpty() ? nullptr : QTextCodec::codecForName(m_encoding.toLatin1());
         if (!codec || codec == m_codec) {
             endDeclaration();
-            return true;
+            return Watching;
         }
+        // Switched to UTF-8, the reader reads the rest of the bytes it
+        // holds in the codec it had, then the same bytes again in UTF-8. A
+        // document that the first characters show to be in UTF-16 or
+        // UTF-32 is in no case in UTF-8: refused, as the reader refuses a
+        // byte sequence its codec does not take.
+        if (codec->mibEnum() == 106)
+            return refuse(m_encodingPlace, readerText("Encountered incorrectly encoded content."));
         // The reader goes on at the same character of the new decoding.
         std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
         const QString redecoded = decoder->toUnicode(m_head.constData(), m_head.size());
@@ -194,7 +401,7 @@ private:
             m_lastWasCr = false;
         }
         endDeclaration();
-        return false;
+        return Redecoded;
     }
 
     void endDeclaration()
@@ -202,6 +409,8 @@ private:
         m_declarationPending = false;
         m_declaration.clear();
         m_head.clear();
+        m_name.clear();
+        m_value.clear();
     }
 
     void step(QChar c)
@@ -227,7 +436,7 @@ private:
                 m_matched = 2;
             } else if (c == QLatin1Char('<')) {
                 m_matched = 1;
-                m_place = {line, column};
+                m_place = placeAt(line, column);
             } else {
                 m_matched = 0;
             }
@@ -237,7 +446,7 @@ private:
         case Text:
             if (c == QLatin1Char('<')) {
                 m_state = Open;
-                m_place = {line, column};
+                m_place = placeAt(line, column);
             }
             break;
         case Open:
@@ -249,7 +458,7 @@ private:
             } else if (c != QLatin1Char('<')) {
                 m_state = Text;
             } else {
-                m_place = {line, column};
+                m_place = placeAt(line, column);
             }
             break;
         case Bang: {
@@ -271,7 +480,7 @@ private:
                 m_state = Text;
                 if (c == QLatin1Char('<')) {
                     m_state = Open;
-                    m_place = {line, column};
+                    m_place = placeAt(line, column);
                 }
             }
             if (m_state != Bang)
@@ -300,6 +509,16 @@ private:
     std::unique_ptr<QTextDecoder> m_decoder;
     bool m_declarationPending = true;
     QString m_declaration;
+    // Where the watch of the declaration stands in its grammar.
+    enum DeclarationPart { Opening, Gap, Name, BeforeEquals, BeforeValue, Value, AfterValue, Closing };
+    DeclarationPart m_part = Opening;
+    int m_attribute = -1; // the last pseudo-attribute read
+    QString m_name;
+    QChar m_quote;
+    QString m_value;
+    DocumentTypePlace m_partPlace; // where the name or value being read begins
+    QString m_encoding;
+    DocumentTypePlace m_encodingPlace;
     QString m_redecoded;
     int m_resumeAt = 0;
     bool m_anywhere = false;
@@ -317,13 +536,34 @@ private:
 
 // Feeds the bytes in blocks: a whole large document decoded at once costs
 // far more than its parts.
-bool feedBlocks(Scanner &scanner, const QByteArray &bytes)
+bool feedBlocks(Scanner &scanner, const QByteArray &bytes, int from = 0)
 {
-    for (int at = 0; at < bytes.size(); at += blockSize) {
+    for (int at = from; at < bytes.size(); at += blockSize) {
         if (scanner.feed(bytes.constData() + at, qMin(blockSize, bytes.size() - at)))
             return true;
     }
     return false;
+}
+
+// Reads a sequential device ahead into its own buffer (it gives the bytes
+// again to whoever reads it next), in growing steps, feeding what each step
+// adds. A device that holds more than maxSequentialLook bytes is refused at
+// the place the look stopped.
+void scanAhead(Scanner &scanner, QIODevice *device)
+{
+    qint64 want = blockSize;
+    int looked = 0;
+    for (;;) {
+        const QByteArray ahead = device->peek(qMin(want, maxSequentialLook + 1));
+        if (ahead.size() > maxSequentialLook) {
+            scanner.refuseLength();
+            return;
+        }
+        if (feedBlocks(scanner, ahead, looked) || ahead.size() < want)
+            return; // found, or the device's end (all a socket holds now)
+        looked = ahead.size();
+        want *= 2;
+    }
 }
 
 } // namespace
@@ -343,7 +583,7 @@ bool findDocumentType(QIODevice *device, DocumentTypePlace *place)
         return false;
     Scanner scanner;
     if (device->isSequential()) {
-        feedBlocks(scanner, device->peek(device->bytesAvailable()));
+        scanAhead(scanner, device);
     } else {
         const qint64 start = device->pos();
         QByteArray block(blockSize, Qt::Uninitialized);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 class QIODevice;
@@ -16,7 +17,18 @@ struct DocumentTypePlace
 {
     qint64 line = 0;
     qint64 column = 0;
+    // Empty for a document type declaration. For an XML declaration that
+    // the scan refuses, the reader's text saying what is wrong with it; the
+    // place is then that of the part that is wrong.
+    QString declarationError;
 };
+
+// The text of a refusal at place: its declarationError, or documentTypeRefusal
+// for a document type declaration.
+inline QString refusalText(const DocumentTypePlace &place, const QString &documentTypeRefusal)
+{
+    return place.declarationError.isEmpty() ? documentTypeRefusal : place.declarationError;
+}
 
 // QXmlStreamReader parses a document type declaration whole, expanding the
 // default values of its attribute-list declarations and its parameter
@@ -28,11 +40,26 @@ struct DocumentTypePlace
 // encoding that the XML declaration names and Qt knows takes over, and
 // "<!DOCTYPE" anywhere outside comments, processing instructions and CDATA
 // sections is a declaration. True with its place when there is one.
+//
+// The reader applies every "encoding" of an XML declaration in turn and
+// resolves references in it, so the scan decodes as the reader does only
+// when the declaration keeps to its grammar: "<?xml", "version", then
+// "encoding" and "standalone", each at most once and in this order, with
+// white space before each, values quoted without references (a version
+// "1." and digits, an encoding name [A-Za-z][A-Za-z0-9._-]*, a standalone
+// "yes" or "no"), and "?>". A declaration that does not is refused: true,
+// with the place of its first wrong part and the reader's kind of message
+// in declarationError.
 bool findDocumentType(const QByteArray &document, DocumentTypePlace *place);
 
 // The same for the bytes an open device has still to give. A random-access
-// device is read to the end and put back where it stood; of a sequential
-// device what it holds now is looked at, and it gives the same bytes again.
+// device is read to the end and put back where it stood. A sequential
+// device (a pipe) gives its bytes once: it is read ahead to its end into its
+// own buffer, from which it gives them again, up to maxSequentialLook bytes;
+// one that holds more is refused (declarationError says so, the place is
+// where the look stopped). Of a device that waits for more (a socket) what
+// it holds now is looked at.
 bool findDocumentType(QIODevice *device, DocumentTypePlace *place);
+constexpr qint64 maxSequentialLook = qint64(256) * 1024 * 1024;
 
 } // namespace KavKernel

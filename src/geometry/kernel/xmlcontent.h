@@ -25,7 +25,8 @@ bool isXmlName(const QString &name);
 // (the non-characters U+FFFE and U+FFFF, a lone surrogate).
 bool isNameText(const QString &name);
 
-// The longest name a legacy object or network may have, in UTF-16 units.
+// The longest name an object or network (of either generation) may have, in
+// UTF-16 units.
 // Names far longer than any a user gives cost a copy in every place that
 // shows them (the object tree, tool tips, the property view) and are
 // refused where they are read, set and written.

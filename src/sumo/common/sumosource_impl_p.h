@@ -352,7 +352,7 @@ inline bool readConvertedNetwork(const QString &path, ConvertedNetwork &converte
                           .arg(file.fileName())
                           .arg(place.line)
                           .arg(place.column)
-                          .arg(documentTypeRefusal);
+                          .arg(KavKernel::refusalText(place, documentTypeRefusal));
         return false;
     }
     QXmlStreamReader reader(&file);

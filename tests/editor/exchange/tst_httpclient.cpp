@@ -46,6 +46,29 @@ struct KavrelHttpClientTestAccess
 
 namespace {
 
+// The bytes in the gzip format (RFC 1952), compressed by zlib.
+QByteArray gzip(const QByteArray &data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    // qCompress: a four-byte length, a two-byte zlib header, the deflate
+    // stream, a four-byte Adler-32.
+    const QByteArray zlib = qCompress(data);
+    const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    out += deflate;
+    for (const quint32 word : {crc, quint32(data.size())}) {
+        for (int k = 0; k < 4; ++k)
+            out += char((word >> (8 * k)) & 0xff);
+    }
+    return out;
+}
+
 // A modal window the answerer met.
 struct Seen
 {
@@ -588,6 +611,49 @@ private slots:
         QCOMPARE(answerer.seen.at(0).text, warning);
         QCOMPARE(answerer.seen.at(0).format, Qt::PlainText);
         QVERIFY(client.replyData.isEmpty());
+    }
+
+    // A reply compressed for transport is held as it came: the request asks
+    // for the identity encoding, and what a server compresses all the same
+    // is never inflated, so that what the transfer holds stays within the
+    // bound (here 8 MiB of document in some kilobytes, under a bound of
+    // 1 MiB, which Qt's own inflating passed before the bound was looked
+    // at).
+    void compressedReplyIsNotInflated_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<bool>("length");
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("gzip") << QByteArray("gzip") << true << false;
+        QTest::newRow("gzip without a length") << QByteArray("gzip") << false << false;
+        QTest::newRow("deflate") << QByteArray("deflate") << true << false;
+        QTest::newRow("gzip, upload") << QByteArray("gzip") << true << true;
+    }
+    void compressedReplyIsNotInflated()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(bool, length);
+        QFETCH(bool, upload);
+        const KavrelHttpClientTestAccess limits(1024 * 1024, 60000);
+        const QByteArray document =
+            "<?xml version=\"1.0\"?>\n<network>" + QByteArray(8 * 1024 * 1024, ' ') + "</network>\n";
+        const QByteArray body = encoding == "gzip" ? gzip(document) : qCompress(document).mid(4);
+        QVERIFY(body.size() < 64 * 1024);
+        TestHttpServer::Reply reply = TestHttpServer::document(body);
+        reply.headers.append(qMakePair(QByteArray("Content-Encoding"), encoding));
+        reply.noLength = !length;
+        TestHttpServer server;
+        QVERIFY2(server.startPlain(), qPrintable(server.errorText()));
+        server.setDefaultReply(reply);
+        Answerer answerer;
+        KavrelHttpClient client;
+        const QUrl url = server.url(QStringLiteral("/get_net"));
+        const int result = upload ? client.upload(url, QByteArray("<network/>")) : client.download(url);
+        QVERIFY2(answerer.seen.isEmpty(), qPrintable(answerer.seen.value(0).text));
+        QCOMPARE(result, 1);
+        QCOMPARE(client.replyData, body);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.at(0).header("Accept-Encoding"), QByteArray("identity"));
     }
 
     // A server that sends a byte now and then never lets the idle time run
