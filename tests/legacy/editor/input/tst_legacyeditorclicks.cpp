@@ -642,6 +642,30 @@ QList<Case> &cases()
                      QVERIFY(!r.d->previewLine);
                  },
                  true};
+    // An edge from a junction back to itself would fold over its own way.
+    list << Case{"10: two arms of one junction are not joined",
+                 [](Run &r) {
+                     Node *j = r.addNode(0, 0, QStringLiteral("J"), Node::Junction);
+                     Node *n = r.addNode(0, 120, QString(), Node::DeadEnd);
+                     Node *e = r.addNode(120, 0, QString(), Node::DeadEnd);
+                     r.addEdge(n, j, 1, 1);
+                     r.addEdge(j, e, 1, 1);
+                 },
+                 [](Run &r) {
+                     r.tool("actionJoin_nodes_mode");
+                     r.moveClick(0, 120);
+                     r.moveClick(120, 0);
+                 },
+                 {},
+                 {critical("Unable to create connection: both edges included in nodes end with "
+                           "the same junction J")},
+                 0,
+                 [](Run &r) {
+                     QCOMPARE(r.all<Edge>().size(), 2);
+                     for (Edge *edge : r.all<Edge>())
+                         QVERIFY(edge->start() != edge->end());
+                     QVERIFY(!r.d->chainStartNode);
+                 }};
     list << Case{"10: two dead ends joined",
                  [](Run &r) {
                      Node *x = r.addNode(-100, 0, QString(), Node::Junction);
