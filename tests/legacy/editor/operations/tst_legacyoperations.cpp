@@ -1250,6 +1250,96 @@ private slots:
         QCOMPARE(f.undo->count(), 0);
     }
 
+    // Operations that change the document without an undo step leave it
+    // unsaved until a save: no undo or redo of the steps around them brings
+    // the stack back to its clean state, whether they come before or after
+    // a recorded step.
+    void changesWithoutUndoStayUnsaved_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("first");
+        for (const char *operation : {"duplicateJunction", "createDtGroup into a group",
+                                      "removeJunctionFromGranule", "addJunctionToGranule",
+                                      "removeSelectedDtFromGroup"}) {
+            for (const bool first : {false, true}) {
+                QTest::addRow("%s %s", operation, first ? "before a step" : "after a step")
+                    << QString::fromLatin1(operation) << first;
+            }
+        }
+    }
+
+    void changesWithoutUndoStayUnsaved()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, first);
+        EditorNet f;
+        auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
+        f.net->addItem(granule, 0);
+        f.edit->objectAdded(granule);
+        // A second group on e1: a group of the selection takes the other's
+        // detector, whichever comes first.
+        Detector *other = f.group(f.e1->lane(0), 80)->detectors().first();
+        f.settle();
+        f.undo->clear();
+        f.net->setChanged(false);
+        const QByteArray saved = f.document();
+
+        const auto operate = [&] {
+            if (operation == QLatin1String("duplicateJunction")) {
+                f.select({f.c});
+                f.call("duplicateJunction");
+            } else if (operation == QLatin1String("createDtGroup into a group")) {
+                Detector *grouped = f.g1->detectors().first();
+                f.select({grouped, other});
+                f.call("createDtGroup");
+                QVERIFY(other->group());
+                QCOMPARE(other->group(), grouped->group());
+            } else if (operation == QLatin1String("removeJunctionFromGranule")) {
+                f.select({f.c});
+                f.call("removeJunctionFromGranule");
+                QVERIFY(granule->nodes().isEmpty());
+            } else if (operation == QLatin1String("addJunctionToGranule")) {
+                f.select({f.c, f.n});
+                f.call("addJunctionToGranule");
+                QCOMPARE(granule->nodes(), (QList<Node *>{f.c, f.n}));
+            } else {
+                f.select({f.g1->detectors().first()});
+                f.call("removeSelectedDtFromGroup");
+            }
+            f.settle();
+        };
+        const int steps = f.undo->count();
+        if (first)
+            operate();
+        if (QTest::currentTestFailed())
+            return;
+        editProperty(f, f.w, "name", QStringLiteral("renamed"));
+        if (!first)
+            operate();
+        if (QTest::currentTestFailed())
+            return;
+        // The operation made no step of its own.
+        QCOMPARE(f.undo->count(), steps + 1);
+        QVERIFY(f.document() != saved);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(f.net->isChanged());
+            QVERIFY(!f.undo->isClean());
+            f.undo->undo();
+            f.settle();
+            QVERIFY(f.net->isChanged());
+            QVERIFY(!f.undo->isClean());
+            f.undo->redo();
+            f.settle();
+        }
+        // A save makes it clean again; then an undo is a change as usual.
+        f.undo->setClean();
+        QVERIFY(!f.net->isChanged());
+        f.undo->undo();
+        QVERIFY(f.net->isChanged());
+        f.undo->redo();
+        QVERIFY(!f.net->isChanged());
+    }
+
     void duplicateDeadEndDoesNothing()
     {
         EditorNet f;
