@@ -168,6 +168,59 @@ private slots:
         }
     }
 
+    // The legacy reader takes the elements of any root element as objects:
+    // a document of another root is refused before it is read, through
+    // File > Open as on the command line, with its root named. The
+    // document shown stays as it was, and so does the foreign file.
+    void foreignRootRefused_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("foo") << QByteArray("<?xml version=\"1.0\"?>\n<foo/>\n")
+                             << QStringLiteral("foo");
+        QTest::newRow("html") << QByteArray("<html><body><Node id=\"1\"/></body></html>\n")
+                              << QStringLiteral("html");
+        QTest::newRow("network in lower case")
+            << QByteArray("<?xml version=\"1.0\"?>\n<network version=\"0.9\"/>\n")
+            << QStringLiteral("network");
+    }
+
+    void foreignRootRefused()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, root);
+        QTemporaryDir dir;
+        const QString shownFile = dir.filePath(QStringLiteral("document.kvl"));
+        QVERIFY(writeFile(shownFile, contents(samplePath())));
+        const QString foreign = dir.filePath(QStringLiteral("foreign.kvl"));
+        QVERIFY(writeFile(foreign, document));
+
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY2(window.openDocument(shownFile), qPrintable(window.errorString()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+        const Shown before = shown(window);
+        const QString refusal =
+            QStringLiteral("cannot open %1: its root element is <%2>, not <Network>").arg(foreign, root);
+
+        HostTest::BoxWatcher watcher(foreign);
+        window.findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
+        QCOMPARE(window.errorString(), refusal);
+        QCOMPARE(watcher.seen.size(), 1);
+        QCOMPARE(watcher.seen.first().title, QStringLiteral("Open network"));
+        QCOMPARE(watcher.seen.first().text, refusal);
+        QVERIFY(shown(window) == before);
+        QVERIFY(window.isWindowModified());
+
+        QVERIFY(window.save());
+        QCOMPARE(contents(foreign), document);
+        Kavrel again;
+        QVERIFY2(again.loadAside(shownFile), qPrintable(again.errorString()));
+        QCOMPARE(again.findChildren<NetObject *>().size(), before.objects);
+    }
+
     // A second document that does not read, or whose reading is cancelled,
     // leaves the document shown as it was: its objects, tree, undo steps and
     // file, so that a save afterwards writes it, not the broken one.
