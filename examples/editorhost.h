@@ -156,11 +156,13 @@ bool maybeSave(Window *window, Save save)
     return answer == QMessageBox::Discard;
 }
 
-// Why the file at path is no file a host opens: it is missing; empty
-// otherwise.
+// Why the file at path is no file a host opens: it is missing or a
+// directory; empty otherwise.
 inline QString fileProblem(const QString &path)
 {
     const QFileInfo info(path);
+    if (info.isDir())
+        return QCoreApplication::translate("EditorHost", "it is a directory");
     if (!info.isFile())
         return QCoreApplication::translate("EditorHost", "there is no such file");
     return QString();

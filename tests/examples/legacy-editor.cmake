@@ -1,8 +1,9 @@
 # The editor host with --legacy, run unattended. On the legacy sample (its
 # default) it opens the document and quits; a version 0.11 document and a
 # missing file end with the legacy reader's message on stderr and exit code
-# 1, and so does a document of another root element, with its reason;
-# --save-as writes the document, --write-sumo is refused with exit code 2.
+# 1, and so do a document of another root element and a directory, each
+# with its reason; --save-as writes the document, --write-sumo is refused
+# with exit code 2.
 # No run may crash or leave a sanitizer report.
 foreach(var EDITOR WORK)
   if(NOT ${var})
@@ -48,6 +49,11 @@ endif()
 file(READ ${WORK}/foo.kvl foo)
 if(NOT foo STREQUAL "<?xml version=\"1.0\"?>\n<foo/>\n")
   message(FATAL_ERROR "the foreign document was written over\n${report}")
+endif()
+file(MAKE_DIRECTORY ${WORK}/folder.kvl)
+run(1 --legacy folder.kvl --quit)
+if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot open folder\\.kvl: [^\n]*is a directory\n")
+  message(FATAL_ERROR "expected a directory named as one\n${report}")
 endif()
 run(1 --legacy missing.kvl --quit)
 if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot open missing\\.kvl: [^\n]+")
