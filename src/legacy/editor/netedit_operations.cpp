@@ -402,8 +402,9 @@ void NetEdit::createDtGroup()
             made.append(group);
         }
         chosen.insert(edge, group);
-        // A group that was there takes the detector without an undo step.
-        if (!made.contains(group) && detector->group() != group)
+        // A group that was there takes the detector, or the detector leaves
+        // one, without an undo step.
+        if (detector->group() != group && (detector->group() || !made.contains(group)))
             changedGroups = true;
         group->addDetector(detector);
     }

@@ -1258,9 +1258,9 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("first");
-        for (const char *operation : {"duplicateJunction", "createDtGroup into a group",
-                                      "removeJunctionFromGranule", "addJunctionToGranule",
-                                      "removeSelectedDtFromGroup"}) {
+        for (const char *operation :
+             {"duplicateJunction", "createDtGroup into a group", "createDtGroup out of a group",
+              "removeJunctionFromGranule", "addJunctionToGranule", "removeSelectedDtFromGroup"}) {
             for (const bool first : {false, true}) {
                 QTest::addRow("%s %s", operation, first ? "before a step" : "after a step")
                     << QString::fromLatin1(operation) << first;
@@ -1277,8 +1277,11 @@ private slots:
         f.net->addItem(granule, 0);
         f.edit->objectAdded(granule);
         // A second group on e1: a group of the selection takes the other's
-        // detector, whichever comes first.
+        // detector, whichever comes first. A detector of no group on e1: it
+        // and the grouped one end in one group, the group that was there or
+        // a new one that takes the grouped detector out of its group.
         Detector *other = f.group(f.e1->lane(0), 80)->detectors().first();
+        Detector *loose = detectorOn(f, f.e1->lane(1), 60);
         f.settle();
         f.undo->clear();
         f.net->setChanged(false);
@@ -1294,6 +1297,12 @@ private slots:
                 f.call("createDtGroup");
                 QVERIFY(other->group());
                 QCOMPARE(other->group(), grouped->group());
+            } else if (operation == QLatin1String("createDtGroup out of a group")) {
+                Detector *grouped = f.g1->detectors().first();
+                f.select({grouped, loose});
+                f.call("createDtGroup");
+                QVERIFY(loose->group());
+                QCOMPARE(loose->group(), grouped->group());
             } else if (operation == QLatin1String("removeJunctionFromGranule")) {
                 f.select({f.c});
                 f.call("removeJunctionFromGranule");
@@ -1308,7 +1317,6 @@ private slots:
             }
             f.settle();
         };
-        const int steps = f.undo->count();
         if (first)
             operate();
         if (QTest::currentTestFailed())
@@ -1318,18 +1326,23 @@ private slots:
             operate();
         if (QTest::currentTestFailed())
             return;
-        // The operation made no step of its own.
-        QCOMPARE(f.undo->count(), steps + 1);
         QVERIFY(f.document() != saved);
+        // Every step undone and redone (a new group is a step of its own).
         for (int round = 0; round < 2; ++round) {
             QVERIFY(f.net->isChanged());
             QVERIFY(!f.undo->isClean());
-            f.undo->undo();
-            f.settle();
-            QVERIFY(f.net->isChanged());
-            QVERIFY(!f.undo->isClean());
-            f.undo->redo();
-            f.settle();
+            while (f.undo->canUndo()) {
+                f.undo->undo();
+                f.settle();
+                QVERIFY(f.net->isChanged());
+                QVERIFY(!f.undo->isClean());
+            }
+            while (f.undo->canRedo()) {
+                f.undo->redo();
+                f.settle();
+                QVERIFY(f.net->isChanged());
+                QVERIFY(!f.undo->isClean());
+            }
         }
         // A save makes it clean again; then an undo is a change as usual.
         f.undo->setClean();
