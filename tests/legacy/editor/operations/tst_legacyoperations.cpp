@@ -587,7 +587,8 @@ private slots:
 
     // Two dead ends joined with the join tool on documents whose ids the
     // removed-objects list shows: redo takes the same objects away in the
-    // same order as the join did.
+    // same order as the join did. Two arms of one junction (the four arms,
+    // the sample) are joined once a junction stands in the first arm.
     void joinNodesUndoneAndRedone_data()
     {
         QTest::addColumn<QString>("file");
@@ -620,6 +621,23 @@ private slots:
         auto *a = f.find<Node>(first);
         auto *b = f.find<Node>(second);
         QVERIFY(a && b);
+        const auto far = [](Node *deadEnd) {
+            Edge *arm = deadEnd->edge(0);
+            return arm->start() == deadEnd ? arm->end() : arm->start();
+        };
+        if (far(a) == far(b)) {
+            // Two arms of one junction are not joined: nothing changes and
+            // no step is recorded. A junction in the middle of the first arm
+            // makes them arms of two junctions.
+            const QByteArray before = UndoExactness::document(static_cast<Kavrel *>(f.net.get()));
+            joinNodes(f.edit.get(), a->pos(), b->pos());
+            QCOMPARE(f.undo->count(), 0);
+            QCOMPARE(UndoExactness::document(static_cast<Kavrel *>(f.net.get())), before);
+            Edge *arm = a->edge(0);
+            QVERIFY2(f.net->insertNode(arm, arm->length() / 2), qPrintable(f.net->errorString()));
+            f.net->forceUpdateGeometry();
+            EditorNet::flush();
+        }
         UndoExactness::BasicCheck<Kavrel> check(f.net.get(), f.undo);
         Kavrelg *net = f.net.get();
         check.settleWith([net] { net->forceUpdateGeometry(); });
