@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -31,6 +32,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QXmlStreamReader>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -152,6 +154,50 @@ bool maybeSave(Window *window, Save save)
     if (answer == QMessageBox::Save)
         return save();
     return answer == QMessageBox::Discard;
+}
+
+// Why the file at path is no file a host opens: it is missing or a
+// directory; empty otherwise.
+inline QString fileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QCoreApplication::translate("EditorHost", "it is a directory");
+    if (!info.isFile())
+        return QCoreApplication::translate("EditorHost", "there is no such file");
+    return QString();
+}
+
+// A host's look at the root element of the document at path before its
+// reader reads it (a reader takes the objects of any root element): why it
+// is no document with the root element root, empty when it may be one. With
+// syntax, a file that holds no element or whose text breaks before the first
+// element is refused too; without, only another root element is, and the
+// reader says what else is wrong. A file that does not open is left to the
+// reader; one that declares a document type (documentTypeError finds the
+// declaration in its bytes) is not parsed here, the reader refuses it.
+inline QString rootProblem(const QString &path, const QString &root,
+                           const std::function<QString(QIODevice *)> &documentTypeError,
+                           bool syntax)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return syntax ? file.errorString() : QString();
+    if (!documentTypeError(&file).isEmpty())
+        return QString();
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement)
+        continue;
+    if (!reader.isStartElement()) {
+        if (!syntax)
+            return QString();
+        return reader.hasError() ? reader.errorString()
+                                 : QCoreApplication::translate("EditorHost", "the file is empty");
+    }
+    if (reader.name() != root)
+        return QCoreApplication::translate("EditorHost", "its root element is <%1>, not <%2>")
+            .arg(reader.name().toString(), root);
+    return QString();
 }
 
 // The reading of a document in a host window: its progress bar and cancel

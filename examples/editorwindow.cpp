@@ -48,37 +48,6 @@
 using Kavrelga::NetEdit;
 using Kavrelga::Networkg;
 
-namespace {
-
-// The network reads the object elements of any root element; a document
-// whose root is not a network's is refused. Empty when the file looks like
-// a network document.
-QString documentProblem(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-        return EditorWindow::tr("there is no such file");
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    // A document type declaration is expanded as the reader parses it: the
-    // look does not start on a document that declares one, and the load
-    // refuses it before it reads.
-    if (!Kavrela::documentTypeError(&file).isEmpty())
-        return QString();
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement)
-        continue;
-    if (!reader.isStartElement())
-        return reader.hasError() ? reader.errorString() : EditorWindow::tr("the file is empty");
-    if (reader.name() != Kavrela::x_Network)
-        return EditorWindow::tr("its root element is <%1>, not <%2>")
-            .arg(reader.name().toString(), Kavrela::x_Network);
-    return QString();
-}
-
-} // namespace
-
 EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("EditorWindow"));
@@ -152,7 +121,13 @@ bool EditorWindow::fail(const QString &text)
 bool EditorWindow::openDocument(const QString &fileName)
 {
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    const QString problem = documentProblem(path);
+    // The network reads the object elements of any root element: a
+    // document whose root is not a network's is refused before it is read.
+    QString problem = EditorHost::fileProblem(path);
+    if (problem.isEmpty())
+        problem = EditorHost::rootProblem(
+            path, Kavrela::x_Network,
+            [](QIODevice *device) { return Kavrela::documentTypeError(device); }, true);
     if (!problem.isEmpty())
         return fail(tr("cannot open %1: %2").arg(fileName, problem));
     bool replaced = false;

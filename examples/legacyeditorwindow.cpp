@@ -10,6 +10,7 @@
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
 
+#include "model/xmlreaders.h"
 #include "propertyeditor/objecteditortree.h"
 
 #include <QApplication>
@@ -75,11 +76,21 @@ bool LegacyEditorWindow::fail(const QString &text)
 bool LegacyEditorWindow::openDocument(const QString &fileName)
 {
     const QString path = QFileInfo(fileName).absoluteFilePath();
+    // The legacy reader takes the object elements of any root element: a
+    // document whose root is not a network's is refused before it is read;
+    // the reader says what else is wrong (a missing file, a directory). The
+    // current model's look for a document type declaration keeps the look
+    // at the root off a document that declares one.
+    QString problem = EditorHost::rootProblem(
+        path, QStringLiteral("Network"),
+        [](QIODevice *device) { return Kavrela::documentTypeError(device); }, false);
+    if (!problem.isEmpty())
+        return fail(tr("cannot open %1: %2").arg(fileName, problem));
     bool replaced = false;
     // The legacy reader tells its place in the document to a read aside; the
     // scene network's load reports nothing, so the window says once, before
     // it starts, that the map is being drawn (the document has been read).
-    const QString problem = EditorHost::openDocument<NetObject, Kavrel>(
+    problem = EditorHost::openDocument<NetObject, Kavrel>(
         this, *m_loading, m_view, m_net, m_edit, m_undo, fileName, path,
         tr("cannot open %1: %2"),
         [&path](Kavrel &trial, const EditorHost::Loading::Report &report) {

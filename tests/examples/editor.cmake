@@ -45,6 +45,8 @@ if(MODE STREQUAL "bad")
     endif()
   endfunction()
   case(1 "cannot open missing\\.xml: there is no such file" missing.xml --quit)
+  file(MAKE_DIRECTORY ${WORK}/a-directory.xml)
+  case(1 "cannot open a-directory\\.xml: it is a directory\n" a-directory.xml --quit)
   case(1 "cannot open other\\.xml: its root element is <html>, not <Network>" other.xml --quit)
   case(1 "cannot read truncated\\.xml: " truncated.xml --quit)
   case(1 "cannot read entities\\.xml: .*a network document has no document type declaration \\(DTD\\)"

@@ -1,8 +1,9 @@
 # The editor host with --legacy, run unattended. On the legacy sample (its
 # default) it opens the document and quits; a version 0.11 document and a
 # missing file end with the legacy reader's message on stderr and exit code
-# 1; --save-as writes the document, --write-sumo is refused with exit code 2.
-# A document through a pipe is refused as the same file is.
+# 1, and so do a document of another root element and a directory, each
+# with its reason; --save-as writes the document, --write-sumo is refused
+# with exit code 2. A document through a pipe is refused as the same file is.
 # No run may crash or leave a sanitizer report.
 foreach(var EDITOR WORK)
   if(NOT ${var})
@@ -37,6 +38,22 @@ file(WRITE ${WORK}/current.xml "<?xml version=\"1.0\"?>\n<Network version=\"0.11
 run(1 --legacy current.xml --quit)
 if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot open current\\.xml: [^\n]+")
   message(FATAL_ERROR "expected the legacy reader's message\n${report}")
+endif()
+# Any other root element is no network: the look at the root refuses it
+# before the reader takes its elements as objects, and the file stays.
+file(WRITE ${WORK}/foo.kvl "<?xml version=\"1.0\"?>\n<foo/>\n")
+run(1 --legacy foo.kvl --save-as foo.kvl --quit)
+if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot open foo\\.kvl: its root element is <foo>, not <Network>\n")
+  message(FATAL_ERROR "expected a refusal of the root element\n${report}")
+endif()
+file(READ ${WORK}/foo.kvl foo)
+if(NOT foo STREQUAL "<?xml version=\"1.0\"?>\n<foo/>\n")
+  message(FATAL_ERROR "the foreign document was written over\n${report}")
+endif()
+file(MAKE_DIRECTORY ${WORK}/folder.kvl)
+run(1 --legacy folder.kvl --quit)
+if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot open folder\\.kvl: [^\n]*is a directory\n")
+  message(FATAL_ERROR "expected a directory named as one\n${report}")
 endif()
 run(1 --legacy missing.kvl --quit)
 if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot open missing\\.kvl: [^\n]+")

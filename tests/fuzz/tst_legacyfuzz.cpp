@@ -121,8 +121,25 @@ class TestLegacyFuzz : public QObject
             if (node->type() == Node::DeadEnd && node->edgesCount() == 1)
                 deadEnds.append(node);
         }
+        // Two arms of one junction are not joined (the edge would run from
+        // the junction back to itself): a junction in the middle of the
+        // first arm makes them arms of two junctions.
+        const auto far = [](Node *deadEnd) {
+            Edge *arm = deadEnd->edge(0);
+            return arm->start() == deadEnd ? arm->end() : arm->start();
+        };
         for (int i = 0; i + 1 < deadEnds.size() && i < 4; i += 2) {
-            if (net.joinNodes(deadEnds.at(i), deadEnds.at(i + 1)))
+            Node *first = deadEnds.at(i);
+            Node *second = deadEnds.at(i + 1);
+            if (first->edgesCount() == 1 && second->edgesCount() == 1 && far(first)
+                && far(first) == far(second)) {
+                QVERIFY(!net.joinNodes(first, second));
+                Edge *arm = first->edge(0);
+                if (arm->length() > 0)
+                    net.insertNode(arm, arm->length() / 2);
+                settle(net);
+            }
+            if (net.joinNodes(first, second))
                 ++counts->nodesJoined;
             settle(net);
         }

@@ -186,12 +186,8 @@ void NetEdit::editMeasurementData()
     IntensityDlga dialog(d->net, node->id(), d->view);
     if (dialog.exec() != QDialog::Accepted || !d->net)
         return;
-    d->net->setChanged(true);
-    // The counts are written without an undo step: until the next save no
-    // undo or redo may bring the stack back to its clean state, or the
-    // network would look saved with the counts unsaved.
-    if (d->undoStack)
-        d->undoStack->resetClean();
+    // The counts are written without an undo step.
+    d->changedWithoutUndo();
 }
 
 KAV_EDITOR_END

@@ -128,6 +128,14 @@ void NetEditPrivate::pushAddItem(NetObject *obj)
         undoStack->push(new AddItemCommand(q, obj));
 }
 
+void NetEditPrivate::changedWithoutUndo()
+{
+    if (net)
+        net->setChanged(true);
+    if (undoStack)
+        undoStack->resetClean();
+}
+
 // The end of a run of property edits: the timer of the run fired.
 void NetEdit::timerEvent(QTimerEvent *event)
 {

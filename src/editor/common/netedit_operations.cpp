@@ -230,7 +230,7 @@ void NetEdit::removeJunctionFromGranule()
             if (!after.contains(e))
                 doomed << itemsUnder(e, g);
         }
-        d->net->setChanged(true);
+        d->changedWithoutUndo();
     }
     // An item may have come twice; remove each once.
     QList<QTreeWidgetItem *> unique;
@@ -267,6 +267,8 @@ void NetEdit::removeSelectedDtFromGroup()
         if (!groups.contains(g))
             groups << g;
     }
+    if (!groups.isEmpty())
+        d->changedWithoutUndo();
     for (const QPointer<DetectorGroup> &g : qAsConst(groups)) {
         if (!g)
             continue;
@@ -365,7 +367,7 @@ void NetEdit::addJunctionToGranule()
             continue;
         target->addNode(n);
         objectAdded(n, target);
-        d->net->setChanged(true);
+        d->changedWithoutUndo();
     }
     for (Edge *e : target->edges()) {
         if (!before.contains(e))

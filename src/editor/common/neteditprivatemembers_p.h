@@ -84,6 +84,11 @@
     // False when a later junction has another granule or none.
     bool commonGranule(const QList<Node *> &junctions, Granule **granule) const;
     void pushAddItem(NetObject *obj);
+    // After a change of the document that no undo step records: the network
+    // is marked changed, and until the next save no undo or redo brings the
+    // stack back to its clean state (the document would look saved with the
+    // change unsaved).
+    void changedWithoutUndo();
     // Finishes the open run of property edits and records it.
     void closePropertyBurst();
     // After every step: the objects of the property view that the step took

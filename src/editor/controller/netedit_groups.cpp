@@ -239,6 +239,9 @@ void NetEdit::insertLane()
             emit logMessage(tg(QT_TRANSLATE_NOOP("NetEditPrivate", "Invalid lane %1 for edge %2"))
                                 .arg(lane->objectName(), edge ? edge->objectName() : QString()),
                             QtCriticalMsg);
+            // The lanes inserted before stay, without an undo step.
+            if (!added.isEmpty())
+                d->changedWithoutUndo();
             return;
         }
         auto *fresh = new Kavrela::Lane(edge);
@@ -367,11 +370,17 @@ void NetEdit::addDtToGroup()
     }
     if (!group)
         return;
+    bool added = false;
     for (Kavrela::Detector *det : qAsConst(candidates)) {
         auto *lane = qobject_cast<Kavrela::Lane *>(det->parent());
-        if (!det->group() && lane && lane->edge() == group->edge())
+        if (!det->group() && lane && lane->edge() == group->edge()) {
             group->addDetector(det);
+            added = true;
+        }
     }
+    // The group takes them without an undo step.
+    if (added)
+        d->changedWithoutUndo();
 }
 
 void NetEdit::addEdgeToGroup()

@@ -516,8 +516,16 @@ void NetEditPrivate::routeClick(const QPointF &pt)
     if (!lane) {
         if (QMessageBox::question(view, QString(), NetEdit::tr("Finish the route?"),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
-            == QMessageBox::Yes)
-            finishMode();
+            != QMessageBox::Yes)
+            return;
+        // A document holds no route of one edge: the tool goes on drawing.
+        if (route && route->edgeCount() == 1) {
+            emit q->logMessage(
+                NetEdit::tr("A route needs at least two edges: click a lane of the next edge"),
+                QtWarningMsg);
+            return;
+        }
+        finishMode();
         return;
     }
     Edge *edge = lane->edge();

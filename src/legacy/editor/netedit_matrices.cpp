@@ -27,31 +27,31 @@ CustomObject *actionMatrix(QObject *sender)
 
 // Runs the dialog of the class on the matrix (null: a new one) under the
 // main window, at most one of the class at a time, with the scene's
-// selection feeding it. On Ok a new matrix joins the network, and the
-// network is marked changed.
+// selection feeding it. On Ok a new matrix joins the network; true then (the
+// editor is still there), and the caller marks the change.
 template <class Dialog>
-void runMatrixDialog(NetEdit *edit, QWidget *mainWindow, CustomObject *matrix)
+bool runMatrixDialog(NetEdit *edit, QWidget *mainWindow, CustomObject *matrix)
 {
     if (!mainWindow || mainWindow->findChild<Dialog *>())
-        return;
+        return false;
     QPointer<Kavrelg> net(edit->net());
     if (!net)
-        return;
+        return false;
     QPointer<NetEdit> alive(edit);
     Dialog dialog(net, matrix, mainWindow);
     if (QGraphicsScene *scene = net->scene())
         QObject::connect(scene, SIGNAL(selectionChanged()), &dialog, SLOT(sceneSelectionChanged()));
     if (dialog.exec() != QDialog::Accepted || !net || !alive)
-        return;
+        return false;
     QObject::disconnect(&dialog, nullptr, nullptr, nullptr);
     if (!matrix) {
         CustomObject *created = dialog.matrix();
         if (!created)
-            return;
+            return false;
         created->setParent(net);
         net->addItem(created, 0);
     }
-    net->setChanged(true);
+    return true;
 }
 
 } // namespace
@@ -59,7 +59,8 @@ void runMatrixDialog(NetEdit *edit, QWidget *mainWindow, CustomObject *matrix)
 void NetEdit::on_createOdMatrix_triggered()
 {
     d->finishMode();
-    runMatrixDialog<ODMatrixDlg>(this, findMainWindow(), nullptr);
+    if (runMatrixDialog<ODMatrixDlg>(this, findMainWindow(), nullptr))
+        d->changedWithoutUndo();
 }
 
 void NetEdit::changeODMatrix()
@@ -69,14 +70,16 @@ void NetEdit::changeODMatrix()
     QWidget *mainWindow = findMainWindow();
     if (!mainWindow || mainWindow->findChild<ODMatrixDlg *>())
         return;
-    if (CustomObject *matrix = actionMatrix(sender()))
-        runMatrixDialog<ODMatrixDlg>(this, mainWindow, matrix);
+    CustomObject *matrix = actionMatrix(sender());
+    if (matrix && runMatrixDialog<ODMatrixDlg>(this, mainWindow, matrix))
+        d->changedWithoutUndo();
 }
 
 void NetEdit::on_createPedestrianMatrix_triggered()
 {
     d->finishMode();
-    runMatrixDialog<PedestrianMatrixDlg>(this, findMainWindow(), nullptr);
+    if (runMatrixDialog<PedestrianMatrixDlg>(this, findMainWindow(), nullptr))
+        d->changedWithoutUndo();
 }
 
 void NetEdit::changePedestrianMatrix()
@@ -86,6 +89,7 @@ void NetEdit::changePedestrianMatrix()
     QWidget *mainWindow = findMainWindow();
     if (!mainWindow || mainWindow->findChild<PedestrianMatrixDlg *>())
         return;
-    if (CustomObject *matrix = actionMatrix(sender()))
-        runMatrixDialog<PedestrianMatrixDlg>(this, mainWindow, matrix);
+    CustomObject *matrix = actionMatrix(sender());
+    if (matrix && runMatrixDialog<PedestrianMatrixDlg>(this, mainWindow, matrix))
+        d->changedWithoutUndo();
 }

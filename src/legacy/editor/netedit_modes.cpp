@@ -207,10 +207,17 @@ void NetEditPrivate::finishMode()
     recordedGroup = nullptr;
     if (mode == AddRouteMode && route) {
         if (undoStack) {
-            if (route->steps().isEmpty()) {
-                Route *empty = route.data();
+            // A route of fewer than two edges is no route a document holds
+            // (its writer leaves it out): it goes, as an empty one does.
+            if (route->steps().size() < 2) {
+                const bool drawn = !route->steps().isEmpty();
+                Route *unfinished = route.data();
                 route = nullptr;
-                delete empty;
+                delete unfinished;
+                if (drawn)
+                    emit q->logMessage(
+                        NetEdit::tr("The route was not made: a route needs at least two edges"),
+                        QtWarningMsg);
             } else {
                 undoStack->push(new AddItemCommand(q, route.data()));
             }

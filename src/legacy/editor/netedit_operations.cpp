@@ -223,6 +223,9 @@ void NetEdit::insertLane()
             emit logMessage(tr("Invalid lane %1 for edge %2")
                                 .arg(lane->objectName(), edge ? edge->objectName() : QString()),
                             QtCriticalMsg);
+            // The lanes inserted before stay, without an undo step.
+            if (!made.isEmpty())
+                d->changedWithoutUndo();
             return;
         }
         const bool after = right ? !lane->forward() : lane->forward();
@@ -369,6 +372,9 @@ void NetEdit::duplicateJunction()
         if (GenericGraphicsItem *item = d->net->object2item(obj))
             item->setSelected(true);
     }
+    // The copies are made without an undo step.
+    if (!made.isEmpty())
+        d->changedWithoutUndo();
 }
 
 // --- detector groups --------------------------------------------------------
@@ -377,6 +383,7 @@ void NetEdit::createDtGroup()
 {
     QMap<Edge *, DetectorGroup *> chosen;
     QList<NetObject *> made;
+    bool changedGroups = false;
     const QList<QGraphicsItem *> items = d->scene->selectedItems();
     for (QGraphicsItem *item : items) {
         auto *detector = exactly<Detector>(d->net->item2object(item));
@@ -395,10 +402,16 @@ void NetEdit::createDtGroup()
             made.append(group);
         }
         chosen.insert(edge, group);
+        // A group that was there takes the detector, or the detector leaves
+        // one, without an undo step.
+        if (detector->group() != group && (detector->group() || !made.contains(group)))
+            changedGroups = true;
         group->addDetector(detector);
     }
     if (d->undoStack && !made.isEmpty())
         d->undoStack->push(new AddItemCommand(this, made));
+    if (changedGroups)
+        d->changedWithoutUndo();
 }
 
 // --- vehicle classes --------------------------------------------------------

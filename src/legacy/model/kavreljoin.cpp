@@ -76,6 +76,13 @@ Edge *Kavrel::joinNodes(Node *d1, Node *d2)
                                       .arg(e1->printableName(), e2->printableName());
         return nullptr;
     }
+    // Two arms of one junction (or one dead end given twice) would become an
+    // edge from the junction back to itself, folded over its own way.
+    if (far1 == far2) {
+        d->errorString = prefix + tr("both edges included in nodes end with the same junction %1")
+                                      .arg(far1->printableName());
+        return nullptr;
+    }
     const bool a = e1->start() != d1;
     const bool b = e2->start() == d2;
     const QList<WalkingArea *> areas = findChildren<WalkingArea *>();

@@ -84,6 +84,8 @@ private slots:
     void insertLane();
     void uncheckAllowRecordsStep();
     void removeFromGranuleTree();
+    void changesWithoutUndoStayUnsaved_data();
+    void changesWithoutUndoStayUnsaved();
     void removeWithJoin_data();
     void removeWithJoin();
     void templateKept();
@@ -609,6 +611,94 @@ void MenuOperationsTest::removeFromGranuleTree()
     QCOMPARE(subtree(), expected);
     QVERIFY(f.net->isChanged());
     QCOMPARE(f.stack->count(), 0);
+}
+
+// Operations that change the document without an undo step leave it
+// unsaved until a save: no undo or redo of the steps around them brings the
+// stack back to its clean state, whether they come before or after a step.
+void MenuOperationsTest::changesWithoutUndoStayUnsaved_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("first");
+    for (const char *operation : {"addDtToGroup", "removeSelectedDtFromGroup",
+                                  "removeJunctionFromGranule", "addJunctionToGranule"}) {
+        for (const bool first : {false, true}) {
+            QTest::addRow("%s %s", operation, first ? "before a step" : "after a step")
+                << QString::fromLatin1(operation) << first;
+        }
+    }
+}
+
+void MenuOperationsTest::changesWithoutUndoStayUnsaved()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, first);
+    Fixture f;
+    Node *j1 = f.node(QPointF(0, 0));
+    Node *j2 = f.node(QPointF(100, 0));
+    Edge *road = f.edge(j1, j2, 2);
+    auto *granule = new Granule(QList<Node *>{j1}, f.net);
+    f.net->addItem(granule, 0);
+    f.edit->objectAdded(granule);
+    auto detector = [&f](Lane *lane) {
+        auto *det = new Detector(lane);
+        det->setDistance(-20);
+        f.net->addItem(det, 0);
+        return det;
+    };
+    Detector *grouped = detector(road->lane(0));
+    Detector *loose = detector(road->lane(1));
+    auto *group = new DetectorGroup(road);
+    f.net->addItem(group, 0);
+    group->addDetector(grouped);
+    f.net->updateGeometry();
+    f.stack->clear();
+    f.net->setChanged(false);
+
+    const auto operate = [&] {
+        QList<NetObject *> selection;
+        if (operation == QLatin1String("addDtToGroup"))
+            selection = {group, loose};
+        else if (operation == QLatin1String("removeSelectedDtFromGroup"))
+            selection = {grouped};
+        else if (operation == QLatin1String("removeJunctionFromGranule"))
+            selection = {j1};
+        else
+            selection = {j1, j2};
+        f.select(selection);
+        QVERIFY(QMetaObject::invokeMethod(f.edit, operation.toLatin1().constData()));
+        if (operation == QLatin1String("addDtToGroup"))
+            QCOMPARE(loose->group(), group);
+        else if (operation == QLatin1String("removeSelectedDtFromGroup"))
+            QVERIFY(!grouped->group());
+        else if (operation == QLatin1String("removeJunctionFromGranule"))
+            QVERIFY(granule->nodes().isEmpty());
+        else
+            QCOMPARE(granule->nodes().size(), 2);
+    };
+    if (first)
+        operate();
+    if (QTest::currentTestFailed())
+        return;
+    f.stack->push(new QUndoCommand(QStringLiteral("a step")));
+    if (!first)
+        operate();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(f.stack->count(), 1);
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(f.net->isChanged());
+        QVERIFY(!f.stack->isClean());
+        f.stack->undo();
+        QVERIFY(f.net->isChanged());
+        QVERIFY(!f.stack->isClean());
+        f.stack->redo();
+    }
+    // A save makes it clean again.
+    f.stack->setClean();
+    QVERIFY(!f.net->isChanged());
+    f.stack->undo();
+    QVERIFY(f.net->isChanged());
 }
 
 void MenuOperationsTest::removeWithJoin_data()

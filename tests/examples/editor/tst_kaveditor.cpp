@@ -19,6 +19,7 @@
 #include "testregistry.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QGraphicsItem>
@@ -295,17 +296,20 @@ void KavEditorHostTest::sumoFiles()
 void KavEditorHostTest::badInput_data()
 {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("directory");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QByteArray() << QStringLiteral("there is no such file");
-    QTest::newRow("empty") << QByteArray("") << QStringLiteral("cannot open");
-    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?>\n<Project/>\n")
+    QTest::newRow("missing") << QByteArray() << false << QStringLiteral("there is no such file");
+    QTest::newRow("directory") << QByteArray() << true
+                               << QStringLiteral(": it is a directory");
+    QTest::newRow("empty") << QByteArray("") << false << QStringLiteral("cannot open");
+    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?>\n<Project/>\n") << false
                                 << QStringLiteral("its root element is <Project>, not <Network>");
     QTest::newRow("broken") << QByteArray("<Network version=\"0.11\"><Node id=\"1\" pos=\"0,0\">")
-                            << QStringLiteral("cannot read");
+                            << false << QStringLiteral("cannot read");
     // A document type declaration is refused before the reader parses it.
     const auto hostile = KavTest::hostileDocuments("Network", "<Network version=\"0.11\">", "</Network>");
     for (const KavTest::HostileDocument &d : hostile)
-        QTest::newRow(d.name) << d.bytes
+        QTest::newRow(d.name) << d.bytes << false
                               << QStringLiteral(": Error xml row %1, column %2: a network document has "
                                                 "no document type declaration (DTD)")
                                      .arg(d.line)
@@ -317,11 +321,15 @@ void KavEditorHostTest::badInput_data()
 void KavEditorHostTest::badInput()
 {
     QFETCH(QByteArray, content);
+    QFETCH(bool, directory);
     QFETCH(QString, message);
     const QString file = m_dir.filePath(QStringLiteral("bad.xml"));
     QFile::remove(file);
+    QDir(m_dir.path()).rmdir(QStringLiteral("bad.xml"));
     if (!content.isNull())
         QVERIFY(writeFile(file, content));
+    if (directory)
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("bad.xml")));
 
     EditorWindow window;
     QVERIFY(window.openDocument(samplePath()));

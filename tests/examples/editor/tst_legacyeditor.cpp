@@ -4,6 +4,7 @@
 // an error and the document shown as it was; the title marks unsaved
 // changes; "Export to SUMO" writes a SUMO project.
 #include "boxwatcher.h"
+#include "dialoganswer.h"
 #include "hostileprologs.h"
 #include "legacyeditorwindow.h"
 #include "modalanswerer.h"
@@ -13,11 +14,14 @@
 #include "legacy/model/kavrel.h"
 #include "legacy/road/edge.h"
 #include "legacy/road/node.h"
+#include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
 #include "testregistry.h"
 
 #include <QCryptographicHash>
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -91,6 +95,20 @@ Shown shown(LegacyEditorWindow &window)
             window.undoStack()->count(), window.documentFile()};
 }
 
+// The entry of a menu or of its submenus with the text, or null.
+QAction *findEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (QMenu *sub = action->menu()) {
+            if (QAction *found = findEntry(sub, text))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestLegacyEditorHost : public QObject
@@ -148,6 +166,59 @@ private slots:
             QCOMPARE(window.errorString().section(QStringLiteral(": "), 1, -1),
                      reader.errorString());
         }
+    }
+
+    // The legacy reader takes the elements of any root element as objects:
+    // a document of another root is refused before it is read, through
+    // File > Open as on the command line, with its root named. The
+    // document shown stays as it was, and so does the foreign file.
+    void foreignRootRefused_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("foo") << QByteArray("<?xml version=\"1.0\"?>\n<foo/>\n")
+                             << QStringLiteral("foo");
+        QTest::newRow("html") << QByteArray("<html><body><Node id=\"1\"/></body></html>\n")
+                              << QStringLiteral("html");
+        QTest::newRow("network in lower case")
+            << QByteArray("<?xml version=\"1.0\"?>\n<network version=\"0.9\"/>\n")
+            << QStringLiteral("network");
+    }
+
+    void foreignRootRefused()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, root);
+        QTemporaryDir dir;
+        const QString shownFile = dir.filePath(QStringLiteral("document.kvl"));
+        QVERIFY(writeFile(shownFile, contents(samplePath())));
+        const QString foreign = dir.filePath(QStringLiteral("foreign.kvl"));
+        QVERIFY(writeFile(foreign, document));
+
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY2(window.openDocument(shownFile), qPrintable(window.errorString()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.undoStack()->push(new QUndoCommand(QStringLiteral("an edit")));
+        const Shown before = shown(window);
+        const QString refusal =
+            QStringLiteral("cannot open %1: its root element is <%2>, not <Network>").arg(foreign, root);
+
+        HostTest::BoxWatcher watcher(foreign);
+        window.findChild<QAction *>(QStringLiteral("actionOpen"))->trigger();
+        QCOMPARE(window.errorString(), refusal);
+        QCOMPARE(watcher.seen.size(), 1);
+        QCOMPARE(watcher.seen.first().title, QStringLiteral("Open network"));
+        QCOMPARE(watcher.seen.first().text, refusal);
+        QVERIFY(shown(window) == before);
+        QVERIFY(window.isWindowModified());
+
+        QVERIFY(window.save());
+        QCOMPARE(contents(foreign), document);
+        Kavrel again;
+        QVERIFY2(again.loadAside(shownFile), qPrintable(again.errorString()));
+        QCOMPARE(again.findChildren<NetObject *>().size(), before.objects);
     }
 
     // A second document that does not read, or whose reading is cancelled,
@@ -342,6 +413,83 @@ private slots:
         QVERIFY(window.windowTitle().startsWith(QStringLiteral("copy.kvl[*]")));
         QCOMPARE(window.statusBar()->currentMessage(),
                  QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(copy)));
+    }
+
+    // An edit that no undo step records (Duplicate junction) leaves the
+    // document unsaved until a save: undoing or redoing the step before it
+    // keeps the title's mark, Quit asks before the copies go, and the save
+    // keeps them.
+    void editWithoutUndoStepStaysUnsaved()
+    {
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("document.kvl"));
+        QVERIFY(writeFile(document, contents(samplePath())));
+        LegacyEditorWindow window;
+        QVERIFY2(window.openDocument(document), qPrintable(window.errorString()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Kavrelg *net = window.network();
+        const int nodes = net->findChildren<Node *>().size();
+
+        // Add node: the tool, a click in a corner of the map, the tool off.
+        QAction *addNode = window.findChild<QAction *>(QStringLiteral("addNode"));
+        QVERIFY(addNode);
+        addNode->trigger();
+        QWidget *viewport = window.view()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        addNode->trigger();
+        QCOMPARE(net->findChildren<Node *>().size(), nodes + 1);
+        QCOMPARE(window.undoStack()->count(), 1);
+        QVERIFY(window.isWindowModified());
+
+        // Duplicate junction on Centre, chosen in the object tree, from the
+        // map's context menu: the copy and a far end for each of its arms.
+        QTreeWidget *tree = window.editor()->objectsTree();
+        const QList<QTreeWidgetItem *> entries =
+            tree->findItems(QStringLiteral("Centre (id=-1)"), Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!entries.isEmpty());
+        tree->clearSelection();
+        entries.first()->setSelected(true);
+        Node *centre = qobject_cast<Node *>(net->findObject(-1));
+        QVERIFY(centre && net->object2item(centre)->isSelected());
+        int chosen = 0;
+        PopupAnswer answer([&chosen](QMenu *popup) {
+            if (QAction *duplicate = findEntry(popup, QStringLiteral("Duplicate junction"))) {
+                duplicate->trigger();
+                ++chosen;
+            }
+        });
+        const QPoint pos = window.view()->mapFromScene(net->object2item(centre)->scenePos());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+        QApplication::sendEvent(viewport, &event);
+        QCOMPARE(chosen, 1);
+        const int duplicated = net->findChildren<Node *>().size();
+        QCOMPARE(duplicated, nodes + 1 + 5);
+        QCOMPARE(window.undoStack()->count(), 1);
+
+        // Edit > Undo takes the added node away and leaves the copies.
+        QAction *undo = window.findChild<QAction *>(QStringLiteral("actionUndo"));
+        QAction *redo = window.findChild<QAction *>(QStringLiteral("actionRedo"));
+        QVERIFY(undo && redo);
+        for (QAction *step : {undo, redo, undo}) {
+            step->trigger();
+            QVERIFY2(window.isWindowModified(), qPrintable(step->objectName()));
+        }
+        QCOMPARE(net->findChildren<Node *>().size(), duplicated - 1);
+        {
+            ModalTest::ModalAnswerer answerer("LegacyEditorWindow", QMessageBox::Cancel);
+            window.findChild<QAction *>(QStringLiteral("actionQuit"))->trigger();
+            QVERIFY(window.isVisible());
+            QCOMPARE(answerer.seen.size(), 1);
+            QCOMPARE(answerer.seen.first().title, QStringLiteral("Unsaved changes"));
+        }
+        QVERIFY(window.save());
+        QVERIFY(!window.isWindowModified());
+        Kavrel again;
+        QVERIFY2(again.loadAside(document), qPrintable(again.errorString()));
+        QCOMPARE(again.findChildren<Node *>().size(), duplicated - 1);
     }
 
     // A document that does not open at the start is reported in a message

@@ -87,6 +87,52 @@ private slots:
         QCOMPARE(g.e2->start(), g.d2);
     }
 
+    // Two arms of one junction would join into an edge from the junction
+    // back to itself, folded over its own way: refused, whichever way the
+    // arms run, and so is one dead end given twice.
+    void armsOfOneJunctionRefused_data()
+    {
+        QTest::addColumn<bool>("firstOut");  // the first arm runs X -> D1
+        QTest::addColumn<bool>("secondOut"); // the second arm runs X -> D2
+        QTest::addColumn<bool>("sameNode");  // D1 given twice
+        QTest::newRow("in and out") << true << false << false;
+        QTest::newRow("out and in") << false << true << false;
+        QTest::newRow("both out") << true << true << false;
+        QTest::newRow("both in") << false << false << false;
+        QTest::newRow("one dead end twice") << true << false << true;
+    }
+
+    void armsOfOneJunctionRefused()
+    {
+        QFETCH(bool, firstOut);
+        QFETCH(bool, secondOut);
+        QFETCH(bool, sameNode);
+        RouteFixture f;
+        Node *x = f.node(QPointF(0, 0));
+        x->setObjectName(QStringLiteral("X"));
+        Node *d1 = f.node(QPointF(0, 120), Node::DeadEnd);
+        Node *d2 = f.node(QPointF(120, 0), Node::DeadEnd);
+        Node *w = f.node(QPointF(-120, 0), Node::DeadEnd);
+        f.edge(w, x);
+        Edge *e1 = firstOut ? f.edge(x, d1) : f.edge(d1, x);
+        Edge *e2 = secondOut ? f.edge(x, d2) : f.edge(d2, x);
+        x->makeConnections();
+        const int before = objectCount(&f.net);
+        const QList<Edge *> edges = f.net.findChildren<Edge *>();
+
+        QVERIFY(!f.net.joinNodes(d1, sameNode ? d1 : d2));
+        QCOMPARE(f.net.errorString(),
+                 QStringLiteral("Unable to create connection: both edges included in nodes end "
+                                "with the same junction X"));
+        QCOMPARE(objectCount(&f.net), before);
+        QCOMPARE(f.net.findChildren<Edge *>(), edges);
+        QCOMPARE(x->edgesCount(), 3);
+        QCOMPARE(e1->start(), firstOut ? x : d1);
+        QCOMPARE(e2->end(), secondOut ? d2 : x);
+        for (Edge *edge : f.net.findChildren<Edge *>())
+            QVERIFY(edge->start() != edge->end());
+    }
+
     void nullNodesRefused()
     {
         Gap g;
@@ -212,9 +258,10 @@ private slots:
         QCOMPARE(LegacyDocs::saveWhole(again), saved);
     }
 
-    // Joining two arms of the four-arm fixture makes a loop at the centre;
-    // the objects that referred to the old edges and lanes follow the new
-    // ones, and the network is written and read back unchanged.
+    // Two arms of the four-arm fixture are not joined into a loop at the
+    // centre. With a junction inserted into the first arm they are; the
+    // objects that referred to the old edges and lanes follow the new ones,
+    // and the network is written and read back unchanged.
     void referrersFollowJoinedEdge_data()
     {
         QTest::addColumn<int>("d1");
@@ -233,6 +280,20 @@ private slots:
         QVERIFY(net.load(LegacyDocs::fixturePath(QStringLiteral("four-arms.kvl"))));
         auto *node1 = qobject_cast<Node *>(net.findObject(d1));
         auto *node2 = qobject_cast<Node *>(net.findObject(d2));
+        // Two arms of the one junction give no edge from the junction back
+        // to itself: the document stays as it was.
+        const QByteArray before = LegacyDocs::saveWhole(net);
+        QVERIFY(!net.joinNodes(node1, node2));
+        QCOMPARE(net.errorString(), QStringLiteral("Unable to create connection: both edges "
+                                                   "included in nodes end with the same junction "
+                                                   "Centre"));
+        QCOMPARE(LegacyDocs::saveWhole(net), before);
+        // A junction in the middle of the first arm: the dead ends' edges
+        // now end at two junctions.
+        Edge *arm = node1->edge(0);
+        Node *middle = net.insertNode(arm, arm->length() / 2);
+        QVERIFY2(middle, qPrintable(net.errorString()));
+        QMetaObject::invokeMethod(&net, "updateGeometry");
         QPointer<Edge> e1 = node1->edge(0);
         QPointer<Edge> e2 = node2->edge(0);
         auto *composite = qobject_cast<CompositeDetector *>(net.findObject(871));
@@ -242,7 +303,8 @@ private slots:
         Edge *joined = net.joinNodes(node1, node2);
         QVERIFY2(joined, qPrintable(net.errorString()));
         QVERIFY(!e1 && !e2);
-        QCOMPARE(joined->start(), joined->end());
+        QCOMPARE(joined->start(), middle);
+        QCOMPARE(joined->end(), qobject_cast<Node *>(net.findObject(1)));
         if (!net.findObject(871)) {
             // The section's group went with the old lanes' detectors.
             composite = nullptr;

@@ -3,6 +3,7 @@
 // loop edge under a crossing, detectors beyond the ends of their lanes and
 // connections.
 #include "legacysumorun.h"
+#include "looparm.h"
 #include "sumofixture.h"
 #include "testregistry.h"
 
@@ -29,12 +30,13 @@ bool buildCase(SumoFixture &f, Case which, QStringList *named)
         return false;
     switch (which) {
     case LoopUnderCrossing: {
-        // The north and east arms joined into an edge from the centre back
-        // to it, a crosswalk over it at the centre.
-        Edge *loop = f.net.joinNodes(qobject_cast<Node *>(f.net.findObject(2)),
-                                     qobject_cast<Node *>(f.net.findObject(3)));
+        // The north arm turned into an edge from the centre round a block
+        // back to it, a crosswalk over it at the centre.
+        Edge *loop = loopArm(qobject_cast<Node *>(f.net.findObject(2)),
+                             qobject_cast<Node *>(f.net.findObject(3)));
         if (!loop || loop->start() != loop->end())
             return false;
+        QMetaObject::invokeMethod(&f.net, "updateGeometry");
         CrossWalk *crossing = f.crosswalk(loop->lane(0), loop->lane(loop->lanesCount() - 1), 4,
                                           loop->start());
         *named << QString::number(loop->id()) << QString::number(crossing->id());

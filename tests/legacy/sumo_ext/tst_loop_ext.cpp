@@ -1,8 +1,10 @@
-// A loop of the legacy network (two arms of the four-arm fixture joined at
-// their dead ends) exported as the converter's input: the installed
+// A loop of the legacy network (an arm of the four-arm fixture turned into
+// an edge from the centre round a block back to it) exported as the
+// converter's input: the installed
 // netconvert converts it without errors or ignored edges, and SUMO runs the
 // converted network with the export's routes and bus stops.
 #include "legacysumorun.h"
+#include "looparm.h"
 #include "sumofixture.h"
 #include "legacy/sumo/sumonet.h"
 #include "testregistry.h"
@@ -38,10 +40,15 @@ private slots:
 
         SumoFixture f;
         QVERIFY(f.net.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
-        Edge *loop = f.net.joinNodes(qobject_cast<Node *>(f.net.findObject(d1)),
-                                     qobject_cast<Node *>(f.net.findObject(d2)));
-        QVERIFY2(loop, qPrintable(f.net.errorString()));
+        // Two arms of one junction are not joined into a loop; a loop that a
+        // document holds is exported all the same.
+        QVERIFY(!f.net.joinNodes(qobject_cast<Node *>(f.net.findObject(d1)),
+                                 qobject_cast<Node *>(f.net.findObject(d2))));
+        Edge *loop = loopArm(qobject_cast<Node *>(f.net.findObject(d1)),
+                             qobject_cast<Node *>(f.net.findObject(d2)));
+        QVERIFY(loop);
         QCOMPARE(loop->start(), loop->end());
+        QMetaObject::invokeMethod(&f.net, "updateGeometry");
         QSharedPointer<SUMONet> exporter = f.net.toSUMO();
         QVERIFY(exporter);
         QTemporaryDir dir;

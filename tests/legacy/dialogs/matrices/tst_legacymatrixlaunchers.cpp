@@ -1,6 +1,7 @@
 // The launchers of the matrix dialogs in the legacy controller: a new
 // matrix joins the network with an id of its own and marks it changed
-// without an undo entry; an open dialog keeps a second one from opening.
+// without an undo entry, changed until a save whatever steps are undone;
+// an open dialog keeps a second one from opening.
 // And the controller's measurement-data launcher.
 #include "matrixfixture.h"
 #include "testregistry.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
+#include <QUndoCommand>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -120,8 +122,25 @@ private slots:
         QCOMPARE(net->findObject(content->id()), content);
         QVERIFY(net->isChanged());
         QCOMPARE(e.stack->count(), 0);
+        // Without an undo entry the network stays changed until a save: a
+        // step done and undone after it does not make it look saved.
+        const auto stepsKeepChange = [&] {
+            e.stack->push(new QUndoCommand(QStringLiteral("a step")));
+            for (int i = 0; i < 2; ++i) {
+                e.stack->undo();
+                QVERIFY(net->isChanged());
+                QVERIFY(!e.stack->isClean());
+                e.stack->redo();
+                QVERIFY(net->isChanged());
+            }
+        };
+        stepsKeepChange();
+        if (QTest::currentTestFailed())
+            return;
 
         // Changed through its context action: edited in place, no undo entry.
+        // The document was saved before.
+        e.stack->clear();
         net->setChanged(false);
         QAction *change = matrixAction(matrix, &e.edit, changeSlot);
         ran = false;
@@ -145,6 +164,7 @@ private slots:
         QVERIFY(net->isChanged());
         QCOMPARE(e.stack->count(), 0);
         QCOMPARE(net->findChildren<CustomObject *>(kind).size(), 1);
+        stepsKeepChange();
     }
 
     // The measurement-data launcher of the legacy controller opens the

@@ -642,6 +642,30 @@ QList<Case> &cases()
                      QVERIFY(!r.d->previewLine);
                  },
                  true};
+    // An edge from a junction back to itself would fold over its own way.
+    list << Case{"10: two arms of one junction are not joined",
+                 [](Run &r) {
+                     Node *j = r.addNode(0, 0, QStringLiteral("J"), Node::Junction);
+                     Node *n = r.addNode(0, 120, QString(), Node::DeadEnd);
+                     Node *e = r.addNode(120, 0, QString(), Node::DeadEnd);
+                     r.addEdge(n, j, 1, 1);
+                     r.addEdge(j, e, 1, 1);
+                 },
+                 [](Run &r) {
+                     r.tool("actionJoin_nodes_mode");
+                     r.moveClick(0, 120);
+                     r.moveClick(120, 0);
+                 },
+                 {},
+                 {critical("Unable to create connection: both edges included in nodes end with "
+                           "the same junction J")},
+                 0,
+                 [](Run &r) {
+                     QCOMPARE(r.all<Edge>().size(), 2);
+                     for (Edge *edge : r.all<Edge>())
+                         QVERIFY(edge->start() != edge->end());
+                     QVERIFY(!r.d->chainStartNode);
+                 }};
     list << Case{"10: two dead ends joined",
                  [](Run &r) {
                      Node *x = r.addNode(-100, 0, QString(), Node::Junction);
@@ -688,6 +712,8 @@ QList<Case> &cases()
                              r.tool("addRoute"); // committed before the undo
                      }};
     }
+    // A document holds no route of one edge (its writer leaves it out): the
+    // tool left with one makes none, and says so.
     list << Case{"11: Backspace takes the last step back",
                  [](Run &r) { Cross().buildConnected(r); },
                  [](Run &r) {
@@ -700,10 +726,43 @@ QList<Case> &cases()
                      QCOMPARE(r.d->route->edgeCount(), 1);
                      r.tool("addRoute");
                  },
-                 {{"Route", 1}},
                  {},
+                 {warning("The route was not made: a route needs at least two edges")},
+                 0,
+                 [](Run &r) { QVERIFY(r.all<Route>().isEmpty()); }};
+    // "Finish the route?" Yes on one edge: the tool says why and goes on
+    // drawing; the next edge makes a route the document holds.
+    list << Case{"11: one edge is no route; the tool goes on",
+                 [](Run &r) { Cross().buildConnected(r); },
+                 [](Run &r) {
+                     const QList<Edge *> e = r.all<Edge>();
+                     r.tool("addRoute");
+                     r.moveClick(onLane(e.at(0)->lane(0), 0.5));
+                     {
+                         ModalTest::ModalAnswerer answer("", QMessageBox::Yes);
+                         r.click(300, 300); // the pointer was last over a lane
+                         QCOMPARE(answer.seen.size(), 1);
+                     }
+                     QCOMPARE(r.d->mode, 11);
+                     QCOMPARE(r.d->route->edgeCount(), 1);
+                     QCOMPARE(r.stack->count(), 0);
+                     r.moveClick(onLane(e.at(1)->lane(0), 0.5));
+                     ModalTest::ModalAnswerer answer("", QMessageBox::Yes);
+                     r.click(300, 300);
+                     QCOMPARE(answer.seen.size(), 1);
+                 },
+                 {{"Route", 1}},
+                 {warning("A route needs at least two edges: click a lane of the next edge")},
                  1,
-                 none};
+                 [](Run &r) {
+                     QCOMPARE(r.d->mode, 0);
+                     QCOMPARE(r.last<Route>()->edgeCount(), 2);
+                     // The document holds it.
+                     Kavrel copy;
+                     QXmlStreamReader reader(document(r.net));
+                     QVERIFY2(copy.load(reader, false), qPrintable(copy.errorString()));
+                     QCOMPARE(copy.findChildren<Route *>().size(), 1);
+                 }};
 
     // --- mode 15
     list << Case{"15: two overlapping lanes get a stop each",

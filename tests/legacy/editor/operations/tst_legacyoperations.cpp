@@ -587,7 +587,8 @@ private slots:
 
     // Two dead ends joined with the join tool on documents whose ids the
     // removed-objects list shows: redo takes the same objects away in the
-    // same order as the join did.
+    // same order as the join did. Two arms of one junction (the four arms,
+    // the sample) are joined once a junction stands in the first arm.
     void joinNodesUndoneAndRedone_data()
     {
         QTest::addColumn<QString>("file");
@@ -620,6 +621,23 @@ private slots:
         auto *a = f.find<Node>(first);
         auto *b = f.find<Node>(second);
         QVERIFY(a && b);
+        const auto far = [](Node *deadEnd) {
+            Edge *arm = deadEnd->edge(0);
+            return arm->start() == deadEnd ? arm->end() : arm->start();
+        };
+        if (far(a) == far(b)) {
+            // Two arms of one junction are not joined: nothing changes and
+            // no step is recorded. A junction in the middle of the first arm
+            // makes them arms of two junctions.
+            const QByteArray before = UndoExactness::document(static_cast<Kavrel *>(f.net.get()));
+            joinNodes(f.edit.get(), a->pos(), b->pos());
+            QCOMPARE(f.undo->count(), 0);
+            QCOMPARE(UndoExactness::document(static_cast<Kavrel *>(f.net.get())), before);
+            Edge *arm = a->edge(0);
+            QVERIFY2(f.net->insertNode(arm, arm->length() / 2), qPrintable(f.net->errorString()));
+            f.net->forceUpdateGeometry();
+            EditorNet::flush();
+        }
         UndoExactness::BasicCheck<Kavrel> check(f.net.get(), f.undo);
         Kavrelg *net = f.net.get();
         check.settleWith([net] { net->forceUpdateGeometry(); });
@@ -1248,6 +1266,109 @@ private slots:
         // The copies are selected; no undo entry.
         QVERIFY(f.item(copy)->isSelected());
         QCOMPARE(f.undo->count(), 0);
+    }
+
+    // Operations that change the document without an undo step leave it
+    // unsaved until a save: no undo or redo of the steps around them brings
+    // the stack back to its clean state, whether they come before or after
+    // a recorded step.
+    void changesWithoutUndoStayUnsaved_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("first");
+        for (const char *operation :
+             {"duplicateJunction", "createDtGroup into a group", "createDtGroup out of a group",
+              "removeJunctionFromGranule", "addJunctionToGranule", "removeSelectedDtFromGroup"}) {
+            for (const bool first : {false, true}) {
+                QTest::addRow("%s %s", operation, first ? "before a step" : "after a step")
+                    << QString::fromLatin1(operation) << first;
+            }
+        }
+    }
+
+    void changesWithoutUndoStayUnsaved()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, first);
+        EditorNet f;
+        auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
+        f.net->addItem(granule, 0);
+        f.edit->objectAdded(granule);
+        // A second group on e1: a group of the selection takes the other's
+        // detector, whichever comes first. A detector of no group on e1: it
+        // and the grouped one end in one group, the group that was there or
+        // a new one that takes the grouped detector out of its group.
+        Detector *other = f.group(f.e1->lane(0), 80)->detectors().first();
+        Detector *loose = detectorOn(f, f.e1->lane(1), 60);
+        f.settle();
+        f.undo->clear();
+        f.net->setChanged(false);
+        const QByteArray saved = f.document();
+
+        const auto operate = [&] {
+            if (operation == QLatin1String("duplicateJunction")) {
+                f.select({f.c});
+                f.call("duplicateJunction");
+            } else if (operation == QLatin1String("createDtGroup into a group")) {
+                Detector *grouped = f.g1->detectors().first();
+                f.select({grouped, other});
+                f.call("createDtGroup");
+                QVERIFY(other->group());
+                QCOMPARE(other->group(), grouped->group());
+            } else if (operation == QLatin1String("createDtGroup out of a group")) {
+                Detector *grouped = f.g1->detectors().first();
+                f.select({grouped, loose});
+                f.call("createDtGroup");
+                QVERIFY(loose->group());
+                QCOMPARE(loose->group(), grouped->group());
+            } else if (operation == QLatin1String("removeJunctionFromGranule")) {
+                f.select({f.c});
+                f.call("removeJunctionFromGranule");
+                QVERIFY(granule->nodes().isEmpty());
+            } else if (operation == QLatin1String("addJunctionToGranule")) {
+                f.select({f.c, f.n});
+                f.call("addJunctionToGranule");
+                QCOMPARE(granule->nodes(), (QList<Node *>{f.c, f.n}));
+            } else {
+                f.select({f.g1->detectors().first()});
+                f.call("removeSelectedDtFromGroup");
+            }
+            f.settle();
+        };
+        if (first)
+            operate();
+        if (QTest::currentTestFailed())
+            return;
+        editProperty(f, f.w, "name", QStringLiteral("renamed"));
+        if (!first)
+            operate();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(f.document() != saved);
+        // Every step undone and redone (a new group is a step of its own).
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(f.net->isChanged());
+            QVERIFY(!f.undo->isClean());
+            while (f.undo->canUndo()) {
+                f.undo->undo();
+                f.settle();
+                QVERIFY(f.net->isChanged());
+                QVERIFY(!f.undo->isClean());
+            }
+            while (f.undo->canRedo()) {
+                f.undo->redo();
+                f.settle();
+                QVERIFY(f.net->isChanged());
+                QVERIFY(!f.undo->isClean());
+            }
+        }
+        // A save makes it clean again; then an undo is a change as usual.
+        f.undo->setClean();
+        QVERIFY(!f.net->isChanged());
+        f.undo->undo();
+        QVERIFY(f.net->isChanged());
+        f.undo->redo();
+        QVERIFY(!f.net->isChanged());
     }
 
     void duplicateDeadEndDoesNothing()
