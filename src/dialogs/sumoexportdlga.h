@@ -50,14 +50,14 @@ public:
     // written whole; it then keeps what it held. A symbolic link at its name
     // is replaced, neither read nor written through.
     bool saveExperimentData(const QString &path);
-    // Restores the form from the widget-state file; false when it does not
-    // exist.
+    // Restores the form from the widget-state file; false when no regular
+    // file stands at path (a link there is not followed, a pipe not read).
     bool loadExperimentData(const QString &path);
     // Validates a directory field: its tool tip tells what is wrong (empty
     // when the field is valid), and an invalid field turns red.
     bool checkDirectory(QLineEdit *field);
     // Shows the simulator's settings file path in the form; nothing for an
-    // empty path.
+    // empty path or when no regular file stands there.
     void readSimulIni(const QString &path);
     // Writes the form's values into the simulator's settings file path,
     // which exists; false, with the reason through logMessage, when it
@@ -102,7 +102,9 @@ private:
     bool editSettingsFile(const QString &path, const std::function<void(QSettings &)> &change,
                           QtMsgType failure, bool ownerOnly);
     void writeExperimentData(QSettings &settings);
+    void readExperimentData(QSettings &settings);
     void writeSimulIni(QSettings &settings);
+    void readSimulIniSettings(QSettings &settings);
 
     SUMOExportDlgaForm *ui;
     Kavrelga::Networkg *network;

@@ -143,10 +143,13 @@ void SUMOExportDlga::writeExperimentData(QSettings &settings)
 
 bool SUMOExportDlga::loadExperimentData(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        return false;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    // Read only when a regular file stands there, as saveExperimentData()
+    // writes it: never through a link, never waiting on a pipe.
+    return SettingsFile::read(path, [this](QSettings &settings) { readExperimentData(settings); });
+}
+
+void SUMOExportDlga::readExperimentData(QSettings &settings)
+{
 
     settings.beginGroup(QStringLiteral("textedit"));
     const QList<QLineEdit *> edits = formLineEdits(this);
@@ -208,15 +211,18 @@ bool SUMOExportDlga::loadExperimentData(const QString &path)
         }
     }
     settings.endGroup();
-    return true;
 }
 
 void SUMOExportDlga::readSimulIni(const QString &path)
 {
-    if (path.isEmpty())
-        return;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    // Read only when a regular file stands there, as updateSimulIni()
+    // writes it: never through a link, never waiting on a pipe.
+    if (!path.isEmpty())
+        SettingsFile::read(path, [this](QSettings &settings) { readSimulIniSettings(settings); });
+}
+
+void SUMOExportDlga::readSimulIniSettings(QSettings &settings)
+{
     ui->wialonServer->setText(settings.value(QStringLiteral("PosServer")).toString());
     ui->randomRadius->setValue(settings.value(QStringLiteral("RandomRadius")).toInt());
     ui->sendPeriod->setValue(settings.value(QStringLiteral("SendPeriod")).toInt());
