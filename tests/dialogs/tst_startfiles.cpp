@@ -351,6 +351,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(bool, pipe);
         SettingsSandbox settings;
+        // A file read wrongly may ask for the simulator build.
+        ModalAnswerer modalGuard;
         SUMOExportDlga dialog(nullptr);
         QTemporaryDir dir;
         QTemporaryDir outside;
