@@ -34,6 +34,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace Kavrela;
@@ -340,6 +341,11 @@ int parseOptions(QCoreApplication &app, Options *options)
 
 int main(int argc, char **argv)
 {
+#ifdef SIGXFSZ
+    // A write past the file-size limit fails (the export reports the file
+    // and keeps the one it held) instead of ending the program mid-export.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavrela-demo"));
     qInstallMessageHandler(messageHandler);

@@ -46,7 +46,7 @@ public:
     QRectF viewRect;
 
     // The form's state in the widget-state file path ("experiment.ini").
-    // False, with a warning through logMessage, when the file could not be
+    // False, with an error through logMessage, when the file could not be
     // written whole; it then keeps what it held. A symbolic link at its name
     // is replaced, neither read nor written through.
     bool saveExperimentData(const QString &path);
@@ -65,7 +65,9 @@ public:
     bool updateSimulIni(const QString &path);
 
 public slots:
-    // Runs the export; closes the dialog unless the run fails early.
+    // Runs the export; closes the dialog unless the run fails. A file of the
+    // export that could not be written whole fails the run with an error
+    // through logMessage that names it.
     void accept() override;
 
 signals:
@@ -93,7 +95,9 @@ private:
     QString simulIniPath() const;
     bool dorudedaveFound() const;
     void updateMemory();
-    void writeLaunchers(const QString &directory, const QString &program,
+    // False, with an error through logMessage, when a launcher could not be
+    // written whole.
+    bool writeLaunchers(const QString &directory, const QString &program,
                         const QStringList &arguments);
     // The settings files beside the export: change edits the file at path,
     // which is replaced only when all of it was written, never through a

@@ -75,7 +75,7 @@ bool SUMOExportDlga::editSettingsFile(const QString &path,
 bool SUMOExportDlga::saveExperimentData(const QString &path)
 {
     return editSettingsFile(
-        path, [this](QSettings &settings) { writeExperimentData(settings); }, QtWarningMsg,
+        path, [this](QSettings &settings) { writeExperimentData(settings); }, QtCriticalMsg,
         false);
 }
 
@@ -347,7 +347,7 @@ void SUMOExportDlga::writeSimulIni(QSettings &settings)
     settings.endArray();
 }
 
-void SUMOExportDlga::writeLaunchers(const QString &directory, const QString &program,
+bool SUMOExportDlga::writeLaunchers(const QString &directory, const QString &program,
                                     const QStringList &arguments)
 {
     namespace Platform = Kavrela::Platform;
@@ -360,14 +360,20 @@ void SUMOExportDlga::writeLaunchers(const QString &directory, const QString &pro
             emit logMessage(tr("The command line holds a line break or another control "
                                "character; no launcher script written"),
                             QtCriticalMsg);
-            return;
+            return true;
         }
     }
     // A launcher replaces what stands at its name (a link is not followed)
     // and runs for its owner, as a user's own script does.
     for (int i = 0; i < launchers.size(); ++i) {
+        const QString path = QDir(directory).filePath(launchers.at(i).fileName);
         QString error;
-        Platform::replaceFile(QDir(directory).filePath(launchers.at(i).fileName), scripts.at(i),
-                              true, &error);
+        if (!Platform::replaceFile(path, scripts.at(i), true, &error)) {
+            emit logMessage(
+                tr("Error saving file %1: %2").arg(QDir::toNativeSeparators(path), error),
+                QtCriticalMsg);
+            return false;
+        }
     }
+    return true;
 }
