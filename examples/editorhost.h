@@ -449,8 +449,11 @@ bool showAndOpen(Window *window, const QString &fileName, bool unattended)
 // of class Dialog modally) goes, the dialog gets directory in its export
 // field ("exportDir") and its Ok pressed; a question is answered No, another
 // dialog rejected, and the export dialog rejected when Ok did not end it.
-// Empty when a SUMO project file (*.sumocfg) was written into directory,
-// else the reason.
+// Empty when Ok ended the export dialog and a SUMO project file (*.sumocfg)
+// stands in directory, else the reason: an export that failed (a file of it
+// not written whole) leaves the dialog open, and its reason is the dialog's
+// last error message. The files of an earlier export do not make a failed
+// one a success.
 template <class Dialog>
 QString exportUnattended(QObject *context, const QString &directory, const std::function<void()> &run)
 {
@@ -459,15 +462,23 @@ QString exportUnattended(QObject *context, const QString &directory, const std::
         return QCoreApplication::translate("EditorHost", "cannot make the directory %1").arg(path);
     bool pressed = false;
     bool refused = false;
+    bool failed = false;
+    QString failure;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, context, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *dialog = qobject_cast<Dialog *>(modal)) {
             if (pressed || refused) {
                 // Ok did not end it: the export failed and said why.
+                failed = pressed;
                 dialog->reject();
                 return;
             }
+            QObject::connect(dialog, &Dialog::logMessage, context,
+                             [&failure](const QString &text, QtMsgType type) {
+                                 if (type == QtCriticalMsg || type == QtFatalMsg)
+                                     failure = text;
+                             });
             auto *field = dialog->template findChild<QLineEdit *>(QStringLiteral("exportDir"));
             auto *buttons =
                 dialog->template findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
@@ -501,6 +512,12 @@ QString exportUnattended(QObject *context, const QString &directory, const std::
         return QCoreApplication::translate("EditorHost",
                                            "the export dialog does not take %1 as export directory")
             .arg(path);
+    if (failed)
+        return QCoreApplication::translate("EditorHost", "the export into %1 failed: %2")
+            .arg(path, failure.isEmpty()
+                           ? QCoreApplication::translate("EditorHost",
+                                                         "the export dialog stayed open")
+                           : failure);
     if (QDir(path).entryList({QStringLiteral("*.sumocfg")}, QDir::Files).isEmpty())
         return QCoreApplication::translate("EditorHost",
                                            "the export wrote no SUMO project file into %1")

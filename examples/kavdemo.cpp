@@ -34,7 +34,9 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <csignal>
 #include <cstdio>
+#include <memory>
 
 using namespace Kavrela;
 
@@ -44,6 +46,12 @@ const char sampleName[] = "four-arm-junction.xml";
 
 // Exit codes.
 enum { Success = 0, Failure = 1, UsageError = 2 };
+
+// How long netconvert may run, in milliseconds, and how long it then has to
+// end when asked to before it and what it started are killed: the limits
+// of the editor's export.
+const int convertTimeout = 10000;
+const int convertGrace = 2000;
 
 void error(const QString &text)
 {
@@ -91,21 +99,33 @@ QString resolveProgram(const QString &program)
     return Platform::findInSearchPath(program);
 }
 
-// Runs the program in the directory and waits for its end. Its standard
-// output goes to *output; a failure (not started, crashed, non-zero exit
-// code) is reported on stderr with the program's error output.
+// Runs the program in the directory and waits for its end: for ever with
+// timeoutMs -1, else at most timeoutMs, the program then running in a
+// process group of its own that is ended with it when the time is up. Its
+// standard output goes to *output; a failure (not started, not ended in
+// time, crashed, non-zero exit code) is reported on stderr with the
+// program's error output.
 bool run(const QString &program, const QStringList &arguments, const QString &directory,
-         QByteArray *output)
+         QByteArray *output, int timeoutMs = -1)
 {
     const QString name = QFileInfo(program).fileName();
-    QProcess process;
+    const std::unique_ptr<QProcess> started(timeoutMs < 0 ? new QProcess
+                                                          : new Platform::GroupProcess);
+    QProcess &process = *started;
     process.setWorkingDirectory(directory);
     if (!Platform::startProgram(process, program, arguments) || !process.waitForStarted(30000)) {
         error(QStringLiteral("cannot start %1: %2").arg(program, process.errorString()));
         return false;
     }
     process.closeWriteChannel();
-    process.waitForFinished(-1);
+    if (!process.waitForFinished(timeoutMs) && process.state() != QProcess::NotRunning) {
+        static_cast<Platform::GroupProcess &>(process).endGroup(convertGrace);
+        error(QStringLiteral("%1 did not end within %2 ms and was stopped")
+                  .arg(name)
+                  .arg(timeoutMs));
+        std::fprintf(stderr, "%s", process.readAllStandardError().constData());
+        return false;
+    }
     *output = process.readAllStandardOutput();
     const QByteArray errors = process.readAllStandardError();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
@@ -221,16 +241,27 @@ void configure(SUMONet *sumo, Network *net, const Options &options)
 }
 
 // netconvert on the converter input of the directory: a network file from
-// the node, edge and connection files.
+// the node, edge and connection files, in at most convertTimeout. netconvert
+// writes the network file itself: a symbolic link at its name is removed
+// first, so that it makes a new file there instead of writing through the
+// link.
 bool convert(const QString &netconvert, const SUMONet &sumo, const QString &directory)
 {
+    const QString network = QDir(directory).filePath(sumo.netFileName());
+    QFile link(network);
+    if (QFileInfo(network).isSymLink() && !link.remove()) {
+        error(QStringLiteral("a symbolic link stands at the network file %1 and could not be "
+                             "removed: %2")
+                  .arg(network, link.errorString()));
+        return false;
+    }
     QByteArray output;
     return run(netconvert,
                {QStringLiteral("-n"), sumo.nodeFileName(), QStringLiteral("-e"),
                 sumo.edgeFileName(), QStringLiteral("-x"), sumo.connectionFileName(),
                 QStringLiteral("-o"), sumo.netFileName(), QStringLiteral("--no-turnarounds"),
                 QStringLiteral("true")},
-               directory, &output);
+               directory, &output, convertTimeout);
 }
 
 // SUMO on the project of the directory; prints its summary.
@@ -340,6 +371,11 @@ int parseOptions(QCoreApplication &app, Options *options)
 
 int main(int argc, char **argv)
 {
+#ifdef SIGXFSZ
+    // A write past the file-size limit fails (the export reports the file
+    // and keeps the one it held) instead of ending the program mid-export.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavrela-demo"));
     qInstallMessageHandler(messageHandler);

@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -129,6 +130,11 @@ int runHost(QApplication &app, const QCommandLineParser &parser, const QList<Tas
 
 int main(int argc, char **argv)
 {
+#ifdef SIGXFSZ
+    // A write past the file-size limit fails (the export or the save reports
+    // the file and keeps the one it held) instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // The editor's panorama view (a web engine) shares OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -69,6 +70,33 @@ bool sameContent(const QVariantMap &set, const QVariantMap &read)
 }
 
 } // namespace
+
+bool read(const QString &path, const std::function<void(QSettings &settings)> &use)
+{
+    QByteArray content;
+    bool exists = false;
+    QString reason;
+    if (!Platform::readRegularFile(path, &content, &exists, &reason) || !exists)
+        return false;
+    // The copy lives in a directory only this user can enter: the settings
+    // may hold a password.
+    QTemporaryDir work;
+    if (!work.isValid())
+        return false;
+    const QString copy = work.filePath(QStringLiteral("read.ini"));
+    if (!writeNewFile(copy, content, &reason))
+        return false;
+    QSettings settings(copy, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    use(settings);
+    return true;
+}
+
+bool isRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+}
 
 bool edit(const QString &path, const std::function<void(QSettings &settings)> &change,
           QString *reason, bool ownerOnly)

@@ -26,4 +26,16 @@ namespace SettingsFile {
 bool edit(const QString &path, const std::function<void(QSettings &settings)> &change,
           QString *reason, bool ownerOnly = false);
 
+// Lets use() read the INI settings (UTF-8) of the file at path when a
+// regular file stands there, as edit() writes them: a symbolic link there is
+// not followed and a pipe or a device is not read (reading a pipe would
+// wait for a writer for ever). The settings are read from a private copy.
+// False, with use() not called, when no regular file stands at path or it
+// cannot be read.
+bool read(const QString &path, const std::function<void(QSettings &settings)> &use);
+
+// Whether a regular file (not a link, a directory, a pipe or a device)
+// stands at path.
+bool isRegularFile(const QString &path);
+
 } // namespace SettingsFile

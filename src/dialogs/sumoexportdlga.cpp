@@ -5,6 +5,7 @@
 #include "exportformfields_p.h"
 #include "networkg.h"
 #include "settingsarray_p.h"
+#include "settingsfile_p.h"
 #include "sumoexportform_p.h"
 
 #include "control/odmatrix.h"
@@ -245,9 +246,10 @@ QString SUMOExportDlga::simulIniPath() const
         if (!dir.cd(text))
             return QString();
     }
-    if (!dir.exists() || !dir.exists(QStringLiteral("simul.ini")))
-        return QString();
-    return dir.filePath(QStringLiteral("simul.ini"));
+    // The simulator's own file: a link there, or a pipe, is neither read
+    // nor updated.
+    const QString path = dir.filePath(QStringLiteral("simul.ini"));
+    return SettingsFile::isRegularFile(path) ? path : QString();
 }
 
 // Only a build that was found counts: the bare name the lookup falls back
@@ -360,7 +362,7 @@ void SUMOExportDlga::on_exportDirChangedTimer_timeout()
 {
     exportDirChangedTimer->stop();
     const QString path = QDir(exportDirectoryPath()).filePath(QStringLiteral("experiment.ini"));
-    if (!QFileInfo::exists(path))
+    if (!SettingsFile::isRegularFile(path))
         return;
     if (QMessageBox::question(this, QString(),
                               tr("In export directory exists experiment data. Load it?"),

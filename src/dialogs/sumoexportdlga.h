@@ -46,18 +46,18 @@ public:
     QRectF viewRect;
 
     // The form's state in the widget-state file path ("experiment.ini").
-    // False, with a warning through logMessage, when the file could not be
+    // False, with an error through logMessage, when the file could not be
     // written whole; it then keeps what it held. A symbolic link at its name
     // is replaced, neither read nor written through.
     bool saveExperimentData(const QString &path);
-    // Restores the form from the widget-state file; false when it does not
-    // exist.
+    // Restores the form from the widget-state file; false when no regular
+    // file stands at path (a link there is not followed, a pipe not read).
     bool loadExperimentData(const QString &path);
     // Validates a directory field: its tool tip tells what is wrong (empty
     // when the field is valid), and an invalid field turns red.
     bool checkDirectory(QLineEdit *field);
     // Shows the simulator's settings file path in the form; nothing for an
-    // empty path.
+    // empty path or when no regular file stands there.
     void readSimulIni(const QString &path);
     // Writes the form's values into the simulator's settings file path,
     // which exists; false, with the reason through logMessage, when it
@@ -65,7 +65,9 @@ public:
     bool updateSimulIni(const QString &path);
 
 public slots:
-    // Runs the export; closes the dialog unless the run fails early.
+    // Runs the export; closes the dialog unless the run fails. A file of the
+    // export that could not be written whole fails the run with an error
+    // through logMessage that names it.
     void accept() override;
 
 signals:
@@ -93,7 +95,9 @@ private:
     QString simulIniPath() const;
     bool dorudedaveFound() const;
     void updateMemory();
-    void writeLaunchers(const QString &directory, const QString &program,
+    // False, with an error through logMessage, when a launcher could not be
+    // written whole.
+    bool writeLaunchers(const QString &directory, const QString &program,
                         const QStringList &arguments);
     // The settings files beside the export: change edits the file at path,
     // which is replaced only when all of it was written, never through a
@@ -102,7 +106,9 @@ private:
     bool editSettingsFile(const QString &path, const std::function<void(QSettings &)> &change,
                           QtMsgType failure, bool ownerOnly);
     void writeExperimentData(QSettings &settings);
+    void readExperimentData(QSettings &settings);
     void writeSimulIni(QSettings &settings);
+    void readSimulIniSettings(QSettings &settings);
 
     SUMOExportDlgaForm *ui;
     Kavrelga::Networkg *network;

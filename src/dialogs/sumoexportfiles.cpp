@@ -75,7 +75,7 @@ bool SUMOExportDlga::editSettingsFile(const QString &path,
 bool SUMOExportDlga::saveExperimentData(const QString &path)
 {
     return editSettingsFile(
-        path, [this](QSettings &settings) { writeExperimentData(settings); }, QtWarningMsg,
+        path, [this](QSettings &settings) { writeExperimentData(settings); }, QtCriticalMsg,
         false);
 }
 
@@ -143,10 +143,13 @@ void SUMOExportDlga::writeExperimentData(QSettings &settings)
 
 bool SUMOExportDlga::loadExperimentData(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        return false;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    // Read only when a regular file stands there, as saveExperimentData()
+    // writes it: never through a link, never waiting on a pipe.
+    return SettingsFile::read(path, [this](QSettings &settings) { readExperimentData(settings); });
+}
+
+void SUMOExportDlga::readExperimentData(QSettings &settings)
+{
 
     settings.beginGroup(QStringLiteral("textedit"));
     const QList<QLineEdit *> edits = formLineEdits(this);
@@ -208,15 +211,18 @@ bool SUMOExportDlga::loadExperimentData(const QString &path)
         }
     }
     settings.endGroup();
-    return true;
 }
 
 void SUMOExportDlga::readSimulIni(const QString &path)
 {
-    if (path.isEmpty())
-        return;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    // Read only when a regular file stands there, as updateSimulIni()
+    // writes it: never through a link, never waiting on a pipe.
+    if (!path.isEmpty())
+        SettingsFile::read(path, [this](QSettings &settings) { readSimulIniSettings(settings); });
+}
+
+void SUMOExportDlga::readSimulIniSettings(QSettings &settings)
+{
     ui->wialonServer->setText(settings.value(QStringLiteral("PosServer")).toString());
     ui->randomRadius->setValue(settings.value(QStringLiteral("RandomRadius")).toInt());
     ui->sendPeriod->setValue(settings.value(QStringLiteral("SendPeriod")).toInt());
@@ -341,7 +347,7 @@ void SUMOExportDlga::writeSimulIni(QSettings &settings)
     settings.endArray();
 }
 
-void SUMOExportDlga::writeLaunchers(const QString &directory, const QString &program,
+bool SUMOExportDlga::writeLaunchers(const QString &directory, const QString &program,
                                     const QStringList &arguments)
 {
     namespace Platform = Kavrela::Platform;
@@ -354,14 +360,20 @@ void SUMOExportDlga::writeLaunchers(const QString &directory, const QString &pro
             emit logMessage(tr("The command line holds a line break or another control "
                                "character; no launcher script written"),
                             QtCriticalMsg);
-            return;
+            return true;
         }
     }
     // A launcher replaces what stands at its name (a link is not followed)
     // and runs for its owner, as a user's own script does.
     for (int i = 0; i < launchers.size(); ++i) {
+        const QString path = QDir(directory).filePath(launchers.at(i).fileName);
         QString error;
-        Platform::replaceFile(QDir(directory).filePath(launchers.at(i).fileName), scripts.at(i),
-                              true, &error);
+        if (!Platform::replaceFile(path, scripts.at(i), true, &error)) {
+            emit logMessage(
+                tr("Error saving file %1: %2").arg(QDir::toNativeSeparators(path), error),
+                QtCriticalMsg);
+            return false;
+        }
     }
+    return true;
 }

@@ -68,7 +68,10 @@ void SUMOExportDlga::accept()
         return;
     }
     const QString exportPath = exportDir.absolutePath();
-    saveExperimentData(exportDir.absoluteFilePath(QStringLiteral("experiment.ini")));
+    // Every file of the export that is not written whole ends the run with
+    // a message naming it; the file keeps what it held.
+    if (!saveExperimentData(exportDir.absoluteFilePath(QStringLiteral("experiment.ini"))))
+        return;
     const QDir sumoRoot(ui->sumoRoot->text());
 
     Kavrela::Network *net = model();
@@ -83,7 +86,10 @@ void SUMOExportDlga::accept()
     }
 
     if (ui->useODMatrix->isChecked()) {
-        sumo->saveTazFile(exportPath);
+        if (!sumo->saveTazFile(exportPath)) {
+            emit logMessage(sumo->errorString(), QtCriticalMsg);
+            return;
+        }
         bool demandAdded = false;
         for (int row = 0; row < ui->matrices->count(); ++row) {
             QListWidgetItem *item = ui->matrices->item(row);
@@ -124,8 +130,12 @@ void SUMOExportDlga::accept()
             const QString matrixFile =
                 exportDir.absoluteFilePath(QStringLiteral("od_ped%1.txt").arg(row));
             QString error;
-            if (!Kavrela::Platform::replaceFile(matrixFile, pedestrianText, false, &error))
-                continue;
+            if (!Kavrela::Platform::replaceFile(matrixFile, pedestrianText, false, &error)) {
+                emit logMessage(tr("Error saving file %1: %2")
+                                    .arg(QDir::toNativeSeparators(matrixFile), error),
+                                QtCriticalMsg);
+                return;
+            }
             const QString od2trips =
                 sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("od2trips")));
             if (!QFileInfo::exists(od2trips))
@@ -139,9 +149,15 @@ void SUMOExportDlga::accept()
                                        tr("od2trips errors"),
                                        od2trips + QLatin1Char(' ')
                                            + arguments.join(QLatin1Char(' ')) + QLatin1Char('\r'))) {
-                Kavrelga::dropSchemaLocation(exportDir.absoluteFilePath(trips));
+                if (!Kavrelga::dropSchemaLocation(exportDir.absoluteFilePath(trips), &error)) {
+                    emit logMessage(error, QtCriticalMsg);
+                    return;
+                }
                 sumo->addUserAdditionalFile(trips);
-                sumo->saveProjectFile(exportPath);
+                if (!sumo->saveProjectFile(exportPath)) {
+                    emit logMessage(sumo->errorString(), QtCriticalMsg);
+                    return;
+                }
             }
         }
         if (demandAdded)
@@ -185,13 +201,23 @@ void SUMOExportDlga::accept()
     // A failed conversion leaves no network for a simulation to run on.
     bool converted = true;
     if (source) {
+        QString projectFailure;
         converted = Kavrelga::runNetconvert(
             this, sumoRoot,
             {sumo->netFileName(), sumo->nodeFileName(), sumo->edgeFileName(),
              sumo->connectionFileName()},
             exportPath, ui->doubleProcessing->isChecked(),
-            [&] { sumo->saveProjectFile(exportPath); },
+            [&] {
+                if (sumo->saveProjectFile(exportPath))
+                    return true;
+                projectFailure = sumo->errorString();
+                return false;
+            },
             [&] { sumo->reprocessSource(exportPath, projection.constData()); });
+        if (!projectFailure.isEmpty()) {
+            emit logMessage(projectFailure, QtCriticalMsg);
+            return;
+        }
     }
     const bool start = ui->startAfterExport->isChecked() && converted;
     if (ui->startAfterExport->isChecked() && !converted)
@@ -214,8 +240,8 @@ void SUMOExportDlga::accept()
     }
 
     const QString simulIni = simulIniPath();
-    if (!simulIni.isEmpty())
-        updateSimulIni(simulIni);
+    if (!simulIni.isEmpty() && !updateSimulIni(simulIni))
+        return;
 
     QStringList arguments = launcherFileArguments(
         ui, exportDir, sumo->projectFileName(), sumo->tlDefFileName(), conf_dir, tl_id);
@@ -232,7 +258,8 @@ void SUMOExportDlga::accept()
             emit logMessage(tr("Error start %1").arg(QDir::toNativeSeparators(program)),
                             QtCriticalMsg);
     }
-    writeLaunchers(exportPath, program, arguments);
+    if (!writeLaunchers(exportPath, program, arguments))
+        return;
 
     sumo.reset();
     finish();

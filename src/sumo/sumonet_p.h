@@ -105,7 +105,8 @@ public:
     // trolleybuses, for combinations and for other values.
     static QString vClassName(int flag);
 
-    // The absolute path of fileName in dir; a file of that name is removed.
+    // The absolute path of fileName in dir. What stands there stays until a
+    // writer puts its new file in its place (writeOutput()).
     static QString outputFilePath(const QDir &dir, const QString &fileName);
     // The registered node with that id; null when the id names no node.
     static Node *findNodeById(Network *network, int id);

@@ -37,12 +37,14 @@ bool SUMONet::saveAsProject(const QString &directory, const char *projection)
         return false;
 
     const bool written = d->writeInOrder({
-        [&] { d->saveRoutes(routePath); },
-        [&] { d->saveDetectors(detectorPath); },
-        [&] { d->saveTaz(tazPath); },
-        [&] { d->saveTlDef(tlDefPath, projection); },
-        [&] { d->saveBusStops(busStopsPath); },
-        [&] { d->saveTurns(turnsPath); },
+        [&] { writeOutput(routePath, d->errorString, [&] { d->saveRoutes(routePath); }); },
+        [&] { writeOutput(detectorPath, d->errorString, [&] { d->saveDetectors(detectorPath); }); },
+        [&] { writeOutput(tazPath, d->errorString, [&] { d->saveTaz(tazPath); }); },
+        [&] {
+            writeOutput(tlDefPath, d->errorString, [&] { d->saveTlDef(tlDefPath, projection); });
+        },
+        [&] { writeOutput(busStopsPath, d->errorString, [&] { d->saveBusStops(busStopsPath); }); },
+        [&] { writeOutput(turnsPath, d->errorString, [&] { d->saveTurns(turnsPath); }); },
     });
     return written && saveProjectFile(directory);
 }
@@ -70,21 +72,24 @@ bool SUMONet::saveProjectFile(const QString &directory)
 bool SUMONet::saveRouteFile(const QString &directory)
 {
     d->errorString.clear();
-    d->saveRoutes(SUMONetPrivate::outputFilePath(QDir(directory), routeFileName()));
+    const QString path = SUMONetPrivate::outputFilePath(QDir(directory), routeFileName());
+    writeOutput(path, d->errorString, [&] { d->saveRoutes(path); });
     return d->errorString.isEmpty();
 }
 
 bool SUMONet::saveTazFile(const QString &directory)
 {
     d->errorString.clear();
-    d->saveTaz(SUMONetPrivate::outputFilePath(QDir(directory), tazFileName()));
+    const QString path = SUMONetPrivate::outputFilePath(QDir(directory), tazFileName());
+    writeOutput(path, d->errorString, [&] { d->saveTaz(path); });
     return d->errorString.isEmpty();
 }
 
 bool SUMONet::saveTurnFile(const QString &directory)
 {
     d->errorString.clear();
-    d->saveTurns(SUMONetPrivate::outputFilePath(QDir(directory), turnsFileName()));
+    const QString path = SUMONetPrivate::outputFilePath(QDir(directory), turnsFileName());
+    writeOutput(path, d->errorString, [&] { d->saveTurns(path); });
     return d->errorString.isEmpty();
 }
 

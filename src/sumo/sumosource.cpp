@@ -71,11 +71,17 @@ bool SUMONet::saveAsSource(const QString &directory, const char *projection)
         return false;
 
     return d->writeInOrder({
-        [&] { d->saveRoutes(paths.route); },
-        [&] { d->saveDetectors(paths.detector); },
-        [&] { d->saveBusStops(paths.busStop); },
-        [&] { d->saveTurns(turnPath); },
-        [&] { d->saveTlDef(tlDefPath, projection); },
+        [&] { writeOutput(paths.route, d->errorString, [&] { d->saveRoutes(paths.route); }); },
+        [&] {
+            writeOutput(paths.detector, d->errorString, [&] { d->saveDetectors(paths.detector); });
+        },
+        [&] {
+            writeOutput(paths.busStop, d->errorString, [&] { d->saveBusStops(paths.busStop); });
+        },
+        [&] { writeOutput(turnPath, d->errorString, [&] { d->saveTurns(turnPath); }); },
+        [&] {
+            writeOutput(tlDefPath, d->errorString, [&] { d->saveTlDef(tlDefPath, projection); });
+        },
     });
 }
 

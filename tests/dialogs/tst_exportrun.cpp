@@ -3,6 +3,7 @@
 #include "testregistry.h"
 
 #include "dialogtestenv.h"
+#include "readonlydirectory.h"
 
 #include "sumo/platform.h"
 #include "sumo/sumonet.h"
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -20,6 +22,7 @@
 #include <limits>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace DialogTest;
@@ -605,6 +608,90 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("fourarm.net.xml"))).isFile());
         QSettings memory;
         QCOMPARE(memory.value(QStringLiteral("SUMOExport2/size")).toInt(), 1);
+    }
+
+    // A file of the export that is not written whole fails the export: the
+    // dialog stays open with a message naming the file, no note of a
+    // finished export comes, and the earlier export's files stay whole.
+    void failedFileFailsExport_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pipe at the widget-state file")
+            << "experiment.ini" << "Error saving file %1: ";
+        QTest::newRow("directory at the network file")
+            << "fourarm.net.xml" << "Error save network file %1: ";
+        QTest::newRow("directory at the launcher")
+            << "run_experiment.bat" << "Error saving file %1: ";
+        QTest::newRow("read-only folder of the simulator settings")
+            << "simul.ini" << "Error saving file %1: ";
+    }
+    void failedFileFailsExport()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, message);
+        SettingsSandbox settings;
+        ModalAnswerer modalGuard;
+        StandinSimulator simulator;
+        SampleNetwork sample;
+        QVERIFY(sample.load());
+        QTemporaryDir root;
+        QVERIFY(makeRoot(root.path(), {}));
+        QTemporaryDir dir;
+        QTemporaryDir conf;
+        QVERIFY(QFile::copy(QStringLiteral(KAV_FIXTURES_DIR "/dialogs/simul.ini"),
+                            conf.filePath(QStringLiteral("simul.ini"))));
+        QVERIFY(QFile::setPermissions(conf.filePath(QStringLiteral("simul.ini")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const auto exportOnce = [&](Messages &messages) {
+            SUMOExportDlga dialog(&sample.network, nullptr, samplePath());
+            messages.connectTo(dialog);
+            setExportDir(dialog, dir.path());
+            widget<QLineEdit>(dialog, "sumoRoot")->setText(root.path());
+            widget<QCheckBox>(dialog, "use_dorudedave")->setChecked(true);
+            widget<QLineEdit>(dialog, "tlConfigDir")->setText(conf.path());
+            dialog.accept();
+            return dialog.result() == QDialog::Accepted;
+        };
+        Messages first;
+        QVERIFY(exportOnce(first));
+        QCOMPARE(first.texts, QStringList());
+        QMap<QString, QByteArray> earlier;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            earlier.insert(name, readAll(dir.filePath(name)));
+        QVERIFY(earlier.contains(QStringLiteral("fourarm.net.xml")));
+        // The widget state holds the time of its writing.
+        earlier.remove(QStringLiteral("experiment.ini"));
+
+        QString path = dir.filePath(obstacle);
+        std::unique_ptr<KavTest::ReadOnlyDirectory> readOnly;
+        if (obstacle == QLatin1String("simul.ini")) {
+            path = conf.filePath(obstacle);
+            readOnly.reset(new KavTest::ReadOnlyDirectory(conf.path()));
+            if (readOnly->writable())
+                QSKIP("the directory cannot be made read-only here");
+        } else {
+            QVERIFY(QFile::remove(path));
+            earlier.remove(obstacle);
+            if (obstacle == QLatin1String("experiment.ini"))
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else
+                QVERIFY(QDir(dir.path()).mkdir(obstacle));
+        }
+        Messages second;
+        QVERIFY(!exportOnce(second));
+        QVERIFY2(!second.texts.isEmpty(), "no message");
+        const QString expected = message.arg(QDir::toNativeSeparators(path));
+        QVERIFY2(second.texts.constLast().startsWith(expected)
+                     && second.texts.constLast().size() > expected.size(),
+                 qPrintable(second.texts.join('\n')));
+        QCOMPARE(second.notes, QStringList());
+        readOnly.reset();
+        for (auto it = earlier.constBegin(); it != earlier.constEnd(); ++it)
+            QVERIFY2(readAll(dir.filePath(it.key())) == it.value(), qPrintable(it.key()));
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : left)
+            QVERIFY2(!name.contains(QStringLiteral(".new-")), qPrintable(name));
     }
 
     // The question about stored experiment data belongs to typing in the

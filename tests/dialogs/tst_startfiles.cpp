@@ -14,6 +14,9 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 using namespace DialogTest;
 
 namespace {
@@ -329,6 +332,90 @@ private slots:
         reader.readSimulIni(path);
         QCOMPARE(widget<QLineEdit>(reader, "rpcHost")->text(), QString());
         QCOMPARE(widget<QSpinBox>(reader, "rpcPort")->value(), 0);
+    }
+
+    // The settings files are read only where a regular file stands, as the
+    // dialog writes them: what a link leads to does not come into the form,
+    // and a pipe is not read (the read would wait for a writer for ever).
+    void settingsReadFromRegularFilesOnly_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("widget state, link") << "experiment.ini" << false;
+        QTest::newRow("widget state, pipe") << "experiment.ini" << true;
+        QTest::newRow("simulator settings, link") << "simul.ini" << false;
+        QTest::newRow("simulator settings, pipe") << "simul.ini" << true;
+    }
+    void settingsReadFromRegularFilesOnly()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, pipe);
+        SettingsSandbox settings;
+        // A file read wrongly may ask for the simulator build.
+        ModalAnswerer modalGuard;
+        SUMOExportDlga dialog(nullptr);
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString path = dir.filePath(file);
+        if (pipe) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            const QString victim = copyFixture(file, outside, file);
+            QVERIFY(!victim.isEmpty());
+            QVERIFY(QFile::link(victim, path));
+        }
+        if (file == QLatin1String("experiment.ini")) {
+            QVERIFY(!dialog.loadExperimentData(path));
+        } else {
+            dialog.readSimulIni(path);
+        }
+        // The fixtures' values did not come in.
+        QCOMPARE(widget<QLineEdit>(dialog, "routeFiles")->text(), QString());
+        QCOMPARE(widget<QLineEdit>(dialog, "rpcHost")->text(), QString());
+        QCOMPARE(widget<QLineEdit>(dialog, "rpcPassword")->text(), QString());
+        QCOMPARE(widget<QLineEdit>(dialog, "wialonServer")->text(), QString());
+        QCOMPARE(widget<QTableWidget>(dialog, "vehAssignTable")->rowCount(), 0);
+    }
+
+    // The directory field asks about stored experiment data only when a
+    // regular file stands at its name.
+    void directoryQuestionOnlyForRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("regular file") << "file" << 1;
+        QTest::newRow("link") << "link" << 0;
+        QTest::newRow("pipe") << "pipe" << 0;
+    }
+    void directoryQuestionOnlyForRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, questions);
+        SettingsSandbox settings;
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString path = dir.filePath(QStringLiteral("experiment.ini"));
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            const QString fixtureFile =
+                copyFixture(QStringLiteral("experiment.ini"), kind == QLatin1String("link") ? outside : dir,
+                            QStringLiteral("experiment.ini"));
+            QVERIFY(!fixtureFile.isEmpty());
+            if (kind == QLatin1String("link"))
+                QVERIFY(QFile::link(fixtureFile, path));
+        }
+        SUMOExportDlga dialog(nullptr);
+        widget<QLineEdit>(dialog, "exportDir")->setText(dir.path());
+        ModalAnswerer answerer(QMessageBox::Yes);
+        // Called as the timer calls it; a question is answered Yes inside.
+        QVERIFY(QMetaObject::invokeMethod(&dialog, "on_exportDirChangedTimer_timeout"));
+        int asked = 0;
+        for (const SeenWindow &window : answerer.seen)
+            asked += window.text == QLatin1String("In export directory exists experiment data. Load it?");
+        QCOMPARE(asked, questions);
+        QCOMPARE(widget<QLineEdit>(dialog, "routeFiles")->text(),
+                 questions ? QStringLiteral("my.rou.xml") : QString());
     }
 
     void readSimulIni()

@@ -13,8 +13,11 @@
 #include <QtTest>
 
 #ifndef Q_OS_WIN
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -89,6 +92,46 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                  QStringList(QStringLiteral("out.xml")));
     }
+
+#ifndef Q_OS_WIN
+    // A writer killed before it commits (the kill of a user, the signal of a
+    // file-size limit) leaves the folder as it was: the old file whole, no
+    // new file under any name beside it.
+    void killedWriterLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("fileBefore");
+        QTest::newRow("file there") << true;
+        QTest::newRow("no file") << false;
+    }
+
+    void killedWriterLeavesNothing()
+    {
+        QFETCH(bool, fileBefore);
+        QTemporaryDir folder;
+        const QString name = folder.filePath(QStringLiteral("out.xml"));
+        if (fileBefore)
+            QVERIFY(writeFile(name, "old\n"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            KavKernel::WholeFile file(name, KavKernel::WholeFile::Replace);
+            if (file.open() && file.device()->write(QByteArray(100000, 'n')) == 100000
+                && static_cast<QFileDevice *>(file.device())->flush())
+                ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                 "the writer did not reach its kill");
+        const QStringList expected = fileBefore ? QStringList(QStringLiteral("out.xml")) : QStringList();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                               | QDir::System | QDir::Hidden),
+                 expected);
+        if (fileBefore)
+            QCOMPARE(readAll(name), QByteArray("old\n"));
+    }
+#endif
 
     // A launcher gets the mode the writer wants, whatever the file or the
     // link at its name had: run by its owner alone, written by nobody else.

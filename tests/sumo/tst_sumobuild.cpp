@@ -459,7 +459,9 @@ private slots:
         QVERIFY(!links.contains(SUMONetPrivate::connectionKey("nowhere", "x", 0, 0)));
     }
 
-    void outputFilePathRemovesTheOldFile()
+    // The path of an output; the file of an earlier export stays there until
+    // a new one takes its place.
+    void outputFilePathKeepsTheOldFile()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -469,7 +471,8 @@ private slots:
         old.close();
         const QString path = SUMONetPrivate::outputFilePath(QDir(dir.path()), "net.net.xml");
         QCOMPARE(path, QDir(dir.path()).absoluteFilePath("net.net.xml"));
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
         QCOMPARE(SUMONetPrivate::outputFilePath(QDir(dir.path()), "other.xml"),
                  QDir(dir.path()).absoluteFilePath("other.xml"));
     }

@@ -222,6 +222,34 @@ private slots:
         QCOMPARE(valueOf(input, "additional-files"), additionals);
     }
 
+    // What an earlier export left under the name of a file this export has
+    // nothing for: a link goes (what it leads to stays as it was), a
+    // directory stays and the configuration does not name it.
+    void leftoversOfEarlierExport()
+    {
+        StandInSumo sumo;
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString victim = outside.filePath("victim");
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("victim");
+        }
+        QVERIFY(QFile::link(victim, dir.filePath("net.taz.xml")));
+        QVERIFY(QDir(dir.path()).mkdir("net.busstops.xml"));
+        Network net;
+        build(&net, Fixture::FourArms);
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+        const QFileInfo zones(dir.filePath("net.taz.xml"));
+        QVERIFY(!zones.exists() && !zones.isSymLink());
+        QCOMPARE(KavTest::fileBytes(victim), QByteArray("victim"));
+        QVERIFY(QFileInfo(dir.filePath("net.busstops.xml")).isDir());
+        const Element input = child(readFile(dir.filePath("net.sumocfg")), "input");
+        QCOMPARE(valueOf(input, "additional-files"), QStringLiteral("net.dt.xml"));
+    }
+
     // The configuration: its lists with the delimiter of the installed
     // SUMO, the simulated time, the GUI settings and the remote control.
     void configuration_data()
@@ -401,39 +429,59 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), files);
     }
 
-    // The disk fills up while the network file is written: the export
-    // fails naming the file, and no file of the export is left cut short
-    // (the earlier export's files it had not yet replaced stay whole).
+    // The disk fills up while the export writes its largest file: the
+    // export fails naming the file, and every file of the earlier export
+    // stays whole, that one too (a file is replaced only by a whole new
+    // one); nothing is left beside them.
+    void fullDiskLeavesNoPartialFile_data()
+    {
+        QTest::addColumn<bool>("project");
+        QTest::addColumn<QString>("largest");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("project") << true << "net.net.xml" << "Error save network file ";
+        QTest::newRow("source") << false << "net.edg.xml" << "Error save edge file ";
+    }
     void fullDiskLeavesNoPartialFile()
     {
+        QFETCH(bool, project);
+        QFETCH(QString, largest);
+        QFETCH(QString, message);
         StandInSumo sumo;
         QTemporaryDir dir;
         Network net;
         build(&net, Fixture::FourArms);
         const QSharedPointer<SUMONet> exporter = net.toSUMO();
-        QVERIFY(exporter->saveAsProject(dir.path(), nullptr));
+        const auto save = [&] {
+            return project ? exporter->saveAsProject(dir.path(), nullptr)
+                           : exporter->saveAsSource(dir.path(), nullptr);
+        };
+        QVERIFY2(save(), qPrintable(exporter->errorString()));
         QMap<QString, QByteArray> complete;
-        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        qint64 size = 0;
+        QString biggest;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) {
             complete.insert(name, KavTest::fileBytes(dir.filePath(name)));
-        const qint64 size = complete.value(exporter->netFileName()).size();
-        QVERIFY(size > 4096);
+            if (complete.value(name).size() > size) {
+                size = complete.value(name).size();
+                biggest = name;
+            }
+        }
+        QCOMPARE(biggest, largest);
+        QVERIFY(size > 2000);
 
         const KavTest::LimitedRun run = KavTest::underFileSizeLimit(size / 2, [&](QString *error) {
-            const bool saved = exporter->saveAsProject(dir.path(), nullptr);
+            const bool saved = save();
             *error = exporter->errorString();
             return saved;
         });
         QVERIFY(run.finished);
         QVERIFY(!run.result);
-        const QString expected = "Error save network file " + dir.filePath(exporter->netFileName()) + ": ";
+        const QString expected = message + dir.filePath(largest) + ": ";
         QVERIFY2(run.error.startsWith(expected) && run.error.size() > expected.size(),
                  qPrintable(run.error));
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY(!left.contains(exporter->netFileName()));
-        for (const QString &name : left) {
-            QVERIFY2(complete.contains(name), qPrintable(name));
-            QVERIFY2(KavTest::fileBytes(dir.filePath(name)) == complete.value(name), qPrintable(name));
-        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), complete.keys());
+        for (auto it = complete.constBegin(); it != complete.constEnd(); ++it)
+            QVERIFY2(KavTest::fileBytes(dir.filePath(it.key())) == it.value(), qPrintable(it.key()));
     }
 
     void missingDirectory()

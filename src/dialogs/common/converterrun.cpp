@@ -40,7 +40,7 @@ QString removeLinks(const QDir &directory, const QStringList &names)
 
 bool runNetconvert(QWidget *dialog, const QDir &sumoRoot, const NetconvertFiles &files,
                    const QString &workingDirectory, bool twice,
-                   const std::function<void()> &converted, const std::function<void()> &reprocess)
+                   const std::function<bool()> &converted, const std::function<void()> &reprocess)
 {
     const QString netconvert =
         sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("netconvert")));
@@ -59,7 +59,8 @@ bool runNetconvert(QWidget *dialog, const QDir &sumoRoot, const NetconvertFiles 
     if (!runConverter(dialog, netconvert, arguments, workingDirectory, {files.net},
                       tr("netconvert errors"), commandLine))
         return false;
-    converted();
+    if (!converted())
+        return false;
     if (!twice)
         return true;
     reprocess();
@@ -115,14 +116,14 @@ bool runConverter(QWidget *dialog, const QString &program, const QStringList &ar
     return false;
 }
 
-void dropSchemaLocation(const QString &path)
+bool dropSchemaLocation(const QString &path, QString *error)
 {
     // Read as the converter left it, never through a link put in its place.
     QByteArray content;
     bool exists = false;
-    QString error;
-    if (!Platform::readRegularFile(path, &content, &exists, &error) || !exists)
-        return;
+    QString reason;
+    if (!Platform::readRegularFile(path, &content, &exists, &reason) || !exists)
+        return true;
     QList<QByteArray> lines;
     for (int start = 0; start < content.size();) {
         int end = content.indexOf('\n', start);
@@ -144,7 +145,10 @@ void dropSchemaLocation(const QString &path)
     }
     // The file is replaced, never written through a link that stands at
     // its name.
-    Platform::replaceFile(path, lines.join(QByteArray()), false, &error);
+    if (Platform::replaceFile(path, lines.join(QByteArray()), false, &reason))
+        return true;
+    *error = tr("Error saving file %1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
 }
 
 KAV_EDITOR_END

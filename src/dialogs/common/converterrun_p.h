@@ -54,12 +54,13 @@ struct NetconvertFiles
 // Runs netconvert from sumoRoot in workingDirectory on the source files
 // into the network file, without turnarounds, as runConverter() runs a
 // converter (its window titled "netconvert errors"). After a conversion,
-// converted() runs (the export writes its project file); with twice,
-// reprocess() rewrites the sources from the converted network and netconvert
-// runs once more. False when a run failed.
+// converted() runs (the export writes its project file; false when it could
+// not, which ends the conversion); with twice, reprocess() rewrites the
+// sources from the converted network and netconvert runs once more. False
+// when a run or converted() failed.
 bool runNetconvert(QWidget *dialog, const QDir &sumoRoot, const NetconvertFiles &files,
                    const QString &workingDirectory, bool twice,
-                   const std::function<void()> &converted, const std::function<void()> &reprocess);
+                   const std::function<bool()> &converted, const std::function<void()> &reprocess);
 
 // The window of a failed converter: one read-only text edit with the
 // paragraphs as plain text.
@@ -68,7 +69,8 @@ void showConverterErrors(QWidget *dialog, const QString &title, const QStringLis
 // od2trips names the schema of its output file at path, which SUMO need not
 // fetch: the first xsi:noNamespaceSchemaLocation attribute of each line is
 // removed with the blank before it. A file that cannot be read stays as it
-// is.
-void dropSchemaLocation(const QString &path);
+// is. False, with the message in *error ("Error saving file %1: %2"), when
+// the new file could not be written whole; the file then stays as it is.
+bool dropSchemaLocation(const QString &path, QString *error);
 
 KAV_EDITOR_END

@@ -155,6 +155,58 @@ bool WholeFile::openDirect(QIODevice::OpenMode mode)
 #endif
 }
 
+bool WholeFile::openUnnamed(QIODevice::OpenMode mode)
+{
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+    // A file without a name in the target's folder: until commit() gives
+    // it one, a program that ends early (a kill, a crash, a file-size
+    // limit's signal) leaves nothing of it behind.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_replaced).absolutePath());
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false; // the folder or its file system has no such files: a named one then
+    auto *file = static_cast<QFile *>(m_file.get());
+    if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        m_error = file->errorString();
+        ::close(fd);
+        return false;
+    }
+    m_unnamed = true;
+    return true;
+#else
+    Q_UNUSED(mode)
+    return false;
+#endif
+}
+
+// Gives the unnamed file of openUnnamed() a new name beside the target, made
+// by this link alone; false with m_error set when it cannot be linked.
+bool WholeFile::nameUnnamed(QString *name)
+{
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+    const int fd = m_file->handle();
+    const QByteArray open = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = m_replaced + QStringLiteral(".new-")
+                + QString::number(QRandomGenerator::global()->generate(), 36);
+        const QByteArray path = QFile::encodeName(*name);
+        if (::linkat(AT_FDCWD, open.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        // Without /proc the file is linked through its descriptor, which
+        // needs a privilege.
+        if (errno == ENOENT
+            && ::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    m_error = qt_error_string(errno);
+#else
+    Q_UNUSED(name)
+#endif
+    return false;
+}
+
 bool WholeFile::open(QIODevice::OpenMode mode)
 {
     mode |= QIODevice::WriteOnly;
@@ -172,6 +224,10 @@ bool WholeFile::open(QIODevice::OpenMode mode)
         // link standing there, or put there at any time, is replaced and
         // never written through.
         auto *file = static_cast<QFile *>(m_file.get());
+        if (openUnnamed(mode))
+            return true;
+        if (!m_error.isEmpty())
+            return false;
         for (int attempt = 0; attempt < 100; ++attempt) {
             file->setFileName(m_replaced + QStringLiteral(".new-")
                               + QString::number(QRandomGenerator::global()->generate(), 36));
@@ -226,6 +282,20 @@ bool WholeFile::commit()
         m_error = m_file->errorString();
         return false;
     }
+    if (m_unnamed) {
+        QString name;
+        if (!nameUnnamed(&name)) {
+            m_file->close();
+            return false;
+        }
+        m_file->close();
+        if (m_file->error() == QFileDevice::NoError && renameOver(name, m_replaced, &m_error))
+            return true;
+        if (m_error.isEmpty())
+            m_error = m_file->errorString();
+        QFile::remove(name);
+        return false;
+    }
     if (!m_replaced.isEmpty()) {
         m_file->close();
         if (m_file->error() == QFileDevice::NoError && renameOver(m_file->fileName(), m_replaced, &m_error))
@@ -246,6 +316,9 @@ void WholeFile::cancel()
     // A save file is never closed but committed or dropped: dropped, it
     // goes with its object. A file written directly keeps what reached it.
     if (m_direct) {
+        m_file->close();
+    } else if (m_unnamed) {
+        // The unnamed file goes with its descriptor.
         m_file->close();
     } else if (!m_replaced.isEmpty()) {
         m_file->close();

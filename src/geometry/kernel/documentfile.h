@@ -32,8 +32,10 @@ struct WriterRefusals;
 //
 // A file that a program writes into a folder whose content it does not
 // control (an export folder) never goes through what stands at the target
-// (Replace): open() makes a new file beside the target under a new name,
-// created there by this open alone, and commit() renames it over the name.
+// (Replace): open() makes a new file beside the target, where the system
+// allows one without a name (so that a program killed while it writes
+// leaves nothing behind), else under a new name created there by this open
+// alone, and commit() gives it a new name and renames it over the target.
 // A symbolic link at the name, also one put there after the file was made
 // or opened, is replaced, never written through; the new file has the
 // permissions new files get, not those of the file it replaces. Only a
@@ -74,11 +76,15 @@ public:
 
 private:
     bool openDirect(QIODevice::OpenMode mode);
+    bool openUnnamed(QIODevice::OpenMode mode);
+    bool nameUnnamed(QString *name);
 
     std::unique_ptr<QFileDevice> m_file;
     bool m_direct = false;
     // The target of Replace mode; empty otherwise.
     QString m_replaced;
+    // Replace mode's new file has no name until commit().
+    bool m_unnamed = false;
     QString m_error;
 };
 

@@ -276,18 +276,17 @@ bool SUMOExportDlg::runExport()
         const QString matrixFile = exportDir.absoluteFilePath(QStringLiteral("od_ped.txt"));
         const QString od2trips =
             sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("od2trips")));
-        bool written = false;
-        {
-            QString error;
-            written = Platform::replaceFile(matrixFile, pedestrianMatrixText(zones, numbers), false,
-                                            &error);
+        QString error;
+        if (!Platform::replaceFile(matrixFile, pedestrianMatrixText(zones, numbers), false,
+                                   &error)) {
+            // Every file of the export that is not written whole ends the
+            // run with a message naming it; the file keeps what it held.
+            emit logMessage(tr("Error saving file %1: %2")
+                                .arg(QDir::toNativeSeparators(matrixFile), error),
+                            QtCriticalMsg);
+            return false;
         }
-        if (!written) {
-            emit logMessage(tr("The pedestrian matrix could not be written to %1: no pedestrian "
-                               "trips are made")
-                                .arg(QDir::toNativeSeparators(matrixFile)),
-                            QtWarningMsg);
-        } else if (!QFileInfo::exists(od2trips)) {
+        if (!QFileInfo::exists(od2trips)) {
             emit logMessage(tr("%1 was not found: no pedestrian trips are made")
                                 .arg(QDir::toNativeSeparators(od2trips)),
                             QtWarningMsg);
@@ -300,12 +299,19 @@ bool SUMOExportDlg::runExport()
                              {QStringLiteral("ped.trips.xml")}, tr("od2trips errors"),
                              od2trips + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
                                  + QLatin1Char('\r'))) {
-                dropSchemaLocation(exportDir.absoluteFilePath(QStringLiteral("ped.trips.xml")));
+                if (!dropSchemaLocation(
+                        exportDir.absoluteFilePath(QStringLiteral("ped.trips.xml")), &error)) {
+                    emit logMessage(error, QtCriticalMsg);
+                    return false;
+                }
                 QString additional = sumo->userAdditionalFiles();
                 if (!additional.isEmpty())
                     additional += versionV1 ? QLatin1Char(',') : QLatin1Char(' ');
                 sumo->setUserAdditionalFiles(additional + QStringLiteral("ped.trips.xml"));
-                sumo->saveProjectFile(exportPath);
+                if (!sumo->saveProjectFile(exportPath)) {
+                    emit logMessage(sumo->errorString(), QtCriticalMsg);
+                    return false;
+                }
             }
         }
     }
@@ -319,14 +325,26 @@ bool SUMOExportDlg::runExport()
     }
     bool start = ui->startAfterExport->isChecked();
 
-    if (source &&
-        !runNetconvert(
-            this, sumoRoot,
-            {sumo->netFileName(), sumo->nodeFileName(), sumo->edgeFileName(),
-             sumo->connectionFileName()},
-            exportPath, ui->doubleProcessing->isChecked(),
-            [&] { sumo->saveProjectFile(exportPath); }, [&] { sumo->reprocessSource(exportPath); }))
-        start = false;
+    if (source) {
+        QString projectFailure;
+        if (!runNetconvert(
+                this, sumoRoot,
+                {sumo->netFileName(), sumo->nodeFileName(), sumo->edgeFileName(),
+                 sumo->connectionFileName()},
+                exportPath, ui->doubleProcessing->isChecked(),
+                [&] {
+                    if (sumo->saveProjectFile(exportPath))
+                        return true;
+                    projectFailure = sumo->errorString();
+                    return false;
+                },
+                [&] { sumo->reprocessSource(exportPath); }))
+            start = false;
+        if (!projectFailure.isEmpty()) {
+            emit logMessage(projectFailure, QtCriticalMsg);
+            return false;
+        }
+    }
 
     if (!ui->use_dorudedave->isChecked()) {
         if (start)
@@ -364,8 +382,13 @@ bool SUMOExportDlg::runExport()
     }
     // The launcher replaces what stands at its name (a link is not followed)
     // and runs for its owner, as a user's own script does.
+    const QString launcher = exportDir.absoluteFilePath(QStringLiteral("run_experiment.bat"));
     QString error;
-    Platform::replaceFile(exportDir.absoluteFilePath(QStringLiteral("run_experiment.bat")), line,
-                          true, &error);
+    if (!Platform::replaceFile(launcher, line, true, &error)) {
+        emit logMessage(
+            tr("Error saving file %1: %2").arg(QDir::toNativeSeparators(launcher), error),
+            QtCriticalMsg);
+        return false;
+    }
     return true;
 }

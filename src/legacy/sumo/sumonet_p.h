@@ -92,8 +92,8 @@ public:
     void saveTlDefs(const QString &path);
     void saveBusStops(const QString &path);
 
-    // The path of fileName inside dir; an existing file of that path is
-    // removed.
+    // The path of fileName inside dir. What stands there stays until a
+    // writer puts its new file in its place (writeOutput()).
     static QString outputFilePath(const QDir &dir, const QString &fileName);
     // Gives every SUMO edge an id no earlier edge of the list has.
     void makeUniqueEdgeIds();

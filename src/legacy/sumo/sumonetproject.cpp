@@ -33,7 +33,7 @@ bool SUMONet::saveAsProject(const QString &directory)
     // The route writer may lengthen the experiment to cover measured counts;
     // the configuration written afterwards covers them.
     for (const auto &writer : writers) {
-        (d->*writer.write)(writer.path);
+        writeOutput(writer.path, d->errorString, [&] { (d->*writer.write)(writer.path); });
         if (!d->errorString.isEmpty())
             return false;
     }

@@ -51,13 +51,13 @@ bool SUMONet::saveAsSource(const QString &directory)
     if (!written)
         return false;
 
-    d->saveRoutes(paths.route);
+    writeOutput(paths.route, d->errorString, [&] { d->saveRoutes(paths.route); });
     if (!d->errorString.isEmpty())
         return false;
-    d->saveDetectors(paths.detector);
+    writeOutput(paths.detector, d->errorString, [&] { d->saveDetectors(paths.detector); });
     if (!d->errorString.isEmpty())
         return false;
-    d->saveBusStops(paths.busStop);
+    writeOutput(paths.busStop, d->errorString, [&] { d->saveBusStops(paths.busStop); });
     return d->errorString.isEmpty();
 }
 

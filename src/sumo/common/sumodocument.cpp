@@ -2,8 +2,17 @@
 #include "sumo/common/sumodocument_p.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 KAV_GENERATION_BEGIN
+
+namespace {
+
+// How many documents the thread has put in place of their targets.
+thread_local quint64 finishedDocuments = 0;
+
+} // namespace
 
 SUMODocument::SUMODocument(const QString &path, const char *context, const char *message,
                            QString &errorString)
@@ -49,7 +58,23 @@ bool SUMODocument::finish()
         fail(m_file.errorString());
         return false;
     }
+    ++finishedDocuments;
     return true;
+}
+
+void writeOutput(const QString &path, QString &errorString, const std::function<void()> &write)
+{
+    const quint64 before = finishedDocuments;
+    write();
+    if (!errorString.isEmpty() || finishedDocuments != before)
+        return;
+    const QFileInfo left(path);
+    if (!left.isSymLink() && !left.isFile())
+        return;
+    QFile file(path);
+    if (!file.remove())
+        errorString = QCoreApplication::translate("SUMONet", "Error remove outdated file %1: %2")
+                          .arg(path, file.errorString());
 }
 
 void SUMODocument::fail(const QString &reason)

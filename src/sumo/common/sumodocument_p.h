@@ -7,6 +7,8 @@
 #include <QString>
 #include <QXmlStreamWriter>
 
+#include <functional>
+
 KAV_GENERATION_BEGIN
 
 // Every file of the export is UTF-8 XML, indented one element per line,
@@ -63,5 +65,15 @@ private:
 
     Q_DISABLE_COPY(SUMODocument)
 };
+
+// Runs write, a writer of the file at path that sets errorString when it
+// fails and writes no file when it has nothing to write. What stands at path
+// is left as it was until the new file takes its place, so that a write that
+// fails (a full disk) keeps the file of the last export whole. When write
+// succeeded without writing, a file or a link that an earlier export left
+// at path is removed, so that the configuration names no outdated file; a
+// directory or a device there is left alone. A file that cannot be removed
+// sets errorString ("Error remove outdated file %1: %2", context "SUMONet").
+void writeOutput(const QString &path, QString &errorString, const std::function<void()> &write);
 
 KAV_GENERATION_END

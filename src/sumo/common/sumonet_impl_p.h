@@ -223,10 +223,7 @@ void SUMONetPrivate::makeUniqueBusStopIds()
 
 QString SUMONetPrivate::outputFilePath(const QDir &dir, const QString &fileName)
 {
-    const QString path = dir.absoluteFilePath(fileName);
-    if (QFile::exists(path))
-        QFile::remove(path);
-    return path;
+    return dir.absoluteFilePath(fileName);
 }
 
 void SUMONetPrivate::saveBusStops(const QString &path)

@@ -30,10 +30,12 @@ void writeValueElement(QXmlStreamWriter &writer, const QString &name, const QStr
     writer.writeEndElement();
 }
 
-// A file name of the export when that file is in the directory.
+// A file name of the export when a file of the export stands in the
+// directory under it: a regular file, not a link, a directory or a device.
 void appendIfPresent(QStringList &list, const QDir &dir, const QString &fileName)
 {
-    if (QFileInfo::exists(dir.absoluteFilePath(fileName)))
+    const QFileInfo file(dir.absoluteFilePath(fileName));
+    if (file.isFile() && !file.isSymLink())
         list.append(fileName);
 }
 
@@ -105,7 +107,8 @@ struct ProjectSettings
 };
 
 // The view-settings file and then the configuration file of the exporter
-// net into directory; existing files of those names are removed first. The
+// net into directory; each replaces the file of its name only when it was
+// written whole. The
 // configuration lists the route, detector, bus-stop and zone files that are
 // in the directory, then the user's files, separated by "," for a SUMO of
 // version 1, else by a blank. False, with errorString set, at the first

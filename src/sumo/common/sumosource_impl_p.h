@@ -56,9 +56,8 @@ template <class Shape> void writeShape(QXmlStreamWriter &writer, const Shape &sh
     SUMOItem().saveShape(writer, shape);
 }
 
-// The paths of the source files in dir, in the order in which existing files
-// of those paths are removed: nodes, edges, connections, routes, detectors,
-// bus stops.
+// The paths of the source files in dir: nodes, edges, connections, routes,
+// detectors, bus stops.
 struct Paths
 {
     Paths(const SUMONet &net, const QDir &dir)

@@ -244,9 +244,55 @@ private slots:
         QVERIFY(!run.accepted());
     }
 
+    // A file of the export that is not written whole fails the export: a
+    // critical message names it, the dialog stays open, and the earlier
+    // export's files stay whole.
+    void failedFileFailsExport_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("directory at the network file")
+            << "net.net.xml" << "critical: Error save network file %1: ";
+        QTest::newRow("directory at the launcher")
+            << "run_experiment.bat" << "critical: Error saving file %1: ";
+    }
+    void failedFileFailsExport()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, message);
+        ExportRun run;
+        run.open();
+        run.check("use_dorudedave");
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        QCOMPARE(run.messages.texts, QStringList());
+        QMap<QString, QByteArray> earlier;
+        for (const QString &name : QDir(run.out.path()).entryList(QDir::Files))
+            earlier.insert(name, readAll(run.file(name)));
+        QVERIFY2(earlier.contains(obstacle), qPrintable(earlier.keys().join(' ')));
+        QVERIFY(QFile::remove(run.file(obstacle)));
+        earlier.remove(obstacle);
+        QVERIFY(QDir(run.out.path()).mkdir(obstacle));
+
+        run.open();
+        run.check("use_dorudedave");
+        run.dialog->accept();
+        QVERIFY(!run.accepted());
+        QCOMPARE(run.messages.texts.size(), 1);
+        const QString expected = message.arg(run.file(obstacle));
+        QVERIFY2(run.messages.texts.first().startsWith(expected)
+                     && run.messages.texts.first().size() > expected.size(),
+                 qPrintable(run.messages.texts.first()));
+        for (auto it = earlier.constBegin(); it != earlier.constEnd(); ++it)
+            QVERIFY2(readAll(run.file(it.key())) == it.value(), qPrintable(it.key()));
+        for (const QString &name : QDir(run.out.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!name.contains(QStringLiteral(".new-")), qPrintable(name));
+    }
+
     // A pedestrian matrix of three sidewalks: od2trips' O-format, with the
     // pairs of a lane with itself. Without od2trips the trips are skipped
-    // with a warning, and so they are when the matrix cannot be written.
+    // with a warning. A matrix that cannot be written fails the export: a
+    // critical message names it, and the dialog stays open.
     void pedestrianMatrix_data()
     {
         QTest::addColumn<bool>("blocked");
@@ -266,13 +312,17 @@ private slots:
         if (blocked)
             QVERIFY(QDir(run.out.path()).mkdir(QStringLiteral("od_ped.txt")));
         run.dialog->accept();
-        QVERIFY(run.accepted());
         QCOMPARE(run.messages.texts.size(), 1);
         if (blocked) {
-            QVERIFY(run.messages.texts.first().startsWith(
-                QStringLiteral("warning: The pedestrian matrix could not be written")));
+            const QString expected = QStringLiteral("critical: Error saving file ")
+                                     + run.file(QStringLiteral("od_ped.txt")) + QStringLiteral(": ");
+            QVERIFY2(run.messages.texts.first().startsWith(expected)
+                         && run.messages.texts.first().size() > expected.size(),
+                     qPrintable(run.messages.texts.first()));
+            QVERIFY(!run.accepted());
             return;
         }
+        QVERIFY(run.accepted());
         QVERIFY2(run.messages.texts.first().startsWith(QStringLiteral("warning: "))
                      && run.messages.texts.first().endsWith(
                          QStringLiteral("was not found: no pedestrian trips are made")),
