@@ -35,6 +35,7 @@ enum Kind {
     PriorityCorridor,
     MultimodalPerApproach,
     WideSkewed55,
+    WideSkewedTwoLaneSide,
 };
 
 // Cars per hour from each zone to each other zone a row drives with.
@@ -51,6 +52,7 @@ inline int flowOf(Kind kind)
         return 80;
     case WideSkewed:
     case WideSkewed55:
+    case WideSkewedTwoLaneSide:
         return 80;
     case FiveArmSignalised:
         return 60;
@@ -275,6 +277,22 @@ inline void build(Network *net, Kind kind)
                                                   {side, 3, 3, false, 150},
                                                   {180, 4, 4, false, 150},
                                                   {side + 180, 3, 3, false, 150}},
+                                                 Node::Controlled);
+        connectNode(net, j.centre);
+        addSignalGroups(net, j.centre, j.in, {{0, 2}, {1, 3}});
+        break;
+    }
+    case WideSkewedTwoLaneSide: {
+        // A signalised junction of a main road with four lanes each way and
+        // a side road of two lanes each way crossing it at 40 degrees: the
+        // movements from the main road into the side road's acute arms bear
+        // left across the opposite lanes, from the outer lanes too, and
+        // cross the side road's movements just past the stop lines.
+        const DriveNet::Junction j = addJunction(net, QPointF(0, 0),
+                                                 {{0, 4, 4, false, 150},
+                                                  {40, 2, 2, false, 150},
+                                                  {180, 4, 4, false, 150},
+                                                  {220, 2, 2, false, 150}},
                                                  Node::Controlled);
         connectNode(net, j.centre);
         addSignalGroups(net, j.centre, j.in, {{0, 2}, {1, 3}});
