@@ -48,6 +48,15 @@ QSharedPointer<SUMONet> exporterWithDemand(Network *net, Kind kind, const QList<
                                   Lane::vcTram);
         }
     }
+    if (kind == BusLanes) {
+        // Buses as many as cars, between every two zones.
+        for (Taz *a : zones) {
+            for (Taz *b : zones) {
+                if (a != b && DriveNet::reaches(a, b))
+                    exporter->addFlow(a, b, 0, flow, Lane::vcBus);
+            }
+        }
+    }
     if (kind == SignalisedBusAndTram) {
         // Buses also turn between the main road and the side road, left
         // turns among them.
@@ -109,6 +118,8 @@ private slots:
             << int(MultimodalPerApproach) << 0 << false;
         QTest::newRow("wide skewed signalised, two-lane side road at 40 degrees")
             << int(WideSkewedTwoLaneSide) << 0 << false;
+        QTest::newRow("bus lanes beside two car lanes on every arm")
+            << int(BusLanes) << 0 << false;
     }
     void drive()
     {
@@ -211,7 +222,10 @@ private slots:
     // before the opposite traffic as the others do: each such movement from
     // the arms of a row (all arms where none are named) is split with an
     // internal junction. (Where it waited at its stop line, SUMO let it in
-    // at speed in front of the opposite traffic.)
+    // at speed in front of the opposite traffic, and let a bus waiting to go
+    // straight on creep in under a bus turning left.) The side roads' left
+    // turns at the bus lanes yield to the main road's bus lane just past
+    // their stop lines and wait there.
     void turnsLeftWaitInside_data()
     {
         QTest::addColumn<int>("kind");
@@ -220,6 +234,8 @@ private slots:
         QTest::addColumn<int>("turns");
         QTest::newRow("wide skewed, two-lane side road at 40 degrees")
             << int(WideSkewedTwoLaneSide) << QList<int>() << 5;
+        QTest::newRow("bus lanes beside two car lanes on every arm, main road")
+            << int(BusLanes) << QList<int>{90, 270} << 2;
     }
     void turnsLeftWaitInside()
     {
