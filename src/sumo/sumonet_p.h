@@ -25,6 +25,7 @@ namespace Kavrela {
 class Connection;
 class CrossWalk;
 class Edge;
+class GeoPolyline;
 class Lane;
 class Network;
 class Node;
@@ -61,6 +62,11 @@ public:
     // conflict, the internal junction of one lane connection of node, built
     // with the direction letter dir ("s", "l" or "r").
     void createInternalEdges(Node *node, Connection *connection, const QString &dir);
+    // How far along path a left turn of node may drive before it waits for
+    // the first movement it yields to, standing across those that yield to
+    // it; infinite when it yields to none it meets, less than shortestWait
+    // when the way there is not clear of the others.
+    double waitBeforePriorFoes(Node *node, Connection *connection, const GeoPolyline &path);
 
     // The junction with that id, the last of that id among the junctions
     // made from nodes, else among the internal junctions; null when none.

@@ -219,6 +219,9 @@ struct SUMONetPrivate::BuildIndex
     // lost at its start and at its end.
     QHash<SUMOLane *, GeoPolyline> uncutShapes;
     QHash<SUMOEdge *, double> startCuts;
+    // The approaches of each junction node that its main road runs along,
+    // as the request step will find them.
+    QHash<Node *, QSet<Edge *>> mainRoads;
     // The paths of lane connections, made once each: the movements at a
     // node are tested against each other pair by pair.
     QHash<Connection *, GeoPolyline> skeletons;
@@ -269,6 +272,46 @@ struct SUMONetPrivate::BuildIndex
             }
         }
         return *it;
+    }
+
+    // The main road through a node among the approaches its movements
+    // come from, decided as the request step decides it from the lanes of
+    // the model.
+    const QSet<Edge *> &mainRoadAt(Node *node, const QHash<Stopline *, QSharedPointer<SUMOLane>> &lanes,
+                                   const QHash<Edge *, SUMOEdge *> &edges)
+    {
+        auto it = mainRoads.find(node);
+        if (it != mainRoads.end())
+            return *it;
+        QList<Edge *> approaches;
+        QVector<QPointF> headings;
+        QVector<int> laneCounts;
+        QVector<bool> givesWay;
+        for (Connection *connection : candidatesAt(node)) {
+            Lane *from = connection->startLane();
+            Edge *edge = from ? from->edge() : nullptr;
+            SUMOEdge *sumoEdge = edges.value(edge);
+            if (!edge || !sumoEdge || approaches.contains(edge) || !lanes.value(connection->from())
+                || !lanes.value(connection->to()))
+                continue;
+            const SUMOLaneVector &edgeLanes = sumoEdgeLanes(sumoEdge);
+            if (edgeLanes.isEmpty())
+                continue;
+            bool all = true;
+            for (const QSharedPointer<SUMOLane> &lane : edgeLanes)
+                all = all && lane->giveWay();
+            approaches.append(edge);
+            headings.append(endHeading(SUMOItemData::shape(edgeLanes.constFirst().data()).points()));
+            laneCounts.append(edgeLanes.size());
+            givesWay.append(all);
+        }
+        // The request step lists the approaches by link order, which takes
+        // them by the angle they end at; the main road does not depend on
+        // that order.
+        QSet<Edge *> main;
+        for (int e : SUMORightOfWay::mainRoad(headings, laneCounts, givesWay))
+            main.insert(approaches.at(e));
+        return *mainRoads.insert(node, main);
     }
 
     const QList<Connection *> &candidatesAt(Node *node)
@@ -975,6 +1018,59 @@ void SUMONetPrivate::makeMovements()
     }
 }
 
+double SUMONetPrivate::waitBeforePriorFoes(Node *node, Connection *connection,
+                                           const GeoPolyline &path)
+{
+    BuildIndex &index = lookup();
+    Lane *own = connection->startLane();
+    if (!own)
+        return infinity;
+    // Who yields to whom, as the request step decides it: give-way lanes
+    // to the others, the others to trams, off the main road to it.
+    const QSet<Edge *> &main = index.mainRoadAt(node, stoplineLanes, edgeMap);
+    const bool ownMain = main.contains(own->edge());
+    const bool ownTram = int(own->allowed()) & Lane::vcTram;
+    auto yieldsToThis = [&](Connection *other) {
+        Lane *lane = other->startLane();
+        if (!lane)
+            return false;
+        if (lane->giveWay() != own->giveWay())
+            return lane->giveWay();
+        const bool tram = int(lane->allowed()) & Lane::vcTram;
+        if (tram != ownTram)
+            return ownTram;
+        const bool otherMain = main.contains(lane->edge());
+        return otherMain != ownMain && ownMain;
+    };
+    double at = infinity;
+    Connection *prior = nullptr;
+    QVector<const QVector<QPointF> *> met;
+    for (Connection *other : index.candidatesAt(node)) {
+        if (other == connection || other->from() == connection->from() || yieldsToThis(other))
+            continue;
+        const GeoPolyline &skeleton = index.skeletonOf(other);
+        const QVector<QPointF> points = path.intersection(skeleton);
+        for (const QPointF &point : points) {
+            const double d = distanceAlong(path, point);
+            if (d < at) {
+                at = d;
+                prior = other;
+            }
+        }
+        if (meet(path.points(), skeleton.points()))
+            met << &skeleton.points();
+    }
+    if (!qIsFinite(at))
+        return infinity;
+    if (prior) {
+        Lane *lane = prior->startLane();
+        const double w = lane ? lane->width() : 0.0;
+        if (qAbs(w) > 1e-12 && at > w)
+            at -= w;
+    }
+    return roomToWait(path.points(), at, met);
+}
+
 void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, const QString &dir)
 {
     if (!node || !connection)
@@ -1120,6 +1216,18 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *connection, con
                 }
             }
             splitAt = roomToWait(path.points(), splitAt, met);
+            // Without room before the nearest movement it meets (one that
+            // passes just beyond its stop line and yields to it), a left
+            // turn at a signalised junction waits before the first movement
+            // it yields to, standing across those that yield to it: they see
+            // its waiting vehicle. At its stop line SUMO would let it in at
+            // speed in front of the traffic it yields to, without looking
+            // again. A turn over a crosswalk keeps to its stop line, and so
+            // does one at a priority junction, where it would hold back the
+            // give-way roads whose movements it stood across.
+            if (splitAt < shortestWait && !farMode && (dir == left || bearsLeft) && signalised
+                && crossings.isEmpty())
+                splitAt = waitBeforePriorFoes(node, connection, path);
             if (splitAt < shortestWait) {
                 splitAt = infinity;
                 noRoom = true;

@@ -35,6 +35,8 @@ enum Kind {
     PriorityCorridor,
     MultimodalPerApproach,
     WideSkewed55,
+    WideSkewedTwoLaneSide,
+    BusLanes,
 };
 
 // Cars per hour from each zone to each other zone a row drives with.
@@ -51,7 +53,10 @@ inline int flowOf(Kind kind)
         return 80;
     case WideSkewed:
     case WideSkewed55:
+    case WideSkewedTwoLaneSide:
         return 80;
+    case BusLanes:
+        return 30;
     case FiveArmSignalised:
         return 60;
     case TwoJunctionsClose:
@@ -277,6 +282,42 @@ inline void build(Network *net, Kind kind)
                                                   {side + 180, 3, 3, false, 150}},
                                                  Node::Controlled);
         connectNode(net, j.centre);
+        addSignalGroups(net, j.centre, j.in, {{0, 2}, {1, 3}});
+        break;
+    }
+    case WideSkewedTwoLaneSide: {
+        // A signalised junction of a main road with four lanes each way and
+        // a side road of two lanes each way crossing it at 40 degrees: the
+        // movements from the main road into the side road's acute arms bear
+        // left across the opposite lanes, from the outer lanes too, and
+        // cross the side road's movements just past the stop lines.
+        const DriveNet::Junction j = addJunction(net, QPointF(0, 0),
+                                                 {{0, 4, 4, false, 150},
+                                                  {40, 2, 2, false, 150},
+                                                  {180, 4, 4, false, 150},
+                                                  {220, 2, 2, false, 150}},
+                                                 Node::Controlled);
+        connectNode(net, j.centre);
+        addSignalGroups(net, j.centre, j.in, {{0, 2}, {1, 3}});
+        break;
+    }
+    case BusLanes: {
+        // A signalised junction of four equal arms with a bus lane on the
+        // right and two car lanes each way, 150 m long; buses straight on
+        // in their lanes, cars and buses everywhere on the car lanes. Each
+        // arm's outer lanes pass just beyond the stop lines of the arms on
+        // either side.
+        const DriveNet::Junction j = addJunction(net, QPointF(0, 0),
+                                                 {{0, 3, 3, false, 150},
+                                                  {90, 3, 3, false, 150},
+                                                  {180, 3, 3, false, 150},
+                                                  {270, 3, 3, false, 150}},
+                                                 Node::Controlled);
+        for (Edge *edge : j.in + j.out)
+            edge->lane(0)->setAllowed(Lane::VehicleClasses(Lane::vcBus));
+        connectNode(net, j.centre);
+        for (int k = 0; k < 4; ++k)
+            addConnection(net, j.in.at(k)->lane(0), j.out.at((k + 2) % 4)->lane(0));
         addSignalGroups(net, j.centre, j.in, {{0, 2}, {1, 3}});
         break;
     }

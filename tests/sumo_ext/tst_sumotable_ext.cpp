@@ -48,6 +48,15 @@ QSharedPointer<SUMONet> exporterWithDemand(Network *net, Kind kind, const QList<
                                   Lane::vcTram);
         }
     }
+    if (kind == BusLanes) {
+        // Buses as many as cars, between every two zones.
+        for (Taz *a : zones) {
+            for (Taz *b : zones) {
+                if (a != b && DriveNet::reaches(a, b))
+                    exporter->addFlow(a, b, 0, flow, Lane::vcBus);
+            }
+        }
+    }
     if (kind == SignalisedBusAndTram) {
         // Buses also turn between the main road and the side road, left
         // turns among them.
@@ -107,6 +116,10 @@ private slots:
             << int(PriorityCorridor) << 0 << false;
         QTest::newRow("multimodal, a signal group per approach")
             << int(MultimodalPerApproach) << 0 << false;
+        QTest::newRow("wide skewed signalised, two-lane side road at 40 degrees")
+            << int(WideSkewedTwoLaneSide) << 0 << false;
+        QTest::newRow("bus lanes beside two car lanes on every arm")
+            << int(BusLanes) << 0 << false;
     }
     void drive()
     {
@@ -201,6 +214,86 @@ private slots:
             ++checked;
         }
         QCOMPARE(checked, 2);
+    }
+
+    // A left turn, or a movement bearing left by 20 degrees or more, that
+    // meets movements just past its stop line which yield to it, and the
+    // opposite traffic it yields to further in, waits inside the junction
+    // before the opposite traffic as the others do: each such movement from
+    // the arms of a row (all arms where none are named) is split with an
+    // internal junction. (Where it waited at its stop line, SUMO let it in
+    // at speed in front of the opposite traffic, and let a bus waiting to go
+    // straight on creep in under a bus turning left.) The side roads' left
+    // turns at the bus lanes yield to the main road's bus lane just past
+    // their stop lines and wait there.
+    void turnsLeftWaitInside_data()
+    {
+        QTest::addColumn<int>("kind");
+        // The directions of the arms, degrees counter-clockwise from east.
+        QTest::addColumn<QList<int>>("arms");
+        QTest::addColumn<int>("turns");
+        QTest::newRow("wide skewed, two-lane side road at 40 degrees")
+            << int(WideSkewedTwoLaneSide) << QList<int>() << 5;
+        QTest::newRow("bus lanes beside two car lanes on every arm, main road")
+            << int(BusLanes) << QList<int>{90, 270} << 2;
+    }
+    void turnsLeftWaitInside()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, arms);
+        QFETCH(int, turns);
+        QTemporaryDir dir;
+        Network net;
+        build(&net, Kind(kind));
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+        QFile file(QDir(dir.path()).filePath(exporter->netFileName()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The first internal lane of each link from a normal lane, and the
+        // internal lane each internal lane leads into.
+        QHash<QString, QString> via;
+        QHash<QString, QString> onward;
+        QXmlStreamReader r(&file);
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement
+                || r.name() != QLatin1String("connection"))
+                continue;
+            const QXmlStreamAttributes a = r.attributes();
+            const QString from = a.value("from").toString() + '_' + a.value("fromLane").toString();
+            const QString to = a.value("to").toString() + '_' + a.value("toLane").toString();
+            if (from.startsWith(':'))
+                onward.insert(from, a.value("via").toString());
+            else
+                via.insert(from + ' ' + to, a.value("via").toString());
+        }
+        QVERIFY(!r.hasError());
+        QStringList unsplit;
+        int checked = 0;
+        for (Connection *connection : net.findChildren<Connection *>()) {
+            const double angle = connection->lanesAngle();
+            if (!(angle >= 181 && angle < 340))
+                continue;
+            Lane *from = connection->startLane();
+            Lane *to = connection->endLane();
+            const QPointF arm = from->edge()->start()->pos();
+            const int direction =
+                qRound(qRadiansToDegrees(std::atan2(arm.y(), arm.x())) + 360) % 360;
+            if (!arms.isEmpty() && !arms.contains(direction))
+                continue;
+            const QString key =
+                QStringLiteral("%1_%2 %3_%4")
+                    .arg(idOf(from->edge()))
+                    .arg(from->edge()->lanes().indexOf(from))
+                    .arg(idOf(to->edge()))
+                    .arg(to->edge()->lanes().indexOf(to));
+            QVERIFY2(via.contains(key), qPrintable(key));
+            if (onward.value(via.value(key)).isEmpty())
+                unsplit << key;
+            ++checked;
+        }
+        QVERIFY2(unsplit.isEmpty(), qPrintable(unsplit.join(QStringLiteral(", "))
+                                               + QStringLiteral(" not split")));
+        QCOMPARE(checked, turns);
     }
 
     // Where the lanes leaving a junction along a road begin further out
