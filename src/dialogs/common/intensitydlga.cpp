@@ -108,6 +108,13 @@ IntensityDlga::IntensityDlga(SceneNetwork *network, int nodeId, QWidget *parent)
     Node *junction = node();
     if (!junction)
         return;
+    const QList<Connection *> links = junction->connections();
+    for (const Connection *link : links) {
+        const Lane *from = link->startLane();
+        const Lane *to = link->endLane();
+        if (from && to && from->edge() && to->edge())
+            movements.insert(qMakePair(from->edge()->id(), to->edge()->id()));
+    }
     for (int i = 0; i < junction->edgesCount(); ++i) {
         Edge *edge = junction->edge(i);
         if (!edge)
@@ -236,6 +243,19 @@ void IntensityDlga::buildIntervalPage(QTabWidget *tabs, CustomObject *interval)
         auto *columnTitle = new QTableWidgetItem(edge->printableName());
         columnTitle->setData(Qt::UserRole, edgeIds.at(r));
         table->setHorizontalHeaderItem(r, columnTitle);
+        // Only the movements of the junction take counts: a pair that no
+        // lane connection joins (an arm to itself where the junction does not
+        // turn round, an edge that leads into the junction as destination)
+        // has a cell that cannot be edited. A count stored there is shown,
+        // and can be cleared.
+        for (int c = 0; c < n; ++c) {
+            if (movements.contains(qMakePair(edgeIds.at(r), edgeIds.at(c))))
+                continue;
+            auto *cell = new QTableWidgetItem;
+            cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+            cell->setBackground(table->palette().brush(QPalette::Disabled, QPalette::Window));
+            table->setItem(r, c, cell);
+        }
         for (CustomObject *from : customChildren(interval, QStringLiteral("FromEdge"))) {
             if (from->property("edge_id").toInt() != edgeIds.at(r))
                 continue;
@@ -243,10 +263,13 @@ void IntensityDlga::buildIntervalPage(QTabWidget *tabs, CustomObject *interval)
                 const int c = edgeIds.indexOf(to->property("edge_id").toInt());
                 if (c < 0)
                     continue;
-                auto *cell = new QTableWidgetItem;
+                QTableWidgetItem *cell = table->item(r, c);
+                if (!cell) {
+                    cell = new QTableWidgetItem;
+                    table->setItem(r, c, cell);
+                }
                 cell->setData(Qt::DisplayRole,
                               to->property("#text").toString().trimmed().toInt(nullptr, 10));
-                table->setItem(r, c, cell);
             }
             break;
         }
