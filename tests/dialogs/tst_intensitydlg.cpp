@@ -546,6 +546,68 @@ private slots:
         QCOMPARE(stored, movement ? QStringList{from + " > " + to + ": 25"} : QStringList());
     }
 
+    // Ok on counts the user left as they were keeps the objects of the
+    // stored counts, and with them their ids: the document saves the same
+    // as before. A changed count keeps its object too; a cleared one goes,
+    // and a new one is added.
+    void okKeepsStoredCounts()
+    {
+        DialogTest::SampleNetwork sample;
+        QVERIFY(sample.load());
+        auto *node = qobject_cast<Kavrela::Node *>(sample.network.findObject(junctionId));
+        // East in to west out and to south out, as a document holds them.
+        auto *group = custom(&sample.network, "DayGroup", {{"group_name", "Weekdays"}});
+        auto *interval = custom(group, "Intensity",
+                                {{"time", "07:30"}, {"duration", "30"}, {"node", "1"}});
+        auto *from = custom(interval, "FromEdge", {{"edge_id", "14"}});
+        custom(from, "ToEdge", {{"edge_id", "48"}, {"#text", "12"}});
+        custom(from, "ToEdge", {{"edge_id", "70"}, {"#text", "7"}});
+        sample.network.addItem(group, 0);
+        QVERIFY(node->edgesCount() > 0);
+        const QByteArray before = document(sample.network);
+        const auto ids = [&] {
+            QList<int> list;
+            for (CustomObject *o : group->findChildren<CustomObject *>())
+                list << o->id();
+            return list;
+        };
+        const QList<int> idsBefore = ids();
+        QCOMPARE(idsBefore.size(), 4);
+        {
+            IntensityDlga dialog(&sample.network, junctionId);
+            QCoreApplication::processEvents();
+            dialog.accept();
+        }
+        QCOMPARE(ids(), idsBefore);
+        QCOMPARE(document(sample.network), before);
+
+        // A changed count, a cleared one and a new one.
+        int row = -1;
+        QMap<QString, int> column;
+        {
+            IntensityDlga dialog(&sample.network, junctionId);
+            QCoreApplication::processEvents();
+            ParametersTable *counts = table(dialog, 0, 0);
+            for (int i = 0; i < counts->rowCount(); ++i) {
+                if (counts->verticalHeaderItem(i)->text() == QLatin1String("east in"))
+                    row = i;
+                column.insert(counts->horizontalHeaderItem(i)->text(), i);
+            }
+            counts->setCellValue(row, column.value("west out"), 13);
+            counts->setCellValue(row, column.value("south out"), QVariant());
+            counts->setCellValue(row, column.value("north out"), 3);
+            dialog.accept();
+        }
+        const QList<CustomObject *> toEdges = named(from, "ToEdge");
+        QCOMPARE(toEdges.size(), 2);
+        QCOMPARE(toEdges.at(0)->id(), idsBefore.at(2));
+        QCOMPARE(toEdges.at(0)->property("#text").toString(), QStringLiteral("13"));
+        QCOMPARE(toEdges.at(1)->property("edge_id").toInt(), 26);
+        QCOMPARE(toEdges.at(1)->property("#text").toString(), QStringLiteral("3"));
+        QCOMPARE(sample.network.findObject(idsBefore.at(3)), nullptr);
+        QCOMPARE(named(interval, "FromEdge"), QList<CustomObject *>{from});
+    }
+
     void timeReadableInAnyLocale()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

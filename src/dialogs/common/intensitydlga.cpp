@@ -492,35 +492,75 @@ void IntensityDlga::accept()
             if (duration)
                 interval->setProperty("duration", duration->text());
             interval->setProperty("node", nodeId);
-            qDeleteAll(interval->findChildren<CustomObject *>(QString(),
-                                                               Qt::FindDirectChildrenOnly));
 
+            // The counts the table still holds keep their objects, and with
+            // them their ids; what it no longer holds goes, as does anything
+            // else below the interval.
+            QList<CustomObject *> stale =
+                interval->findChildren<CustomObject *>(QString(), Qt::FindDirectChildrenOnly);
+            const auto sameEdge = [](const CustomObject *object, const QVariant &edgeId) {
+                return object->property("edge_id").toString().trimmed() == edgeId.toString();
+            };
             if (auto *table = intervalPage->findChild<ParametersTable *>()) {
                 const int n = qMin(table->rowCount(), table->columnCount());
                 for (int r = 0; r < n; ++r) {
                     const QTableWidgetItem *rowTitle = table->verticalHeaderItem(r);
                     if (!rowTitle)
                         continue;
+                    const QVariant fromId = rowTitle->data(Qt::UserRole);
                     CustomObject *from = nullptr;
+                    QList<CustomObject *> formerTo;
                     for (int c = 0; c < n; ++c) {
                         const QTableWidgetItem *columnTitle = table->horizontalHeaderItem(c);
                         const QVariant value = table->cellValue(r, c);
                         if (!columnTitle || !value.isValid())
                             continue;
                         if (!from) {
-                            from = new CustomObject(interval);
-                            from->setObjectName(QStringLiteral("FromEdge"));
-                            from->setProperty("edge_id", rowTitle->data(Qt::UserRole));
-                            network->addItem(from, 0);
+                            for (CustomObject *former : qAsConst(stale)) {
+                                if (former->objectName() == QLatin1String("FromEdge")
+                                    && sameEdge(former, fromId)) {
+                                    from = former;
+                                    break;
+                                }
+                            }
+                            if (from) {
+                                stale.removeOne(from);
+                                formerTo = customChildren(from, QStringLiteral("ToEdge"));
+                            } else {
+                                from = new CustomObject(interval);
+                                from->setObjectName(QStringLiteral("FromEdge"));
+                                from->setProperty("edge_id", fromId);
+                                network->addItem(from, 0);
+                            }
                         }
-                        auto *to = new CustomObject(from);
-                        to->setObjectName(QStringLiteral("ToEdge"));
-                        to->setProperty("edge_id", columnTitle->data(Qt::UserRole));
-                        to->setProperty("#text", value.toString());
-                        network->addItem(to, 0);
+                        const QVariant toId = columnTitle->data(Qt::UserRole);
+                        CustomObject *to = nullptr;
+                        for (CustomObject *former : qAsConst(formerTo)) {
+                            if (sameEdge(former, toId)) {
+                                to = former;
+                                break;
+                            }
+                        }
+                        if (to) {
+                            formerTo.removeOne(to);
+                            bool isNumber = false;
+                            const int stored =
+                                to->property("#text").toString().trimmed().toInt(&isNumber, 10);
+                            if (!isNumber || stored != value.toInt())
+                                to->setProperty("#text", value.toString());
+                        } else {
+                            to = new CustomObject(from);
+                            to->setObjectName(QStringLiteral("ToEdge"));
+                            to->setProperty("edge_id", toId);
+                            to->setProperty("#text", value.toString());
+                            network->addItem(to, 0);
+                        }
                     }
+                    // Counts of this edge that the table no longer holds.
+                    qDeleteAll(formerTo);
                 }
             }
+            qDeleteAll(stale);
             if (interval->findChildren<CustomObject *>(QString(), Qt::FindDirectChildrenOnly)
                     .isEmpty())
                 delete interval;
