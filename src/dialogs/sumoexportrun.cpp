@@ -186,6 +186,23 @@ void SUMOExportDlga::accept()
         emit logMessage(sumo->errorString(), QtCriticalMsg);
         return;
     }
+    if (sumo->measuredCountsHeldBack()) {
+        emit logMessage(tr("The network has routes: its measured counts were not written, they "
+                           "are written only for a network without routes"),
+                        QtWarningMsg);
+    }
+    const QStringList unroutedCounts = sumo->unroutedMeasuredCounts();
+    if (!unroutedCounts.isEmpty()) {
+        // The first 20 pairs, and how many there are when there are more.
+        const int shown = 20;
+        QString list = QStringList(unroutedCounts.mid(0, shown)).join(QStringLiteral(", "));
+        if (unroutedCounts.size() > shown)
+            list = tr("%1 and %2 more").arg(list).arg(unroutedCounts.size() - shown);
+        emit logMessage(tr("No route joins these pairs of the measured counts; their flows were "
+                           "left out: %1")
+                            .arg(list),
+                        QtWarningMsg);
+    }
     // Where the export went, once it is over.
     const auto finish = [this, &exportPath] {
         emit logMessage(tr("Exported to SUMO into %1").arg(QDir::toNativeSeparators(exportPath)),

@@ -44,6 +44,14 @@ void CustomObject::load(QXmlStreamReader &reader, Network *network, bool fullDat
     }
     setObjectName(reader.name().toString());
     const QXmlStreamAttributes attributes = reader.attributes();
+    // A new object takes the id of its element, so that a document read and
+    // written again keeps its ids; the network gives it a fresh one when
+    // another object has it.
+    if (id() == 0 && attributes.hasAttribute(x_id)) {
+        QXmlStreamAttributes element;
+        element.append(x_id, attributes.value(x_id).toString());
+        loadUnknownAttributes(element, {});
+    }
     for (const QXmlStreamAttribute &attr : attributes) {
         const QString name = attr.name().toString();
         if (name != x_name)

@@ -431,7 +431,9 @@ void NetObject::loadCustomobjects(QXmlStreamReader &reader, Network *network)
         if (reader.isStartElement()) {
             const int id = readIdAttribute(reader);
             CustomObject *custom = nullptr;
-            if (network) {
+            // A load that is not a join reads every element anew: a custom
+            // object found under the id came from another element.
+            if (network && !NetworkPrivate::readingAnew(network)) {
                 custom = qobject_cast<CustomObject *>(network->findObject(id));
                 if (custom && !mayReloadInPlace(custom))
                     custom = nullptr;

@@ -2,6 +2,7 @@
 #include "network_p.h"
 #include "networkremoval.h"
 
+#include "customobject.h"
 #include "netobject.h"
 #include "road/edge.h"
 #include "sumo/sumonet.h"
@@ -267,6 +268,11 @@ void Network::breakLoad()
         d->breakRequested = true;
 }
 
+bool NetworkPrivate::readingAnew(const Network *network)
+{
+    return network && network->d_func()->loading;
+}
+
 void Network::addItem(NetObject *obj, int id)
 {
     Q_D(Network);
@@ -304,8 +310,22 @@ void Network::addItem(NetObject *obj, int id)
 
     NetObject *holder = d->registry.value(obj->m_id);
     if (holder != obj) {
+        // A custom object keeps the id of its element only while no other
+        // object of the document has it: in a load, an object of a listed
+        // class takes the id from a custom object read before it, which
+        // takes a fresh one; a custom object whose id is taken takes a fresh
+        // one. Neither is a duplicate to warn about.
+        const bool custom = qobject_cast<CustomObject *>(obj) != nullptr;
+        if (holder && !custom && d->loading && qobject_cast<CustomObject *>(holder)) {
+            d->registry.remove(holder->m_id, holder);
+            do {
+                holder->m_id = newId();
+            } while (d->registry.contains(holder->m_id));
+            d->registry.insert(holder->m_id, holder);
+            holder = nullptr;
+        }
         if (holder) {
-            if (d->warnDuplicateIds)
+            if (d->warnDuplicateIds && !(custom && id == 0))
                 emit warning(tr("item with id %1 already exist in network").arg(obj->m_id));
             do {
                 obj->m_id = newId();

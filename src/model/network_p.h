@@ -71,6 +71,11 @@ public:
     // placed was announced.
     KAVRELA_EXPORT static bool joinOwnDocument(Network *network, QXmlStreamReader &reader);
 
+    // Whether the network is reading a document in place of what it held (a
+    // load that is not a join): every object it holds comes from that
+    // document.
+    static bool readingAnew(const Network *network);
+
     // Takes every occurrence of id out of the removed-id list of tag.
     void forgetRemovedId(const QString &tag, int id);
 

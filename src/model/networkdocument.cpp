@@ -249,8 +249,8 @@ bool Network::copyInto(Network *copy)
     QXmlStreamReader reader(text);
     if (!copy->readDocument(reader, false))
         return false;
-    // Custom objects take fresh ids when they are read; every other object
-    // must be there under its id.
+    // A custom object takes a fresh id when it is read where another object
+    // has its id; every other object must be there under its id.
     const auto classes = [](const KavKernel::IdTable<NetObject> &registry) {
         QMap<int, QByteArray> byId;
         registry.forEach([&byId](int id, NetObject *obj) {
@@ -435,6 +435,11 @@ void Network::readObjectElement(QXmlStreamReader &reader, bool join, bool fullDa
     // Only an object of the element's own class is read again in place; for
     // any other the id counts as taken, and the element makes a new object.
     if (existing && !existing->inherits(row ? row->className : "Kavrela::CustomObject"))
+        existing = nullptr;
+    // A custom object that a load (not a join) finds under the id was read
+    // from an earlier element of the same document: the element is another
+    // one, which makes an object of its own.
+    if (existing && !row && d->loading)
         existing = nullptr;
 
     NetObject *obj = nullptr;

@@ -20,6 +20,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 const int ObjectRole = Qt::UserRole + 1;
@@ -419,8 +421,19 @@ void ObjectEditorTreePrivate::setModelData(QWidget *editor, QAbstractItemModel *
         model->setData(index, QBrush(color), Qt::BackgroundRole);
         return;
     }
-    // A number the user left as it was writes nothing.
     if (auto *spin = dynamic_cast<CustomDoubleSpinBox *>(editor)) {
+        // A number the field cannot take is refused, not cut to one it can:
+        // nothing is written.
+        if (!spin->refusedText.isEmpty()) {
+            qWarning("ObjectEditorTree: property '%s': %s is refused, the field takes numbers "
+                     "from %s to %s",
+                     qPrintable(rowName(index)), qPrintable(spin->refusedText),
+                     qPrintable(spin->textFromValue(spin->minimum())),
+                     qPrintable(spin->textFromValue(spin->maximum())));
+            spin->refusedText.clear();
+            return;
+        }
+        // A number the user left as it was writes nothing.
         if (spin->text() == spin->openedText)
             return;
     }
@@ -607,13 +620,74 @@ QString CustomDoubleSpinBox::textFromValue(double value) const
 
 QValidator::State CustomDoubleSpinBox::validate(QString &input, int &pos) const
 {
-    const QValidator::State state = QDoubleSpinBox::validate(input, pos);
+    QValidator::State state = QDoubleSpinBox::validate(input, pos);
     if (state != QValidator::Invalid)
         return state;
     const QString point = QString(locale().decimalPoint());
     const QString other = point == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
-    if (!input.contains(other))
-        return state;
-    input.replace(other, point);
-    return QDoubleSpinBox::validate(input, pos);
+    if (input.contains(other)) {
+        input.replace(other, point);
+        state = QDoubleSpinBox::validate(input, pos);
+        if (state != QValidator::Invalid)
+            return state;
+    }
+    // What the spin box's own check leaves out: numbers with an exponent,
+    // and numbers beyond the range, which are not cut short as they are
+    // typed but refused when the editing ends.
+    const QString body = numberBody(input);
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d*)?$"));
+    if (!number.match(body).hasMatch())
+        return QValidator::Invalid;
+    double value = 0;
+    if (!readNumber(input, &value))
+        return QValidator::Intermediate;
+    return value >= minimum() && value <= maximum() ? QValidator::Acceptable
+                                                    : QValidator::Intermediate;
+}
+
+void CustomDoubleSpinBox::fixup(QString &input) const
+{
+    QDoubleSpinBox::fixup(input);
+    // Called when the editing ends on a text the box does not take: the box
+    // goes back to its value.
+    double value = 0;
+    if (readNumber(input, &value) && (value < minimum() || value > maximum()))
+        refusedText = numberBody(input);
+}
+
+QString CustomDoubleSpinBox::numberBody(const QString &text) const
+{
+    QString body = text;
+    if (!prefix().isEmpty() && body.startsWith(prefix()))
+        body.remove(0, prefix().size());
+    if (!suffix().isEmpty() && body.endsWith(suffix()))
+        body.chop(suffix().size());
+    return body.trimmed();
+}
+
+bool CustomDoubleSpinBox::readNumber(const QString &text, double *value) const
+{
+    QString body = numberBody(text);
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
+    if (!number.match(body).hasMatch())
+        return false;
+    const QString point = QString(locale().decimalPoint());
+    body.replace(QLatin1Char(point == QLatin1String(".") ? ',' : '.'), point);
+    QLocale plain = locale();
+    plain.setNumberOptions(plain.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    *value = plain.toDouble(body, &ok);
+    if (!ok)
+        *value = QLocale::c().toDouble(QString(body).replace(point, QStringLiteral(".")), &ok);
+    return ok && std::isfinite(*value);
+}
+
+double CustomDoubleSpinBox::valueFromText(const QString &text) const
+{
+    double value = 0;
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive) && readNumber(text, &value))
+        return value;
+    return QDoubleSpinBox::valueFromText(text);
 }

@@ -199,10 +199,14 @@ struct RowInfo
     QMetaEnum enumerator;
 };
 
-// A double spin box that takes both "." and "," as decimal separator. It
-// keeps every decimal of a value and of what the user types (the cell's
-// "decimals" setting is how many the cell shows), writes a value without
-// trailing zeros, and knows the text it was opened with.
+// A double spin box that takes both "." and "," as decimal separator and
+// numbers with an exponent ("1e5"). It keeps every decimal of a value and of
+// what the user types (the cell's "decimals" setting is how many the cell
+// shows), writes a value without trailing zeros, and knows the text it was
+// opened with. A number outside its range stays in the box as typed (no
+// digit or exponent of it is dropped); when the editing ends the box goes
+// back to its value and keeps the number it gave up in refusedText, for the
+// delegate to refuse with a message.
 class QPROPVIEW_EXPORT CustomDoubleSpinBox : public QDoubleSpinBox
 {
 public:
@@ -211,10 +215,23 @@ public:
 
     using QDoubleSpinBox::QDoubleSpinBox;
     QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+    double valueFromText(const QString &text) const override;
     QString textFromValue(double value) const override;
 
     // The text shown when the editor was filled from its cell.
     QString openedText;
+    // The number outside the range that the box gave up when its editing
+    // ended; empty when none.
+    mutable QString refusedText;
+
+private:
+    // A text of the box without its prefix, suffix and surrounding blanks.
+    QString numberBody(const QString &text) const;
+    // The number a text of the box reads as (without prefix and suffix,
+    // either decimal separator, an exponent allowed); false when it reads as
+    // none.
+    bool readNumber(const QString &text, double *value) const;
 };
 
 // Exported for the library's tests; the header is not installed.

@@ -60,8 +60,7 @@ void Edge::Connection::makeFlow(QList<Connection *> &list, const TurnPercentage 
     const int n = count[0] + count[1] + count[2] + count[3];
     if (n == 0)
         return;
-    // The shares are bytes, as the percentages are.
-    quint8 share[4];
+    int share[4];
     for (int t = 0; t < 4; ++t)
         share[t] = tp.percent[t];
     for (int j = 0; j < 4; ++j) {
@@ -70,14 +69,21 @@ void Edge::Connection::makeFlow(QList<Connection *> &list, const TurnPercentage 
         share[j] = 0;
         for (int k = 0; k < 4; ++k) {
             if (k != j && count[k] > 0)
-                share[k] = quint8(share[k] + tp.percent[j] / n);
+                share[k] += tp.percent[j] / n;
         }
+    }
+    // Percentages that add up to more than 100 give the shares of the turns
+    // in their proportions; the shares of one approach never pass 100.
+    const int total = share[0] + share[1] + share[2] + share[3];
+    if (total > 100) {
+        for (int t = 0; t < 4; ++t)
+            share[t] = share[t] * 100 / total;
     }
     const int rest = 100 - (share[0] + share[1] + share[2] + share[3]);
     if (rest != 0) {
         for (int t = 0; t < 4; ++t) {
             if (count[t] > 0) {
-                share[t] = quint8(share[t] + rest);
+                share[t] += rest;
                 break;
             }
         }

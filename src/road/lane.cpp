@@ -277,6 +277,8 @@ double Lane::maxSpeed() const
 
 void Lane::setMaxSpeed(double speed)
 {
+    if (!KavKernel::takesSpeedLimit("Lane::setMaxSpeed", speed))
+        return;
     if (Road::sameValue(speed, d->maxSpeed))
         return;
     d->maxSpeed = speed;

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QList>
+#include <QPair>
 #include <QTime>
 #include <QXmlStreamWriter>
 
@@ -177,6 +178,8 @@ void SUMONetPrivate::saveTurns(const QString &path)
                 continue;
             QList<Edge::Connection *> turns = edge->connections();
             Edge::Connection::makeFlow(turns, state->defaultTurnPercentage());
+            QList<QPair<SUMOEdge *, int>> relations;
+            int total = 0;
             for (Edge::Connection *turn : qAsConst(turns)) {
                 SUMOEdge *to = edgeMap.value(turn->to());
                 if (!to)
@@ -184,10 +187,18 @@ void SUMONetPrivate::saveTurns(const QString &path)
                 const int percent = state->turnPercentage(turn);
                 if (percent <= 0)
                     continue;
+                relations.append({to, percent});
+                total += percent;
+            }
+            // The turns of one approach that the state gives more than 100
+            // percent in all share the traffic in their proportions.
+            const double whole = qMax(100, total);
+            for (const QPair<SUMOEdge *, int> &relation : qAsConst(relations)) {
                 writer.writeStartElement(QStringLiteral("edgeRelation"));
                 writer.writeAttribute(QStringLiteral("from"), from->id());
-                writer.writeAttribute(QStringLiteral("to"), to->id());
-                writer.writeAttribute(QStringLiteral("probability"), turnRatio(percent / 100.0));
+                writer.writeAttribute(QStringLiteral("to"), relation.first->id());
+                writer.writeAttribute(QStringLiteral("probability"),
+                                      turnRatio(relation.second / whole));
                 writer.writeEndElement();
             }
             qDeleteAll(turns);

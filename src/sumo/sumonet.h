@@ -51,6 +51,14 @@ public:
     void addUserAdditionalFile(const QString &file);
     QStringList userAdditionalFiles() const;
     void allowSaveMesDataToRoute(bool allow);
+    // What the last route file written left out of the measured counts it
+    // was allowed to write: whether it left out all of them because the
+    // model has routes (counts are written only for a network without
+    // routes), and the pairs of counted edges that no chain of links joins,
+    // as "from -> to" with the edges' printable names (SUMO would find no
+    // route for their vehicles and stop).
+    bool measuredCountsHeldBack() const;
+    QStringList unroutedMeasuredCounts() const;
     void allowCreateMultiDetector(bool allow);
     void setMultidetectorsForGranules(bool value);
 

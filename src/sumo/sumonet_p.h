@@ -185,6 +185,10 @@ public:
     QString userRouteFiles;
     QStringList userAdditionalFiles;
     bool saveMesDataToRoute = false;
+    // What the last route file left out of the measured counts: all of
+    // them, as the model has routes; the pairs of edges no route joins.
+    bool countsHeldBack = false;
+    QStringList unroutedCounts;
     bool createMultiDetector = false;
     bool multidetectorsForGranules = false;
     // Bounds of the last network file written.

@@ -10,12 +10,41 @@
 #include "road/lane.h"
 #include "road/node.h"
 #include "sumobusstop.h"
+#include "sumoconnection.h"
 #include "sumoedge.h"
 #include "sumolane.h"
 
 #include "sumo/common/sumoroutes_impl_p.h"
 
+#include <QSet>
+
 namespace Kavrela {
+
+namespace {
+
+// The normal edges that the links lead to from each normal edge, over lanes
+// (and internal lanes) that admit a vehicle of the class.
+QHash<SUMOEdge *, QList<SUMOEdge *>> successors(const QList<SUMOConnection *> &links,
+                                                int vehicleClass)
+{
+    const auto admits = [vehicleClass](const QSharedPointer<SUMOLane> &lane) {
+        return lane && (lane->allowed() & vehicleClass) != 0;
+    };
+    const auto normal = [](const SUMOEdge *edge) { return edge && edge->function().isEmpty(); };
+    QHash<SUMOEdge *, QList<SUMOEdge *>> next;
+    for (const SUMOConnection *link : links) {
+        if (!link || !admits(link->from()) || !admits(link->to())
+            || (link->via() && !admits(link->via())))
+            continue;
+        SUMOEdge *from = link->from()->edge();
+        SUMOEdge *to = link->to()->edge();
+        if (normal(from) && normal(to) && !next.value(from).contains(to))
+            next[from].append(to);
+    }
+    return next;
+}
+
+} // namespace
 
 QString SUMONetPrivate::vClassName(int flag)
 {
@@ -55,7 +84,33 @@ void SUMONetPrivate::saveRoutes(const QString &path)
             span.append({flow.vehiclesPerHour, vehicleTypes.value(flow.vehicleClass).id, zones});
         }
     }
-    file.write(path, network, edgeMap, saveMesDataToRoute, experimentTime, errorString);
+    // Counted vehicles are private cars: a count is written only where links
+    // that admit them lead from its from-edge to its to-edge.
+    const QHash<SUMOEdge *, QList<SUMOEdge *>> next =
+        successors(connections + internalConnections, Lane::vcPrivate);
+    QHash<SUMOEdge *, QSet<SUMOEdge *>> reached;
+    file.joins = [&next, &reached](SUMOEdge *from, SUMOEdge *to) {
+        auto found = reached.find(from);
+        if (found == reached.end()) {
+            QSet<SUMOEdge *> seen{from};
+            QList<SUMOEdge *> queue{from};
+            while (!queue.isEmpty()) {
+                const QList<SUMOEdge *> onward = next.value(queue.takeFirst());
+                for (SUMOEdge *edge : onward) {
+                    if (!seen.contains(edge)) {
+                        seen.insert(edge);
+                        queue.append(edge);
+                    }
+                }
+            }
+            found = reached.insert(from, seen);
+        }
+        return found->contains(to);
+    };
+    SUMORouteFile::CountsLeftOut leftOut;
+    file.write(path, network, edgeMap, saveMesDataToRoute, experimentTime, errorString, leftOut);
+    countsHeldBack = leftOut.forRoutes;
+    unroutedCounts = leftOut.unrouted;
 }
 
 } // namespace Kavrela

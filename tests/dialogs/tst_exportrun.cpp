@@ -5,6 +5,10 @@
 #include "dialogtestenv.h"
 #include "readonlydirectory.h"
 
+#include "../control/demandfixtures.h"
+
+#include "control/route.h"
+#include "model/customobject.h"
 #include "sumo/platform.h"
 #include "sumo/sumonet.h"
 
@@ -692,6 +696,81 @@ private slots:
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &name : left)
             QVERIFY2(!name.contains(QStringLiteral(".new-")), qPrintable(name));
+    }
+
+    // Measured counts the route file leaves out are named: a count onto a
+    // road that no link joins (SUMO found no route for its vehicles and
+    // quit), and every count of a network with routes, which is written
+    // only for a network without them. The export goes on.
+    void measuredCountsLeftOut_data()
+    {
+        QTest::addColumn<bool>("across");
+        QTest::addColumn<bool>("withRoute");
+        QTest::addColumn<int>("countedFlows");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("along the road") << false << false << 1 << QStringList();
+        QTest::newRow("onto a road no link joins")
+            << true << false << 0
+            << QStringList{"not critical: No route joins these pairs of the measured counts; "
+                           "their flows were left out: Main in -> Side out"};
+        QTest::newRow("network with a route")
+            << false << true << 0
+            << QStringList{"not critical: The network has routes: its measured counts were not "
+                           "written, they are written only for a network without routes"};
+    }
+    void measuredCountsLeftOut()
+    {
+        QFETCH(bool, across);
+        QFETCH(bool, withRoute);
+        QFETCH(int, countedFlows);
+        QFETCH(QStringList, expected);
+        SettingsSandbox settings;
+        ModalAnswerer modalGuard;
+        QGraphicsScene scene;
+        Kavrelga::Networkg net(&scene);
+        const DemandTest::Chain road = DemandTest::buildChain(&net, 2);
+        // A second road beside the first, joined to it by no link.
+        QList<Kavrela::Node *> nodes;
+        for (int i = 0; i <= 2; ++i)
+            nodes << DemandTest::addNode(&net, QPointF(i * 100, 300));
+        Kavrela::Edge *sideIn = DemandTest::addEdge(&net, nodes.at(0), nodes.at(1));
+        Kavrela::Edge *sideOut = DemandTest::addEdge(&net, nodes.at(1), nodes.at(2));
+        DemandTest::addConnection(&net, sideIn->lane(0), sideOut->lane(0));
+        road.edges.at(0)->setObjectName(QStringLiteral("Main in"));
+        sideOut->setObjectName(QStringLiteral("Side out"));
+        Kavrela::Edge *to = across ? sideOut : road.edges.at(1);
+        auto *group = new Kavrela::CustomObject(&net);
+        group->setObjectName(QStringLiteral("DayGroup"));
+        auto *interval = new Kavrela::CustomObject(group);
+        interval->setObjectName(QStringLiteral("Intensity"));
+        interval->setProperty("time", QStringLiteral("07:00"));
+        interval->setProperty("duration", QStringLiteral("60"));
+        auto *from = new Kavrela::CustomObject(interval);
+        from->setObjectName(QStringLiteral("FromEdge"));
+        from->setProperty("edge_id", road.edges.at(0)->id());
+        auto *count = new Kavrela::CustomObject(from);
+        count->setObjectName(QStringLiteral("ToEdge"));
+        count->setProperty("edge_id", to->id());
+        count->setProperty("#text", QStringLiteral("40"));
+        net.addItem(group, 0);
+        if (withRoute) {
+            auto *route = new Kavrela::Route(&net);
+            net.addItem(route, 0);
+            route->addControlEdge(road.edges.at(0));
+            route->addControlEdge(road.edges.at(1));
+        }
+
+        QTemporaryDir dir;
+        SUMOExportDlga dialog(&net, nullptr, dir.filePath(QStringLiteral("counts.xml")));
+        Messages messages;
+        messages.connectTo(dialog);
+        setExportDir(dialog, dir.path());
+        widget<QCheckBox>(dialog, "useMeasData")->setChecked(true);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(messages.texts, expected);
+        const QByteArray routes = readAll(dir.filePath(QStringLiteral("net.rou.xml")));
+        QCOMPARE(routes.count("vClass=\"private\""), countedFlows);
     }
 
     // The question about stored experiment data belongs to typing in the

@@ -17,7 +17,9 @@
 #include "road/node.h"
 #include "sumo/sumonet.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QPaintEngine>
 #include <QSpinBox>
 #include <QStyleOptionGraphicsItem>
@@ -470,6 +472,140 @@ private slots:
         QVERIFY(!painted(out4, Qt::red));
 
         dialog.reject();
+    }
+
+    // Counts are typed only where the junction has a movement: F2 on the
+    // cell of a turn it makes (the sample's junction turns round too) opens
+    // the count editor, and the count typed there is stored; the cell of an
+    // edge to itself, of an edge that leads into the junction as
+    // destination, or of one that leads out as origin, opens none and stores
+    // nothing, nor does a paste reach it (the export made flows of such
+    // counts that SUMO found no route for).
+    void onlyMovementsTakeCounts_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("movement");
+        QTest::newRow("straight on") << "east in" << "west out" << true;
+        QTest::newRow("left turn") << "east in" << "south out" << true;
+        QTest::newRow("edge to itself") << "east in" << "east in" << false;
+        QTest::newRow("U-turn the junction makes") << "east in" << "east out" << true;
+        QTest::newRow("inbound edge as destination") << "east in" << "north in" << false;
+        QTest::newRow("outbound edge as origin") << "east out" << "west out" << false;
+    }
+    void onlyMovementsTakeCounts()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, movement);
+        DialogTest::SampleNetwork sample;
+        QVERIFY(sample.load());
+        {
+            IntensityDlga dialog(&sample.network, junctionId);
+            dialog.show();
+            QCoreApplication::processEvents();
+            ParametersTable *counts = table(dialog, 0, 0);
+            int row = -1;
+            int column = -1;
+            for (int i = 0; i < counts->rowCount(); ++i) {
+                if (counts->verticalHeaderItem(i)->text() == from)
+                    row = i;
+                if (counts->horizontalHeaderItem(i)->text() == to)
+                    column = i;
+            }
+            QVERIFY(row >= 0 && column >= 0);
+            counts->setFocus();
+            counts->setCurrentCell(row, column);
+            QTest::keyClick(counts, Qt::Key_F2);
+            auto *box = counts->viewport()->findChild<QSpinBox *>();
+            QCOMPARE(box != nullptr, movement);
+            if (box) {
+                box->selectAll();
+                QTest::keyClicks(box, QStringLiteral("25"));
+                QTest::keyClick(box, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            }
+            // A paste does not reach the cell either.
+            QApplication::clipboard()->setText(QStringLiteral("30"));
+            counts->setCurrentCell(row, column);
+            if (!movement)
+                counts->paste();
+            dialog.accept();
+        }
+        QStringList stored;
+        for (CustomObject *group : named(&sample.network, "DayGroup"))
+            for (CustomObject *interval : named(group, "Intensity"))
+                for (CustomObject *origin : named(interval, "FromEdge"))
+                    for (CustomObject *destination : named(origin, "ToEdge"))
+                        stored << qobject_cast<Kavrela::Edge *>(sample.network.findObject(
+                                      origin->property("edge_id").toInt()))->objectName()
+                                      + " > "
+                                      + qobject_cast<Kavrela::Edge *>(sample.network.findObject(
+                                            destination->property("edge_id").toInt()))->objectName()
+                                      + ": " + destination->property("#text").toString();
+        QCOMPARE(stored, movement ? QStringList{from + " > " + to + ": 25"} : QStringList());
+    }
+
+    // Ok on counts the user left as they were keeps the objects of the
+    // stored counts, and with them their ids: the document saves the same
+    // as before. A changed count keeps its object too; a cleared one goes,
+    // and a new one is added.
+    void okKeepsStoredCounts()
+    {
+        DialogTest::SampleNetwork sample;
+        QVERIFY(sample.load());
+        auto *node = qobject_cast<Kavrela::Node *>(sample.network.findObject(junctionId));
+        // East in to west out and to south out, as a document holds them.
+        auto *group = custom(&sample.network, "DayGroup", {{"group_name", "Weekdays"}});
+        auto *interval = custom(group, "Intensity",
+                                {{"time", "07:30"}, {"duration", "30"}, {"node", "1"}});
+        auto *from = custom(interval, "FromEdge", {{"edge_id", "14"}});
+        custom(from, "ToEdge", {{"edge_id", "48"}, {"#text", "12"}});
+        custom(from, "ToEdge", {{"edge_id", "70"}, {"#text", "7"}});
+        sample.network.addItem(group, 0);
+        QVERIFY(node->edgesCount() > 0);
+        const QByteArray before = document(sample.network);
+        const auto ids = [&] {
+            QList<int> list;
+            for (CustomObject *o : group->findChildren<CustomObject *>())
+                list << o->id();
+            return list;
+        };
+        const QList<int> idsBefore = ids();
+        QCOMPARE(idsBefore.size(), 4);
+        {
+            IntensityDlga dialog(&sample.network, junctionId);
+            QCoreApplication::processEvents();
+            dialog.accept();
+        }
+        QCOMPARE(ids(), idsBefore);
+        QCOMPARE(document(sample.network), before);
+
+        // A changed count, a cleared one and a new one.
+        int row = -1;
+        QMap<QString, int> column;
+        {
+            IntensityDlga dialog(&sample.network, junctionId);
+            QCoreApplication::processEvents();
+            ParametersTable *counts = table(dialog, 0, 0);
+            for (int i = 0; i < counts->rowCount(); ++i) {
+                if (counts->verticalHeaderItem(i)->text() == QLatin1String("east in"))
+                    row = i;
+                column.insert(counts->horizontalHeaderItem(i)->text(), i);
+            }
+            counts->setCellValue(row, column.value("west out"), 13);
+            counts->setCellValue(row, column.value("south out"), QVariant());
+            counts->setCellValue(row, column.value("north out"), 3);
+            dialog.accept();
+        }
+        const QList<CustomObject *> toEdges = named(from, "ToEdge");
+        QCOMPARE(toEdges.size(), 2);
+        QCOMPARE(toEdges.at(0)->id(), idsBefore.at(2));
+        QCOMPARE(toEdges.at(0)->property("#text").toString(), QStringLiteral("13"));
+        QCOMPARE(toEdges.at(1)->property("edge_id").toInt(), 26);
+        QCOMPARE(toEdges.at(1)->property("#text").toString(), QStringLiteral("3"));
+        QCOMPARE(sample.network.findObject(idsBefore.at(3)), nullptr);
+        QCOMPARE(named(interval, "FromEdge"), QList<CustomObject *>{from});
     }
 
     void timeReadableInAnyLocale()

@@ -76,12 +76,33 @@ QString firstDifference(const QByteArray &first, const QByteArray &second)
     return QString();
 }
 
+// The new_item_id of a document; 0 when it has none.
+qint64 nextIdOf(const QByteArray &document)
+{
+    static const QRegularExpression nextId(QStringLiteral(" new_item_id=\"(-?\\d+)\""));
+    const QRegularExpressionMatch m = nextId.match(QString::fromUtf8(document));
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// How many custom objects of a network read from source took fresh ids of
+// the network, below source's new_item_id: those whose element's id another
+// object of the document has.
+int freshCustomIds(Network &net, const QByteArray &source)
+{
+    const qint64 next = nextIdOf(source);
+    int fresh = 0;
+    for (CustomObject *custom : net.findChildren<CustomObject *>())
+        fresh += custom->id() <= next ? 1 : 0;
+    return fresh;
+}
+
 // The network's whole document with the ids of its custom objects replaced
-// by their place in document order; with read set, new_item_id as it was
-// before they were read. Custom objects take fresh ids of the network
-// whenever they are read, so each reading moves their ids and the id the
-// network hands out next; all else must stay the same.
-QByteArray withCustomIdsNumbered(Network &net, const QByteArray &document, bool read)
+// by their place in document order, and new_item_id as it was before fresh
+// custom ids were handed out. A custom object keeps the id of its element
+// unless another object has it, and then takes a fresh id of the network,
+// which moves its id and the id the network hands out next; all else must
+// stay the same.
+QByteArray withCustomIdsNumbered(Network &net, const QByteArray &document, int fresh)
 {
     QSet<QByteArray> customIds;
     for (CustomObject *custom : net.findChildren<CustomObject *>())
@@ -108,9 +129,9 @@ QByteArray withCustomIdsNumbered(Network &net, const QByteArray &document, bool 
     text += original.midRef(copied);
     static const QRegularExpression nextId(QStringLiteral(" new_item_id=\"(-?\\d+)\""));
     const QRegularExpressionMatch m = nextId.match(text);
-    if (read && m.hasMatch()) {
+    if (fresh > 0 && m.hasMatch()) {
         text.replace(m.capturedStart(1), m.capturedLength(1),
-                     QString::number(m.captured(1).toLongLong() + customIds.size()));
+                     QString::number(m.captured(1).toLongLong() + fresh));
     }
     return text.toUtf8();
 }
@@ -140,13 +161,14 @@ QString roundTripFault(Network &net)
     Network again;
     if (!loadText(again, first))
         return QStringLiteral("the saved document does not read back: ") + again.errorString();
-    const QByteArray second = withCustomIdsNumbered(again, saveWhole(again), true);
-    const QByteArray expected = withCustomIdsNumbered(net, first, false);
+    const int fresh = freshCustomIds(again, first);
+    const QByteArray second = withCustomIdsNumbered(again, saveWhole(again), fresh);
+    const QByteArray expected = withCustomIdsNumbered(net, first, 0);
     if (second != expected)
         return QStringLiteral("the next save differs, ") + firstDifference(expected, second);
     // Working out the derived geometry changes nothing that is written.
     again.buildIndex();
-    const QByteArray third = withCustomIdsNumbered(again, saveWhole(again), true);
+    const QByteArray third = withCustomIdsNumbered(again, saveWhole(again), fresh);
     if (third != second)
         return QStringLiteral("the save after the geometry differs, ") +
                firstDifference(second, third);

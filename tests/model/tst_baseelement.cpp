@@ -56,16 +56,18 @@ private slots:
         QCOMPARE(item->dynamicPropertyNames(), (QList<QByteArray>{"color", "#text"}));
         QCOMPARE(item->extended(), QStringLiteral("note <b>"));
         const QByteArray written = writeDocument(read);
+        // The nested element keeps its id; one without an id gets one of
+        // the network.
         QCOMPARE(written, document("    <TItem name=\"A\" id=\"3\" color=\"red\" width=\"2.5\">\n"
-                                   "        <Measure id=\"-1\" kind=\"count\">12 &amp; 13"
-                                   "<Sub id=\"-2\" a=\"1\"/>\n"
+                                   "        <Measure id=\"77\" kind=\"count\">12 &amp; 13"
+                                   "<Sub id=\"-1\" a=\"1\"/>\n"
                                    "        </Measure><![CDATA[note <b>]]></TItem>\n"));
 
         Network again;
         QList<NetObject *> reread;
         QCOMPARE(readDocument(&again, written, &reread), QString());
         QCOMPARE(writeDocument(reread), written);
-        auto *measure = qobject_cast<CustomObject *>(again.findObject(-1));
+        auto *measure = qobject_cast<CustomObject *>(again.findObject(77));
         QVERIFY(measure);
         QCOMPARE(measure->parent(), reread.first());
         QCOMPARE(measure->extended(), QStringLiteral("12 & 13"));
@@ -148,18 +150,18 @@ private slots:
                               &read),
                  QString());
         NetObject *item = read.first();
-        auto *keep = qobject_cast<CustomObject *>(item->findObject(-1));
+        auto *keep = qobject_cast<CustomObject *>(item->findObject(77));
         QVERIFY(keep && keep->objectName() == "Keep");
-        QPointer<NetObject> drop = item->findObject(-2);
+        QPointer<NetObject> drop = item->findObject(-1);
         QVERIFY(drop);
         log.clear();
 
         const QByteArray second = document("<TItem id=\"3\" size=\"9\">"
-                                           "<Keep id=\"-1\" w=\"3\"/></TItem>");
+                                           "<Keep id=\"77\" w=\"3\"/></TItem>");
         read.clear();
         QCOMPARE(readDocument(&net, second, &read), QString());
         QCOMPARE(read.first(), item);
-        QCOMPARE(item->findObject(-1), keep);
+        QCOMPARE(item->findObject(77), keep);
         QVERIFY(!drop);
         QCOMPARE(log, (QStringList{"objectRemoved Drop", "changed(true)", "onRemoveObject Drop"}));
 
@@ -169,7 +171,7 @@ private slots:
         QCOMPARE(writeDocument(read), writeDocument(freshRead));
         QCOMPARE(writeDocument(read),
                  document("    <TItem id=\"3\" size=\"9\" width=\"0\">\n"
-                          "        <Keep id=\"-1\" w=\"3\"/>\n    </TItem>\n"));
+                          "        <Keep id=\"77\" w=\"3\"/>\n    </TItem>\n"));
     }
 
     void malformedNestedElement()
@@ -235,13 +237,13 @@ private slots:
         auto *foo = qobject_cast<CustomObject *>(read.first());
         QVERIFY(foo);
         QCOMPARE(foo->objectName(), QStringLiteral("Foo"));
-        QCOMPARE(foo->id(), -1);
+        QCOMPARE(foo->id(), 12);
         QCOMPARE(foo->dynamicPropertyNames(), (QList<QByteArray>{"b", "a", "#text"}));
         QCOMPARE(foo->extended(), QStringLiteral("tail"));
         QVERIFY(foo->isNew());
         QCOMPARE(
             writeDocument(read),
-            document("    <Foo id=\"-1\" b=\"2\" a=\"1\">tail<Bar id=\"-2\" x=\"y\">inner</Bar>\n"
+            document("    <Foo id=\"12\" b=\"2\" a=\"1\">tail<Bar id=\"-1\" x=\"y\">inner</Bar>\n"
                      "    </Foo>\n"));
         QCOMPARE(foo->toVariantMap(false, false), (QVariantMap{{"name", "Foo"}}));
     }

@@ -269,17 +269,100 @@ private slots:
         NetObject *point = net.findObject(3);
         QCOMPARE(posOf(point), QPointF(5, 6));
         QCOMPARE(point->property("type").toString(), QStringLiteral("b"));
-        // An element of no class is a custom object with an id of the network.
-        auto *custom = qobject_cast<CustomObject *>(net.findObject(-1));
+        // An element of no class is a custom object with the element's id.
+        auto *custom = qobject_cast<CustomObject *>(net.findObject(40));
         QVERIFY(custom);
         QCOMPARE(custom->objectName(), QStringLiteral("node"));
-        QCOMPARE(net.findObject(40), nullptr);
         QVERIFY(qobject_cast<PolygonObject *>(net.findObject(9)));
         // Objects of a plain load are not new, except for the classes that
         // keep no snapshot.
         QVERIFY(!point->isNew());
         QVERIFY(custom->isNew());
         QVERIFY(net.findObject(9)->isNew());
+    }
+
+    // Custom objects keep the ids their elements give them, wherever they
+    // stand, as long as no other object of the document has the id: an
+    // object of a listed class keeps its id, before or after the custom
+    // element, and the custom object takes a fresh one; of two custom
+    // elements with one id the first keeps it, and each makes its own
+    // object. None of this is a duplicate to warn about. "fresh" stands for
+    // an id the network handed out.
+    void customObjectsKeepTheirIds_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("customs");
+        QTest::addColumn<QList<int>>("points");
+        QTest::newRow("top level") << QByteArray("<Tag id=\"12\"/>") << QStringList{"Tag 12"}
+                                   << QList<int>{};
+        QTest::newRow("nested")
+            << QByteArray("<PointObject id=\"3\" pos=\"1,2\"><A id=\"7\"><B id=\"8\"/>"
+                          "<C/></A></PointObject>")
+            << QStringList{"A 7", "B 8", "C fresh"} << QList<int>{3};
+        QTest::newRow("taken by a later object")
+            << QByteArray("<Tag id=\"5\"/><PointObject id=\"5\" pos=\"1,2\"/>")
+            << QStringList{"Tag fresh"} << QList<int>{5};
+        QTest::newRow("taken by a later nested object")
+            << QByteArray("<PointObject id=\"1\" pos=\"1,2\"><A id=\"2\"/></PointObject>"
+                          "<PointObject id=\"2\" pos=\"1,2\"/>")
+            << QStringList{"A fresh"} << QList<int>{1, 2};
+        QTest::newRow("taken by an earlier object")
+            << QByteArray("<PointObject id=\"5\" pos=\"1,2\"/><Tag id=\"5\"/>")
+            << QStringList{"Tag fresh"} << QList<int>{5};
+        QTest::newRow("two top-level elements, one id")
+            << QByteArray("<Tag id=\"6\" n=\"1\"/><Tag id=\"6\" n=\"2\"/>")
+            << QStringList{"Tag 6 1", "Tag fresh 2"} << QList<int>{};
+        QTest::newRow("two nested elements, one id")
+            << QByteArray("<PointObject id=\"1\" pos=\"1,2\"><A id=\"6\" n=\"1\"/></PointObject>"
+                          "<PointObject id=\"2\" pos=\"1,2\"><A id=\"6\" n=\"2\"/></PointObject>")
+            << QStringList{"A 6 1", "A fresh 2"} << QList<int>{1, 2};
+    }
+    void customObjectsKeepTheirIds()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, customs);
+        QFETCH(QList<int>, points);
+        Network net;
+        QSignalSpy warnings(&net, &Network::warning);
+        QVERIFY2(loadText(net, networkDocument(body, " new_item_id=\"-1\"")),
+                 qPrintable(net.errorString()));
+        QStringList read;
+        for (NetObject *obj : KavTest::objectsOf(net, "Kavrela::CustomObject")) {
+            QCOMPARE(net.findObject(obj->id()), obj);
+            QString text = obj->objectName() + ' '
+                           + (obj->id() < 0 ? QStringLiteral("fresh") : QString::number(obj->id()));
+            if (obj->property("n").isValid())
+                text += ' ' + obj->property("n").toString();
+            read << text;
+        }
+        QCOMPARE(read, customs);
+        QList<int> pointIds;
+        for (NetObject *obj : KavTest::objectsOf(net, "Kavrela::PointObject"))
+            pointIds << obj->id();
+        QCOMPARE(pointIds, points);
+        QCOMPARE(warnings.count(), 0);
+    }
+
+    // Measured counts read from a document and written again keep their
+    // ids: an unchanged document saves the same at every open.
+    void countsSaveTheSameEveryTime()
+    {
+        const QByteArray document = networkDocument(
+            "<PointObject id=\"1\" pos=\"0,0\"/>\n"
+            "<DayGroup id=\"20\" group_name=\"Weekdays\"><Intensity id=\"21\" time=\"07:00\" "
+            "duration=\"60\" node=\"1\"><FromEdge id=\"22\" edge_id=\"3\"><ToEdge id=\"23\" "
+            "edge_id=\"4\">12</ToEdge><ToEdge id=\"24\" edge_id=\"5\">7</ToEdge></FromEdge>"
+            "<FromEdge id=\"25\" edge_id=\"6\"><ToEdge id=\"26\" edge_id=\"3\">4</ToEdge>"
+            "</FromEdge></Intensity></DayGroup>\n",
+            " new_item_id=\"-1\"");
+        Network first;
+        QVERIFY(loadText(first, document));
+        const QByteArray saved = KavTest::saveWhole(first);
+        for (int id = 20; id <= 26; ++id)
+            QVERIFY2(saved.contains(" id=\"" + QByteArray::number(id) + '"'), saved.constData());
+        Network second;
+        QVERIFY(loadText(second, saved));
+        QCOMPARE(KavTest::saveWhole(second), saved);
     }
 
     void plainLoadHooks()

@@ -29,8 +29,8 @@ using KavTest::RecordingNetwork;
 
 namespace {
 
-// Custom objects get ids of the network on every read; everything else of a
-// document read and written again stays as it was.
+// Ids the network handed out; everything else of a document read and written
+// again stays as it was.
 QByteArray withoutHandedOutIds(QByteArray document)
 {
     static const QRegularExpression ids(QStringLiteral(" (new_item_)?id=\"-\\d+\""));
@@ -101,7 +101,8 @@ private slots:
         const QString second = dir.filePath("second.xml");
         QVERIFY(KavTest::saveFile(again, second));
         QCOMPARE(withoutHandedOutIds(fileBytes(second)), withoutHandedOutIds(saved));
-        QVERIFY(fileBytes(second) != saved); // the custom objects did get new ids
+        // Custom objects keep their ids: the document saves the same again.
+        QCOMPARE(fileBytes(second), saved);
     }
 
     void wholeDocumentOrder()

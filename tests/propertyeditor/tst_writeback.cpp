@@ -558,6 +558,63 @@ private slots:
         QCOMPARE(before.size(), writes);
     }
 
+    // A number typed into a number cell is written as typed or refused
+    // whole, with a message: no character of it is dropped on the way ("1e20"
+    // became 120, the spin box leaving out the "e", and "3000000000" lost its
+    // last digit). Numbers with an exponent are numbers too.
+    void typedNumberTakenOrRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("written");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exponent within the range") << "1e5" << 1e5 << "";
+        QTest::newRow("negative exponent") << "2.5E-3" << 0.0025 << "";
+        QTest::newRow("decimal comma and exponent") << "1,5e2" << 150.0 << "";
+        QTest::newRow("exponent beyond the range")
+            << "1e20" << 1.5
+            << "ObjectEditorTree: property 'ratio': 1e20 is refused, the field takes numbers from "
+               "-2147483647 to 2147483647";
+        QTest::newRow("digits beyond the range")
+            << "3000000000" << 1.5
+            << "ObjectEditorTree: property 'ratio': 3000000000 is refused, the field takes "
+               "numbers from -2147483647 to 2147483647";
+        QTest::newRow("below the range")
+            << "-5e9" << 1.5
+            << "ObjectEditorTree: property 'ratio': -5e9 is refused, the field takes numbers from "
+               "-2147483647 to 2147483647";
+    }
+    void typedNumberTakenOrRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, written);
+        QFETCH(QString, message);
+        ObjectEditorTree tree;
+        tree.setEditorProperties(QMetaType::Double, QStringLiteral("decimals"), 2);
+        Sample sample;
+        tree.addObject(&sample);
+        QSignalSpy before(&tree, &ObjectEditorTree::beforePropertyChanged);
+        tree.resize(400, 600);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTreeWidgetItem *row = childRow(tree.topLevelItem(0), "ratio");
+        tree.setCurrentItem(row, 1);
+        QTest::keyClick(&tree, Qt::Key_F2);
+        QAbstractSpinBox *spin = cellEditor<QAbstractSpinBox>(tree);
+        QVERIFY(spin);
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        // Every character stays; a decimal comma becomes the point of the locale.
+        QCOMPARE(spin->text(), QString(typed).replace(QLatin1Char(','), spin->locale().decimalPoint()));
+        if (!message.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+        const QPointer<QWidget> open(spin);
+        QTest::keyClick(spin, Qt::Key_Enter);
+        QTRY_VERIFY(!open);
+        QCOMPARE(sample.ratio(), written);
+        QCOMPARE(before.size(), message.isEmpty() ? 1 : 0);
+        QCOMPARE(row->data(1, Qt::DisplayRole).toDouble(), written);
+    }
+
     // Handlers of the change signals may delete objects or clear the tree.
     void handlersChangeTheTree_data()
     {

@@ -440,8 +440,8 @@ private slots:
 
         // Children read again in place stay the group's own.
         QCOMPARE(reloadElement(group, &net, rich), QString());
-        // The custom child is new: it has no id until it is registered.
-        QCOMPARE(QString(elementText(group)), QString(rich).replace("id=\"30\"", "id=\"0\""));
+        // The custom child is new, and takes the id of its element.
+        QCOMPARE(QString(elementText(group)), QString(rich));
         QCOMPARE(group->findChildren<CustomObject *>().size(), 1);
         QCOMPARE(topLevel<CustomObject>(&net).size(), 0);
         QCOMPARE(x->attachedEdgeGroup(), group);

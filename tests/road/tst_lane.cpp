@@ -285,6 +285,45 @@ private slots:
         QCOMPARE(lane->changesFlags(), int(Lane::dfOwnGeometry));
     }
 
+    // The speed limit setter takes speeds above 0 that a document can hold;
+    // 0 or below (no vehicle would move on the lane) and numbers no document
+    // holds are refused with a message. A document's speed is read as it is.
+    void speedLimitSetter_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("kept");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("50") << 50.0 << 50.0 << "";
+        QTest::newRow("0") << 0.0 << 60.0
+                           << "Lane::setMaxSpeed: 0 refused, no vehicle moves at a speed limit of "
+                              "0 or below";
+        QTest::newRow("-5") << -5.0 << 60.0
+                            << "Lane::setMaxSpeed: -5 refused, no vehicle moves at a speed limit "
+                               "of 0 or below";
+        QTest::newRow("1e20") << 1e20 << 60.0
+                              << "Lane::setMaxSpeed: 1e+20 refused, a document cannot hold it";
+        QTest::newRow("not a number") << qQNaN() << 60.0
+                                      << "Lane::setMaxSpeed: nan refused, a document cannot hold it";
+    }
+    void speedLimitSetter()
+    {
+        QFETCH(double, speed);
+        QFETCH(double, kept);
+        QFETCH(QString, message);
+        Network net;
+        Lane *lane = straightEdge(&net, 100, Node::Junction, Node::Junction)->lane(0);
+        if (!message.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+        lane->setMaxSpeed(speed);
+        QCOMPARE(lane->maxSpeed(), kept);
+        // Read from a document, a speed of 0 stays as it is written.
+        const QString element =
+            QStringLiteral(R"(<Lane id="%1" max_speed="0.000"/>)").arg(lane->id());
+        QCOMPARE(reloadElement(lane, &net, element.toUtf8()), QString());
+        QCOMPARE(lane->maxSpeed(), 0.0);
+        QVERIFY(elementText(lane).contains(R"( max_speed="0.000")"));
+    }
+
     void inPlaceReloadEqualsFreshRead()
     {
         Network net;

@@ -73,6 +73,17 @@ private slots:
         QTest::newRow("remainder to the first present class")
             << QList<int>{1, 3} << QList<int>{0, 30, 33, 37} << QList<int>{47, 53};
         QTest::newRow("empty list") << QList<int>{} << usual << QList<int>{};
+        // Percentages that add up to more than 100 share the flow in their
+        // proportions (1/90/70/20 is 0, 49, 38 and 11 of 100, the remainder
+        // 2 to the turnaround); none takes more than all of it.
+        QTest::newRow("every class, 181 in all")
+            << QList<int>{0, 1, 2, 3} << QList<int>{1, 90, 70, 20} << QList<int>{2, 49, 38, 11};
+        // Straight 70 + 45 and right 20 + 45 of 180: 63 and 36, the
+        // remainder 1 to straight.
+        QTest::newRow("straight and right, 180 in all")
+            << QList<int>{2, 3} << QList<int>{1, 90, 70, 20} << QList<int>{64, 36};
+        QTest::newRow("bytes at their largest")
+            << QList<int>{1, 3} << QList<int>{255, 255, 255, 255} << QList<int>{50, 50};
     }
     void makeFlow()
     {

@@ -470,6 +470,79 @@ private slots:
                                           idOf(t.out.value("east")) + " 0.25"}));
     }
 
+    // Default percentages that add up to more than 100 share each approach
+    // in their proportions: the ratios of every approach add up to 1, and
+    // none passes it (1/90/70/20 gave a probability of 1.76 where a
+    // turnaround took the negative remainder in a byte).
+    void defaultsAboveHundred_data()
+    {
+        QTest::addColumn<QList<int>>("split");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        // The south arm turns left (90 + 35) and right (20 + 35) of 180.
+        QTest::newRow("1/90/70/20") << QList<int>{1, 90, 70, 20} << "0.7" << "0.3";
+        // Left 5 and right 255 of 260: 1 and 98, the remainder 1 to left.
+        QTest::newRow("0/0/10/250") << QList<int>{0, 0, 10, 250} << "0.02" << "0.98";
+    }
+    void defaultsAboveHundred()
+    {
+        QFETCH(QList<int>, split);
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Network net;
+        const TJunction t = buildTJunction(&net);
+        addState(&net)->setDefaultTurnPercentage(
+            TurnPercentage(split.at(0), split.at(1), split.at(2), split.at(3)));
+        SUMONetPrivate model(&net);
+        const QString path = dir.filePath("net.turn.xml");
+        model.saveTurns(path);
+        QCOMPARE(model.errorString, QString());
+        const Element interval = readFile(path).children.value(0);
+        QHash<QString, double> sums;
+        QStringList southTurns;
+        for (const Element &relation : interval.children) {
+            const double probability = relation.value("probability").toDouble();
+            QVERIFY2(probability > 0 && probability <= 1, qPrintable(relation.value("probability")));
+            sums[relation.value("from")] += probability;
+            if (relation.value("from") == idOf(t.in.value("south")))
+                southTurns << relation.value("to") + ' ' + relation.value("probability");
+        }
+        QCOMPARE(sums.size(), 3);
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            QVERIFY2(std::abs(it.value() - 1) < 1e-9, qPrintable(it.key()));
+        QCOMPARE(southTurns, QStringList({idOf(t.out.value("west")) + ' ' + left,
+                                          idOf(t.out.value("east")) + ' ' + right}));
+    }
+
+    // Turn percentages of one approach that add up to more than 100 share
+    // it in their proportions.
+    void turnsAboveHundred()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Network net;
+        const TJunction t = buildTJunction(&net);
+        TrafficState *state = addState(&net);
+        Edge *westIn = t.in.value("west");
+        state->setTurnPercentage(westIn, t.out.value("south"), 80);
+        state->setTurnPercentage(westIn, t.out.value("east"), 80);
+        SUMONetPrivate model(&net);
+        const QString path = dir.filePath("net.turn.xml");
+        model.saveTurns(path);
+        QStringList fromWest;
+        for (const Element &relation : readFile(path).children.value(0).children) {
+            if (relation.value("from") == idOf(westIn))
+                fromWest << relation.value("to") + ' ' + relation.value("probability");
+        }
+        fromWest.sort();
+        QStringList expected{idOf(t.out.value("south")) + " 0.5",
+                             idOf(t.out.value("east")) + " 0.5"};
+        expected.sort();
+        QCOMPARE(fromWest, expected);
+    }
+
     // A state late in the day lasting as long as an int holds ends after
     // its start, not at a wrapped-around negative second.
     void longestDuration()

@@ -822,6 +822,55 @@ private slots:
         const Element routes = readFile(path);
         QCOMPARE(namesOf(routes.children), QStringList({"route", "vehicles"}));
         QVERIFY(child(routes, "vehicles").children.isEmpty());
+        // The export can tell that the counts were held back.
+        QVERIFY(exporter->measuredCountsHeldBack());
+        QCOMPARE(exporter->unroutedMeasuredCounts(), QStringList());
+    }
+
+    // A count between border edges that no chain of links joins is left out
+    // and its pair named (SUMO finds no route for its vehicles and quits);
+    // a count that the links join is written.
+    void unroutedMeasuredCounts_data()
+    {
+        QTest::addColumn<bool>("joined");
+        QTest::newRow("along one road") << true;
+        QTest::newRow("onto another road") << false;
+    }
+    void unroutedMeasuredCounts()
+    {
+        QFETCH(bool, joined);
+        QTemporaryDir dir;
+        Network net;
+        const DemandTest::Chain road = DemandTest::buildChain(&net, 2);
+        // A second road beside the first, joined to it by no link.
+        DemandTest::Chain other;
+        for (int i = 0; i <= 2; ++i)
+            other.nodes.append(DemandTest::addNode(&net, QPointF(i * 100, 300)));
+        for (int i = 0; i < 2; ++i)
+            other.edges.append(DemandTest::addEdge(&net, other.nodes.at(i), other.nodes.at(i + 1)));
+        DemandTest::addConnection(&net, other.edges.at(0)->lane(0), other.edges.at(1)->lane(0));
+        Edge *in = road.edges.at(0);
+        Edge *out = joined ? road.edges.at(1) : other.edges.at(1);
+        in->setObjectName(QStringLiteral("Main in"));
+        out->setObjectName(QStringLiteral("Out"));
+        CustomObject *group = addDayGroup(road.nodes.at(1));
+        addCount(group, "7:00", "15", in, out, "30");
+        addCount(group, "7:15", "15", in, out, "30");
+        addCount(group, "7:00", "15", other.edges.at(0), other.edges.at(1), "15");
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        exporter->allowSaveMesDataToRoute(true);
+        QVERIFY(exporter->saveRouteFile(dir.path()));
+        QStringList seen;
+        for (const Element &flow : child(readFile(dir.filePath("net.rou.xml")), "vehicles").children)
+            seen << flow.value("from") + '>' + flow.value("to") + ' ' + flow.value("begin");
+        const QString written = idOf(in) + '>' + idOf(out);
+        const QString beside = idOf(other.edges.at(0)) + '>' + idOf(other.edges.at(1));
+        QCOMPARE(seen, joined ? (QStringList{beside + " 0", written + " 0", written + " 900"})
+                              : QStringList{beside + " 0"});
+        // Named once, however many intervals count it.
+        QCOMPARE(exporter->unroutedMeasuredCounts(),
+                 joined ? QStringList() : QStringList{"Main in -> Out"});
+        QVERIFY(!exporter->measuredCountsHeldBack());
     }
 
     void vClassName_data()

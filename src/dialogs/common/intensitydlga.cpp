@@ -108,6 +108,13 @@ IntensityDlga::IntensityDlga(SceneNetwork *network, int nodeId, QWidget *parent)
     Node *junction = node();
     if (!junction)
         return;
+    const QList<Connection *> links = junction->connections();
+    for (const Connection *link : links) {
+        const Lane *from = link->startLane();
+        const Lane *to = link->endLane();
+        if (from && to && from->edge() && to->edge())
+            movements.insert(qMakePair(from->edge()->id(), to->edge()->id()));
+    }
     for (int i = 0; i < junction->edgesCount(); ++i) {
         Edge *edge = junction->edge(i);
         if (!edge)
@@ -236,6 +243,19 @@ void IntensityDlga::buildIntervalPage(QTabWidget *tabs, CustomObject *interval)
         auto *columnTitle = new QTableWidgetItem(edge->printableName());
         columnTitle->setData(Qt::UserRole, edgeIds.at(r));
         table->setHorizontalHeaderItem(r, columnTitle);
+        // Only the movements of the junction take counts: a pair that no
+        // lane connection joins (an arm to itself where the junction does not
+        // turn round, an edge that leads into the junction as destination)
+        // has a cell that cannot be edited. A count stored there is shown,
+        // and can be cleared.
+        for (int c = 0; c < n; ++c) {
+            if (movements.contains(qMakePair(edgeIds.at(r), edgeIds.at(c))))
+                continue;
+            auto *cell = new QTableWidgetItem;
+            cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+            cell->setBackground(table->palette().brush(QPalette::Disabled, QPalette::Window));
+            table->setItem(r, c, cell);
+        }
         for (CustomObject *from : customChildren(interval, QStringLiteral("FromEdge"))) {
             if (from->property("edge_id").toInt() != edgeIds.at(r))
                 continue;
@@ -243,10 +263,13 @@ void IntensityDlga::buildIntervalPage(QTabWidget *tabs, CustomObject *interval)
                 const int c = edgeIds.indexOf(to->property("edge_id").toInt());
                 if (c < 0)
                     continue;
-                auto *cell = new QTableWidgetItem;
+                QTableWidgetItem *cell = table->item(r, c);
+                if (!cell) {
+                    cell = new QTableWidgetItem;
+                    table->setItem(r, c, cell);
+                }
                 cell->setData(Qt::DisplayRole,
                               to->property("#text").toString().trimmed().toInt(nullptr, 10));
-                table->setItem(r, c, cell);
             }
             break;
         }
@@ -469,35 +492,75 @@ void IntensityDlga::accept()
             if (duration)
                 interval->setProperty("duration", duration->text());
             interval->setProperty("node", nodeId);
-            qDeleteAll(interval->findChildren<CustomObject *>(QString(),
-                                                               Qt::FindDirectChildrenOnly));
 
+            // The counts the table still holds keep their objects, and with
+            // them their ids; what it no longer holds goes, as does anything
+            // else below the interval.
+            QList<CustomObject *> stale =
+                interval->findChildren<CustomObject *>(QString(), Qt::FindDirectChildrenOnly);
+            const auto sameEdge = [](const CustomObject *object, const QVariant &edgeId) {
+                return object->property("edge_id").toString().trimmed() == edgeId.toString();
+            };
             if (auto *table = intervalPage->findChild<ParametersTable *>()) {
                 const int n = qMin(table->rowCount(), table->columnCount());
                 for (int r = 0; r < n; ++r) {
                     const QTableWidgetItem *rowTitle = table->verticalHeaderItem(r);
                     if (!rowTitle)
                         continue;
+                    const QVariant fromId = rowTitle->data(Qt::UserRole);
                     CustomObject *from = nullptr;
+                    QList<CustomObject *> formerTo;
                     for (int c = 0; c < n; ++c) {
                         const QTableWidgetItem *columnTitle = table->horizontalHeaderItem(c);
                         const QVariant value = table->cellValue(r, c);
                         if (!columnTitle || !value.isValid())
                             continue;
                         if (!from) {
-                            from = new CustomObject(interval);
-                            from->setObjectName(QStringLiteral("FromEdge"));
-                            from->setProperty("edge_id", rowTitle->data(Qt::UserRole));
-                            network->addItem(from, 0);
+                            for (CustomObject *former : qAsConst(stale)) {
+                                if (former->objectName() == QLatin1String("FromEdge")
+                                    && sameEdge(former, fromId)) {
+                                    from = former;
+                                    break;
+                                }
+                            }
+                            if (from) {
+                                stale.removeOne(from);
+                                formerTo = customChildren(from, QStringLiteral("ToEdge"));
+                            } else {
+                                from = new CustomObject(interval);
+                                from->setObjectName(QStringLiteral("FromEdge"));
+                                from->setProperty("edge_id", fromId);
+                                network->addItem(from, 0);
+                            }
                         }
-                        auto *to = new CustomObject(from);
-                        to->setObjectName(QStringLiteral("ToEdge"));
-                        to->setProperty("edge_id", columnTitle->data(Qt::UserRole));
-                        to->setProperty("#text", value.toString());
-                        network->addItem(to, 0);
+                        const QVariant toId = columnTitle->data(Qt::UserRole);
+                        CustomObject *to = nullptr;
+                        for (CustomObject *former : qAsConst(formerTo)) {
+                            if (sameEdge(former, toId)) {
+                                to = former;
+                                break;
+                            }
+                        }
+                        if (to) {
+                            formerTo.removeOne(to);
+                            bool isNumber = false;
+                            const int stored =
+                                to->property("#text").toString().trimmed().toInt(&isNumber, 10);
+                            if (!isNumber || stored != value.toInt())
+                                to->setProperty("#text", value.toString());
+                        } else {
+                            to = new CustomObject(from);
+                            to->setObjectName(QStringLiteral("ToEdge"));
+                            to->setProperty("edge_id", toId);
+                            to->setProperty("#text", value.toString());
+                            network->addItem(to, 0);
+                        }
                     }
+                    // Counts of this edge that the table no longer holds.
+                    qDeleteAll(formerTo);
                 }
             }
+            qDeleteAll(stale);
             if (interval->findChildren<CustomObject *>(QString(), Qt::FindDirectChildrenOnly)
                     .isEmpty())
                 delete interval;

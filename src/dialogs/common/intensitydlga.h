@@ -12,6 +12,8 @@
 #include <QItemDelegate>
 #include <QList>
 #include <QMultiMap>
+#include <QPair>
+#include <QSet>
 
 class QDialogButtonBox;
 class QTabWidget;
@@ -71,6 +73,9 @@ private:
     SceneNetwork *network = nullptr;
     int nodeId = 0;
     QList<int> edgeIds;
+    // The movements of the junction, as (from edge id, to edge id): only
+    // their cells take counts.
+    QSet<QPair<int, int>> movements;
     QMultiMap<int, GenericGraphicsItem *> incomingItems;
     QMultiMap<int, GenericGraphicsItem *> outgoingItems;
     QList<CustomObject *> removedObjects;

@@ -25,6 +25,17 @@ bool takesDocumentNumber(const char *where, double value)
     return false;
 }
 
+bool takesSpeedLimit(const char *where, double value)
+{
+    if (!takesDocumentNumber(where, value))
+        return false;
+    if (value > 0)
+        return true;
+    qWarning("%s: %s refused, no vehicle moves at a speed limit of 0 or below", where,
+             shortestText(value).constData());
+    return false;
+}
+
 bool takesDocumentPoint(const char *where, double x, double y)
 {
     if (isDocumentNumber(x) && isDocumentNumber(y))

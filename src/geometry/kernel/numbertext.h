@@ -30,6 +30,11 @@ inline bool isDocumentNumber(double value)
 // reads back. Otherwise the warning "<where>: <value> refused, a document
 // cannot hold it" is logged and false returned.
 bool takesDocumentNumber(const char *where, double value);
+// Whether a setter of a speed limit takes the number: one takesDocumentNumber
+// takes that is above 0. A limit of 0 or below lets no vehicle move: the
+// warning "<where>: <value> refused, no vehicle moves at a speed limit of 0
+// or below" is logged and false returned.
+bool takesSpeedLimit(const char *where, double value);
 // The same for both coordinates of a point ("<where>: (<x>, <y>) refused,
 // a document cannot hold it").
 bool takesDocumentPoint(const char *where, double x, double y);

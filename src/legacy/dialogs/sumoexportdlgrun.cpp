@@ -81,17 +81,24 @@ QByteArray pedestrianMatrixText(const QStringList &zones, const QList<double> &n
     return text;
 }
 
-// The warning naming the pairs of a demand matrix whose flows were left
-// out: the first 20 of them, and how many there are when there are more.
-QString unroutedPairsMessage(const QStringList &pairs)
+// The first 20 pairs of a list, and how many there are when there are
+// more.
+QString pairList(const QStringList &pairs)
 {
     const int shown = 20;
     QString list = QStringList(pairs.mid(0, shown)).join(QStringLiteral(", "));
     if (pairs.size() > shown)
         list = SUMOExportDlg::tr("%1 and %2 more").arg(list).arg(pairs.size() - shown);
+    return list;
+}
+
+// The warning naming the pairs of a demand matrix whose flows were left
+// out.
+QString unroutedPairsMessage(const QStringList &pairs)
+{
     return SUMOExportDlg::tr("No route joins these pairs of the demand matrix; their flows were "
                              "left out: %1")
-        .arg(list);
+        .arg(pairList(pairs));
 }
 
 // The words of a command-line field.
@@ -213,6 +220,18 @@ bool SUMOExportDlg::runExport()
     if (!(source ? sumo->saveAsSource(exportPath) : sumo->saveAsProject(exportPath))) {
         emit logMessage(sumo->errorString(), QtCriticalMsg);
         return false;
+    }
+    if (sumo->measuredCountsHeldBack()) {
+        emit logMessage(tr("The network has routes: its measured counts were not written, they "
+                           "are written only for a network without routes"),
+                        QtWarningMsg);
+    }
+    const QStringList unroutedCounts = sumo->unroutedMeasuredCounts();
+    if (!unroutedCounts.isEmpty()) {
+        emit logMessage(tr("No route joins these pairs of the measured counts; their flows were "
+                           "left out: %1")
+                            .arg(pairList(unroutedCounts)),
+                        QtWarningMsg);
     }
 
     auto *pedMatrix = ui->useODPedMatrix->isChecked()

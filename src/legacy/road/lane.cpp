@@ -191,6 +191,8 @@ double Lane::maxSpeed() const
 
 void Lane::setMaxSpeed(double speed)
 {
+    if (!KavKernel::takesSpeedLimit("Lane::setMaxSpeed", speed))
+        return;
     const QList<Split *> splits = d->splits;
     for (Split *split : splits)
         split->setMaxSpeed(speed);

@@ -118,6 +118,13 @@ double Split::maxSpeed() const
 
 void Split::setMaxSpeed(double speed)
 {
+    if (!KavKernel::takesSpeedLimit("Split::setMaxSpeed", speed))
+        return;
+    storeMaxSpeed(speed);
+}
+
+void Split::storeMaxSpeed(double speed)
+{
     if (d->maxSpeed == speed)
         return;
     d->maxSpeed = speed;
@@ -411,7 +418,9 @@ void Split::load(QXmlStreamReader &reader, Kavrel *network)
     double speed = readDoubleAttribute(attributes, known, QStringLiteral("max_speed"));
     if (qIsNaN(speed))
         speed = 60;
-    setMaxSpeed(speed);
+    // What the document holds is read as it is, so that it is written back
+    // and a reload in place gives it back.
+    storeMaxSpeed(speed);
     const QString allowedText = readStringAttribute(attributes, known, QStringLiteral("allowed"));
     int allowed = defaultClasses;
     if (!allowedText.isEmpty()) {

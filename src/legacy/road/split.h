@@ -98,6 +98,8 @@ private:
     friend class KavrelPrivate;
     void setDirty();
     Lane *lane() const;
+    // The speed limit as the reader takes it, without the setter's checks.
+    void storeMaxSpeed(double speed);
     SplitPrivate *d;
 };
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class Edge;
 class Kavrel;
@@ -36,6 +37,14 @@ public:
     int TRACIPort() const;
     // Measured counts of the network written into the route file.
     void allowSaveMesDataToRoute(bool allow);
+    // What the last route file written left out of the measured counts it
+    // was allowed to write: whether it left out all of them because the
+    // model has routes (counts are written only for a network without
+    // routes), and the pairs of counted edges that no chain of links joins,
+    // as "from -> to" with the edges' printable names (SUMO would find no
+    // route for their vehicles and stop).
+    bool measuredCountsHeldBack() const;
+    QStringList unroutedMeasuredCounts() const;
     void setUserRouteFiles(const QString &files);
     QString userRouteFiles() const;
     void setUserAdditionalFiles(const QString &files);

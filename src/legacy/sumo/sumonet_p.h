@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 class Connection;
 class CrossWalk;
@@ -112,6 +113,10 @@ public:
     int splitJunctionCount = 0;
     QString errorString;
     bool saveMesDataToRoute = false;
+    // What the last route file left out of the measured counts: all of
+    // them, as the model has routes; the pairs of edges no route joins.
+    bool countsHeldBack = false;
+    QStringList unroutedCounts;
     // The model; the lists own their items.
     QList<SUMOEdge *> internalEdges;
     QList<SUMOEdge *> edges;

@@ -42,5 +42,11 @@ void SUMONetPrivate::saveRoutes(const QString &path)
             span.append(entry);
         }
     }
-    file.write(path, net, edgeMap, saveMesDataToRoute, experimentTime, errorString);
+    file.joins = [this](SUMOEdge *from, SUMOEdge *to) {
+        return joins(from, to, Split::vcPrivate);
+    };
+    SUMORouteFile::CountsLeftOut leftOut;
+    file.write(path, net, edgeMap, saveMesDataToRoute, experimentTime, errorString, leftOut);
+    countsHeldBack = leftOut.forRoutes;
+    unroutedCounts = leftOut.unrouted;
 }

@@ -80,6 +80,16 @@ void SUMONet::allowSaveMesDataToRoute(bool allow)
     d->saveMesDataToRoute = allow;
 }
 
+bool SUMONet::measuredCountsHeldBack() const
+{
+    return d->countsHeldBack;
+}
+
+QStringList SUMONet::unroutedMeasuredCounts() const
+{
+    return d->unroutedCounts;
+}
+
 QString SUMONet::netFileName() const
 {
     return d->netName() + QLatin1String(".net.xml");

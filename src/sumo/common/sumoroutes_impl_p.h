@@ -20,6 +20,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -110,6 +111,21 @@ public:
     // Whether the model has route edge lists at all, written or not: measured
     // counts are written only for a model without them.
     bool modelHasRoutes = false;
+    // Whether vehicles can drive from the one SUMO edge to the other. SUMO
+    // finds no route for a counted flow between edges that no chain of links
+    // joins, and quits: such a count is left out. Unset: every pair joins.
+    std::function<bool(SUMOEdge *, SUMOEdge *)> joins;
+
+    // What a write left out of the measured counts it was asked for.
+    struct CountsLeftOut
+    {
+        // The network holds counts, but the model has routes.
+        bool forRoutes = false;
+        // The counted pairs that no chain of links joins, "from -> to" with
+        // the printable names of the network edges, each once, in the order
+        // met.
+        QStringList unrouted;
+    };
 
     // Writes the file to path; with nothing to write (no routes, no flows,
     // no measured counts wanted) creates none. errorString is cleared first
@@ -117,15 +133,26 @@ public:
     // wanted, come from the day groups below network and may raise
     // experimentTime to the latest end of the counted flows; edgeMap gives the
     // SUMO edges of a network edge (sumoEdgesOf).
+    //
+    // leftOut tells what of the counts was not written: all of them when the
+    // model has routes, and the pairs that no route joins.
     template <class Network, class EdgeMap>
     void write(const QString &path, Network *network, const EdgeMap &edgeMap, bool withCounts,
-               int &experimentTime, QString &errorString) const
+               int &experimentTime, QString &errorString, CountsLeftOut &leftOut) const
     {
         errorString.clear();
+        leftOut = CountsLeftOut();
 
         QList<CustomObject *> dayGroups;
-        if (!modelHasRoutes && withCounts && network)
+        if (withCounts && network) {
             dayGroups = customObjectsNamed(network, QStringLiteral("DayGroup"));
+            if (modelHasRoutes) {
+                for (CustomObject *group : qAsConst(dayGroups))
+                    leftOut.forRoutes = leftOut.forRoutes
+                                        || !customObjectsNamed(group, QStringLiteral("ToEdge")).isEmpty();
+                dayGroups.clear();
+            }
+        }
         if (!modelHasRoutes && dayGroups.isEmpty() && flows.isEmpty())
             return;
 
@@ -191,7 +218,9 @@ public:
         }
 
         if (withCounts && network)
-            writeCountedFlows(writer, n, countedFlows(dayGroups, network, edgeMap), experimentTime);
+            writeCountedFlows(writer, n,
+                              countedFlows(dayGroups, network, edgeMap, joins, leftOut.unrouted),
+                              experimentTime);
 
         writer.writeEndElement(); // vehicles
         writer.writeEndElement(); // routes
@@ -233,13 +262,14 @@ private:
     // The SUMO edge of a counted network edge whose node at that end (from:
     // its start, to: its end) has no other edge: counts are taken at the
     // borders of the network.
+    // The network edge goes to edge.
     template <class Network, class EdgeMap>
     static SUMOEdge *borderEdge(Network *network, const EdgeMap &edgeMap, const QVariant &edgeId,
-                                bool atStart)
+                                bool atStart, Edge *&edge)
     {
         bool ok = false;
         const int id = edgeId.toInt(&ok);
-        Edge *edge = ok ? qobject_cast<Edge *>(network->findObject(id)) : nullptr;
+        edge = ok ? qobject_cast<Edge *>(network->findObject(id)) : nullptr;
         if (!edge)
             return nullptr;
         const QList<SUMOEdge *> candidates = sumoEdgesOf(edgeMap, edge);
@@ -253,10 +283,13 @@ private:
     }
 
     // The flows of the counts below the day groups, by the time of their
-    // interval; of one time, the one filed last first.
+    // interval; of one time, the one filed last first. A count between edges
+    // that joins (when set) does not join is left out and its pair named in
+    // unrouted.
     template <class Network, class EdgeMap>
-    static QMultiMap<QTime, CountedFlow> countedFlows(const QList<CustomObject *> &dayGroups,
-                                                      Network *network, const EdgeMap &edgeMap)
+    static QMultiMap<QTime, CountedFlow>
+    countedFlows(const QList<CustomObject *> &dayGroups, Network *network, const EdgeMap &edgeMap,
+                 const std::function<bool(SUMOEdge *, SUMOEdge *)> &joins, QStringList &unrouted)
     {
         QMultiMap<QTime, CountedFlow> counted;
         for (CustomObject *group : dayGroups) {
@@ -282,16 +315,28 @@ private:
                 const QList<CustomObject *> fromEdges =
                     customObjectsNamed(interval, QStringLiteral("FromEdge"));
                 for (CustomObject *fromEdge : fromEdges) {
-                    SUMOEdge *from = borderEdge(network, edgeMap, fromEdge->property("edge_id"), true);
+                    Edge *fromModel = nullptr;
+                    SUMOEdge *from = borderEdge(network, edgeMap, fromEdge->property("edge_id"),
+                                                true, fromModel);
                     if (!from)
                         continue;
                     const QList<CustomObject *> toEdges =
                         customObjectsNamed(fromEdge, QStringLiteral("ToEdge"));
                     for (CustomObject *toEdge : toEdges) {
-                        SUMOEdge *to = borderEdge(network, edgeMap, toEdge->property("edge_id"), false);
+                        Edge *toModel = nullptr;
+                        SUMOEdge *to = borderEdge(network, edgeMap, toEdge->property("edge_id"),
+                                                  false, toModel);
                         if (!to)
                             continue;
                         const int count = toEdge->property("#text").toString().trimmed().toInt();
+                        if (joins && !joins(from, to)) {
+                            const QString pair = fromModel->printableName()
+                                                 + QStringLiteral(" -> ")
+                                                 + toModel->printableName();
+                            if (!unrouted.contains(pair))
+                                unrouted << pair;
+                            continue;
+                        }
                         const double rate = count / (minutes / 60.0);
                         if (!(std::fabs(rate) < std::numeric_limits<int>::max())) {
                             qWarning("SUMONetPrivate::saveRoutes: %d counted at '%s' in '%s' "

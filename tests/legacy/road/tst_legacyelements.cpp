@@ -394,6 +394,20 @@ void TestLegacyElements::splitReader()
     QVERIFY(readInto(&split, &net, QStringLiteral("<Split dist=\"3\" max_speed=\"20\" allowed=\"0\"/>")).isNull());
     QCOMPARE(split.maxSpeed(), 20.0);
     QCOMPARE(int(split.allowed()), 0);
+    // The setter refuses a speed limit of 0 (no vehicle would move); the
+    // reader takes what the document holds, and it is written back.
+    {
+        MessageLog log;
+        split.setMaxSpeed(0);
+        QCOMPARE(log.texts(QtWarningMsg),
+                 QStringList{"Split::setMaxSpeed: 0 refused, no vehicle moves at a speed limit of 0 "
+                             "or below"});
+    }
+    QCOMPARE(split.maxSpeed(), 20.0);
+    QVERIFY(readInto(&split, &net, QStringLiteral("<Split dist=\"3\" max_speed=\"0\"/>")).isNull());
+    QCOMPARE(split.maxSpeed(), 0.0);
+    QVERIFY2(written(&split, false).contains(QStringLiteral(" max_speed=\"0")),
+             qPrintable(written(&split, false)));
 }
 
 void TestLegacyElements::stoplineElements_data()

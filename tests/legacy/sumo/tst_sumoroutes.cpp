@@ -416,6 +416,53 @@ private slots:
         }
         QCOMPARE(flows, expected);
         QCOMPARE(m.experimentTime, 3600);
+        // The export can tell that the counts were held back.
+        QCOMPARE(exporter->measuredCountsHeldBack(), withRoute);
+        QCOMPARE(exporter->unroutedMeasuredCounts(), QStringList());
+    }
+
+    // A count between edges that no chain of links joins (a U-turn the
+    // junction does not make) is left out and its pair named: SUMO finds no
+    // route for its vehicles and quits. The counts the junction can drive
+    // are written as before.
+    void unroutedCounts_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("straight on") << "east" << true;
+        QTest::newRow("U-turn") << "west" << false;
+    }
+
+    void unroutedCounts()
+    {
+        QFETCH(QString, to);
+        QFETCH(bool, written);
+        SumoFixture f;
+        f.buildTJunction();
+        Edge *toEdge = to == QLatin1String("east") ? f.eastEdge : f.westEdge;
+        addCounts(f.net, {"7:00/15/60", "7:15/15/30"}, f.westEdge, toEdge);
+        addCounts(f.net, {"7:00/15/20"}, f.eastEdge, f.westEdge);
+        RouteFileCase run(f);
+        QVERIFY(run.isValid());
+        run.exporter->allowSaveMesDataToRoute(true);
+        run.model().saveRoutes(run.path);
+        QCOMPARE(run.model().errorString, QString());
+        const QStringList flows = elementLines(readText(run.path), QStringLiteral("flow"));
+        QStringList pairs;
+        for (const QString &line : flows)
+            pairs << line.section(QLatin1Char('"'), 3, 3) + QLatin1Char('>')
+                         + line.section(QLatin1Char('"'), 5, 5);
+        const QStringList unrouted = run.exporter->unroutedMeasuredCounts();
+        if (written) {
+            QCOMPARE(pairs, (QStringList{"3-1>1-2", "2-1>1-3", "2-1>1-3"}));
+            QCOMPARE(unrouted, QStringList());
+        } else {
+            QCOMPARE(pairs, QStringList{"3-1>1-2"});
+            // Named once, however many intervals count it.
+            QCOMPARE(unrouted, QStringList{f.westEdge->printableName() + " -> "
+                                           + f.westEdge->printableName()});
+        }
+        QVERIFY(!run.exporter->measuredCountsHeldBack());
     }
 
     // Nothing to write: no file, no error.

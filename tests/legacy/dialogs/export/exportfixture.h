@@ -197,6 +197,32 @@ struct LegacyNet
         return matrix;
     }
 
+    // Measured counts as the counts dialog keeps them: a day group below
+    // the network with one interval at the centre, 7:00 for 60 minutes,
+    // counting count vehicles from each pair's first edge to its second.
+    CustomObject *addCounts(const QList<QPair<Edge *, Edge *>> &pairs, int count)
+    {
+        const auto custom = [](QObject *parent, const char *name) {
+            auto *object = new CustomObject(parent);
+            object->setObjectName(QLatin1String(name));
+            return object;
+        };
+        CustomObject *group = custom(net.get(), "DayGroup");
+        group->setProperty("group_name", QStringLiteral("Weekdays"));
+        CustomObject *interval = custom(group, "Intensity");
+        interval->setProperty("time", QStringLiteral("07:00"));
+        interval->setProperty("duration", QStringLiteral("60"));
+        interval->setProperty("node", centre->id());
+        for (const QPair<Edge *, Edge *> &pair : pairs) {
+            CustomObject *from = custom(interval, "FromEdge");
+            from->setProperty("edge_id", pair.first->id());
+            CustomObject *to = custom(from, "ToEdge");
+            to->setProperty("edge_id", pair.second->id());
+            to->setProperty("#text", QString::number(count));
+        }
+        return group;
+    }
+
     QGraphicsScene scene;
     std::unique_ptr<Kavrelg> net{new Kavrelg(&scene)};
     Node *west = nullptr;

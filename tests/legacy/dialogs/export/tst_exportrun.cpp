@@ -5,6 +5,8 @@
 #include "exportrun.h"
 #include "readonlydirectory.h"
 
+#include "legacy/control/route.h"
+
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 
@@ -124,6 +126,56 @@ private slots:
                              + message));
         QVERIFY(run.accepted());
         QCOMPARE(flows(run.fileEnding(QStringLiteral(".rou.xml"))), expected);
+    }
+
+    // Measured counts: a count that turns round on the west arm, which the
+    // junction has no link for, is left out with a warning that names it
+    // (SUMO found no route for its vehicles and quit); a network with routes
+    // writes no counts and says so. The dialog is accepted either way.
+    void measuredCountsLeftOut_data()
+    {
+        QTest::addColumn<bool>("uTurn");
+        QTest::addColumn<bool>("withRoute");
+        QTest::addColumn<int>("countedFlows");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("straight on both ways") << false << false << 2 << QStringList();
+        QTest::newRow("U-turn counted")
+            << true << false << 2
+            << QStringList{"warning: No route joins these pairs of the measured counts; their "
+                           "flows were left out: West arm -> West arm"};
+        QTest::newRow("network with a route")
+            << false << true << 0
+            << QStringList{"warning: The network has routes: its measured counts were not "
+                           "written, they are written only for a network without routes"};
+    }
+
+    void measuredCountsLeftOut()
+    {
+        QFETCH(bool, uTurn);
+        QFETCH(bool, withRoute);
+        QFETCH(int, countedFlows);
+        QFETCH(QStringList, messages);
+        ExportRun run({}, false);
+        Edge *west = run.net.westEdge;
+        Edge *east = run.net.eastEdge;
+        west->setObjectName(QStringLiteral("West arm"));
+        east->setObjectName(QStringLiteral("East arm"));
+        QList<QPair<Edge *, Edge *>> pairs{{west, east}, {east, west}};
+        if (uTurn)
+            pairs.append(qMakePair(west, west));
+        run.net.addCounts(pairs, 30);
+        if (withRoute) {
+            auto *route = new Route(run.net.net.get());
+            route->addEdge(west, true);
+            run.net.net->addItem(route);
+        }
+        run.open();
+        run.check("useMeasData");
+        run.dialog->accept();
+        QCOMPARE(run.messages.texts, messages);
+        QVERIFY(run.accepted());
+        const QByteArray routes = readAll(run.fileEnding(QStringLiteral(".rou.xml")));
+        QCOMPARE(routes.count("vClass=\"private\""), countedFlows);
     }
 
     // Every failure of the matrices and of the export directory: a

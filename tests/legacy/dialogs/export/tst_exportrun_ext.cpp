@@ -119,6 +119,45 @@ private slots:
                  QByteArray());
     }
 
+    // Measured counts of both ways through the junction run in SUMO; so do
+    // they with a count that turns round on the west arm, which the junction
+    // has no link for: that count is left out with a warning (SUMO found no
+    // route for its vehicles and quit).
+    void measuredCounts_data()
+    {
+        QTest::addColumn<bool>("uTurn");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("straight on both ways") << false << QStringList();
+        QTest::newRow("U-turn counted")
+            << true
+            << QStringList{"warning: No route joins these pairs of the measured counts; their "
+                           "flows were left out: West arm -> West arm"};
+    }
+
+    void measuredCounts()
+    {
+        QFETCH(bool, uTurn);
+        QFETCH(QStringList, messages);
+        ExportRun run({}, false);
+        Edge *west = run.net.westEdge;
+        Edge *east = run.net.eastEdge;
+        west->setObjectName(QStringLiteral("West arm"));
+        east->setObjectName(QStringLiteral("East arm"));
+        QList<QPair<Edge *, Edge *>> pairs{{west, east}, {east, west}};
+        if (uTurn)
+            pairs.append(qMakePair(west, west));
+        run.net.addCounts(pairs, 120);
+        run.open();
+        run.check("useMeasData");
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        QCOMPARE(runSumo(run.out.path(), run.fileEnding(QStringLiteral(".sumocfg")), 3600),
+                 QByteArray());
+        const QByteArray routes = readAll(run.fileEnding(QStringLiteral(".rou.xml")));
+        QCOMPARE(routes.count("<flow "), 2);
+        QCOMPARE(run.messages.texts, messages);
+    }
+
     // A pedestrian matrix of three sidewalks: od2trips writes the trips,
     // which lose their schema location, and the project lists them after
     // the user's additional files.

@@ -68,6 +68,66 @@ private slots:
         QCOMPARE(cells(dialog), QStringList({"0", "120", "0", "0"}));
     }
 
+    // The legacy junction's edges run both ways: a count from an arm back
+    // into itself is a U-turn, which a junction that makes no U-turn link
+    // does not take (SUMO found no route for its flow). F2 on its cell opens
+    // no editor; on the cell of a turn the junction makes it does.
+    void onlyMovementsTakeCounts_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("movement");
+        QTest::newRow("A to B") << 0 << 1 << true;
+        QTest::newRow("B to A") << 1 << 0 << true;
+        QTest::newRow("U-turn on A") << 0 << 0 << false;
+    }
+
+    void onlyMovementsTakeCounts()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, movement);
+        Star s({"A", "B"});
+        s.junction->makeConnections();
+        s.net->forceUpdateGeometry();
+        {
+            IntensityDlg dialog(s.net.get(), s.junction->id());
+            dialog.show();
+            QCoreApplication::processEvents();
+            auto *groups = dialog.findChild<QTabWidget *>(QStringLiteral("dayGroups"));
+            auto *intervals =
+                groups->widget(0)->findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+            auto *counts = intervals->widget(0)->findChild<ParametersTable *>();
+            int row = -1;
+            int column = -1;
+            for (int i = 0; i < counts->columnCount(); ++i) {
+                const int id = counts->horizontalHeaderItem(i)->data(Qt::UserRole).toInt();
+                row = id == s.edges[from]->id() ? i : row;
+                column = id == s.edges[to]->id() ? i : column;
+            }
+            QVERIFY(row >= 0 && column >= 0);
+            counts->setFocus();
+            counts->setCurrentCell(row, column);
+            QTest::keyClick(counts, Qt::Key_F2);
+            auto *box = counts->viewport()->findChild<QSpinBox *>();
+            QCOMPARE(box != nullptr, movement);
+            if (box) {
+                box->selectAll();
+                QTest::keyClicks(box, QStringLiteral("25"));
+                QTest::keyClick(box, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            }
+            dialog.accept();
+        }
+        const QList<CustomObject *> stored = s.net->findChildren<CustomObject *>(
+            QStringLiteral("ToEdge"));
+        QCOMPARE(stored.size(), movement ? 1 : 0);
+        if (movement) {
+            QCOMPARE(stored.first()->property("edge_id").toInt(), s.edges[to]->id());
+            QCOMPARE(stored.first()->property("#text").toString(), QStringLiteral("25"));
+        }
+    }
+
     void signalGroupContentWithUndo()
     {
         Star s({"A", "B", "C"});

@@ -16,10 +16,13 @@
 
 #include "propertyeditor/objecteditortree.h"
 
+#include <QAbstractSpinBox>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTreeWidgetItemIterator>
 #include <QUndoStack>
 #include <QItemSelection>
 #include <QItemSelectionModel>
@@ -84,6 +87,8 @@ private slots:
     void noTimerWhileDragRecorded();
     void propertyEditRecomputes();
     void propertyEditUndoExact();
+    void speedTypedIntoTheTree_data();
+    void speedTypedIntoTheTree();
     void loadHooks();
     void clearEmptiesTree();
 };
@@ -363,6 +368,73 @@ void TestLegacyTree::propertyEditUndoExact()
         stack->redo();
         COMPARE_DOCUMENT(e.net, documents.at(2));
     }
+}
+
+// A speed limit typed into the property editor's cell of a lane: a speed
+// above 0 is taken; 0 or below is refused with a message, as no vehicle
+// would move on the lane (SUMO's vehicles waited there for ever), and so is
+// a number beyond the field's range, which the cell cut to another number
+// ("1e20" became 120). A refused speed leaves the lane as it was.
+void TestLegacyTree::speedTypedIntoTheTree_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("50") << "50" << 50.0 << "";
+    QTest::newRow("0") << "0" << 60.0
+                       << "Lane::setMaxSpeed: 0 refused, no vehicle moves at a speed limit of 0 "
+                          "or below";
+    QTest::newRow("-10") << "-10" << 60.0
+                         << "Lane::setMaxSpeed: -10 refused, no vehicle moves at a speed limit "
+                            "of 0 or below";
+    QTest::newRow("1e20") << "1e20" << 60.0
+                          << "ObjectEditorTree: property 'maxSpeed': 1e20 is refused, the field "
+                             "takes numbers from -2147483647 to 2147483647";
+}
+
+void TestLegacyTree::speedTypedIntoTheTree()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, speed);
+    QFETCH(QString, message);
+    Editor e;
+    Junction j(e);
+    Lane *lane = j.first->lane(0);
+    QCOMPARE(lane->maxSpeed(), 60.0);
+    const QByteArray before = document(e.net);
+    ObjectEditorTree *tree = e.edit->objectEditor();
+    tree->clear();
+    tree->addObject(lane);
+    tree->resize(400, 600);
+    tree->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tree));
+    QTreeWidgetItem *row = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !row; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toByteArray() == "maxSpeed")
+            row = *it;
+    }
+    QVERIFY(row);
+    tree->setCurrentItem(row, 1);
+    QTest::keyClick(tree, Qt::Key_F2);
+    QAbstractSpinBox *spin = nullptr;
+    for (QWidget *widget : tree->viewport()->findChildren<QWidget *>()) {
+        if (widget->parentWidget() == tree->viewport() && qobject_cast<QAbstractSpinBox *>(widget))
+            spin = qobject_cast<QAbstractSpinBox *>(widget);
+    }
+    QVERIFY(spin);
+    spin->selectAll();
+    QTest::keyClicks(spin, typed);
+    if (!message.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+    const QPointer<QWidget> open(spin);
+    QTest::keyClick(spin, Qt::Key_Enter);
+    QTRY_VERIFY(!open);
+    QCOMPARE(lane->maxSpeed(), speed);
+    for (Split *split : lane->splits())
+        QCOMPARE(split->maxSpeed(), speed);
+    QCOMPARE(row->data(1, Qt::DisplayRole).toDouble(), speed);
+    if (!message.isEmpty())
+        COMPARE_DOCUMENT(e.net, before);
 }
 
 void TestLegacyTree::loadHooks()
