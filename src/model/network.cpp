@@ -186,6 +186,7 @@ void Network::clear()
         emit changed(false);
     }
     d->registry.clear();
+    d->freeIds.reset();
     d->removedIds.clear();
     d->newItemId = -1;
     setObjectName(QString());
@@ -289,7 +290,7 @@ void Network::addItem(NetObject *obj, int id)
     if (obj->m_id < lowestObjectId)
         obj->m_id = 0;
     const auto newId = [d]() {
-        return KavKernel::takeNewId(d->newItemId, lowestObjectId, d->registry);
+        return KavKernel::takeNewId(d->newItemId, lowestObjectId, d->registry, d->freeIds);
     };
     if (obj->m_id == 0) {
         do {
@@ -299,8 +300,8 @@ void Network::addItem(NetObject *obj, int id)
         d->newItemId = obj->m_id - 1;
     }
     // An object registered again under another id leaves its former entry.
-    if (previousId != obj->m_id)
-        d->registry.remove(previousId, obj);
+    if (previousId != obj->m_id && d->registry.remove(previousId, obj))
+        d->freeIds.released(previousId);
 
     NetObject *holder = d->registry.value(obj->m_id);
     if (holder != obj) {
@@ -511,7 +512,8 @@ void Network::beforeObjectRemovedSlot(NetObject *obj)
     if (d->destroying)
         return;
     const int id = obj->id();
-    d->registry.remove(id, obj);
+    if (d->registry.remove(id, obj))
+        d->freeIds.released(id);
     emit objectRemoved(obj);
     if (!d->changed) {
         d->changed = true;

@@ -104,6 +104,8 @@ public:
     bool sourceProjectionDiffers = false;
     // Next id for an object without one; below every registered id.
     int newItemId = -1;
+    // Where new ids come from once newItemId has passed the lowest id.
+    KavKernel::FreeIdSearch freeIds;
     bool removeEmptyEdges = true;
     bool trackRemovedObjects = true;
     bool loading = false;

@@ -631,7 +631,7 @@ bool Network::updateIds(const QMap<QString, QVariant> &ids)
     // The entries are checked in key order against the registry as the
     // entries before them leave it; nothing changes unless all of them can
     // be applied.
-    return KavKernel::updateRegistryIds<NetObject>(
+    const bool updated = KavKernel::updateRegistryIds<NetObject>(
         ids, d->registry, lowestObjectId, [](NetObject *obj, int id) { obj->m_id = id; },
         [](const KavKernel::IdMoveRefusal &refusal) {
             if (refusal.reason == KavKernel::IdMoveRefusal::Taken)
@@ -641,6 +641,10 @@ bool Network::updateIds(const QMap<QString, QVariant> &ids)
                 .arg(refusal.oldId);
         },
         &d->errorString);
+    // The ids let go of are looked for again.
+    if (updated)
+        d->freeIds.reset();
+    return updated;
 }
 
 } // namespace Kavrela

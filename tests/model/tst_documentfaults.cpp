@@ -925,6 +925,34 @@ private slots:
                  objectsOf(net, "Kavrela::PointObject").size());
     }
 
+    // Past the end of the range, new objects take the free ids nearest the
+    // lowest one by one, in document order; ids that objects let go of, by
+    // going or by a replacement, are taken again, the lowest first.
+    void freeIdsNearestTheLowest()
+    {
+        const int lowest = -(1 << 30);
+        QByteArray body = "<PointObject id=\"-1073741824\" pos=\"1,1\"/>\n";
+        for (int i = 0; i < 3000; ++i)
+            body += "<PointObject pos=\"2,2\" name=\"p" + QByteArray::number(i) + "\"/>\n";
+        Network net;
+        QVERIFY(loadText(net, networkDocument(body)));
+        for (int i = 0; i < 3000; ++i) {
+            NetObject *obj = net.findObject(lowest + 1 + i);
+            QVERIFY(obj);
+            QCOMPARE(obj->objectName(), QStringLiteral("p%1").arg(i));
+        }
+        delete net.findObject(lowest + 40);
+        delete net.findObject(lowest + 7);
+        QVERIFY(net.updateIds({{QString::number(lowest + 3), 77}}));
+        QList<int> ids;
+        for (int i = 0; i < 4; ++i) {
+            auto *obj = new KavTest::TObj;
+            net.addItem(obj, 0);
+            ids << obj->id();
+        }
+        QCOMPARE(ids, (QList<int>{lowest + 3, lowest + 7, lowest + 40, lowest + 3001}));
+    }
+
     // All or nothing: an entry whose new id is no number fails the whole
     // replacement.
     void updateIdsRefusesInvalidIds_data()

@@ -982,7 +982,11 @@ bool Kavrel::updateIds(const QMap<QString, QVariant> &ids)
                    ? tr("Object with id=%1 already exist").arg(refusal.newId)
                    : tr("Invalid new id '%1' for object with id=%2").arg(refusal.value).arg(refusal.oldId);
     };
-    return KavKernel::updateRegistryIds<NetObject>(ids, d->registry, lowestObjectId,
-                                                   [](NetObject *obj, int id) { obj->m_id = id; },
-                                                   refused, &d->errorString);
+    const bool updated = KavKernel::updateRegistryIds<NetObject>(
+        ids, d->registry, lowestObjectId, [](NetObject *obj, int id) { obj->m_id = id; }, refused,
+        &d->errorString);
+    // The ids let go of are looked for again.
+    if (updated)
+        d->freeIds.reset();
+    return updated;
 }
