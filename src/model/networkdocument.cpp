@@ -257,6 +257,8 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
         created.emplace();
     const bool hadProjection = d->geoUtil->isInit();
     const QByteArray keptProjection = d->keptProjection;
+    const int formerNewItemId = d->newItemId;
+    const KavKernel::FreeIdSearch formerFreeIds = d->freeIds;
 
     bool fullData = false;
     QString error = KavKernel::readTokens(
@@ -296,6 +298,8 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
             if (!hadProjection && d->geoUtil->isInit())
                 d->geoUtil->clear();
             d->keptProjection = keptProjection;
+            d->newItemId = formerNewItemId;
+            d->freeIds = formerFreeIds;
         } else {
             clear();
         }
@@ -548,8 +552,8 @@ bool Network::join(const QString &fileName)
     Q_D(Network);
     d->errorString.clear();
     return KavKernel::joinDocumentFile<Network, NetObject>(
-        this, fileName, QStringLiteral("kavrela-join-XXXXXX.xml"), d->newItemId, d->registry,
-        [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString);
+        this, fileName, QStringLiteral("kavrela-join-XXXXXX.xml"), d->newItemId, lowestObjectId,
+        d->freeIds, d->registry, [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString);
 }
 
 bool Network::join(Network *other)

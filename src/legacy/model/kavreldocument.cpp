@@ -969,8 +969,9 @@ bool Kavrel::join(const QString &fileName)
     // plane; this network's objects are in the plane it had.
     std::unique_ptr<ProjectionPlaneKeeper> plane(new ProjectionPlaneKeeper);
     return KavKernel::joinDocumentFile<Kavrel, NetObject>(
-        this, fileName, QStringLiteral("kavrel-join-XXXXXX.kvl"), d->nextNewId, d->registry,
-        [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString, [&plane] { plane.reset(); });
+        this, fileName, QStringLiteral("kavrel-join-XXXXXX.kvl"), d->nextNewId, lowestObjectId,
+        d->freeIds, d->registry, [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString,
+        [&plane] { plane.reset(); });
 }
 
 bool Kavrel::updateIds(const QMap<QString, QVariant> &ids)
