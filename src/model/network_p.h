@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -106,6 +107,12 @@ public:
     int newItemId = -1;
     // Where new ids come from once newItemId has passed the lowest id.
     KavKernel::FreeIdSearch freeIds;
+    // While a document is read: its objects that take a fresh id, which
+    // they get once every id the document names is registered.
+    QList<QPointer<NetObject>> *freshIdObjects = nullptr;
+    // While a joining load reads a document: the ids it names that no object
+    // holds yet, which no object takes as a fresh id.
+    const QSet<int> *reservedIds = nullptr;
     bool removeEmptyEdges = true;
     bool trackRemovedObjects = true;
     bool loading = false;
