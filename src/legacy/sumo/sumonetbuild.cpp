@@ -25,6 +25,9 @@ namespace {
 
 const double minCutGap = 6.0;
 const double splitJunctionGap = 3.0;
+// The shortest lane SUMO builds: one of no length (two equal points, or
+// points closer than SUMO tells apart) is refused with the network.
+const double shortestLane = 0.1;
 const double walkingAreaWidth = 6.0;
 const double walkingAreaSpeed = 1.6;
 
@@ -300,14 +303,19 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
 
     if (cuts.isEmpty()) {
         auto *sumoEdge = new SUMOEdge(edge, first, last);
-        edgeMap.insert(edge, sumoEdge);
-        edges.append(sumoEdge);
         const QList<QSharedPointer<SUMOLane>> lanes = sumoEdge->lanes();
         QList<int> unused;
         for (int j = 0; j < lanes.size(); ++j) {
             Lane *lane = lanes.at(j)->lane();
             // A lane without splits answers its own classes (the defaults).
             if (!lane || lane->allowed() == 0) {
+                unused << j;
+                continue;
+            }
+            if (!(lanes.at(j)->shape().length() >= shortestLane)) {
+                qWarning("SUMONet: edge %s: lane %s has no length from %s to %s: left out",
+                         qPrintable(edge->printableName()), qPrintable(lane->printableName()),
+                         qPrintable(sumoEdge->from()), qPrintable(sumoEdge->to()));
                 unused << j;
                 continue;
             }
@@ -318,6 +326,16 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
             for (PtStop *stop : stopsOf(lane))
                 addStop(busStops, stop, lanes.at(j));
         }
+        // SUMO takes no edge without lanes (its simulation fails on one).
+        if (unused.size() == lanes.size()) {
+            qWarning("SUMONet: edge %s has no lane that is open to any class and has a length: "
+                     "left out",
+                     qPrintable(edge->printableName()));
+            delete sumoEdge;
+            return;
+        }
+        edgeMap.insert(edge, sumoEdge);
+        edges.append(sumoEdge);
         std::sort(unused.begin(), unused.end());
         for (int k = unused.size() - 1; k >= 0; --k)
             sumoEdge->removeLane(unused.at(k));
@@ -355,8 +373,6 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                                    loop ? shape.part(pieceStart, pieceEnd, true)
                                         : shape.part(start->pos(), end->pos(), true),
                                    -1);
-        edgeMap.insert(edge, piece);
-        edges.append(piece);
 
         for (Lane *lane : qAsConst(runLanes)) {
             double fromEnd = 0;
@@ -379,6 +395,14 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                 laneShape = lane->skeleton().part(start->pos(), end->pos(), true);
             }
             laneShape.trim(k == 0 ? 0.0 : splitJunctionGap, lastPiece ? 0.0 : splitJunctionGap);
+            // A piece no longer than the gaps at its ends, or a far lane of a
+            // wide road whose part between the cuts is none, has no length.
+            if (!(laneShape.length() >= shortestLane)) {
+                qWarning("SUMONet: edge %s: lane %s has no length from %s to %s: left out",
+                         qPrintable(edge->printableName()), qPrintable(lane->printableName()),
+                         qPrintable(start->id()), qPrintable(end->id()));
+                continue;
+            }
             QSharedPointer<SUMOLane> sumoLane = piece->addLane(
                 split->maxSpeed(), lane->width(), laneShape, int(split->allowed()), lane->giveWay());
             for (PtStop *stop : stopsOf(lane)) {
@@ -391,6 +415,19 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                 lineLanes.insert(lane->stopline(), sumoLane);
             if (k == 0 && lane->hasStartline() && !isDeadEnd(start))
                 lineLanes.insert(lane->startline(), sumoLane);
+        }
+        // A part of the edge where no lane is open to any class (a section
+        // closed to all, or before a lane's first section) or has a length
+        // is no SUMO edge: SUMO takes none without lanes.
+        if (piece->lanes().isEmpty()) {
+            qWarning("SUMONet: edge %s: its part from %s to %s has no lane that is open to any "
+                     "class and has a length: left out",
+                     qPrintable(edge->printableName()), qPrintable(start->id()),
+                     qPrintable(end->id()));
+            delete piece;
+        } else {
+            edgeMap.insert(edge, piece);
+            edges.append(piece);
         }
         start = end;
     }
