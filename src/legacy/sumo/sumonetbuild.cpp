@@ -25,9 +25,7 @@ namespace {
 
 const double minCutGap = 6.0;
 const double splitJunctionGap = 3.0;
-// The shortest lane SUMO builds: one of no length (two equal points, or
-// points closer than SUMO tells apart) is refused with the network.
-const double shortestLane = 0.1;
+
 const double walkingAreaWidth = 6.0;
 const double walkingAreaSpeed = 1.6;
 
@@ -51,6 +49,14 @@ namespace {
 bool isLoop(Edge *edge)
 {
     return edge->start() && edge->start() == edge->end();
+}
+
+// Whether SUMO builds a lane along the shape: it refuses a lane written
+// without points ("Shape of lane ... is broken") with the network, and takes
+// one of a single point, which the writer gives twice.
+bool hasShapeForSumo(const GeoPolyline &shape)
+{
+    return !shape.points().isEmpty();
 }
 
 bool isDeadEnd(const SUMOJunction *junction)
@@ -312,8 +318,8 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                 unused << j;
                 continue;
             }
-            if (!(lanes.at(j)->shape().length() >= shortestLane)) {
-                qWarning("SUMONet: edge %s: lane %s has no length from %s to %s: left out",
+            if (!hasShapeForSumo(lanes.at(j)->shape())) {
+                qWarning("SUMONet: edge %s: lane %s has no shape from %s to %s: left out",
                          qPrintable(edge->printableName()), qPrintable(lane->printableName()),
                          qPrintable(sumoEdge->from()), qPrintable(sumoEdge->to()));
                 unused << j;
@@ -328,7 +334,7 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
         }
         // SUMO takes no edge without lanes (its simulation fails on one).
         if (unused.size() == lanes.size()) {
-            qWarning("SUMONet: edge %s has no lane that is open to any class and has a length: "
+            qWarning("SUMONet: edge %s has no lane that is open to any class and has a shape: "
                      "left out",
                      qPrintable(edge->printableName()));
             delete sumoEdge;
@@ -396,9 +402,9 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
             }
             laneShape.trim(k == 0 ? 0.0 : splitJunctionGap, lastPiece ? 0.0 : splitJunctionGap);
             // A piece no longer than the gaps at its ends, or a far lane of a
-            // wide road whose part between the cuts is none, has no length.
-            if (!(laneShape.length() >= shortestLane)) {
-                qWarning("SUMONet: edge %s: lane %s has no length from %s to %s: left out",
+            // wide road whose part between the cuts is none, has no shape.
+            if (!hasShapeForSumo(laneShape)) {
+                qWarning("SUMONet: edge %s: lane %s has no shape from %s to %s: left out",
                          qPrintable(edge->printableName()), qPrintable(lane->printableName()),
                          qPrintable(start->id()), qPrintable(end->id()));
                 continue;
@@ -417,11 +423,11 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                 lineLanes.insert(lane->startline(), sumoLane);
         }
         // A part of the edge where no lane is open to any class (a section
-        // closed to all, or before a lane's first section) or has a length
+        // closed to all, or before a lane's first section) and has a shape
         // is no SUMO edge: SUMO takes none without lanes.
         if (piece->lanes().isEmpty()) {
             qWarning("SUMONet: edge %s: its part from %s to %s has no lane that is open to any "
-                     "class and has a length: left out",
+                     "class and has a shape: left out",
                      qPrintable(edge->printableName()), qPrintable(start->id()),
                      qPrintable(end->id()));
             delete piece;

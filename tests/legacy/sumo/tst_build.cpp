@@ -225,16 +225,16 @@ private slots:
         QCOMPARE(m.edges.at(1)->lanes().at(0)->maxSpeed(), 60.0);
     }
 
-    // SUMO takes no edge without lanes and no lane without length: a part
-    // of an edge where no lane is open, or a lane part that its cuts leave
-    // without length, is left out with a warning naming the edge.
+    // SUMO takes no edge without lanes and no lane without shape: a part of
+    // an edge where no lane is open, or a lane part that its cuts leave
+    // without shape, is left out with a warning naming the edge.
     void partsSumoRefuses_data()
     {
         QTest::addColumn<int>("which");
         QTest::addColumn<QStringList>("edges");
         QTest::addColumn<QString>("warning");
         const QString part = QStringLiteral("SUMONet: edge %1: its part from %2 to %3 has no lane "
-                                            "that is open to any class and has a length: left out");
+                                            "that is open to any class and has a shape: left out");
         QTest::newRow("one lane closed before a section")
             << 0 << QStringList{"s03:1"} << part.arg(-1).arg(2).arg(QStringLiteral("s0"));
         QTest::newRow("first section of the lane not at its start")
@@ -242,12 +242,12 @@ private slots:
         QTest::newRow("only lane closed")
             << 2 << QStringList{}
             << QStringLiteral("SUMONet: edge -1 has no lane that is open to any class and has a "
-                              "length: left out");
+                              "shape: left out");
         QTest::newRow("thirty lanes, each cut by a section")
             << 3 << QStringList{} << QStringLiteral("SUMONet: edge -1: lane ");
         QTest::newRow("lane without splits and so without geometry")
             << 4 << QStringList{"2-3:1"}
-            << QStringLiteral("SUMONet: edge -1: lane -6 has no length from 2 to 3: left out");
+            << QStringLiteral("SUMONet: edge -1: lane -6 has no shape from 2 to 3: left out");
     }
     void partsSumoRefuses()
     {
@@ -280,12 +280,12 @@ private slots:
                  qPrintable(warnings.join(QLatin1Char('\n'))));
         if (which != 3)
             QCOMPARE(laneCounts(m), edges);
-        // Whatever is written has lanes, and every lane a length.
+        // Whatever is written has lanes, and every lane a shape.
         QVERIFY(which != 3 || m.edges.size() > 1);
         for (const SUMOEdge *edge : m.edges) {
             QVERIFY2(!edge->lanes().isEmpty(), qPrintable(edge->id()));
             for (const QSharedPointer<SUMOLane> &lane : edge->lanes())
-                QVERIFY2(lane->shape().length() >= 0.1, qPrintable(lane->id()));
+                QVERIFY2(!lane->shape().isEmpty(), qPrintable(lane->id()));
         }
     }
 

@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("detectors beyond their lanes") << int(DetectorsBeyondLanes) << QString();
         const QString closedPiece =
             QStringLiteral("^SUMONet: edge -?\\d+: its part from \\S+ to \\S+ has no lane that is open "
-                           "to any class and has a length: left out$");
+                           "to any class and has a shape: left out$");
         QTest::newRow("one lane, a section closed to every class")
             << int(ClosedSection) << closedPiece;
         QTest::newRow("two lanes, both closed in a section")
@@ -150,12 +150,12 @@ private slots:
         QTest::newRow("a road's only lane closed to every class")
             << int(ClosedLane)
             << QStringLiteral("^SUMONet: edge -?\\d+ has no lane that is open to any class and has a "
-                              "length: left out$");
+                              "shape: left out$");
         QTest::newRow("first section of the lane not at its start")
             << int(FirstSplitInside) << closedPiece;
         QTest::newRow("thirty lanes one way, each cut by a section")
             << int(ThirtyLanesCut)
-            << QStringLiteral("^SUMONet: edge -?\\d+: lane -?\\d+ has no length from \\S+ to \\S+: left out$");
+            << QStringLiteral("^SUMONet: edge -?\\d+: lane -?\\d+ has no shape from \\S+ to \\S+: left out$");
     }
 
     void acceptedOrRefused()
