@@ -1082,6 +1082,53 @@ bool benchEditorApart(const QString &document, int size, EditorFigures *out)
     return true;
 }
 
+// Loads a document of objects without ids twice, once with its next new id
+// in the range of ids and once at the end of the range (every new id is then
+// the free one nearest the lowest), and prints the ratio of the two loads,
+// which stays near 1 when a new id costs amortised constant time. False when
+// a load failed or the ids came out otherwise.
+bool idsPastTheEndFigures(int objects)
+{
+    const int lowest = -(1 << 30);
+    // The quicker of three loads of each document.
+    const auto load = [objects, lowest](bool pastTheEnd, double *best) {
+        QByteArray body;
+        if (pastTheEnd)
+            body += "<Memo id=\"" + QByteArray::number(lowest) + "\"/>\n";
+        for (int i = 0; i < objects; ++i)
+            body += "<Memo n=\"" + QByteArray::number(i) + "\"/>\n";
+        const QByteArray text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\"" +
+            QByteArray(pastTheEnd ? " new_item_id=\"-1073741825\"" : "") + ">\n" + body +
+            "</Network>\n";
+        *best = std::numeric_limits<double>::infinity();
+        for (int round = 0; round < 3; ++round) {
+            Network net;
+            QXmlStreamReader reader(text);
+            QElapsedTimer timer;
+            timer.start();
+            if (!net.load(reader, false))
+                return false;
+            *best = std::min(*best, seconds(timer));
+            // A custom object read takes a fresh id, the one at the lowest too.
+            const int last = pastTheEnd ? lowest + objects : -objects;
+            if (!net.findObject(last) ||
+                net.findChildren<NetObject *>().size() != objects + int(pastTheEnd))
+                return false;
+        }
+        return true;
+    };
+    double inRange = 0;
+    double pastTheEnd = 0;
+    const bool ok = load(false, &inRange) && load(true, &pastTheEnd);
+    figure("ids_past_end_objects", qint64(objects));
+    figure("ids_in_range_load_s", inRange);
+    figure("ids_past_end_load_s", pastTheEnd);
+    figure("ids_past_end_load_ratio",
+           ok && inRange > 0 ? QString::number(pastTheEnd / inRange, 'f', 2) : QStringLiteral("n/a"));
+    return ok;
+}
+
 void usage()
 {
     std::fprintf(stderr,
@@ -1214,6 +1261,10 @@ int main(int argc, char **argv)
         }
         if (!legacyToSumoFigures(legacyOut)) {
             std::fprintf(stderr, "legacy SUMO model: a grid gave no model\n");
+            return false;
+        }
+        if (!legacyIdsPastTheEndFigures(legacyOut, 20000)) {
+            std::fprintf(stderr, "legacy ids past the end: a load failed or gave other ids\n");
             return false;
         }
         return true;
@@ -1360,6 +1411,10 @@ int main(int argc, char **argv)
     figure("loaded_objects", qint64(loaded.size()));
     figure("loaded_network_mb", loadedMB, 1);
     figure("loaded_bytes_per_object", loadedMB * 1048576.0 / std::max(1, loaded.size()), 0);
+    if (!idsPastTheEndFigures(std::min(20000, std::max(1000, 2 * size * size)))) {
+        std::fprintf(stderr, "ids past the end: a load failed or gave other ids\n");
+        return 1;
+    }
 
     if (wanted("full")) {
         qint64 fullElements = 0;

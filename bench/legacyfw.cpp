@@ -10,12 +10,14 @@
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/geometry/projection_p.h"
 #include "legacy/model/kavrel.h"
+#include "legacy/model/netobject.h"
 #include "legacy/road/lane.h"
 #include "legacy/road/node.h"
 #include "legacy/control/route.h"
 #include "legacy/sumo/sumonet.h"
 
 #include <QElapsedTimer>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QVector>
 
@@ -188,6 +190,46 @@ bool legacyToSumoFigures(const LegacyBenchOutput &out)
     }
     out.figure("legacy_tosumo_growth",
                times[0] > 0 ? QString::number(times[1] / times[0], 'f', 2) : QStringLiteral("n/a"));
+    return ok;
+}
+
+bool legacyIdsPastTheEndFigures(const LegacyBenchOutput &out, int objects)
+{
+    const int lowest = -(1 << 30);
+    // The quicker of three loads of each document.
+    const auto load = [objects, lowest](bool pastTheEnd, double *best) {
+        QByteArray body;
+        if (pastTheEnd)
+            body += "<Memo id=\"" + QByteArray::number(lowest) + "\"/>\n";
+        for (int i = 0; i < objects; ++i)
+            body += "<Memo n=\"" + QByteArray::number(i) + "\"/>\n";
+        const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.9\""
+                                + QByteArray(pastTheEnd ? " new_item_id=\"-1073741825\"" : "") + ">\n"
+                                + body + "</Network>\n";
+        *best = std::numeric_limits<double>::infinity();
+        for (int round = 0; round < 3; ++round) {
+            Kavrel net;
+            QXmlStreamReader reader(text);
+            QElapsedTimer timer;
+            timer.start();
+            if (!net.load(reader, false))
+                return false;
+            *best = std::min(*best, seconds(timer));
+            const int last = pastTheEnd ? lowest + objects : -objects;
+            if (!net.findObject(last) || net.findChildren<NetObject *>().size() != objects + int(pastTheEnd))
+                return false;
+        }
+        return true;
+    };
+    double inRange = 0;
+    double pastTheEnd = 0;
+    const bool ok = load(false, &inRange) && load(true, &pastTheEnd);
+    out.figure("legacy_ids_past_end_objects", QString::number(objects));
+    out.figure("legacy_ids_in_range_load_s", QString::number(inRange, 'f', 3));
+    out.figure("legacy_ids_past_end_load_s", QString::number(pastTheEnd, 'f', 3));
+    out.figure("legacy_ids_past_end_load_ratio",
+               ok && inRange > 0 ? QString::number(pastTheEnd / inRange, 'f', 2)
+                                 : QStringLiteral("n/a"));
     return ok;
 }
 

@@ -37,6 +37,13 @@ bool legacyRoutingFigures(const LegacyBenchOutput &out);
 // model of each; returns false when a model could not be made.
 bool legacyToSumoFigures(const LegacyBenchOutput &out);
 
+// Loads a document of objects without ids twice, once with its next new id
+// in the range of ids and once at the end of the range (every new id is then
+// the free one nearest the lowest), and prints the ratio of the two loads,
+// which stays near 1 when a new id costs amortised constant time. False when
+// a load failed or the ids came out otherwise.
+bool legacyIdsPastTheEndFigures(const LegacyBenchOutput &out, int objects);
+
 // Times the build of grids of 15 x 15, 30 x 30 and 60 x 60 junctions through
 // the API, and on the two larger ones one node drag step and one lane-width
 // edit, each with the geometry pass it starts; counts the points converted

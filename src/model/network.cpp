@@ -43,6 +43,20 @@ QVector<QPointer<QObject>> guarded(const QObjectList &objects)
     return list;
 }
 
+// Registers the NetObject children of obj with network, in child order; a
+// hook that deletes obj ends the walk.
+void addChildItems(Network *network, NetObject *obj)
+{
+    const QPointer<NetObject> self(obj);
+    const QVector<QPointer<QObject>> kids = guarded(obj->children());
+    for (const QPointer<QObject> &child : kids) {
+        if (!self)
+            break;
+        if (child && child->parent() == obj)
+            network->addItem(qobject_cast<NetObject *>(child.data()), 0);
+    }
+}
+
 // Deleting one object may take others of the list with it.
 void deleteAll(const QVector<QPointer<QObject>> &objects)
 {
@@ -187,6 +201,7 @@ void Network::clear()
         emit changed(false);
     }
     d->registry.clear();
+    d->freeIds.reset();
     d->removedIds.clear();
     d->newItemId = -1;
     setObjectName(QString());
@@ -294,19 +309,35 @@ void Network::addItem(NetObject *obj, int id)
     // Below the lowest id the network could hand out none below it.
     if (obj->m_id < lowestObjectId)
         obj->m_id = 0;
+    // A fresh id: one that no object holds and the document being read
+    // does not name.
     const auto newId = [d]() {
-        return KavKernel::takeNewId(d->newItemId, lowestObjectId, d->registry);
-    };
-    if (obj->m_id == 0) {
+        int id = 0;
         do {
-            obj->m_id = newId();
-        } while (d->registry.contains(obj->m_id));
+            id = KavKernel::takeNewId(d->newItemId, lowestObjectId, d->registry, d->freeIds);
+        } while (d->registry.contains(id) || (d->reservedIds && d->reservedIds->contains(id)));
+        return id;
+    };
+    // While a document is read, an object that needs a fresh id gets it once
+    // every id the document names is registered: a fresh id taken earlier
+    // may be the id of an object further on, which would then be renumbered
+    // away from the references to it. Its children are registered meanwhile.
+    if (d->freshIdObjects) {
+        NetObject *holder = obj->m_id != 0 ? d->registry.value(obj->m_id) : nullptr;
+        if (obj->m_id == 0 || (holder && holder != obj)) {
+            d->freshIdObjects->append(obj);
+            addChildItems(this, obj);
+            return;
+        }
+    }
+    if (obj->m_id == 0) {
+        obj->m_id = newId();
     } else if (obj->m_id <= d->newItemId) {
         d->newItemId = obj->m_id - 1;
     }
     // An object registered again under another id leaves its former entry.
-    if (previousId != obj->m_id)
-        d->registry.remove(previousId, obj);
+    if (previousId != obj->m_id && d->registry.remove(previousId, obj))
+        d->freeIds.released(previousId);
 
     NetObject *holder = d->registry.value(obj->m_id);
     if (holder != obj) {
@@ -327,9 +358,7 @@ void Network::addItem(NetObject *obj, int id)
         if (holder) {
             if (d->warnDuplicateIds && !(custom && id == 0))
                 emit warning(tr("item with id %1 already exist in network").arg(obj->m_id));
-            do {
-                obj->m_id = newId();
-            } while (d->registry.contains(obj->m_id));
+            obj->m_id = newId();
         }
         d->registry.insert(obj->m_id, obj);
         static const QMetaMethod destroyedSignal = QMetaMethod::fromSignal(&NetObject::beforeDestroyed);
@@ -345,14 +374,7 @@ void Network::addItem(NetObject *obj, int id)
         }
     }
 
-    const QPointer<NetObject> self(obj);
-    const QVector<QPointer<QObject>> kids = guarded(obj->children());
-    for (const QPointer<QObject> &child : kids) {
-        if (!self)
-            break;
-        if (child && child->parent() == obj)
-            addItem(qobject_cast<NetObject *>(child.data()), 0);
-    }
+    addChildItems(this, obj);
 }
 
 void Network::connectChanges(QObject *obj)
@@ -536,7 +558,8 @@ void Network::beforeObjectRemovedSlot(NetObject *obj)
     if (d->destroying)
         return;
     const int id = obj->id();
-    d->registry.remove(id, obj);
+    if (d->registry.remove(id, obj))
+        d->freeIds.released(id);
     emit objectRemoved(obj);
     if (!d->changed) {
         d->changed = true;

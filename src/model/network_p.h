@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -109,6 +110,14 @@ public:
     bool sourceProjectionDiffers = false;
     // Next id for an object without one; below every registered id.
     int newItemId = -1;
+    // Where new ids come from once newItemId has passed the lowest id.
+    KavKernel::FreeIdSearch freeIds;
+    // While a document is read: its objects that take a fresh id, which
+    // they get once every id the document names is registered.
+    QList<QPointer<NetObject>> *freshIdObjects = nullptr;
+    // While a joining load reads a document: the ids it names that no object
+    // holds yet, which no object takes as a fresh id.
+    const QSet<int> *reservedIds = nullptr;
     bool removeEmptyEdges = true;
     bool trackRemovedObjects = true;
     bool loading = false;

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace Kavrela {
 
@@ -191,10 +192,81 @@ bool Network::load(QXmlStreamReader &reader, bool join)
     return join ? joinDocument(reader) : readDocument(reader, false);
 }
 
+namespace {
+
+// The ids that elements of the document carry and no object of the
+// registry holds: a joining load hands none of them to an object as a fresh
+// id, so that the element further on that names one gets it. A top-level
+// element of no listed class is a custom object, which takes a fresh id
+// whatever its elements carry.
+QSet<int> idsNamedBy(const DocumentCopy &document, const KavKernel::IdTable<NetObject> &registry)
+{
+    QSet<int> ids;
+    DocumentCopy::Reader copy(document);
+    QXmlStreamReader &reader = copy.reader();
+    int depth = 0;
+    int customDepth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (depth == customDepth)
+                customDepth = 0;
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        if (depth == 2 && !rowForElement(reader.name()))
+            customDepth = depth;
+        if (customDepth != 0)
+            continue;
+        bool ok = false;
+        const int id = reader.attributes().value(QLatin1String("id")).toInt(&ok);
+        if (ok && id != 0 && id >= lowestObjectId && !registry.contains(id))
+            ids.insert(id);
+    }
+    return ids;
+}
+
+// Keeps the ids of a document free while a network reads it.
+class ReservedIds
+{
+public:
+    ReservedIds(NetworkPrivate *d, const QSet<int> *ids)
+        : m_d(d), m_outer(std::exchange(d->reservedIds, ids))
+    {
+    }
+    ~ReservedIds() { m_d->reservedIds = m_outer; }
+    ReservedIds(const ReservedIds &) = delete;
+    ReservedIds &operator=(const ReservedIds &) = delete;
+
+private:
+    NetworkPrivate *m_d;
+    const QSet<int> *m_outer;
+};
+
+} // namespace
+
 bool NetworkPrivate::joinOwnDocument(Network *network, QXmlStreamReader &reader)
 {
-    network->d_func()->errorString.clear();
-    return network->readDocument(reader, true);
+    NetworkPrivate *d = network->d_func();
+    d->errorString.clear();
+    // Ids handed out counting down lie below every id the network handed
+    // out before; once the count has passed the lowest id, a fresh id is
+    // the free one nearest the lowest, which the document may name further
+    // on.
+    if (d->newItemId >= lowestObjectId)
+        return network->readDocument(reader, true);
+    const DocumentCopy document(reader);
+    if (document.documentTypeRefused() || !document.syntaxError().isEmpty()) {
+        d->errorString = document.syntaxError();
+        return false;
+    }
+    const QSet<int> named = idsNamedBy(document, d->registry);
+    const ReservedIds reserved(d, &named);
+    DocumentCopy::Reader copy(document);
+    return network->readDocument(copy.reader(), true);
 }
 
 // A joining load is first tried on a copy of the network: paste, undo and
@@ -211,9 +283,11 @@ bool Network::joinDocument(QXmlStreamReader &reader)
         return false;
     }
 
+    const QSet<int> named = idsNamedBy(document, d->registry);
     {
         Network trial;
         if (copyInto(&trial)) {
+            const ReservedIds reserved(trial.d_func(), &named);
             DocumentCopy::Reader copy(document);
             if (!trial.readDocument(copy.reader(), true)) {
                 d->errorString = trial.errorString();
@@ -225,6 +299,7 @@ bool Network::joinDocument(QXmlStreamReader &reader)
         d->errorString = document.syntaxError();
         return false;
     }
+    const ReservedIds reserved(d, &named);
     DocumentCopy::Reader copy(document);
     return readDocument(copy.reader(), true);
 }
@@ -293,6 +368,15 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
     const bool hadProjection = d->geoUtil->isInit();
     const QByteArray keptProjection = d->keptProjection;
 
+    // The objects of a plain load that take a fresh id get it when the
+    // whole document is read (a joining load keeps the ids its document
+    // names free instead, see joinDocument).
+    QList<QPointer<NetObject>> freshIdObjects;
+    QList<QPointer<NetObject>> *const outerFreshIdObjects =
+        std::exchange(d->freshIdObjects, join ? nullptr : &freshIdObjects);
+    const int formerNewItemId = d->newItemId;
+    const KavKernel::FreeIdSearch formerFreeIds = d->freeIds;
+
     bool fullData = false;
     QString error = KavKernel::readTokens(
         reader, d->breakRequested,
@@ -307,6 +391,12 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
             return true;
         },
         tr("Error xml row %1, column %2: %3"), tr("Loading breaked"), documentTypeRefusal());
+    d->freshIdObjects = outerFreshIdObjects;
+    // An object listed more than once has its id from the first time.
+    for (const QPointer<NetObject> &obj : qAsConst(freshIdObjects)) {
+        if (obj)
+            addItem(obj.data(), 0);
+    }
     d->loading = false;
     if (join && d->sourceProjectionDiffers) {
         d->geoUtil->setSourceProjectionStr(geographicSource);
@@ -331,6 +421,8 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
             if (!hadProjection && d->geoUtil->isInit())
                 d->geoUtil->clear();
             d->keptProjection = keptProjection;
+            d->newItemId = formerNewItemId;
+            d->freeIds = formerFreeIds;
         } else {
             clear();
         }
@@ -596,8 +688,8 @@ bool Network::join(const QString &fileName)
     Q_D(Network);
     d->errorString.clear();
     return KavKernel::joinDocumentFile<Network, NetObject>(
-        this, fileName, QStringLiteral("kavrela-join-XXXXXX.xml"), d->newItemId, d->registry,
-        [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString);
+        this, fileName, QStringLiteral("kavrela-join-XXXXXX.xml"), d->newItemId, lowestObjectId,
+        d->freeIds, d->registry, [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString);
 }
 
 bool Network::join(Network *other)
@@ -679,7 +771,7 @@ bool Network::updateIds(const QMap<QString, QVariant> &ids)
     // The entries are checked in key order against the registry as the
     // entries before them leave it; nothing changes unless all of them can
     // be applied.
-    return KavKernel::updateRegistryIds<NetObject>(
+    const bool updated = KavKernel::updateRegistryIds<NetObject>(
         ids, d->registry, lowestObjectId, [](NetObject *obj, int id) { obj->m_id = id; },
         [](const KavKernel::IdMoveRefusal &refusal) {
             if (refusal.reason == KavKernel::IdMoveRefusal::Taken)
@@ -689,6 +781,10 @@ bool Network::updateIds(const QMap<QString, QVariant> &ids)
                 .arg(refusal.oldId);
         },
         &d->errorString);
+    // The ids let go of are looked for again.
+    if (updated)
+        d->freeIds.reset();
+    return updated;
 }
 
 } // namespace Kavrela

@@ -484,8 +484,17 @@ void SUMONetPrivate::makeBusStops(SUMOEdge *edge)
         if (!lane)
             continue;
         const QList<PtStop *> stops = lane->findChildren<PtStop *>();
-        for (PtStop *stop : stops)
+        // A lane with less room than the shortest stop (a short lane that its
+        // junctions take up) holds none: SUMO refuses a stop beyond its lane.
+        const double room = SUMOBusStopPrivate::room(sumoLane.data());
+        for (PtStop *stop : stops) {
+            if (!(room >= SUMOBusStop::shortest)) {
+                qWarning("SUMONet: bus stop %s: its lane %s is too short to hold it: left out",
+                         qPrintable(stop->printableName()), qPrintable(sumoLane->id()));
+                continue;
+            }
             busStops.append(new SUMOBusStop(stop, sumoLane));
+        }
     }
 }
 

@@ -22,6 +22,7 @@ set(names
   destroy_s
   xml_elements xml_floor_s load_s load_ratio_to_xml_floor loaded_objects
   loaded_network_mb loaded_bytes_per_object
+  ids_past_end_objects ids_in_range_load_s ids_past_end_load_s ids_past_end_load_ratio
   xml_floor_full_s load_full_s load_full_ratio_to_xml_floor
   derived_geometry_first_s derived_geometry_cached_s
   route_found route_edges route_ms route_again_ms route_candidate_edges

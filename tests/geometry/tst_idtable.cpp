@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <map>
+#include <set>
 #include <random>
 
 namespace {
@@ -37,6 +38,19 @@ bool same(const KavKernel::IdTable<Obj> &table, const std::map<int, Obj *> &map,
     table.forEach([&](int id, Obj *obj) { twice = !seen.emplace(id, obj).second || twice; });
     return !twice && seen == map;
 }
+
+// The registry of a network as the search for free ids sees it, counting
+// the look-ups: the work of a search.
+struct CountingRegistry
+{
+    std::set<int> ids;
+    mutable qint64 lookups = 0;
+    bool contains(int id) const
+    {
+        ++lookups;
+        return ids.count(id) != 0;
+    }
+};
 
 } // namespace
 
@@ -143,6 +157,99 @@ private slots:
         table.insert(5, nullptr);
         QVERIFY(table.isEmpty());
         QVERIFY(!table.contains(5));
+    }
+
+    // Once the next new id has passed the lowest, a new object takes the
+    // free id nearest the lowest, also after objects have gone and ids were
+    // moved, and a network of n objects given ids one by one looks up a
+    // number of ids in proportion to n (a search from the lowest up each
+    // time looks up about n * n / 2).
+    void freeIdSearch_data()
+    {
+        QTest::addColumn<int>("objects");
+        QTest::addColumn<int>("removeShare");
+        QTest::newRow("ids handed out one after another") << 20000 << 0;
+        QTest::newRow("objects going on the way") << 20000 << 30;
+        QTest::newRow("most objects going") << 5000 << 60;
+    }
+    void freeIdSearch()
+    {
+        QFETCH(int, objects);
+        QFETCH(int, removeShare);
+        const int lowest = -(1 << 30);
+        std::mt19937 random(uint(objects + removeShare));
+        std::uniform_int_distribution<int> percent(0, 99);
+        CountingRegistry registry;
+        // A document set the next new id at the lowest and held the lowest
+        // id and a few above it.
+        for (int id : {lowest, lowest + 1, lowest + 3, lowest + 7})
+            registry.ids.insert(id);
+        int nextNewId = lowest - 1;
+        KavKernel::FreeIdSearch search;
+        // The free ids of the part of the range the network reaches, the
+        // lowest first.
+        std::set<int> free;
+        for (int id = lowest; id < lowest + 2 * objects + 16; ++id) {
+            if (!registry.ids.count(id))
+                free.insert(id);
+        }
+        std::vector<int> held(registry.ids.cbegin(), registry.ids.cend());
+        int taken = 0;
+        int released = 0;
+        for (int step = 0; taken < objects; ++step) {
+            if (!held.empty() && percent(random) < removeShare) {
+                const size_t at = size_t(random() % held.size());
+                const int id = held[at];
+                held[at] = held.back();
+                held.pop_back();
+                registry.ids.erase(id);
+                free.insert(id);
+                search.released(id);
+                ++released;
+            } else {
+                const int expected = *free.begin();
+                const int id = KavKernel::takeNewId(nextNewId, lowest, registry, search);
+                QCOMPARE(id, expected);
+                free.erase(id);
+                registry.ids.insert(id);
+                held.push_back(id);
+                ++taken;
+            }
+            // A move of ids starts the search again.
+            if (step == objects / 2 && !held.empty()) {
+                const int moved = held.front();
+                registry.ids.erase(moved);
+                free.insert(moved);
+                registry.ids.insert(moved + 5 * objects);
+                held.front() = moved + 5 * objects;
+                search.reset();
+            }
+        }
+        QCOMPARE(nextNewId, lowest - 1);
+        // Every id passed once, every id let go of looked up a few times,
+        // the one start again after the move (it passes at most every id).
+        const qint64 bound = 3 * qint64(taken) + 3 * qint64(released) + 2 * qint64(taken) + 16;
+        QVERIFY2(registry.lookups <= bound,
+                 qPrintable(QStringLiteral("%1 look-ups for %2 ids").arg(registry.lookups).arg(taken)));
+    }
+
+    // Within the range the next new id counts down, whatever the registry
+    // holds; the search is not asked.
+    void newIdsCountDownWithinTheRange()
+    {
+        CountingRegistry registry;
+        registry.ids.insert(-5);
+        KavKernel::FreeIdSearch search;
+        int nextNewId = -4;
+        QCOMPARE(KavKernel::takeNewId(nextNewId, -6, registry, search), -4);
+        QCOMPARE(KavKernel::takeNewId(nextNewId, -6, registry, search), -5);
+        QCOMPARE(KavKernel::takeNewId(nextNewId, -6, registry, search), -6);
+        QCOMPARE(registry.lookups, qint64(0));
+        QCOMPARE(nextNewId, -7);
+        // Past the lowest: the free id nearest to it, each one once.
+        QCOMPARE(KavKernel::takeNewId(nextNewId, -6, registry, search), -6);
+        QCOMPARE(KavKernel::takeNewId(nextNewId, -6, registry, search), -4);
+        QCOMPARE(nextNewId, -7);
     }
 };
 

@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -1026,6 +1027,102 @@ private slots:
         QCOMPARE(saveWhole(again), saved);
         QCOMPARE(objectsOf(again, "Kavrela::PointObject").size(),
                  objectsOf(net, "Kavrela::PointObject").size());
+    }
+
+    // Once an object holds the lowest id, the free id nearest to it is what
+    // an object read without id takes; an object further on in the document
+    // that holds that id keeps it, and references to it find it.
+    void idsNamedFurtherOnKeepTheirObjects_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("classes");
+        const QByteArray lowestPoint = "<PointObject id=\"-1073741824\" pos=\"1,1\"/>\n";
+        QTest::newRow("custom child before the node it would renumber")
+            << QByteArray()
+            << networkDocument(
+                   "<Node id=\"-1073741824\" pos=\"0,0\" type=\"DeadEnd\"><Note/></Node>\n"
+                   "<Node id=\"-1073741823\" pos=\"100,0\" type=\"DeadEnd\"/>\n"
+                   "<Edge id=\"-1073741822\" from=\"-1073741824\" to=\"-1073741823\" "
+                   "lanes_offset=\"1.750\"><Lane id=\"-1073741821\" width=\"3.500\">"
+                   "<Stopline id=\"-1073741820\"/><Startline id=\"-1073741819\"/></Lane></Edge>\n")
+            << "-1073741824:Node -1073741823:Node -1073741822:Edge -1073741821:Lane "
+               "-1073741820:Stopline -1073741819:Stopline -1073741818:CustomObject";
+        QTest::newRow("custom object before a point")
+            << QByteArray()
+            << networkDocument(lowestPoint + "<Box/>\n<PointObject id=\"-1073741823\" pos=\"2,2\"/>\n")
+            << "-1073741824:PointObject -1073741823:PointObject -1073741822:CustomObject";
+        QTest::newRow("point without id before a point")
+            << QByteArray()
+            << networkDocument(lowestPoint + "<PointObject pos=\"3,3\"/>\n"
+                               "<PointObject id=\"-1073741823\" pos=\"2,2\"><Note/></PointObject>\n")
+            << "-1073741824:PointObject -1073741823:PointObject -1073741822:PointObject "
+               "-1073741821:CustomObject";
+        QTest::newRow("joined custom object before a point")
+            << networkDocument(lowestPoint)
+            << networkDocument("<Box/>\n<PointObject id=\"-1073741823\" pos=\"2,2\"/>\n")
+            << "-1073741824:PointObject -1073741823:PointObject -1073741822:CustomObject";
+        QTest::newRow("joined custom child before a point")
+            << networkDocument(lowestPoint)
+            << networkDocument("<PointObject id=\"-1073741822\" pos=\"3,3\"><Note/></PointObject>\n"
+                               "<PointObject id=\"-1073741823\" pos=\"2,2\"/>\n")
+            << "-1073741824:PointObject -1073741823:PointObject -1073741822:PointObject "
+               "-1073741821:CustomObject";
+    }
+    void idsNamedFurtherOnKeepTheirObjects()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, document);
+        QFETCH(QString, classes);
+        Network net;
+        if (!start.isEmpty())
+            QVERIFY(loadText(net, start));
+        QSignalSpy warnings(&net, &Network::warning);
+        QVERIFY2(loadText(net, document, !start.isEmpty()), qPrintable(net.errorString()));
+        QCOMPARE(warnings.count(), 0);
+        QStringList found;
+        const QList<NetObject *> objects = net.findChildren<NetObject *>();
+        QMap<int, QString> byId;
+        for (NetObject *obj : objects) {
+            QCOMPARE(net.findObject(obj->id()), obj);
+            byId.insert(obj->id(), QString::fromLatin1(obj->metaObject()->className())
+                                       .remove(QStringLiteral("Kavrela::")));
+        }
+        for (auto it = byId.constBegin(); it != byId.constEnd(); ++it)
+            found << QString::number(it.key()) + ':' + it.value();
+        QCOMPARE(found.join(' '), classes);
+        const QByteArray saved = saveWhole(net);
+        Network again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(saveWhole(again), saved);
+    }
+
+    // Past the end of the range, new objects take the free ids nearest the
+    // lowest one by one, in document order; ids that objects let go of, by
+    // going or by a replacement, are taken again, the lowest first.
+    void freeIdsNearestTheLowest()
+    {
+        const int lowest = -(1 << 30);
+        QByteArray body = "<PointObject id=\"-1073741824\" pos=\"1,1\"/>\n";
+        for (int i = 0; i < 3000; ++i)
+            body += "<PointObject pos=\"2,2\" name=\"p" + QByteArray::number(i) + "\"/>\n";
+        Network net;
+        QVERIFY(loadText(net, networkDocument(body)));
+        for (int i = 0; i < 3000; ++i) {
+            NetObject *obj = net.findObject(lowest + 1 + i);
+            QVERIFY(obj);
+            QCOMPARE(obj->objectName(), QStringLiteral("p%1").arg(i));
+        }
+        delete net.findObject(lowest + 40);
+        delete net.findObject(lowest + 7);
+        QVERIFY(net.updateIds({{QString::number(lowest + 3), 77}}));
+        QList<int> ids;
+        for (int i = 0; i < 4; ++i) {
+            auto *obj = new KavTest::TObj;
+            net.addItem(obj, 0);
+            ids << obj->id();
+        }
+        QCOMPARE(ids, (QList<int>{lowest + 3, lowest + 7, lowest + 40, lowest + 3001}));
     }
 
     // All or nothing: an entry whose new id is no number fails the whole

@@ -179,6 +179,90 @@ private slots:
         QCOMPARE(objectsOf(net, "Kavrela::PointObject").size(), 3);
     }
 
+    // At the end of the range of ids a join hands out the ids that addItem
+    // would, and the network saves a document that reads back.
+    void joinAtTheEndOfTheRange_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("joinedIds");
+        QTest::newRow("next new id one above the lowest")
+            << networkDocument("<PointObject id=\"5\" pos=\"1,1\"/>\n", " new_item_id=\"-1073741823\"")
+            << "-1073741823 -1073741824 -1073741822";
+        QTest::newRow("lowest id held")
+            << networkDocument("<PointObject id=\"-1073741824\" pos=\"1,1\"/>\n")
+            << "-1073741823 -1073741822 -1073741821";
+        QTest::newRow("lowest ids held but one")
+            << networkDocument("<PointObject id=\"-1073741824\" pos=\"1,1\"/>\n"
+                               "<PointObject id=\"-1073741822\" pos=\"1,1\"/>\n")
+            << "-1073741823 -1073741821 -1073741820";
+    }
+    void joinAtTheEndOfTheRange()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, joinedIds);
+        QTemporaryDir dir;
+        const QString path = writeFile(
+            dir, "three.xml",
+            networkDocument("<PointObject id=\"1\" name=\"a\" pos=\"1,1\"/>\n"
+                            "<PointObject id=\"2\" name=\"b\" pos=\"2,2\"/>\n"
+                            "<PointObject id=\"3\" name=\"c\" pos=\"3,3\"/>\n"));
+        Network net;
+        QVERIFY(loadText(net, document));
+        QVERIFY2(net.join(path), qPrintable(net.errorString()));
+        QStringList names;
+        for (const QString &id : joinedIds.split(' ')) {
+            NetObject *obj = net.findObject(id.toInt());
+            names << (obj ? obj->objectName() : QStringLiteral("none"));
+        }
+        QCOMPARE(names, (QStringList{"a", "b", "c"}));
+        const QByteArray saved = KavTest::saveWhole(net);
+        Network again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(KavTest::saveWhole(again), saved);
+    }
+
+    // A join that fails once the incoming objects have their ids (here: the
+    // temporary document cannot be written) leaves the next new id as it was.
+    void failedJoinKeepsNextNewId_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("counting down")
+            << networkDocument("<PointObject id=\"5\" pos=\"1,1\"/>\n", " new_item_id=\"-40\"");
+        QTest::newRow("one above the lowest")
+            << networkDocument("<PointObject id=\"5\" pos=\"1,1\"/>\n", " new_item_id=\"-1073741823\"");
+        QTest::newRow("lowest id held")
+            << networkDocument("<PointObject id=\"-1073741824\" pos=\"1,1\"/>\n");
+    }
+    void failedJoinKeepsNextNewId()
+    {
+        QFETCH(QByteArray, document);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "part.xml", joinedDocument);
+        Network net;
+        QVERIFY(loadText(net, document));
+        const QByteArray before = KavTest::saveWhole(net);
+        {
+            QVERIFY(QDir(dir.path()).mkdir("locked"));
+            const KavTest::ReadOnlyDirectory locked(dir.filePath("locked"));
+            if (locked.writable())
+                QSKIP("a directory cannot be made unwritable here");
+            const QByteArray kept = qgetenv("TMPDIR");
+            qputenv("TMPDIR", QFile::encodeName(dir.filePath("locked")));
+            const bool joined = net.join(path);
+            qputenv("TMPDIR", kept);
+            QVERIFY(!joined);
+        }
+        QCOMPARE(KavTest::saveWhole(net), before);
+        // The next object takes the id it would have taken before.
+        auto *later = new KavTest::TObj;
+        net.addItem(later, 0);
+        Network reference;
+        QVERIFY(loadText(reference, before));
+        auto *expected = new KavTest::TObj;
+        reference.addItem(expected, 0);
+        QCOMPARE(later->id(), expected->id());
+    }
+
     void joinObjectErrors()
     {
         Network net;

@@ -682,6 +682,40 @@ private slots:
         QCOMPARE(root.children.at(0).value("id"), QStringLiteral("Halt"));
         QCOMPARE(root.children.at(1).value("id"), QStringLiteral("Back"));
     }
+
+    // A stop of no length or of a negative one is written the shortest SUMO
+    // places, a metre, on its lane; sumo refuses a stop whose start is not
+    // before its end.
+    void shortStopsAreAMetreLong_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::newRow("no length") << 0.0 << 60.0 << 59.5 << 60.5;
+        QTest::newRow("negative length") << -5.0 << 60.0 << 59.5 << 60.5;
+        QTest::newRow("half a metre") << 0.5 << 60.0 << 59.5 << 60.5;
+        QTest::newRow("a metre and a half") << 1.5 << 60.0 << 59.25 << 60.75;
+    }
+    void shortStopsAreAMetreLong()
+    {
+        QFETCH(double, length);
+        QFETCH(double, distance);
+        QFETCH(double, start);
+        QFETCH(double, end);
+        Network net;
+        const StraightRoad r = buildStraightRoad(&net);
+        addStop(&net, r.westbound->lane(0), QStringLiteral("Short"), distance, length);
+        SUMONetPrivate model(&net);
+        SUMOBusStop *stop = nullptr;
+        for (SUMOBusStop *s : qAsConst(model.busStops)) {
+            if (s->id() == QLatin1String("Short"))
+                stop = s;
+        }
+        QVERIFY(stop);
+        QCOMPARE(stop->startPos(), start);
+        QCOMPARE(stop->endPos(), end);
+    }
 };
 
 class TestSUMODetectorFile : public QObject

@@ -9,6 +9,7 @@
 #include "tablenets.h"
 #include "testregistry.h"
 
+#include "control/ptstop.h"
 #include "sumo/sumonet.h"
 
 #include <QDir>
@@ -22,7 +23,13 @@ using ProgramRun::run;
 
 namespace {
 
-enum Case { LoopUnderCrosswalk, JoinedWithoutGeometry, JoinedWithoutLengths, DetectorsBeyond };
+enum Case {
+    LoopUnderCrosswalk,
+    JoinedWithoutGeometry,
+    JoinedWithoutLengths,
+    DetectorsBeyond,
+    StopsWithoutLength
+};
 
 // The warnings the export gives while one is alive, beside the usual handling.
 class WarningLog
@@ -134,6 +141,17 @@ void buildCase(Network *net, Case which, QStringList *named)
         }
         break;
     }
+    case StopsWithoutLength:
+        // A stop of no length and one of a negative length on every lane.
+        for (Lane *lane : net->findChildren<Lane *>()) {
+            for (const double length : {0.0, -5.0}) {
+                auto *stop = new PtStop(lane);
+                stop->setDistance(length == 0 ? 20 : 40);
+                stop->setLength(length);
+                net->addItem(stop, 0);
+            }
+        }
+        break;
     case LoopUnderCrosswalk: {
         // An edge from the junction round a block back to it, a crosswalk
         // over it.
@@ -172,6 +190,7 @@ private slots:
         // Kept on their lanes, left out or refused: each names the detector.
         QTest::newRow("detectors beyond their lanes")
             << int(DetectorsBeyond) << "^SUMO export: .*detector";
+        QTest::newRow("bus stops of no or a negative length") << int(StopsWithoutLength) << "";
     }
     void acceptedBySumoAndNetconvert()
     {
@@ -231,10 +250,15 @@ private slots:
                     QVERIFY2(named.match(text).hasMatch(), qPrintable(text));
             }
         }
-        // SUMO loads the network and its detectors.
+        // SUMO loads the network, its detectors and its bus stops.
         QStringList arguments = {"-n", exporter->netFileName(), "--end", "1", "--no-step-log"};
-        if (QFileInfo::exists(QDir(dir.path()).filePath(exporter->detectorFileName())))
-            arguments << "-a" << exporter->detectorFileName();
+        QStringList additionals;
+        for (const QString &file : {exporter->detectorFileName(), exporter->busStopsFileName()}) {
+            if (QFileInfo::exists(QDir(dir.path()).filePath(file)))
+                additionals << file;
+        }
+        if (!additionals.isEmpty())
+            arguments << "-a" << additionals.join(',');
         const Run sumo = run(m_sumo, dir.path(), arguments);
         VERIFY_RUN(sumo);
         // netconvert builds a network from the converter input, and SUMO

@@ -4,9 +4,12 @@
 // replacements.
 #pragma once
 
+#include "geometry/kernel/idtable.h"
+
 #include <QFileDevice>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -171,14 +174,16 @@ bool throughTemporaryDocument(const QString &nameTemplate, const WriteDocument &
                               QString *errorString);
 
 // Joins a document file into self: the file is read into a new network of
-// the same class, every object of it takes the next new id of self that no
-// registered object holds (setId(obj, id); nextNewId counts down), and the
+// the same class, every object of it takes a new id of self as addItem gives
+// one (takeNewId; setId(obj, id)) that no registered object holds, and the
 // result is read into self with a joining load through a temporary document
 // (nameTemplate). readingDone, when given, runs when the new network has
-// been read and written, before self reads.
+// been read and written, before self reads. A join that fails leaves the
+// next new id and the search for free ids as they were.
 template <class Net, class Obj, class Registry, class SetId>
 bool joinDocumentFile(Net *self, const QString &fileName, const QString &nameTemplate,
-                      int &nextNewId, const Registry &registry, SetId setId, QString *errorString,
+                      int &nextNewId, int lowest, FreeIdSearch &search, const Registry &registry,
+                      SetId setId, QString *errorString,
                       const std::function<void()> &readingDone = nullptr)
 {
     Net incoming;
@@ -188,17 +193,24 @@ bool joinDocumentFile(Net *self, const QString &fileName, const QString &nameTem
             readingDone();
         return false;
     }
+    const int formerNextNewId = nextNewId;
+    const FreeIdSearch formerSearch = search;
     // Fresh ids of this network for every incoming object, so that none of
     // them meets an object of this network; references follow the objects.
+    // The ids handed out here are registered only by the joining load: each
+    // one is taken once (the counter and the search pass it).
     const QList<Obj *> objects = incoming.template findChildren<Obj *>();
+    QSet<int> handedOut;
+    handedOut.reserve(objects.size());
     for (Obj *obj : objects) {
         int id = 0;
         do {
-            id = nextNewId--;
-        } while (registry.contains(id));
+            id = takeNewId(nextNewId, lowest, registry, search);
+        } while (registry.contains(id) || handedOut.contains(id));
+        handedOut.insert(id);
         setId(obj, id);
     }
-    return throughTemporaryDocument(
+    const bool joined = throughTemporaryDocument(
         nameTemplate,
         [&](QXmlStreamWriter &writer) {
             if (incoming.save(writer, true, false))
@@ -212,6 +224,12 @@ bool joinDocumentFile(Net *self, const QString &fileName, const QString &nameTem
             return self->load(path, true);
         },
         errorString);
+    if (!joined) {
+        // A failed joining load registered nothing it keeps.
+        nextNewId = formerNextNewId;
+        search = formerSearch;
+    }
+    return joined;
 }
 
 // Writes the dynamic properties of the network whose text is not empty as

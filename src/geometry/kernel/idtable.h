@@ -8,6 +8,10 @@
 
 #include "geometry/kernel/opentable.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace KavKernel {
 
 template <class T>
@@ -83,19 +87,75 @@ private:
     Table m_table;
 };
 
+// The search for the free id nearest the lowest, for a network whose next
+// new id has passed the lowest id. It resumes where it stopped: every id from
+// the lowest up to that point was held when the search passed it, and the
+// ids below it that the network has let go of since wait in a heap, the
+// lowest first. Each id is passed once, so a new id costs amortised constant
+// time (a reused id the heap's logarithm of the ids waiting) instead of a
+// search from the lowest up. The network tells it of every id it lets go of
+// (released()) and starts it again (reset()) where it drops or moves ids
+// wholesale.
+class FreeIdSearch
+{
+public:
+    // The lowest free id; the search passes it, so that it is not handed
+    // out again before it has been let go of again.
+    template <class Registry>
+    int take(int lowest, const Registry &registry)
+    {
+        if (!m_started) {
+            m_started = true;
+            m_resume = lowest;
+            m_freed.clear();
+        }
+        while (!m_freed.empty()) {
+            const int id = m_freed.front();
+            // An id let go of more than once waits more than once.
+            while (!m_freed.empty() && m_freed.front() == id) {
+                std::pop_heap(m_freed.begin(), m_freed.end(), std::greater<int>());
+                m_freed.pop_back();
+            }
+            if (!registry.contains(id))
+                return id;
+        }
+        while (registry.contains(m_resume))
+            ++m_resume;
+        return m_resume++;
+    }
+
+    // The registry no longer holds id.
+    void released(int id)
+    {
+        if (!m_started || id >= m_resume)
+            return;
+        m_freed.push_back(id);
+        std::push_heap(m_freed.begin(), m_freed.end(), std::greater<int>());
+    }
+
+    // The next search starts from the lowest id again.
+    void reset()
+    {
+        m_started = false;
+        m_freed.clear();
+    }
+
+private:
+    bool m_started = false;
+    int m_resume = 0;
+    std::vector<int> m_freed;
+};
+
 // The id a network gives a new object: its next new id, counting down, while
 // that lies in the range of ids; once the range is used up (a document may
 // set the next new id at the lowest one), the free id nearest the lowest,
 // since an id further down would not read back.
 template <class Registry>
-int takeNewId(int &nextNewId, int lowest, const Registry &registry)
+int takeNewId(int &nextNewId, int lowest, const Registry &registry, FreeIdSearch &search)
 {
     if (nextNewId >= lowest)
         return nextNewId--;
-    int id = lowest;
-    while (registry.contains(id))
-        ++id;
-    return id;
+    return search.take(lowest, registry);
 }
 
 } // namespace KavKernel

@@ -95,6 +95,7 @@ void Kavrel::clear()
         emit changed(false);
     }
     d->registry.clear();
+    d->freeIds.reset();
     d->edgeUsers.clear();
     d->removedIds.clear();
     d->removedIdSet.clear();
@@ -116,7 +117,7 @@ void Kavrel::addItem(NetObject *obj, int id)
     if (obj->m_id < lowestObjectId)
         obj->m_id = 0;
     const auto newId = [this]() {
-        return KavKernel::takeNewId(d->nextNewId, lowestObjectId, d->registry);
+        return KavKernel::takeNewId(d->nextNewId, lowestObjectId, d->registry, d->freeIds);
     };
     if (obj->m_id == 0) {
         obj->m_id = newId();
@@ -300,13 +301,16 @@ void Kavrel::beforeObjectRemovedSlot(NetObject *obj)
     }
     if (d->registry.value(id) == obj) {
         d->registry.remove(id);
+        d->freeIds.released(id);
     } else {
         // The id changed after registration: drop the entry by its object.
         for (auto it = d->registry.begin(); it != d->registry.end();) {
-            if (it.value() == obj)
+            if (it.value() == obj) {
+                d->freeIds.released(it.key());
                 it = d->registry.erase(it);
-            else
+            } else {
                 ++it;
+            }
         }
     }
     emit objectRemoved(obj);

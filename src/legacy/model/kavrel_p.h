@@ -3,6 +3,7 @@
 
 #include KAV_GENERATION_HEADER
 #include "geometry/kernel/documentfile.h"
+#include "geometry/kernel/idtable.h"
 #include "model/common/childorder_p.h"
 
 #include <QByteArray>
@@ -43,6 +44,8 @@ public:
     std::function<void(qlonglong)> loadProgress;
     int version = 0;
     int nextNewId = -1;
+    // Where new ids come from once nextNewId has passed the lowest id.
+    KavKernel::FreeIdSearch freeIds;
     bool removeEmptyEdges = true;
     bool trackRemovedObjects = true;
     bool loading = false;

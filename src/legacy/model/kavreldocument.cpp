@@ -1033,8 +1033,9 @@ bool Kavrel::join(const QString &fileName)
     // plane; this network's objects are in the plane it had.
     std::unique_ptr<ProjectionPlaneKeeper> plane(new ProjectionPlaneKeeper);
     return KavKernel::joinDocumentFile<Kavrel, NetObject>(
-        this, fileName, QStringLiteral("kavrel-join-XXXXXX.kvl"), d->nextNewId, d->registry,
-        [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString, [&plane] { plane.reset(); });
+        this, fileName, QStringLiteral("kavrel-join-XXXXXX.kvl"), d->nextNewId, lowestObjectId,
+        d->freeIds, d->registry, [](NetObject *obj, int id) { obj->m_id = id; }, &d->errorString,
+        [&plane] { plane.reset(); });
 }
 
 bool Kavrel::updateIds(const QMap<QString, QVariant> &ids)
@@ -1046,7 +1047,11 @@ bool Kavrel::updateIds(const QMap<QString, QVariant> &ids)
                    ? tr("Object with id=%1 already exist").arg(refusal.newId)
                    : tr("Invalid new id '%1' for object with id=%2").arg(refusal.value).arg(refusal.oldId);
     };
-    return KavKernel::updateRegistryIds<NetObject>(ids, d->registry, lowestObjectId,
-                                                   [](NetObject *obj, int id) { obj->m_id = id; },
-                                                   refused, &d->errorString);
+    const bool updated = KavKernel::updateRegistryIds<NetObject>(
+        ids, d->registry, lowestObjectId, [](NetObject *obj, int id) { obj->m_id = id; }, refused,
+        &d->errorString);
+    // The ids let go of are looked for again.
+    if (updated)
+        d->freeIds.reset();
+    return updated;
 }

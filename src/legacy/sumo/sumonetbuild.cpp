@@ -25,6 +25,7 @@ namespace {
 
 const double minCutGap = 6.0;
 const double splitJunctionGap = 3.0;
+
 const double walkingAreaWidth = 6.0;
 const double walkingAreaSpeed = 1.6;
 
@@ -48,6 +49,14 @@ namespace {
 bool isLoop(Edge *edge)
 {
     return edge->start() && edge->start() == edge->end();
+}
+
+// Whether SUMO builds a lane along the shape: it refuses a lane written
+// without points ("Shape of lane ... is broken") with the network, and takes
+// one of a single point, which the writer gives twice.
+bool hasShapeForSumo(const GeoPolyline &shape)
+{
+    return !shape.points().isEmpty();
 }
 
 bool isDeadEnd(const SUMOJunction *junction)
@@ -300,14 +309,19 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
 
     if (cuts.isEmpty()) {
         auto *sumoEdge = new SUMOEdge(edge, first, last);
-        edgeMap.insert(edge, sumoEdge);
-        edges.append(sumoEdge);
         const QList<QSharedPointer<SUMOLane>> lanes = sumoEdge->lanes();
         QList<int> unused;
         for (int j = 0; j < lanes.size(); ++j) {
             Lane *lane = lanes.at(j)->lane();
             // A lane without splits answers its own classes (the defaults).
             if (!lane || lane->allowed() == 0) {
+                unused << j;
+                continue;
+            }
+            if (!hasShapeForSumo(lanes.at(j)->shape())) {
+                qWarning("SUMONet: edge %s: lane %s has no shape from %s to %s: left out",
+                         qPrintable(edge->printableName()), qPrintable(lane->printableName()),
+                         qPrintable(sumoEdge->from()), qPrintable(sumoEdge->to()));
                 unused << j;
                 continue;
             }
@@ -318,6 +332,16 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
             for (PtStop *stop : stopsOf(lane))
                 addStop(busStops, stop, lanes.at(j));
         }
+        // SUMO takes no edge without lanes (its simulation fails on one).
+        if (unused.size() == lanes.size()) {
+            qWarning("SUMONet: edge %s has no lane that is open to any class and has a shape: "
+                     "left out",
+                     qPrintable(edge->printableName()));
+            delete sumoEdge;
+            return;
+        }
+        edgeMap.insert(edge, sumoEdge);
+        edges.append(sumoEdge);
         std::sort(unused.begin(), unused.end());
         for (int k = unused.size() - 1; k >= 0; --k)
             sumoEdge->removeLane(unused.at(k));
@@ -355,8 +379,6 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                                    loop ? shape.part(pieceStart, pieceEnd, true)
                                         : shape.part(start->pos(), end->pos(), true),
                                    -1);
-        edgeMap.insert(edge, piece);
-        edges.append(piece);
 
         for (Lane *lane : qAsConst(runLanes)) {
             double fromEnd = 0;
@@ -379,6 +401,14 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                 laneShape = lane->skeleton().part(start->pos(), end->pos(), true);
             }
             laneShape.trim(k == 0 ? 0.0 : splitJunctionGap, lastPiece ? 0.0 : splitJunctionGap);
+            // A piece no longer than the gaps at its ends, or a far lane of a
+            // wide road whose part between the cuts is none, has no shape.
+            if (!hasShapeForSumo(laneShape)) {
+                qWarning("SUMONet: edge %s: lane %s has no shape from %s to %s: left out",
+                         qPrintable(edge->printableName()), qPrintable(lane->printableName()),
+                         qPrintable(start->id()), qPrintable(end->id()));
+                continue;
+            }
             QSharedPointer<SUMOLane> sumoLane = piece->addLane(
                 split->maxSpeed(), lane->width(), laneShape, int(split->allowed()), lane->giveWay());
             for (PtStop *stop : stopsOf(lane)) {
@@ -391,6 +421,19 @@ void SUMONetPrivate::createEdges(Edge *edge, int first, int last)
                 lineLanes.insert(lane->stopline(), sumoLane);
             if (k == 0 && lane->hasStartline() && !isDeadEnd(start))
                 lineLanes.insert(lane->startline(), sumoLane);
+        }
+        // A part of the edge where no lane is open to any class (a section
+        // closed to all, or before a lane's first section) and has a shape
+        // is no SUMO edge: SUMO takes none without lanes.
+        if (piece->lanes().isEmpty()) {
+            qWarning("SUMONet: edge %s: its part from %s to %s has no lane that is open to any "
+                     "class and has a shape: left out",
+                     qPrintable(edge->printableName()), qPrintable(start->id()),
+                     qPrintable(end->id()));
+            delete piece;
+        } else {
+            edgeMap.insert(edge, piece);
+            edges.append(piece);
         }
         start = end;
     }

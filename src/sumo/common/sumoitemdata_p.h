@@ -176,6 +176,20 @@ public:
     double endPos = 0;
     double lanePos = 0;
 
+    // The room a lane gives a stop: its length, or the first lane's of its
+    // edge where that is shorter (the lanes of an edge are written with the
+    // first one's length).
+    static double room(const SUMOLane *stopLane)
+    {
+        double length = stopLane->length();
+        if (const SUMOEdge *edge = stopLane->edge()) {
+            const QList<QSharedPointer<SUMOLane>> lanes = edge->lanes();
+            if (!lanes.isEmpty())
+                length = qMin(length, lanes.constFirst()->length());
+        }
+        return length;
+    }
+
     // A stop of the given length centred at lanePos, moved back so that it
     // does not end beyond its lane, and cut to the lane where it is longer
     // than the lane or begins before it.
@@ -185,7 +199,7 @@ public:
         endPos = startPos + stopLength;
         if (!lane)
             return;
-        const double laneLength = qMax(0.0, lane->length());
+        const double laneLength = qMax(0.0, room(lane.data()));
         const double overshoot = endPos - laneLength;
         if (overshoot > 0) {
             startPos -= overshoot;
@@ -214,7 +228,10 @@ public:
         id = stop->objectName();
         if (id.isEmpty())
             id = QString::number(stop->id());
-        place(stop->length());
+        // A stop of no length (or a negative one) is written the shortest
+        // SUMO places.
+        const double length = stop->length();
+        place(length >= SUMOBusStop::shortest ? length : SUMOBusStop::shortest);
     }
 };
 

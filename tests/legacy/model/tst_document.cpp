@@ -708,6 +708,35 @@ private slots:
         QCOMPARE(saveWhole(third), withFresh);
     }
 
+    // Past the end of the range, new objects take the free ids nearest the
+    // lowest one by one, in document order; ids that objects let go of, by
+    // going or by a replacement, are taken again, the lowest first.
+    void freeIdsNearestTheLowest()
+    {
+        const int lowest = -(1 << 30);
+        QByteArray body = "<Node id=\"-1073741824\" pos=\"30.5,50.4\" type=\"DeadEnd\"/>\n";
+        for (int i = 0; i < 3000; ++i)
+            body += "<Memo text=\"m" + QByteArray::number(i) + "\"/>\n";
+        Kavrel net;
+        QVERIFY2(loadText(net, document(body)), qPrintable(net.errorString()));
+        for (int i = 0; i < 3000; ++i) {
+            NetObject *obj = net.findObject(lowest + 1 + i);
+            QVERIFY(obj);
+            QCOMPARE(obj->property("text").toString(), QStringLiteral("m%1").arg(i));
+        }
+        delete net.findObject(lowest + 40);
+        delete net.findObject(lowest + 7);
+        QVERIFY(net.updateIds({{QString::number(lowest + 3), 77}}));
+        QList<int> ids;
+        for (int i = 0; i < 4; ++i) {
+            auto *fresh = new CustomObject(&net);
+            fresh->setObjectName(QStringLiteral("Fresh"));
+            net.addItem(fresh);
+            ids << fresh->id();
+        }
+        QCOMPARE(ids, (QList<int>{lowest + 3, lowest + 7, lowest + 40, lowest + 3001}));
+    }
+
     // Through the interface: an id below the lowest counts as none, and no
     // object is renumbered below it.
     void idsAtTheLimitsInterface()

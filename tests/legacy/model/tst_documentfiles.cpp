@@ -571,6 +571,88 @@ private slots:
         QCOMPARE(joinFiles(), filesBefore);
     }
 
+    // At the end of the range of ids a join hands out the ids that addItem
+    // would, and the network saves a document that reads back.
+    void joinAtTheEndOfTheRange_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("joinedIds");
+        const QByteArray node = "<Node id=\"-1073741824\" pos=\"30.5,50.4\" type=\"DeadEnd\"/>\n";
+        QTest::newRow("next new id one above the lowest")
+            << document(QByteArray(), " version=\"0.9\" new_item_id=\"-1073741823\"")
+            << "-1073741823 -1073741824 -1073741822";
+        QTest::newRow("lowest id held") << document(node) << "-1073741823 -1073741822 -1073741821";
+    }
+    void joinAtTheEndOfTheRange()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, joinedIds);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("three.kvl"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(document("<Node id=\"1\" name=\"a\" pos=\"30.51,50.4\" type=\"DeadEnd\"/>\n"
+                            "<Node id=\"2\" name=\"b\" pos=\"30.52,50.4\" type=\"DeadEnd\"/>\n"
+                            "<Node id=\"3\" name=\"c\" pos=\"30.53,50.4\" type=\"DeadEnd\"/>\n"));
+        file.close();
+        Kavrel net;
+        QVERIFY2(loadText(net, text), qPrintable(net.errorString()));
+        QVERIFY2(net.join(path), qPrintable(net.errorString()));
+        QStringList names;
+        for (const QString &id : joinedIds.split(QLatin1Char(' '))) {
+            NetObject *obj = net.findObject(id.toInt());
+            names << (obj ? obj->objectName() : QStringLiteral("none"));
+        }
+        QCOMPARE(names, (QStringList{"a", "b", "c"}));
+        const QByteArray saved = saveWhole(net);
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(saveWhole(again), saved);
+    }
+
+    // A join that fails once the incoming objects have their ids (here: the
+    // temporary document cannot be written) leaves the next new id as it was.
+    void failedJoinKeepsNextNewId_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("counting down")
+            << document(QByteArray(), " version=\"0.9\" new_item_id=\"-40\"");
+        QTest::newRow("one above the lowest")
+            << document(QByteArray(), " version=\"0.9\" new_item_id=\"-1073741823\"");
+        QTest::newRow("lowest id held")
+            << document("<Node id=\"-1073741824\" pos=\"30.5,50.4\" type=\"DeadEnd\"/>\n");
+    }
+    void failedJoinKeepsNextNewId()
+    {
+        QFETCH(QByteArray, text);
+        Kavrel net;
+        QVERIFY2(loadText(net, text), qPrintable(net.errorString()));
+        const QByteArray before = saveWhole(net);
+        QTemporaryDir dir;
+        {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+            const ReadOnlyDirectory locked(dir.filePath(QStringLiteral("locked")));
+            if (locked.writable())
+                QSKIP("a directory cannot be made unwritable here");
+            const QByteArray kept = qgetenv("TMPDIR");
+            qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("locked"))));
+            const bool joined = net.join(fixturePath(QStringLiteral("t-junction.kvl")));
+            qputenv("TMPDIR", kept);
+            QVERIFY(!joined);
+        }
+        QCOMPARE(saveWhole(net), before);
+        // The next object takes the id it would have taken before.
+        auto *later = new CustomObject(&net);
+        later->setObjectName(QStringLiteral("Later"));
+        net.addItem(later);
+        Kavrel reference;
+        QVERIFY(loadText(reference, before));
+        auto *expected = new CustomObject(&reference);
+        expected->setObjectName(QStringLiteral("Later"));
+        reference.addItem(expected);
+        QCOMPARE(later->id(), expected->id());
+    }
+
     void failingSaveKeepsOldFile_data()
     {
         QTest::addColumn<bool>("unwritable");

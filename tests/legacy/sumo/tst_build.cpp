@@ -110,6 +110,9 @@ private slots:
         SumoFixture f;
         Edge *e = road(f, 2, 0);
         Lane *lane = e->lane(1);
+        // The lane's geometry, which a lane gets only while it has splits
+        // (one that never had it is left out, see partsSumoRefuses).
+        QVERIFY(lane->skeleton().length() > 100);
         while (lane->splitCount() > 0)
             delete lane->split(0);
         QCOMPARE(lane->splitCount(), 0);
@@ -220,6 +223,70 @@ private slots:
         QCOMPARE(laneCounts(m), (QStringList{"2s0:1", "s0s1:1", "s13:2"}));
         QCOMPARE(m.edges.at(0)->lanes().at(0)->maxSpeed(), 40.0);
         QCOMPARE(m.edges.at(1)->lanes().at(0)->maxSpeed(), 60.0);
+    }
+
+    // SUMO takes no edge without lanes and no lane without shape: a part of
+    // an edge where no lane is open, or a lane part that its cuts leave
+    // without shape, is left out with a warning naming the edge.
+    void partsSumoRefuses_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QStringList>("edges");
+        QTest::addColumn<QString>("warning");
+        const QString part = QStringLiteral("SUMONet: edge %1: its part from %2 to %3 has no lane "
+                                            "that is open to any class and has a shape: left out");
+        QTest::newRow("one lane closed before a section")
+            << 0 << QStringList{"s03:1"} << part.arg(-1).arg(2).arg(QStringLiteral("s0"));
+        QTest::newRow("first section of the lane not at its start")
+            << 1 << QStringList{"2s0:1"} << part.arg(-1).arg(QStringLiteral("s0")).arg(3);
+        QTest::newRow("only lane closed")
+            << 2 << QStringList{}
+            << QStringLiteral("SUMONet: edge -1 has no lane that is open to any class and has a "
+                              "shape: left out");
+        QTest::newRow("thirty lanes, each cut by a section")
+            << 3 << QStringList{} << QStringLiteral("SUMONet: edge -1: lane ");
+        QTest::newRow("lane without splits and so without geometry")
+            << 4 << QStringList{"2-3:1"}
+            << QStringLiteral("SUMONet: edge -1: lane -6 has no shape from 2 to 3: left out");
+    }
+    void partsSumoRefuses()
+    {
+        QFETCH(int, which);
+        QFETCH(QStringList, edges);
+        QFETCH(QString, warning);
+        SumoFixture f;
+        if (which == 3) {
+            Node *west = f.node(2, QPointF(-100, 0), Node::DeadEnd);
+            Node *east = f.node(3, QPointF(100, 30), Node::DeadEnd);
+            for (Lane *lane : f.edge(west, east, 30, 0)->lanes())
+                f.split(lane, 80, Split::defaultClasses, 30);
+        } else if (which == 4) {
+            Lane *lane = road(f, 2, 0)->lane(1);
+            while (lane->splitCount() > 0)
+                delete lane->split(0);
+        } else {
+            Lane *lane = road(f, 1, 0)->lane(0);
+            if (which == 0)
+                f.split(lane, 80, 0);
+            else if (which == 1)
+                lane->split(0)->setDistance(50);
+            else
+                lane->setAllowed(Split::VehicleClasses());
+        }
+        MessageLog log;
+        SUMONetPrivate m(&f.net);
+        const QStringList warnings = log.texts(QtWarningMsg);
+        QVERIFY2(!warnings.isEmpty() && warnings.constFirst().startsWith(warning),
+                 qPrintable(warnings.join(QLatin1Char('\n'))));
+        if (which != 3)
+            QCOMPARE(laneCounts(m), edges);
+        // Whatever is written has lanes, and every lane a shape.
+        QVERIFY(which != 3 || m.edges.size() > 1);
+        for (const SUMOEdge *edge : m.edges) {
+            QVERIFY2(!edge->lanes().isEmpty(), qPrintable(edge->id()));
+            for (const QSharedPointer<SUMOLane> &lane : edge->lanes())
+                QVERIFY2(!lane->shape().isEmpty(), qPrintable(lane->id()));
+        }
     }
 
     void lastPieceAtDeadEnd_data()

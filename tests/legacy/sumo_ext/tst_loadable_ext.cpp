@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,12 +21,68 @@ using namespace LegacySumoRun;
 
 namespace {
 
-enum Case { LoopUnderCrossing, DetectorsBeyondLanes };
+enum Case {
+    LoopUnderCrossing,
+    DetectorsBeyondLanes,
+    ClosedSection,
+    ClosedSectionOfATwoLaneRoad,
+    ClosedLane,
+    FirstSplitInside,
+    ThirtyLanesCut
+};
 
-// The four-arm fixture with one odd piece; the ids of the objects the
-// export may name when it refuses the network.
+// A road of lanes lanes one way between two dead ends 200 m apart, on its
+// own (the odd pieces on roads of their own).
+Edge *road(SumoFixture &f, int lanes)
+{
+    Node *west = f.node(1, QPointF(-100, 0), Node::DeadEnd);
+    Node *east = f.node(2, QPointF(100, 0), Node::DeadEnd);
+    return f.edge(west, east, lanes, 0);
+}
+
+// The four-arm fixture with one odd piece, or a road of its own; the ids of
+// the objects the export may name when it refuses the network.
 bool buildCase(SumoFixture &f, Case which, QStringList *named)
 {
+    switch (which) {
+    case ClosedSection:
+        // The last 80 m of the only lane closed to every class.
+        f.split(road(f, 1)->lane(0), 80, 0);
+        return true;
+    case ClosedSectionOfATwoLaneRoad: {
+        // The last 80 m of both lanes closed, in two steps.
+        Edge *edge = road(f, 2);
+        f.split(edge->lane(0), 80, 0);
+        f.split(edge->lane(1), 80, 0);
+        return true;
+    }
+    case ClosedLane: {
+        // A second road beside the first one, its only lane closed to
+        // every class.
+        road(f, 1);
+        Node *west = f.node(3, QPointF(-100, 50), Node::DeadEnd);
+        Node *east = f.node(4, QPointF(100, 50), Node::DeadEnd);
+        f.edge(west, east, 1, 0)->lane(0)->setAllowed(Split::VehicleClasses());
+        return true;
+    }
+    case FirstSplitInside:
+        // The lane's first section begins 50 m into it.
+        road(f, 1)->lane(0)->split(0)->setDistance(50);
+        return true;
+    case ThirtyLanesCut: {
+        // A slanting road of thirty lanes, each cut by a section 80 m
+        // before its end: the lanes end at different places, the cuts lie
+        // a few metres apart, and the pieces between them are no longer
+        // than the gaps at their ends.
+        Node *west = f.node(1, QPointF(-100, 0), Node::DeadEnd);
+        Node *east = f.node(2, QPointF(100, 30), Node::DeadEnd);
+        for (Lane *lane : f.edge(west, east, 30, 0)->lanes())
+            f.split(lane, 80, Split::defaultClasses, 30);
+        return true;
+    }
+    default:
+        break;
+    }
     if (!f.net.load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")))
         return false;
     switch (which) {
@@ -59,6 +116,8 @@ bool buildCase(SumoFixture &f, Case which, QStringList *named)
         }
         break;
     }
+    default:
+        break;
     }
     return true;
 }
@@ -79,13 +138,34 @@ private slots:
     void acceptedOrRefused_data()
     {
         QTest::addColumn<int>("which");
-        QTest::newRow("loop edge under a crossing") << int(LoopUnderCrossing);
-        QTest::newRow("detectors beyond their lanes") << int(DetectorsBeyondLanes);
+        // A warning the export must give for what it leaves out.
+        QTest::addColumn<QString>("leftOut");
+        QTest::newRow("loop edge under a crossing") << int(LoopUnderCrossing) << QString();
+        QTest::newRow("detectors beyond their lanes") << int(DetectorsBeyondLanes) << QString();
+        const QString closedPiece =
+            QStringLiteral("^SUMONet: edge -?\\d+: its part from \\S+ to \\S+ has no lane that is open "
+                           "to any class and has a shape: left out$");
+        QTest::newRow("one lane, a section closed to every class")
+            << int(ClosedSection) << closedPiece;
+        QTest::newRow("two lanes, both closed in a section")
+            << int(ClosedSectionOfATwoLaneRoad) << closedPiece;
+        QTest::newRow("a road's only lane closed to every class")
+            << int(ClosedLane)
+            << QStringLiteral("^SUMONet: edge -?\\d+ has no lane that is open to any class and has a "
+                              "shape: left out$");
+        QTest::newRow("first section of the lane not at its start")
+            << int(FirstSplitInside) << closedPiece;
+        QTest::newRow("thirty lanes one way, each cut by a section")
+            << int(ThirtyLanesCut)
+            << QStringLiteral("^SUMONet: edge -?\\d+: lane -?\\d+ has no shape from \\S+ to \\S+: left out$");
     }
 
     void acceptedOrRefused()
     {
         QFETCH(int, which);
+        QFETCH(QString, leftOut);
+        if (!leftOut.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(leftOut));
         REQUIRE_PROGRAM(m_sumo);
         REQUIRE_PROGRAM(m_netconvert);
         SumoFixture f;
