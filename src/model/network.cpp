@@ -324,6 +324,14 @@ void Network::addItem(NetObject *obj, int id)
     // away from the references to it. Its children are registered meanwhile.
     if (d->freshIdObjects) {
         NetObject *holder = obj->m_id != 0 ? d->registry.value(obj->m_id) : nullptr;
+        // An object of a listed class takes its id from a custom object read
+        // before it, which waits for a fresh one with the others.
+        if (holder && holder != obj && !qobject_cast<CustomObject *>(obj)
+            && qobject_cast<CustomObject *>(holder)) {
+            d->registry.remove(holder->m_id, holder);
+            d->freshIdObjects->append(holder);
+            holder = nullptr;
+        }
         if (obj->m_id == 0 || (holder && holder != obj)) {
             d->freshIdObjects->append(obj);
             addChildItems(this, obj);
