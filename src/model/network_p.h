@@ -71,6 +71,22 @@ public:
     // placed was announced.
     KAVRELA_EXPORT static bool joinOwnDocument(Network *network, QXmlStreamReader &reader);
 
+    // Link lists in document order. Between beginLinkOrder and
+    // endLinkOrder every link list that takes a new object is noted; at the
+    // end each of them is put into the order in which a read of the whole
+    // document makes it, the order of the linking objects in the network's
+    // tree (top-level objects in child order, each before what it holds).
+    // An undo that reads objects back links them anew at the end of the
+    // lists of what they refer to, and what is worked out from those lists
+    // (a junction's order of roads, a crosswalk's walking areas) would then
+    // differ from a fresh open's. Calls do not nest: a begin while one is
+    // open returns false, and only a begin that returned true is to be
+    // ended.
+    KAVRELA_EXPORT static bool beginLinkOrder();
+    KAVRELA_EXPORT static void endLinkOrder(Network *network);
+    // Called by NetObject::linkObject for a list that took an object.
+    static void noteLinkAdded(NetObject *target);
+
     // Takes every occurrence of id out of the removed-id list of tag.
     void forgetRemovedId(const QString &tag, int id);
 

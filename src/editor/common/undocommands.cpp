@@ -309,6 +309,7 @@ bool Snapshot::restore(ModelNetwork *network) const
     }
     // The snapshot is this network's own document: it is read straight in,
     // without the trial on a copy of the whole network.
+    LinkOrderKept linkOrder(network);
     QXmlStreamReader reader(m_data);
     if (!readOwnDocument(network, reader)) {
         qWarning().noquote() << network->errorString();
@@ -330,6 +331,7 @@ bool Snapshot::restore(ModelNetwork *network) const
     }
     if (!missing.isEmpty())
         placeTopLevelObjects(network, m_places, missing);
+    linkOrder.finish();
     return true;
 }
 

@@ -1,6 +1,9 @@
 // Every context-menu operation that records an undo step gives back the
 // document before it on undo and the one after it on redo, byte for byte.
 #include "menufixture.h"
+#include "propertyviewrow.h"
+
+#include "propertyeditor/objecteditortree.h"
 
 #include "testregistry.h"
 
@@ -169,6 +172,26 @@ void MenuUndoExactnessTest::exactUndo_data()
                });
                QCOMPARE(f.find<Detector>(127)->group(), f.find<Detector>(128)->group());
                QVERIFY(f.find<Detector>(129)->group() != f.find<Detector>(127)->group());
+           });
+    // More lanes on an arm in the property editor, then the junction
+    // deleted from the view's menu: undone, the junction's shape, its stop
+    // lines and what lies on its lanes are those of the sample as opened
+    // (the check compares the SUMO files).
+    QTest::newRow("lanes of an arm raised, then the junction deleted (sample)")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   auto *edge = f.find<Edge>(36);
+                   QCOMPARE(edge->objectName(), QStringLiteral("north in"));
+                   f.selectInTree({edge});
+                   QTreeWidgetItem *row = propertyViewRow(f.edit->objectEditor(), "lanesCount");
+                   QVERIFY(row);
+                   row->setData(1, Qt::DisplayRole, 4);
+                   f.d->closePropertyBurst();
+                   QCOMPARE(edge->lanesCount(), 4);
+               });
+               c.step([&] { trigger(f, {f.find<Node>(1)}, QPointF(0, 0), QStringLiteral("Delete")); });
+               QVERIFY(!f.find<Node>(1));
            });
     QTest::newRow("lane inserted, then its classes set")
         << Scenario([](Fixture &f, UndoExactness::Check &c) {
