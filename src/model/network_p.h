@@ -70,6 +70,11 @@ public:
     // but objects it read again in place keep what was read, and what it
     // placed was announced.
     KAVRELA_EXPORT static bool joinOwnDocument(Network *network, QXmlStreamReader &reader);
+    // A whole load of a document that the network wrote of its own state,
+    // such as an editor's undo going back to the state before a step: the
+    // network holds again what it held, also a walking area of fewer than
+    // two items, which an opened document goes without.
+    KAVRELA_EXPORT static bool loadOwnDocument(Network *network, const QString &fileName);
 
     // Link lists in document order. Between beginLinkOrder and
     // endLinkOrder every link list that takes a new object is noted; at the
@@ -122,6 +127,9 @@ public:
     int newItemId = -1;
     bool removeEmptyEdges = true;
     bool trackRemovedObjects = true;
+    // A whole load keeps the walking areas of fewer than two items (see
+    // loadOwnDocument).
+    bool keepAreasOfFewItems = false;
     bool loading = false;
     bool changed = false;
     bool warnDuplicateIds = true;
