@@ -255,6 +255,7 @@ void NetObject::linkObject(NetObject *obj)
     if (!obj || m_links.contains(obj))
         return;
     m_links.append(obj);
+    NetworkPrivate::noteLinkAdded(this);
 }
 
 void NetObject::unlinkObject(NetObject *obj)

@@ -12,12 +12,16 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QSet>
 #include <QTranslator>
 #include <QVector>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace Kavrela {
@@ -264,6 +268,93 @@ void NetworkPrivate::discardLater(NetObject *obj)
         network->d_func()->discarded.append(obj);
     else
         obj->deleteLater();
+}
+
+namespace {
+
+// The link lists noted while a link order is open; null while none is.
+struct LinkLog
+{
+    QList<QPointer<NetObject>> targets;
+    QSet<const NetObject *> seen;
+};
+thread_local LinkLog *openLinkLog = nullptr;
+
+// Where an object stands in the network's document: the order number of its
+// top-level object, then its index at each level below. Objects outside the
+// network come last.
+struct DocumentPlace
+{
+    bool outside = true;
+    quint64 top = 0;
+    QVector<int> path;
+
+    bool operator<(const DocumentPlace &other) const
+    {
+        if (outside != other.outside)
+            return !outside;
+        if (outside)
+            return false;
+        if (top != other.top)
+            return top < other.top;
+        return path < other.path;
+    }
+};
+
+} // namespace
+
+bool NetworkPrivate::beginLinkOrder()
+{
+    if (openLinkLog)
+        return false;
+    openLinkLog = new LinkLog;
+    return true;
+}
+
+void NetworkPrivate::noteLinkAdded(NetObject *target)
+{
+    if (!openLinkLog || openLinkLog->seen.contains(target))
+        return;
+    openLinkLog->seen.insert(target);
+    openLinkLog->targets.append(target);
+}
+
+void NetworkPrivate::endLinkOrder(Network *network)
+{
+    std::unique_ptr<LinkLog> log(openLinkLog);
+    openLinkLog = nullptr;
+    if (!log || !network)
+        return;
+    NetworkPrivate *d = network->d_func();
+    QHash<const QObject *, DocumentPlace> places;
+    const auto placeOf = [&](const QObject *obj) {
+        const auto found = places.constFind(obj);
+        if (found != places.constEnd())
+            return found.value();
+        DocumentPlace place;
+        QVector<int> path;
+        const QObject *child = obj;
+        while (child && child->parent() && child->parent() != network) {
+            path.prepend(child->parent()->children().indexOf(const_cast<QObject *>(child)));
+            child = child->parent();
+        }
+        quint64 number = 0;
+        if (child && child->parent() == network && d->childOrder.number(child, &number)) {
+            place.outside = false;
+            place.top = number;
+            place.path = path;
+        }
+        places.insert(obj, place);
+        return place;
+    };
+    for (const QPointer<NetObject> &target : qAsConst(log->targets)) {
+        if (!target || target->m_links.size() < 2)
+            continue;
+        QList<NetObject *> &links = target->m_links;
+        std::stable_sort(links.begin(), links.end(), [&](NetObject *a, NetObject *b) {
+            return placeOf(a) < placeOf(b);
+        });
+    }
 }
 
 bool beginRemoval(Network *network, const QList<NetObject *> &going)

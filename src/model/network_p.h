@@ -71,6 +71,27 @@ public:
     // but objects it read again in place keep what was read, and what it
     // placed was announced.
     KAVRELA_EXPORT static bool joinOwnDocument(Network *network, QXmlStreamReader &reader);
+    // A whole load of a document that the network wrote of its own state,
+    // such as an editor's undo going back to the state before a step: the
+    // network holds again what it held, also a walking area of fewer than
+    // two items, which an opened document goes without.
+    KAVRELA_EXPORT static bool loadOwnDocument(Network *network, const QString &fileName);
+
+    // Link lists in document order. Between beginLinkOrder and
+    // endLinkOrder every link list that takes a new object is noted; at the
+    // end each of them is put into the order in which a read of the whole
+    // document makes it, the order of the linking objects in the network's
+    // tree (top-level objects in child order, each before what it holds).
+    // An undo that reads objects back links them anew at the end of the
+    // lists of what they refer to, and what is worked out from those lists
+    // (a junction's order of roads, a crosswalk's walking areas) would then
+    // differ from a fresh open's. Calls do not nest: a begin while one is
+    // open returns false, and only a begin that returned true is to be
+    // ended.
+    KAVRELA_EXPORT static bool beginLinkOrder();
+    KAVRELA_EXPORT static void endLinkOrder(Network *network);
+    // Called by NetObject::linkObject for a list that took an object.
+    static void noteLinkAdded(NetObject *target);
 
     // Whether the network is reading a document in place of what it held (a
     // load that is not a join): every object it holds comes from that
@@ -120,6 +141,9 @@ public:
     const QSet<int> *reservedIds = nullptr;
     bool removeEmptyEdges = true;
     bool trackRemovedObjects = true;
+    // A whole load keeps the walking areas of fewer than two items (see
+    // loadOwnDocument).
+    bool keepAreasOfFewItems = false;
     bool loading = false;
     bool changed = false;
     bool warnDuplicateIds = true;

@@ -10,6 +10,7 @@
 #include "xmlreaders.h"
 
 #include "control/detectorgroup.h"
+#include "road/walkingarea.h"
 
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
@@ -123,6 +124,24 @@ QString documentTypeRefusal()
 }
 
 thread_local CreationLog *currentCreationLog = nullptr;
+
+// A walking area of fewer than two items joins nothing, and its reading
+// gives it up (it deletes itself at the next pass of the event loop). A
+// document opened whole goes without it before anything is worked out from
+// the network, such as the extent that a host fits its view to; nothing of
+// the document has changed by that.
+void dropAreasOfFewItems(Network *network, bool *trackRemovedObjects)
+{
+    const bool track = *trackRemovedObjects;
+    *trackRemovedObjects = false;
+    const QList<WalkingArea *> areas =
+        network->findChildren<WalkingArea *>(QString(), Qt::FindDirectChildrenOnly);
+    for (WalkingArea *area : areas) {
+        if (area->items().size() < 2)
+            delete area;
+    }
+    *trackRemovedObjects = track;
+}
 
 } // namespace
 
@@ -269,6 +288,15 @@ bool NetworkPrivate::joinOwnDocument(Network *network, QXmlStreamReader &reader)
     return network->readDocument(copy.reader(), true);
 }
 
+bool NetworkPrivate::loadOwnDocument(Network *network, const QString &fileName)
+{
+    NetworkPrivate *d = network->d_func();
+    const bool keep = std::exchange(d->keepAreasOfFewItems, true);
+    const bool read = network->load(fileName, false);
+    d->keepAreasOfFewItems = keep;
+    return read;
+}
+
 // A joining load is first tried on a copy of the network: paste, undo and
 // import join into a network the user works on, and a document that cannot
 // be read must leave every object of it as it was. Only a document that the
@@ -321,8 +349,13 @@ bool Network::copyInto(Network *copy)
         if (!saved || writer.hasError())
             return false;
     }
+    // The copy holds what this network holds, also the areas that an opened
+    // document would go without.
     QXmlStreamReader reader(text);
-    if (!copy->readDocument(reader, false))
+    const bool keep = std::exchange(copy->d_func()->keepAreasOfFewItems, true);
+    const bool read = copy->readDocument(reader, false);
+    copy->d_func()->keepAreasOfFewItems = keep;
+    if (!read)
         return false;
     // A custom object takes a fresh id when it is read where another object
     // has its id; every other object must be there under its id.
@@ -436,6 +469,9 @@ bool Network::readDocument(QXmlStreamReader &reader, bool join)
     const QList<DetectorGroup *> groups = findChildren<DetectorGroup *>();
     for (DetectorGroup *group : groups)
         group->sortMembers();
+
+    if (!join && !d->keepAreasOfFewItems)
+        dropAreasOfFewItems(this, &d->trackRemovedObjects);
 
     if (!join) {
         afterLoad();

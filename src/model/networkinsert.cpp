@@ -17,6 +17,7 @@
 #include "road/lane.h"
 #include "road/node.h"
 #include "road/stopline.h"
+#include "road/walkingarea.h"
 
 #include <QPointer>
 #include <QtNumeric>
@@ -87,6 +88,16 @@ void moveComposites(DetectorGroup *group, Edge *from, Edge *to)
         to->linkObject(obj);
         CompositeAccess::markRecalculate(composite, nullptr);
     }
+}
+
+// The walking areas at the far junction that joined the old lane's line
+// there join the new lane's line, which now stands at that junction; the
+// old line stays with the first part, at the new node.
+void moveWalkingAreaItems(Stopline *from, Stopline *to)
+{
+    const QList<WalkingArea *> areas = from->walkingAreas();
+    for (WalkingArea *area : areas)
+        area->replaceStopline(from, to);
 }
 
 // Cuts e1 at node (d metres from its start; measured from the node's
@@ -178,6 +189,7 @@ Edge *splitEdgeAt(Network *network, Edge *e1, Node *node, double d)
                 if (connection->from() == from)
                     connection->setFrom(to);
             }
+            moveWalkingAreaItems(from, to);
         }
         // A lane starts at the far end only on an edge that returns to its
         // start node; the new lane starts at the new node, so its start line
@@ -192,6 +204,7 @@ Edge *splitEdgeAt(Network *network, Edge *e1, Node *node, double d)
                 if (connection->to() == from)
                     connection->setTo(to);
             }
+            moveWalkingAreaItems(from, to);
         }
 
         for (const Placed<PtStop> &placed : state.stops) {

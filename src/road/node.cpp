@@ -512,7 +512,24 @@ double Node::defaultStoplinesOffset()
                 w = std::max(w, edgeWidth);
             }
         }
+        const double previous = d->defaultStoplineOffset;
         d->defaultStoplineOffset = w;
+        // The lines here that take the offset, on every road and not only
+        // on the one whose width changed, move with it, and with them what
+        // is worked out from them; left as they were, they would stand
+        // where no read of the document puts them.
+        if (!qIsNaN(previous) && !Road::sameValue(previous, w)) {
+            for (Edge *edge : edges()) {
+                const QList<Lane *> lanes = edge->lanes();
+                for (Lane *lane : lanes) {
+                    for (Stopline *line : {lane->stopline(), lane->startline()}) {
+                        if (line && line->autoDistance()
+                            && (line->isStopline() ? lane->endNode() : lane->startNode()) == this)
+                            line->setChanged(nullptr, Stopline::dfPosition);
+                    }
+                }
+            }
+        }
     }
     return d->defaultStoplineOffset;
 }

@@ -195,7 +195,6 @@ void Stopline::updateGeometry()
 {
     if (!(d->dirty & dfPosition))
         return;
-    d->dirty &= ~dfPosition;
     Lane *lane = d->lane;
     if (d->autoDistance) {
         double distance = 0;
@@ -205,9 +204,12 @@ void Stopline::updateGeometry()
                 node = lane->endNode();
             else if (!d->isStopline && lane->hasStartline(nullptr))
                 node = lane->startNode();
+            // This line stays marked while the node works its offset out:
+            // a new offset marks the node's other lines, not this one again.
             if (node)
                 distance = node->defaultStoplinesOffset();
         }
+        d->dirty &= ~dfPosition;
         if (qIsNaN(distance))
             distance = 0;
         if (!Road::fuzzyEqual(distance, d->distance)) {
@@ -220,6 +222,7 @@ void Stopline::updateGeometry()
         if (propertyIsWaitingForSnapshot(x_distance))
             updateWaitingPropertySnapshot(x_distance, d->distance);
     }
+    d->dirty &= ~dfPosition;
     place();
 }
 

@@ -216,6 +216,36 @@ void WalkingArea::removeStopline(Stopline *line)
     setChanged(nullptr, dfOwnGeometry);
 }
 
+void WalkingArea::replaceStopline(Stopline *line, Stopline *by)
+{
+    if (!line || !by || line == by)
+        return;
+    bool byListed = false;
+    for (const Item *item : qAsConst(d->items))
+        byListed = byListed || (isStoplineItem(item) && item->stopline() == by);
+    bool replaced = false;
+    for (int i = 0; i < d->items.size();) {
+        Item *item = d->items.at(i);
+        if (!isStoplineItem(item) || item->stopline() != line) {
+            ++i;
+            continue;
+        }
+        replaced = true;
+        if (byListed) {
+            delete d->items.takeAt(i);
+            continue;
+        }
+        item->m_stopline = by;
+        byListed = true;
+        ++i;
+    }
+    if (!replaced)
+        return;
+    releaseTarget(line);
+    by->linkObject(this);
+    setChanged(nullptr, dfOwnGeometry);
+}
+
 void WalkingArea::releaseTarget(NetObject *target)
 {
     if (!target)

@@ -90,6 +90,10 @@ public:
     // The items of the crosswalk, only those at lane when lane is given.
     void removeCrosswalk(CrossWalk *crosswalk, Lane *lane);
     void removeStopline(Stopline *line);
+    // The items of line name by instead, each in its place (an item of by
+    // that is there already stays the only one); for a line whose lane was
+    // cut, the line's role passing to the lane that now ends there.
+    void replaceStopline(Stopline *line, Stopline *by);
 
     bool autoShape() const;
     void setAutoShape(bool on);

@@ -231,6 +231,36 @@ inline bool readOwnDocument(ModelNetwork *network, QXmlStreamReader &reader)
     return Kavrela::NetworkPrivate::joinOwnDocument(network, reader);
 }
 
+// While one is open, the link lists that an undo's reading makes longer
+// are noted; finish() puts them into the order of a fresh read of the
+// document (see NetworkPrivate::beginLinkOrder). One that is not finished
+// (a failed reading) leaves the lists as they are.
+class LinkOrderKept
+{
+public:
+    explicit LinkOrderKept(ModelNetwork *network)
+        : m_network(network), m_open(Kavrela::NetworkPrivate::beginLinkOrder())
+    {
+    }
+    ~LinkOrderKept()
+    {
+        if (m_open)
+            Kavrela::NetworkPrivate::endLinkOrder(nullptr);
+    }
+    LinkOrderKept(const LinkOrderKept &) = delete;
+    LinkOrderKept &operator=(const LinkOrderKept &) = delete;
+    void finish()
+    {
+        if (m_open)
+            Kavrela::NetworkPrivate::endLinkOrder(m_network);
+        m_open = false;
+    }
+
+private:
+    ModelNetwork *m_network;
+    bool m_open;
+};
+
 // The event filter: a Control-click puts a vertex into every item in
 // geometry edit; the items under the pointer are taken as the viewport
 // shows them; the model reports a marker's change itself.

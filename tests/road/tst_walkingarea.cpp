@@ -6,6 +6,7 @@
 #include "geometry/boostgeometry_p.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Kavrela;
@@ -288,16 +289,51 @@ private slots:
         QCOMPARE(c.area->toVariantMap(false, false), fresh->toVariantMap(false, false));
     }
 
+    // A document opened whole goes without such an area at once, before a
+    // host works anything out from the network, and without a change or a
+    // removal to report; one read by a joining load goes at the next pass of
+    // the event loop.
+    void areasOfFewerThanTwoItemsDoNotSurviveReading_data()
+    {
+        QTest::addColumn<QString>("area"); // %1: a stop line's id
+        QTest::addColumn<bool>("join");
+        const QString none = QStringLiteral(R"(<WalkingArea id="4000"/>)");
+        const QString one =
+            QStringLiteral(R"(<WalkingArea id="4000"><Item stopline="%1"/></WalkingArea>)");
+        const QString unread =
+            QStringLiteral(R"(<WalkingArea id="4000"><Item cw="1"/><Item/></WalkingArea>)");
+        QTest::newRow("no item, opened") << none << false;
+        QTest::newRow("one item, opened") << one << false;
+        QTest::newRow("items not read, opened") << unread << false;
+        QTest::newRow("no item, joined") << none << true;
+        QTest::newRow("one item, joined") << one << true;
+    }
     void areasOfFewerThanTwoItemsDoNotSurviveReading()
     {
+        QFETCH(QString, area);
+        QFETCH(bool, join);
+        Corner c;
+        const int line = c.south->lane(0)->stopline()->id();
+        delete c.area;
+        const QByteArray roads = saveNetwork(&c.net);
+        const QByteArray document = roads.left(roads.lastIndexOf("</Network>"))
+                                    + area.arg(line).toUtf8() + "</Network>";
         Network net;
-        QCOMPARE(loadNetwork(&net, R"(<Network><WalkingArea id="40"><Item cw="1"/></WalkingArea>)"
-                                   R"(</Network>)"),
-                 QString());
-        QPointer<NetObject> area = net.findObject(40);
-        QVERIFY(area);
+        if (join)
+            QCOMPARE(loadNetwork(&net, roads), QString());
+        QSignalSpy removals(&net, &Network::objectRemoved);
+        QCOMPARE(loadNetwork(&net, document, join), QString());
+        QPointer<NetObject> read = net.findObject(4000);
+        QCOMPARE(read.isNull(), !join);
+        if (!join) {
+            QCOMPARE(removals.count(), 1);
+            QVERIFY(!net.isChanged());
+            QVERIFY(!net.toDiff(false).contains(QStringLiteral("walking_area")));
+            QCOMPARE(saveNetwork(&net), roads);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!area);
+        QVERIFY(!read);
+        QVERIFY(net.findChildren<WalkingArea *>().isEmpty());
     }
 
     void readErrors_data()

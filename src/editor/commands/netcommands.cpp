@@ -6,6 +6,7 @@
 
 #include "model/netobject.h"
 #include "model/network.h"
+#include "model/network_p.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -85,7 +86,8 @@ void DownloadNetCommand::loadState(bool before)
         return;
     m_edit->beforeLoad();
     const QString file = before ? m_beforeFile.fileName() : m_downloadedFile.fileName();
-    m_loadFailed = !net->load(file, before ? false : m_join);
+    m_loadFailed = before ? !Kavrela::NetworkPrivate::loadOwnDocument(net, file)
+                          : !net->load(file, m_join);
     if (!m_loadFailed) {
         if (before)
             keepRestoredObjects(net);
@@ -132,7 +134,7 @@ void JoinNetCommand::undo()
     if (!net)
         return;
     m_edit->beforeLoad();
-    const bool loaded = net->load(m_beforeFile.fileName(), false);
+    const bool loaded = Kavrela::NetworkPrivate::loadOwnDocument(net, m_beforeFile.fileName());
     if (loaded) {
         keepRestoredObjects(net);
         announceChildren(m_edit, net);

@@ -184,6 +184,10 @@ void ChangeWaItemCommand::toggle()
     WalkingArea *area = findAs<WalkingArea>(m_network, m_walkingAreaId);
     if (!area)
         return;
+    // An item taken out and put back links the area again at the end of
+    // its crosswalk's or line's list: the lists go back into the order of a
+    // read of the document.
+    LinkOrderKept linkOrder(m_network);
     int removedAt = -1;
     if (m_itemToRemove.isValid()) {
         const QList<WalkingArea::Item *> &items = area->items();
@@ -220,6 +224,7 @@ void ChangeWaItemCommand::toggle()
     m_itemToAdd = removedAt >= 0 ? m_itemToRemove : ItemIds();
     m_itemToRemove = added;
     m_addIndex = removedAt;
+    linkOrder.finish();
 #if KAV_EDITOR_LEGACY
     // The legacy area only marks itself stale: its item and the drag markers
     // of its items follow now, so that no marker names an item gone.

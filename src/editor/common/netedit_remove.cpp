@@ -61,7 +61,7 @@ public:
             if (obj)
                 roots.append(obj.data());
         }
-        deleteObjectsTogether(m_network, roots);
+        deleteObjectsTogether(m_network, roots, true);
     }
 
 private:

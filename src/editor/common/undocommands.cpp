@@ -184,7 +184,8 @@ void removeEmptied(ModelNetwork *network, const QList<QPointer<NetObject>> &cand
 }
 #endif
 
-void deleteObjectsTogether(ModelNetwork *network, const QList<NetObject *> &objects)
+void deleteObjectsTogether(ModelNetwork *network, const QList<NetObject *> &objects,
+                           bool takeEmptiedAreas)
 {
     // In the order the objects were made.
     QList<NetObject *> made;
@@ -204,12 +205,20 @@ void deleteObjectsTogether(ModelNetwork *network, const QList<NetObject *> &obje
     // composite detectors; an edge without lanes), not at some later
     // geometry pass.
     const QList<QPointer<NetObject>> emptiable = emptiableBy(made);
+    Q_UNUSED(takeEmptiedAreas)
 #else
     // What may go with the objects: their closures.
     LinkedObjects going;
     for (NetObject *obj : qAsConst(made))
         going.add(obj);
     const bool together = network && Kavrela::beginRemoval(network, going.list());
+    // The walking areas whose crosswalks or lines may go, with their item
+    // counts before.
+    QList<QPair<QPointer<WalkingArea>, int>> areas;
+    for (NetObject *obj : takeEmptiedAreas ? going.list() : QList<NetObject *>()) {
+        if (auto *area = qobject_cast<WalkingArea *>(obj))
+            areas.append(qMakePair(QPointer<WalkingArea>(area), area->items().size()));
+    }
 #endif
     // An object may take a later one of the list with it.
     for (const QPointer<NetObject> &obj : qAsConst(guarded)) {
@@ -219,6 +228,14 @@ void deleteObjectsTogether(ModelNetwork *network, const QList<NetObject *> &obje
 #if KAV_EDITOR_LEGACY
     removeEmptied(network, emptiable);
 #else
+    // A walking area that the removal leaves with fewer than two items joins
+    // nothing any more and goes with the objects (a document's reading would
+    // give it up); the snapshot of the removal holds it whole.
+    for (const auto &entry : qAsConst(areas)) {
+        WalkingArea *area = entry.first.data();
+        if (area && area->items().size() < 2 && area->items().size() < entry.second)
+            delete area;
+    }
     if (together && network)
         Kavrela::endRemoval(network);
 #endif
@@ -309,6 +326,7 @@ bool Snapshot::restore(ModelNetwork *network) const
     }
     // The snapshot is this network's own document: it is read straight in,
     // without the trial on a copy of the whole network.
+    LinkOrderKept linkOrder(network);
     QXmlStreamReader reader(m_data);
     if (!readOwnDocument(network, reader)) {
         qWarning().noquote() << network->errorString();
@@ -330,6 +348,7 @@ bool Snapshot::restore(ModelNetwork *network) const
     }
     if (!missing.isEmpty())
         placeTopLevelObjects(network, m_places, missing);
+    linkOrder.finish();
     return true;
 }
 
@@ -634,7 +653,7 @@ void RemoveCommand::redo()
         if (obj && obj->metaObject() != &Stopline::staticMetaObject)
             objects.append(obj);
     }
-    deleteObjectsTogether(m_network, objects);
+    deleteObjectsTogether(m_network, objects, true);
     m_undone = false;
 }
 

@@ -26,9 +26,12 @@ KAV_EDITOR_EXPORT void collectLinkedObjects(QList<NetObject *> &list,
                                           NetObject *obj);
 
 // Deletes the objects in their order (those an earlier one took with it
-// skipped), as one removal of the network's children.
+// skipped), as one removal of the network's children. The editor's removal
+// (takeEmptiedAreas) also deletes every walking area that it leaves with
+// fewer than two items.
 KAV_EDITOR_EXPORT void deleteObjectsTogether(ModelNetwork *network,
-                                             const QList<NetObject *> &objects);
+                                             const QList<NetObject *> &objects,
+                                             bool takeEmptiedAreas = false);
 
 // A closure list with a set beside it, for closures of many objects.
 class KAV_EDITOR_EXPORT LinkedObjects

@@ -54,6 +54,7 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -88,6 +89,73 @@ void collectForCopy(QList<Kavrela::NetObject *> &list, Kavrela::NetObject *obj)
     for (Kavrela::NetObject *n : needed)
         if (n && !list.contains(n))
             list.append(n);
+}
+
+// Adds the walking areas of the network whose every item names an object
+// that the copy holds (a crosswalk, or the edge of a line), in the
+// network's order: a copied junction brings the pavement areas at its
+// corners.
+void collectWalkingAreas(QList<Kavrela::NetObject *> &list, Kavrela::Network *net)
+{
+    if (!net || list.isEmpty())
+        return;
+    const QSet<Kavrela::NetObject *> listed(list.cbegin(), list.cend());
+    const QList<Kavrela::WalkingArea *> areas =
+        net->findChildren<Kavrela::WalkingArea *>(QString(), Qt::FindDirectChildrenOnly);
+    for (Kavrela::WalkingArea *area : areas) {
+        if (listed.contains(area) || area->items().isEmpty())
+            continue;
+        bool copied = true;
+        for (const Kavrela::WalkingArea::Item *item : area->items()) {
+            Kavrela::NetObject *target = item->crosswalk();
+            if (!target)
+                target = item->stopline();
+            Kavrela::NetObject *top = target ? target->topLevelObject() : nullptr;
+            copied = copied && top && listed.contains(top);
+        }
+        if (copied)
+            list.append(area);
+    }
+}
+
+// A pasted granule keeps the number of its signal controller while no
+// granule of the network has it; otherwise it takes the number above every
+// number in use, and the pasted composite detectors that report to its
+// controller follow it (two controllers of one number would be one to the
+// SUMO export). A granule without a number stays without.
+void freeControllerNumbers(Kavrela::Network *net, Kavrela::Network *pasted)
+{
+    QSet<int> used;
+    int highest = -1;
+    const auto take = [&](int number) {
+        used.insert(number);
+        highest = qMax(highest, number);
+    };
+    for (Kavrela::Granule *granule : net->findChildren<Kavrela::Granule *>()) {
+        if (granule->tlId() >= 0)
+            take(granule->tlId());
+    }
+    const QList<Kavrela::CompositeDetector *> composites =
+        pasted->findChildren<Kavrela::CompositeDetector *>();
+    QSet<Kavrela::CompositeDetector *> renumbered;
+    for (Kavrela::Granule *granule : pasted->findChildren<Kavrela::Granule *>()) {
+        const int number = granule->tlId();
+        if (number < 0)
+            continue;
+        if (!used.contains(number)) {
+            take(number);
+            continue;
+        }
+        const int free = highest + 1;
+        granule->setTlId(free);
+        take(free);
+        for (Kavrela::CompositeDetector *composite : composites) {
+            if (composite->tl() == number && !renumbered.contains(composite)) {
+                composite->setTl(free);
+                renumbered.insert(composite);
+            }
+        }
+    }
 }
 
 // The projection service of a network when its coordinates are projected,
@@ -212,6 +280,7 @@ void NetEdit::copySelection()
     }
     for (QTreeWidgetItem *item : d->objectsTree->selectedItems())
         collectForCopy(list, d->treeItemObjects.value(item));
+    collectWalkingAreas(list, d->net);
     d->copyToClipboard(list);
 }
 
@@ -359,6 +428,7 @@ void NetEditPrivate::joinNetwork(Kavrela::Network *other)
 {
     if (!net || !other)
         return;
+    freeControllerNumbers(net, other);
     auto *cmd = new JoinNetCommand(q, other);
     if (undoStack) {
         if (!cmd->isComplete()) {

@@ -249,6 +249,15 @@ inline bool readOwnDocument(ModelNetwork *network, QXmlStreamReader &reader)
     return network->load(reader, true);
 }
 
+// The order of link lists after an undo's reading (see the current
+// generation's LinkOrderKept): the legacy snapshots are read as they were.
+class LinkOrderKept
+{
+public:
+    explicit LinkOrderKept(ModelNetwork *) {}
+    void finish() {}
+};
+
 // The event filter: a Control-click puts a vertex into the first item in
 // geometry edit only; the items under the pointer are taken with the view's
 // transform; a marker dropped without an undo stack marks what it changed.

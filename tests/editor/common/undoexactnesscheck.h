@@ -105,6 +105,7 @@ public:
 
     int steps() const { return m_docs.size() - 1; }
     const QByteArray &documentAt(int i) const { return m_docs.at(i); }
+    Net *network() const { return m_net; }
 
     void verify(int rounds = 2)
     {

@@ -4,11 +4,15 @@
 #include "genericgraphicsitem.h"
 #include "undoexactness.h"
 
+#include "control/granule.h"
 #include "control/taz.h"
 #include "geometry/geopolyline.h"
 #include "geometry/geoshape.h"
 #include "geometry/geoutil.h"
 #include "model/polygonobject.h"
+#include "road/crosswalk.h"
+#include "road/stopline.h"
+#include "road/walkingarea.h"
 
 #include "hostileprologs.h"
 #include "testregistry.h"
@@ -18,6 +22,7 @@
 #include <QGraphicsRectItem>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -405,6 +410,67 @@ private slots:
                          .match(log.at(0).first)
                          .hasMatch(),
                      qPrintable(log.at(0).first));
+    }
+
+    // The sample's junction copied and pasted, with the pointer or in place:
+    // the copy's granule takes a controller number that no granule of the
+    // network has (two controllers of number 1 before), and the copy holds
+    // the walking areas at its corners, made of the copied crosswalks and
+    // lines; undo and redo are exact.
+    void pastedJunction_data()
+    {
+        QTest::addColumn<bool>("inplace");
+        QTest::newRow("placed with the pointer") << false;
+        QTest::newRow("in place") << true;
+    }
+    void pastedJunction()
+    {
+        QFETCH(bool, inplace);
+        Editor e;
+        QVERIFY(e.loadSample());
+        QUndoStack *stack = e.edit->createUndoStack();
+        Node *junction = e.find<Node>(1);
+        QVERIFY(junction->granule());
+        QCOMPARE(junction->granule()->tlId(), 1);
+        QSet<NetObject *> original;
+        for (NetObject *obj : e.net->findChildren<NetObject *>())
+            original.insert(obj);
+        e.net->object2item(junction)->setSelected(true);
+        QMetaObject::invokeMethod(e.edit, "copySelection");
+        QCOMPARE(clipboard()->mimeData()->data(QStringLiteral("text/kavrel")).count("<WalkingArea "), 4);
+
+        UndoExactness::Check check(e.net, stack);
+        check.step([&] {
+            if (inplace) {
+                e.d->pasteInplaceAction->trigger();
+                return;
+            }
+            e.d->pasteAction->trigger();
+            QGraphicsRectItem *rect = preview(e);
+            QVERIFY(rect);
+            e.d->pasteClicked(rect->rect().bottomLeft() + QPointF(0.004, 0)); // degrees
+        });
+        QList<int> numbers;
+        for (Granule *granule : e.net->findChildren<Granule *>())
+            numbers << granule->tlId();
+        std::sort(numbers.begin(), numbers.end());
+        QCOMPARE(numbers, (QList<int>{1, 2}));
+        QCOMPARE(junction->granule()->tlId(), 1);
+        int pastedAreas = 0;
+        for (WalkingArea *area : e.net->findChildren<WalkingArea *>()) {
+            if (original.contains(area))
+                continue;
+            ++pastedAreas;
+            QCOMPARE(area->items().size(), 4);
+            for (const WalkingArea::Item *item : area->items()) {
+                NetObject *target = item->crosswalk();
+                if (!target)
+                    target = item->stopline();
+                QVERIFY(target && !original.contains(target));
+            }
+        }
+        QCOMPARE(pastedAreas, 4);
+        check.verify();
     }
 };
 

@@ -1,9 +1,14 @@
 // Every context-menu operation that records an undo step gives back the
 // document before it on undo and the one after it on redo, byte for byte.
 #include "menufixture.h"
+#include "propertyviewrow.h"
+
+#include "propertyeditor/objecteditortree.h"
+#include "road/walkingarea.h"
 
 #include "testregistry.h"
 
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace MenuTest;
@@ -39,6 +44,8 @@ class MenuUndoExactnessTest : public QObject
 private slots:
     void exactUndo_data();
     void exactUndo();
+    void removalTakesEmptiedWalkingAreas_data();
+    void removalTakesEmptiedWalkingAreas();
 };
 
 void MenuUndoExactnessTest::exactUndo_data()
@@ -170,6 +177,26 @@ void MenuUndoExactnessTest::exactUndo_data()
                QCOMPARE(f.find<Detector>(127)->group(), f.find<Detector>(128)->group());
                QVERIFY(f.find<Detector>(129)->group() != f.find<Detector>(127)->group());
            });
+    // More lanes on an arm in the property editor, then the junction
+    // deleted from the view's menu: undone, the junction's shape, its stop
+    // lines and what lies on its lanes are those of the sample as opened
+    // (the check compares the SUMO files).
+    QTest::newRow("lanes of an arm raised, then the junction deleted (sample)")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               QVERIFY(f.loadSample());
+               c.step([&] {
+                   auto *edge = f.find<Edge>(36);
+                   QCOMPARE(edge->objectName(), QStringLiteral("north in"));
+                   f.selectInTree({edge});
+                   QTreeWidgetItem *row = propertyViewRow(f.edit->objectEditor(), "lanesCount");
+                   QVERIFY(row);
+                   row->setData(1, Qt::DisplayRole, 4);
+                   f.d->closePropertyBurst();
+                   QCOMPARE(edge->lanesCount(), 4);
+               });
+               c.step([&] { trigger(f, {f.find<Node>(1)}, QPointF(0, 0), QStringLiteral("Delete")); });
+               QVERIFY(!f.find<Node>(1));
+           });
     QTest::newRow("lane inserted, then its classes set")
         << Scenario([](Fixture &f, UndoExactness::Check &c) {
                QVERIFY(f.loadSample());
@@ -186,6 +213,77 @@ void MenuUndoExactnessTest::exactUndo()
     scenario(f, check);
     if (QTest::currentTestFailed())
         return;
+    check.verify();
+}
+
+// Delete from the view's or the tree's menu on the sample, whose junction has
+// four walking areas of four items each (118: crosswalks 114 and 115, the
+// lines 16 and 29 of the roads 14 and 26; 121: crosswalks 117 and 114, the
+// lines 82 and 7): an area that a removal leaves with fewer than two items
+// goes with it, the others stay; every document of the steps opens as it
+// is, and undo gives every area back.
+void MenuUndoExactnessTest::removalTakesEmptiedWalkingAreas_data()
+{
+    QTest::addColumn<QList<int>>("removed"); // one step each
+    QTest::addColumn<bool>("fromTree");
+    QTest::addColumn<QList<int>>("areasGone");
+    QTest::newRow("the junction, from the view") << QList<int>{1} << false
+                                                 << QList<int>{118, 119, 120, 121};
+    QTest::newRow("the junction, from the tree") << QList<int>{1} << true
+                                                 << QList<int>{118, 119, 120, 121};
+    QTest::newRow("the two roads at one corner, one after the other")
+        << QList<int>{14, 26} << false << QList<int>{118};
+    QTest::newRow("one road: two items left") << QList<int>{14} << false << QList<int>{};
+    QTest::newRow("one crosswalk: three items left") << QList<int>{114} << true << QList<int>{};
+}
+
+void MenuUndoExactnessTest::removalTakesEmptiedWalkingAreas()
+{
+    QFETCH(QList<int>, removed);
+    QFETCH(bool, fromTree);
+    QFETCH(QList<int>, areasGone);
+    Fixture f;
+    QVERIFY(f.loadSample());
+    QCOMPARE(f.net->findChildren<WalkingArea *>().size(), 4);
+    // Roads are picked on the map in the wireframe view.
+    f.net->setWireframe(true);
+    UndoExactness::Check check(f.net, f.stack);
+    for (int id : removed) {
+        check.step([&] {
+            NetObject *obj = f.find<NetObject>(id);
+            QVERIFY(obj);
+            QMenu *m = nullptr;
+            if (fromTree) {
+                f.selectInTree({obj});
+                m = f.treeMenu();
+            } else {
+                f.select({obj});
+                m = f.viewMenu(f.scenePos(QPointF(0, 0)));
+            }
+            QAction *del = entry(m, QStringLiteral("Delete"));
+            QVERIFY2(del, qPrintable(texts(m).join(QLatin1Char('|'))));
+            del->trigger();
+            f.dropMenus();
+        });
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QList<int> gone;
+    for (int id : {118, 119, 120, 121}) {
+        auto *area = f.find<WalkingArea>(id);
+        if (!area)
+            gone.append(id);
+        else
+            QVERIFY2(area->items().size() >= 2, qPrintable(QString::number(id)));
+    }
+    QCOMPARE(gone, areasGone);
+    // The saved documents open as they are.
+    for (int i = 1; i <= check.steps(); ++i) {
+        Network opened;
+        QXmlStreamReader reader(check.documentAt(i));
+        QVERIFY2(opened.load(reader, false), qPrintable(opened.errorString()));
+        QCOMPARE(UndoExactness::document(&opened), check.documentAt(i));
+    }
     check.verify();
 }
 

@@ -10,6 +10,7 @@
 
 #include "testregistry.h"
 #include "control/taz.h"
+#include "geometry/geoshape.h"
 #include "road/walkingarea.h"
 
 #include "propertyeditor/objecteditortree.h"
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace MenuTest;
@@ -92,6 +94,8 @@ private slots:
     void withoutUndoStack();
     void removeEdgeFromGroupNoGroup();
     void propertyViewFollowsSteps();
+    void insertedJunctionKeepsCornerAreas_data();
+    void insertedJunctionKeepsCornerAreas();
     // selection commands
     void deadEndSelectsNothing();
     void loopLaneStopline();
@@ -819,6 +823,73 @@ void MenuOperationsTest::propertyViewFollowsSteps()
     QCOMPARE(shownValue("lane_group").toString(), QStringLiteral("right"));
     for (QObject *obj : view->objects())
         QVERIFY(obj);
+}
+
+// A junction inserted on an arm of the sample: the walking areas at the
+// corners of the old junction keep joining the lines there, now the lines
+// of the new lane pieces at that junction, as the crosswalks and the
+// connections do; their outlines stay at the corners (an area that kept the
+// old piece's line ran 90 m along the pavement to the new junction).
+void MenuOperationsTest::insertedJunctionKeepsCornerAreas_data()
+{
+    QTest::addColumn<int>("lane");
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("east arm, group of edges")
+        << 8 << QPointF(75, -5) << QStringLiteral("Insert junction on group of edges");
+    QTest::newRow("east arm, the incoming edge")
+        << 18 << QPointF(75, 5) << QStringLiteral("Insert junction on edge");
+    QTest::newRow("north arm, group of edges")
+        << 40 << QPointF(-5, 80) << QStringLiteral("Insert junction on group of edges");
+}
+
+void MenuOperationsTest::insertedJunctionKeepsCornerAreas()
+{
+    QFETCH(int, lane);
+    QFETCH(QPointF, at);
+    QFETCH(QString, command);
+    Fixture f;
+    QVERIFY(f.loadSample());
+    Node *junction = f.find<Node>(1);
+    const int nodes = f.net->findChildren<Node *>().size();
+    UndoExactness::Check check(f.net, f.stack);
+    check.step([&] {
+        f.select({f.find<Lane>(lane)});
+        QMenu *m = f.viewMenu(f.scenePos(at));
+        QAction *insert = entry(m, command);
+        QVERIFY2(insert, qPrintable(texts(m).join(QLatin1Char('|'))));
+        insert->trigger();
+        f.dropMenus();
+    });
+    QCOMPARE(f.net->findChildren<Node *>().size(), nodes + 1);
+    const QList<WalkingArea *> areas = f.net->findChildren<WalkingArea *>();
+    QCOMPARE(areas.size(), 4);
+    for (WalkingArea *area : areas) {
+        QCOMPARE(area->items().size(), 4);
+        for (const WalkingArea::Item *item : area->items()) {
+            if (Stopline *line = item->stopline()) {
+                Lane *on = line->lane();
+                QCOMPARE(line->isStopline() ? on->endNode() : on->startNode(), junction);
+            } else {
+                QCOMPARE(item->crosswalk()->junction(), junction);
+            }
+        }
+        const QRectF outline = area->shape().boundingRect();
+        QVERIFY2(outline.width() < 25 && outline.height() < 25 && outline.contains(area->pos())
+                     && QLineF(area->pos(), junction->pos()).length() < 25,
+                 qPrintable(QStringLiteral("area %1: %2 x %3 at %4, %5")
+                                .arg(area->id())
+                                .arg(outline.width())
+                                .arg(outline.height())
+                                .arg(area->pos().x())
+                                .arg(area->pos().y())));
+    }
+    // The document opens as it is.
+    Network opened;
+    QXmlStreamReader reader(check.documentAt(1));
+    QVERIFY2(opened.load(reader, false), qPrintable(opened.errorString()));
+    QCOMPARE(UndoExactness::document(&opened), check.documentAt(1));
+    check.verify();
 }
 
 void MenuOperationsTest::withoutUndoStack()

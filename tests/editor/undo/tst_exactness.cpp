@@ -161,7 +161,9 @@ void UndoExactnessTest::exactUndo_data()
                        nodes.append(all.at(i));
                    QVERIFY(nodes.size() > 2);
                    f.stack.push(new RemoveCommand(f.net, nodes));
-                   deleteObjectsTogether(f.net, nodes);
+                   // As the editor removes them: the walking areas left
+                   // with fewer than two items go too.
+                   deleteObjectsTogether(f.net, nodes, true);
                    UndoExactness::flushDeferred();
                });
            });

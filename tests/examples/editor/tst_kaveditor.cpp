@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -409,6 +410,11 @@ void KavEditorHostTest::opensFitted_data()
     QTest::newRow("3 km grid without projection") << QStringLiteral("grid-metres.xml") << false
                                                   << true;
     QTest::newRow("grid with projection") << QStringLiteral("grid-degrees.xml") << true << true;
+    // The sample saved after its junction went with its walking areas left
+    // behind without items: such areas go when the document opens, and do
+    // not widen the extent to the origin of the map.
+    QTest::newRow("sample with walking areas without items")
+        << QStringLiteral("sample-emptied-areas.xml") << true << true;
 }
 
 // The document opens with the whole network filling most of the view, also
@@ -420,7 +426,18 @@ void KavEditorHostTest::opensFitted()
     QFETCH(bool, projected);
     QFETCH(bool, shownFirst);
     QString path = samplePath();
-    if (!document.isEmpty()) {
+    const bool sample = document.isEmpty() || document.startsWith(QLatin1String("sample"));
+    if (document.startsWith(QLatin1String("sample"))) {
+        path = m_dir.filePath(document);
+        QString text = QString::fromUtf8(readAll(samplePath()));
+        const int areas = text.count(QStringLiteral("<WalkingArea "));
+        QVERIFY(areas > 0);
+        text.replace(QRegularExpression(QStringLiteral("\\s*<Item [^>]*/>")), QString());
+        text.replace(QRegularExpression(QStringLiteral("(<WalkingArea [^>]*)>\\s*</WalkingArea>")),
+                     QStringLiteral("\\1/>"));
+        QCOMPARE(text.count(QRegularExpression(QStringLiteral("<WalkingArea id=\"\\d+\"/>"))), areas);
+        QVERIFY(writeFile(path, text.toUtf8()));
+    } else if (!document.isEmpty()) {
         path = m_dir.filePath(document);
         QVERIFY(writeGrid(path, 7, 500, projected));
     }
@@ -437,7 +454,7 @@ void KavEditorHostTest::opensFitted()
     QVERIFY(!extent.isEmpty());
     // The roads reach to the network's extent: nothing else drawn at a
     // fixed size (zone circles) widens it.
-    if (document.isEmpty()) {
+    if (sample) {
         Kavrela::GeoUtil *geo = window.network()->geoUtil();
         const QRectF metres(geo->geoToXY(extent.topLeft()), geo->geoToXY(extent.bottomRight()));
         QVERIFY2(std::abs(metres.width()) < 320 && std::abs(metres.height()) < 320,
@@ -446,6 +463,9 @@ void KavEditorHostTest::opensFitted()
     double fill = 0;
     QVERIFY2(fitsWhole(window, &fill), qPrintable(QStringLiteral("%1").arg(fill)));
     QVERIFY2(fill > 0.8, qPrintable(QStringLiteral("fills %1 of the view").arg(fill)));
+    // Opening is no change of the document, also after the event loop ran.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.network()->isChanged());
 }
 
 // A network without projection wider than a city is seen whole, and the
