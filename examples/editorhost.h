@@ -156,15 +156,18 @@ bool maybeSave(Window *window, Save save)
     return answer == QMessageBox::Discard;
 }
 
-// Why the file at path is no file a host opens: it is missing or a
-// directory; empty otherwise.
+// Why the file at path is no file a host opens: it is missing, a directory
+// or no regular file (a pipe, a device: a host reads a document more than
+// once); empty otherwise.
 inline QString fileProblem(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir())
         return QCoreApplication::translate("EditorHost", "it is a directory");
-    if (!info.isFile())
+    if (!info.exists())
         return QCoreApplication::translate("EditorHost", "there is no such file");
+    if (!info.isFile())
+        return QCoreApplication::translate("EditorHost", "it is not a regular file");
     return QString();
 }
 

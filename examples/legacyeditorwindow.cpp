@@ -75,15 +75,23 @@ bool LegacyEditorWindow::fail(const QString &text)
 
 bool LegacyEditorWindow::openDocument(const QString &fileName)
 {
-    const QString path = QFileInfo(fileName).absoluteFilePath();
-    // The legacy reader takes the object elements of any root element: a
-    // document whose root is not a network's is refused before it is read;
-    // the reader says what else is wrong (a missing file, a directory). The
-    // current model's look for a document type declaration keeps the look
-    // at the root off a document that declares one.
-    QString problem = EditorHost::rootProblem(
-        path, QStringLiteral("Network"),
-        [](QIODevice *device) { return Kavrela::documentTypeError(device); }, false);
+    const QFileInfo info(fileName);
+    const QString path = info.absoluteFilePath();
+    // The document is read twice (aside, then into the scene network): a
+    // pipe or a device, which gives its bytes once, is refused as the
+    // current window refuses it. The legacy reader takes the object
+    // elements of any root element: a document whose root is not a
+    // network's is refused before it is read; the reader says what else is
+    // wrong (a missing file, a directory). The current model's look for a
+    // document type declaration keeps the look at the root off a document
+    // that declares one.
+    QString problem;
+    if (info.exists() && !info.isDir())
+        problem = EditorHost::fileProblem(path);
+    if (problem.isEmpty())
+        problem = EditorHost::rootProblem(
+            path, QStringLiteral("Network"),
+            [](QIODevice *device) { return Kavrela::documentTypeError(device); }, false);
     if (!problem.isEmpty())
         return fail(tr("cannot open %1: %2").arg(fileName, problem));
     bool replaced = false;

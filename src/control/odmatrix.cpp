@@ -229,9 +229,9 @@ void OdMatrix::save(QXmlStreamWriter &writer, bool fullData)
         KavKernel::writeAttribute(writer, x_from, QString::number(cell->from ? cell->from->id() : 0));
         KavKernel::writeAttribute(writer, x_to, QString::number(cell->to ? cell->to->id() : 0));
         if (isSet(cell->forward))
-            KavKernel::writeNumberAttribute(writer, x_forward, Road::fixed(cell->forward, 2));
+            KavKernel::writeNumberAttribute(writer, x_forward, Road::keptFixed(cell->forward, 2));
         if (isSet(cell->reverse))
-            KavKernel::writeNumberAttribute(writer, x_reverse, Road::fixed(cell->reverse, 2));
+            KavKernel::writeNumberAttribute(writer, x_reverse, Road::keptFixed(cell->reverse, 2));
         writer.writeEndElement();
     }
     NetObject::save(writer, fullData);

@@ -80,6 +80,11 @@ Edge *Network::joinNodes(Node *n1, Node *n2)
     // One stub cannot be joined with itself: its edge would go twice.
     if (n1 == n2)
         return fail(tr("both nodes in connection must be different"));
+    // Two stubs of one junction would become an edge from that junction
+    // back to itself.
+    if (f1 == f2)
+        return fail(tr("both edges included in nodes end with the same junction %1")
+                        .arg(f1->printableName()));
 
     bool towardN1 = e1->end() == n1;
     bool awayFromN2 = e2->start() == n2;

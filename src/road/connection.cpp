@@ -454,7 +454,7 @@ void Connection::save(QXmlStreamWriter &writer, bool fullData)
                               d->autoSkeleton ? QStringLiteral("true") : QStringLiteral("false"));
     }
     if (!Road::sameValue(d->maxSpeed, defaultMaxSpeed) || fullData) {
-        KavKernel::writeNumberAttribute(writer, x_max_speed, Road::fixed(d->maxSpeed, 2));
+        KavKernel::writeNumberAttribute(writer, x_max_speed, Road::keptFixed(d->maxSpeed, 2));
         if (fullData)
             KavKernel::writeNumberAttribute(writer, x_lanes_angle, Road::fixed(d->lanesAngle, 2));
     }

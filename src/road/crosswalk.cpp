@@ -498,7 +498,7 @@ void CrossWalk::save(QXmlStreamWriter &writer, bool fullData)
     if (d->button2 >= 0)
         KavKernel::writeAttribute(writer, x_button2, QString::number(d->button2));
     if (!Road::sameValue(d->maxSpeed, defaultMaxSpeed) || fullData)
-        KavKernel::writeNumberAttribute(writer, x_max_speed, Road::fixed(d->maxSpeed, 2));
+        KavKernel::writeNumberAttribute(writer, x_max_speed, Road::keptFixed(d->maxSpeed, 2));
     NetObject::save(writer, fullData);
     writer.writeEndElement();
 }

@@ -505,9 +505,7 @@ void Lane::save(QXmlStreamWriter &writer, bool fullData)
     KavKernel::startElement(writer, tag(), this);
     saveDynamicProperties(writer);
     if (!Road::sameValue(d->width, defaultWidth) || fullData)
-        // A width too small for three decimals is written as the smallest
-        // that reads back as a width.
-        KavKernel::writeNumberAttribute(writer, x_width, Road::fixed(qMax(d->width, 0.001), 3));
+        KavKernel::writeNumberAttribute(writer, x_width, Road::keptFixed(d->width, 3));
     if (fullData) {
         updateGeometry();
         KavKernel::writeAttribute(writer, x_skeleton, d->skeleton.toString(false));
@@ -522,7 +520,7 @@ void Lane::save(QXmlStreamWriter &writer, bool fullData)
         KavKernel::writeAttribute(writer, x_shape, d->shape.toString(false));
     }
     if (!Road::sameValue(d->maxSpeed, defaultMaxSpeed) || fullData)
-        KavKernel::writeNumberAttribute(writer, x_max_speed, Road::fixed(d->maxSpeed, 3));
+        KavKernel::writeNumberAttribute(writer, x_max_speed, Road::keptFixed(d->maxSpeed, 3));
     if (int(d->allowed) != defaultAllowed || fullData)
         KavKernel::writeAttribute(writer, x_allowed, QString::number(int(d->allowed)));
     d->stopline->save(writer, fullData);

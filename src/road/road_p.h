@@ -44,6 +44,15 @@ inline QString fixed(double value, int decimals)
     return KavKernel::fixedText(value, decimals);
 }
 
+// As fixed, except for a value that is not zero and that the decimals round
+// to zero: it is written with the digits it needs ("0.0004", "3e-05"), for a
+// value whose zero means something else (a width the reader takes for none,
+// a speed that is no limit, an intensity that is no cell).
+inline QString keptFixed(double value, int decimals)
+{
+    return KavKernel::keptFixedText(value, decimals);
+}
+
 // Turn class of the angle between the last segment of an incoming and the
 // first segment of an outgoing line, in degrees in [0, 360): right above 60
 // and below 179, turnaround from 179 below 186, left from 186 below 300,

@@ -281,6 +281,58 @@ private slots:
         QCOMPARE(net.errorString(), error.replace("row 3", "row 83"));
         QVERIFY(net.findChildren<NetObject *>().isEmpty());
     }
+
+    // A value that the writer's decimals round to zero but that is not zero
+    // reads back as itself, in a document with or without full data: zero
+    // would be no width (the default one), no speed limit, or a
+    // deceleration the clearance times divide by.
+    void tinyValuesReadBack_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<double>("value");
+        QTest::newRow("lane width") << "lane" << QByteArray("width") << 0.0004;
+        QTest::newRow("lane width, an exponent") << "lane" << QByteArray("width") << 3e-5;
+        QTest::newRow("lane speed") << "lane" << QByteArray("maxSpeed") << 0.0004;
+        QTest::newRow("connection speed") << "connection" << QByteArray("maxSpeed") << 0.004;
+        QTest::newRow("crosswalk speed") << "crosswalk" << QByteArray("maxSpeed") << 0.004;
+        QTest::newRow("signal group deceleration")
+            << "signal group" << QByteArray("maxDeceleration") << 0.0004;
+    }
+
+    void tinyValuesReadBack()
+    {
+        QFETCH(QString, object);
+        QFETCH(QByteArray, property);
+        QFETCH(double, value);
+        for (bool fullData : {false, true}) {
+            Network net;
+            const SignalledJunction j = buildSignalledJunction(&net);
+            Edge *west = j.in.value(QStringLiteral("west"));
+            CrossWalk *crosswalk = addCrossWalk(&net, j.centre, west->lane(0), 2,
+                                                j.out.value(QStringLiteral("west"))->lane(0), 2);
+            NetObject *target = j.southNorth;
+            if (object == QLatin1String("lane"))
+                target = west->lane(0);
+            else if (object == QLatin1String("connection"))
+                target = connectionBetween(west, j.out.value(QStringLiteral("east")));
+            else if (object == QLatin1String("crosswalk"))
+                target = crosswalk;
+            QVERIFY(target->setProperty(property.constData(), value));
+            QCOMPARE(target->property(property.constData()).toDouble(), value);
+
+            const QByteArray saved = saveNetwork(&net, fullData);
+            Network copy;
+            QVERIFY2(loadNetwork(&copy, saved), qPrintable(copy.errorString()));
+            NetObject *read = copy.findObject(target->id());
+            QVERIFY(read);
+            QCOMPARE(read->property(property.constData()).toDouble(), value);
+            // (The worked-out lines of a lane this thin are points at two
+            // decimals; only the document without them is compared whole.)
+            if (!fullData)
+                QCOMPARE(saveNetwork(&copy), saved);
+        }
+    }
 };
 
 KAV_TEST(TestControlDocument)

@@ -288,23 +288,74 @@ private slots:
         QVERIFY(connectionsSound(&net));
     }
 
-    void stubsOfOneJunction()
+    // Two stubs of one junction would join into an edge from the junction
+    // back to itself: refused whichever way the stubs run, and nothing
+    // changes. The node given twice keeps its own message.
+    void stubsOfOneJunctionRefused_data()
     {
-        // Both stubs hang at J: the new edge leaves J and comes back to it.
+        QTest::addColumn<bool>("firstOut");  // the first stub runs J -> N1
+        QTest::addColumn<bool>("secondOut"); // the second stub runs J -> N2
+        QTest::addColumn<bool>("sameNode");  // N1 given twice
+        QTest::addColumn<QString>("message");
+        const QString sameJunction =
+            QStringLiteral("both edges included in nodes end with the same junction J");
+        QTest::newRow("out and in") << true << false << false << sameJunction;
+        QTest::newRow("in and out") << false << true << false << sameJunction;
+        QTest::newRow("both out") << true << true << false << sameJunction;
+        QTest::newRow("both in") << false << false << false << sameJunction;
+        QTest::newRow("one dead end twice")
+            << true << false << true << QStringLiteral("both nodes in connection must be different");
+    }
+
+    void stubsOfOneJunctionRefused()
+    {
+        QFETCH(bool, firstOut);
+        QFETCH(bool, secondOut);
+        QFETCH(bool, sameNode);
+        QFETCH(QString, message);
         Network net;
         Node *j = RoadTest::addNode(&net, QPointF(0, 0));
+        j->setObjectName(QStringLiteral("J"));
+        Node *w = RoadTest::addNode(&net, QPointF(-100, 0), Node::DeadEnd);
         Node *n1 = RoadTest::addNode(&net, QPointF(50, 10), Node::DeadEnd);
         Node *n2 = RoadTest::addNode(&net, QPointF(50, -10), Node::DeadEnd);
-        Edge *e1 = RoadTest::addEdge(&net, j, n1, 1);
-        Edge *e2 = RoadTest::addEdge(&net, n2, j, 1);
-        Connection *uTurn = RoadTest::addConnection(&net, e2->lane(0), e1->lane(0));
+        RoadTest::addEdge(&net, w, j, 1);
+        Edge *e1 = firstOut ? RoadTest::addEdge(&net, j, n1, 1) : RoadTest::addEdge(&net, n1, j, 1);
+        Edge *e2 = secondOut ? RoadTest::addEdge(&net, j, n2, 1) : RoadTest::addEdge(&net, n2, j, 1);
+        // A turn from one stub into the other where they allow it.
+        if (firstOut != secondOut)
+            RoadTest::addConnection(&net, firstOut ? e2->lane(0) : e1->lane(0),
+                                    firstOut ? e1->lane(0) : e2->lane(0));
+        const QByteArray before = DemandTest::saveNetwork(net);
+        const int objects = net.findChildren<NetObject *>().size();
+
+        QCOMPARE(net.joinNodes(n1, sameNode ? n1 : n2), static_cast<Edge *>(nullptr));
+        QCOMPARE(net.errorString(), QStringLiteral("Unable to create connection: ") + message);
+        QCOMPARE(net.findChildren<NetObject *>().size(), objects);
+        QCOMPARE(DemandTest::saveNetwork(net), before);
+        QCOMPARE(j->edgesCount(), 3);
+        for (Edge *edge : net.findChildren<Edge *>())
+            QVERIFY(edge->start() != edge->end());
+        QVERIFY(connectionsSound(&net));
+    }
+
+    // With a junction in the first stub, the stubs end at two junctions and
+    // are joined.
+    void stubsOfOneJunctionWithJunctionBetween()
+    {
+        Network net;
+        Node *j = RoadTest::addNode(&net, QPointF(0, 0));
+        Node *m = RoadTest::addNode(&net, QPointF(30, 30));
+        Node *n1 = RoadTest::addNode(&net, QPointF(50, 10), Node::DeadEnd);
+        Node *n2 = RoadTest::addNode(&net, QPointF(50, -10), Node::DeadEnd);
+        RoadTest::addEdge(&net, j, m, 1);
+        RoadTest::addEdge(&net, m, n1, 1);
+        RoadTest::addEdge(&net, n2, j, 1);
         Edge *edge = net.joinNodes(n1, n2);
-        QVERIFY(edge);
-        QCOMPARE(edge->start(), j);
+        QVERIFY2(edge, qPrintable(net.errorString()));
+        QCOMPARE(edge->start(), m);
         QCOMPARE(edge->end(), j);
-        QCOMPARE(j->edges(), QList<Edge *>{edge});
-        QCOMPARE(uTurn->startLane(), edge->lane(0));
-        QCOMPARE(uTurn->endLane(), edge->lane(0));
+        QCOMPARE(j->edgesCount(), 2);
         QVERIFY(connectionsSound(&net));
     }
 

@@ -214,6 +214,30 @@ private slots:
         QVERIFY(linked(z.zones.at(2), &copy));
     }
 
+    // An intensity that two decimals round to zero is still one: its cell
+    // reads back with its zones linked, and the document saves the same.
+    void tinyIntensityReadsBack()
+    {
+        Network net;
+        const Zones z = addZones(&net, {12, 15});
+        OdMatrix *matrix = addMatrix(&net, 3);
+        matrix->setIntensity(z.zones.at(0), z.zones.at(1), 0.004);
+        matrix->setIntensity(z.zones.at(1), z.zones.at(0), 3e-5);
+        const QByteArray saved = saveNetwork(net);
+
+        Network copy;
+        QVERIFY2(loadNetwork(copy, saved), qPrintable(copy.errorString()));
+        auto *read = qobject_cast<OdMatrix *>(copy.findObject(3));
+        auto *a = qobject_cast<Taz *>(copy.findObject(12));
+        auto *b = qobject_cast<Taz *>(copy.findObject(15));
+        QVERIFY(read && a && b);
+        QCOMPARE(read->cells().size(), 1);
+        QCOMPARE(read->intensity(a, b), 0.004);
+        QCOMPARE(read->intensity(b, a), 3e-5);
+        QVERIFY(linked(a, read) && linked(b, read));
+        QCOMPARE(saveNetwork(copy), saved);
+    }
+
     void reading_data()
     {
         QTest::addColumn<QString>("element");

@@ -3,9 +3,11 @@
 # missing file end with the legacy reader's message on stderr and exit code
 # 1, and so do a document of another root element and a directory, each
 # with its reason; --save-as writes the document, --write-sumo is refused
-# with exit code 2. A document through a pipe is refused as the same file is.
-# No run may crash or leave a sanitizer report.
-foreach(var EDITOR WORK)
+# with exit code 2. A document through a pipe, which the window would read
+# twice, is refused with the reason whatever it holds, as the current window
+# refuses it; a document type declaration in a file is refused where it
+# begins. No run may crash or leave a sanitizer report.
+foreach(var EDITOR WORK SAMPLE)
   if(NOT ${var})
     message(FATAL_ERROR "${var} not given")
   endif()
@@ -77,21 +79,29 @@ run(1 --legacy --save-as no/such/dir/out.kvl --quit)
 if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot save no/such/dir/out\\.kvl: [^\n]+")
   message(FATAL_ERROR "expected a save failure\n${report}")
 endif()
-# A document that comes through a pipe is looked at whole before the reader
-# parses any of it: its document type declaration is refused where it
-# begins (the reader would expand it first and name where it ends).
+# A document type declaration is refused where it begins (the reader would
+# expand it first and name where it ends).
 file(WRITE ${WORK}/hostile.kvl "<?xml version=\"1.0\"?>\n<!DOCTYPE Network [<!ENTITY e \"x\">]>\n"
   "<Network version=\"0.9\" name=\"&e;\"/>\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${WORK}/hostile.kvl
-  COMMAND ${EDITOR} --legacy /dev/stdin --quit WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(report "kavrela-editor --legacy /dev/stdin --quit < hostile.kvl\nexit: ${rc}\nstdout:\n${out}\nstderr:\n${err}")
-if(NOT rc STREQUAL 1 OR NOT err MATCHES "(^|\n)kavrela-editor: cannot open /dev/stdin: Error xml row 2, column 0: a network document has no document type declaration \\(DTD\\)")
+run(1 --legacy hostile.kvl --quit)
+if(NOT stderr MATCHES "(^|\n)kavrela-editor: cannot open hostile\\.kvl: Error xml row 2, column 0: a network document has no document type declaration \\(DTD\\)")
   message(FATAL_ERROR "expected the refusal of the declaration\n${report}")
 endif()
-if(err MATCHES "(AddressSanitizer|LeakSanitizer|runtime error)")
-  message(FATAL_ERROR "sanitizer report\n${report}")
-endif()
+# A document through a pipe gives its bytes once, and the window reads a
+# document twice: the sample and the hostile document are refused alike,
+# before anything of them is read, with the reason.
+foreach(piped ${SAMPLE} ${WORK}/hostile.kvl)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${piped}
+    COMMAND ${EDITOR} --legacy /dev/stdin --quit WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(report "kavrela-editor --legacy /dev/stdin --quit < ${piped}\nexit: ${rc}\nstdout:\n${out}\nstderr:\n${err}")
+  if(NOT rc STREQUAL 1 OR NOT err MATCHES "(^|\n)kavrela-editor: cannot open /dev/stdin: it is not a regular file\n")
+    message(FATAL_ERROR "expected the refusal of a pipe\n${report}")
+  endif()
+  if(err MATCHES "(AddressSanitizer|LeakSanitizer|runtime error)")
+    message(FATAL_ERROR "sanitizer report\n${report}")
+  endif()
+endforeach()
 
 run(2 --legacy --write-sumo sumo)
 if(NOT stderr MATCHES "--write-sumo is not available with --legacy")

@@ -273,7 +273,7 @@ private slots:
         QVERIFY(loadText(again, saveWhole(net)));
         auto *lane = qobject_cast<Lane *>(again.findObject(4));
         QVERIFY(lane);
-        QCOMPARE(lane->width(), 0.001);
+        QCOMPARE(lane->width(), 0.0004);
     }
 
     void customChildrenOfTrafficStateReadBack()

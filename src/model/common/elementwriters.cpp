@@ -174,8 +174,11 @@ void writeSignalGroupElement(QXmlStreamWriter &writer, const ElementParts &parts
     if (!(element.midVehicleLength == 8.0))
         KavKernel::writeNumberAttribute(writer, QStringLiteral("mid_vehicle_length"),
                               fixed(element.midVehicleLength, 3));
+    // A deceleration that is not zero stays one: the clearance times divide
+    // by it.
     if (!(element.maxDeceleration == 4.0))
-        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_deceleration"), fixed(element.maxDeceleration, 3));
+        KavKernel::writeNumberAttribute(writer, QStringLiteral("max_deceleration"),
+                                        KavKernel::keptFixedText(element.maxDeceleration, 3));
     call(parts.base);
     writer.writeEndElement();
 }

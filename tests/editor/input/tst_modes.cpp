@@ -81,6 +81,7 @@ private slots:
     void connectionSpeed_data();
     void connectionSpeed();
     void laneWithoutStartlineKeepsFirst();
+    void failedJoinEndsPair_data();
     void failedJoinEndsPair();
     void routeClassesAndBackspace();
     void routeQuestion_data();
@@ -194,11 +195,30 @@ void ModeRulesTest::laneWithoutStartlineKeepsFirst()
     QCOMPARE(f.stack->count(), 0);
 }
 
+void ModeRulesTest::failedJoinEndsPair_data()
+{
+    QTest::addColumn<bool>("armsOfOneJunction");
+    QTest::addColumn<QString>("message"); // empty: the network's own
+    QTest::newRow("a dead end and a junction") << false << QString();
+    QTest::newRow("two arms of one junction")
+        << true
+        << QStringLiteral("Unable to create connection: both edges included in nodes end with "
+                          "the same junction J");
+}
+
 void ModeRulesTest::failedJoinEndsPair()
 {
+    QFETCH(bool, armsOfOneJunction);
+    QFETCH(QString, message);
     Fixture f;
     Node *a = f.node(QPointF(-20, 0), Node::DeadEnd);
-    Node *b = f.node(QPointF(20, 0));
+    Node *b = f.node(QPointF(20, 0), armsOfOneJunction ? Node::DeadEnd : Node::Junction);
+    if (armsOfOneJunction) {
+        Node *j = f.node(QPointF(0, 40));
+        j->setObjectName(QStringLiteral("J"));
+        f.edge(a, j);
+        f.edge(j, b);
+    }
     f.settle();
     const QByteArray before = UndoExactness::document(f.net);
     InputTest::Log log(f.edit);
@@ -208,6 +228,8 @@ void ModeRulesTest::failedJoinEndsPair()
     QCOMPARE(log.count(), 1);
     QCOMPARE(int(log.levels.at(0)), int(QtCriticalMsg));
     QCOMPARE(log.texts.at(0), f.net->errorString());
+    if (!message.isEmpty())
+        QCOMPARE(log.texts.at(0), message);
     QCOMPARE(UndoExactness::document(f.net), before);
     QCOMPARE(f.stack->count(), 0);
     QVERIFY(!f.d->chainStartNode);

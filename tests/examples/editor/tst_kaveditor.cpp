@@ -297,20 +297,23 @@ void KavEditorHostTest::sumoFiles()
 void KavEditorHostTest::badInput_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("place"); // what stands at the name instead of a file
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QByteArray() << false << QStringLiteral("there is no such file");
-    QTest::newRow("directory") << QByteArray() << true
+    QTest::newRow("missing") << QByteArray() << QString() << QStringLiteral("there is no such file");
+    QTest::newRow("directory") << QByteArray() << QStringLiteral("directory")
                                << QStringLiteral(": it is a directory");
-    QTest::newRow("empty") << QByteArray("") << false << QStringLiteral("cannot open");
-    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?>\n<Project/>\n") << false
+    // A device gives its bytes once.
+    QTest::newRow("link to a device") << QByteArray() << QStringLiteral("/dev/null")
+                                      << QStringLiteral(": it is not a regular file");
+    QTest::newRow("empty") << QByteArray("") << QString() << QStringLiteral("cannot open");
+    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?>\n<Project/>\n") << QString()
                                 << QStringLiteral("its root element is <Project>, not <Network>");
     QTest::newRow("broken") << QByteArray("<Network version=\"0.11\"><Node id=\"1\" pos=\"0,0\">")
-                            << false << QStringLiteral("cannot read");
+                            << QString() << QStringLiteral("cannot read");
     // A document type declaration is refused before the reader parses it.
     const auto hostile = KavTest::hostileDocuments("Network", "<Network version=\"0.11\">", "</Network>");
     for (const KavTest::HostileDocument &d : hostile)
-        QTest::newRow(d.name) << d.bytes << false
+        QTest::newRow(d.name) << d.bytes << QString()
                               << QStringLiteral(": Error xml row %1, column %2: a network document has "
                                                 "no document type declaration (DTD)")
                                      .arg(d.line)
@@ -322,15 +325,17 @@ void KavEditorHostTest::badInput_data()
 void KavEditorHostTest::badInput()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, directory);
+    QFETCH(QString, place);
     QFETCH(QString, message);
     const QString file = m_dir.filePath(QStringLiteral("bad.xml"));
     QFile::remove(file);
     QDir(m_dir.path()).rmdir(QStringLiteral("bad.xml"));
     if (!content.isNull())
         QVERIFY(writeFile(file, content));
-    if (directory)
+    if (place == QLatin1String("directory"))
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("bad.xml")));
+    else if (!place.isEmpty())
+        QVERIFY(QFile::link(place, file));
 
     EditorWindow window;
     QVERIFY(window.openDocument(samplePath()));

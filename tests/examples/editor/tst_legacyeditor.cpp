@@ -168,6 +168,39 @@ private slots:
         }
     }
 
+    // The window reads a document twice (aside, then into the scene): a
+    // path that gives its bytes once (a device, a pipe, a link to one) is
+    // refused before it is read, with the reason the current window gives,
+    // and the document shown stays.
+    void notRegularFileRefused_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("device") << false;
+        QTest::newRow("link to a device") << true;
+    }
+
+    void notRegularFileRefused()
+    {
+        QFETCH(bool, link);
+        QTemporaryDir dir;
+        QString path = QStringLiteral("/dev/null");
+        if (link) {
+            const QString linked = dir.filePath(QStringLiteral("piped.kvl"));
+            QVERIFY(QFile::link(path, linked));
+            path = linked;
+        }
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY2(window.openDocument(samplePath()), qPrintable(window.errorString()));
+        const int objects = window.network()->findChildren<NetObject *>().size();
+
+        QVERIFY(!window.openDocument(path));
+        QCOMPARE(window.errorString(),
+                 QStringLiteral("cannot open %1: it is not a regular file").arg(path));
+        QCOMPARE(window.network()->findChildren<NetObject *>().size(), objects);
+        QCOMPARE(window.documentFile(), QFileInfo(samplePath()).absoluteFilePath());
+    }
+
     // The legacy reader takes the elements of any root element as objects:
     // a document of another root is refused before it is read, through
     // File > Open as on the command line, with its root named. The
