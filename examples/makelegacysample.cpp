@@ -6,9 +6,10 @@
 // A controlled junction of four arms, each 120 m long to a dead end. The
 // west-east arms carry two lanes each way, the inner eastbound one a tram
 // lane that a split opens to buses 40 m before the junction; every arm has a
-// sidewalk on its right. Crosswalks span the north and south arms and a
-// walking area joins them at the north-west corner. Loop detectors on the
-// north and south approaches form a detector group each. A bus route runs
+// sidewalk on its right. Crosswalks span the four arms between their
+// sidewalks, and a walking area at each corner joins the crosswalk ends and
+// the sidewalks there. Loop detectors on the north and south approaches
+// form a detector group each. A bus route runs
 // from west to east with a priority detector between two route detectors
 // and a stop on the east arm. The controller's granule holds two signal
 // groups. The document also carries a demand matrix between the four arms
@@ -138,16 +139,18 @@ int main(int argc, char **argv)
     eastTram->setAllowed(Split::vcTram | Split::vcBus);
     centre->makeConnections();
 
-    // Crosswalks over the north and south arms, a walking area between the
-    // north crossing and the west arm's sidewalk.
+    // Crosswalks over the north and south arms, 10 m from the junction's
+    // centre (inside the junction, clear of the crosswalks over the other
+    // arms), and a walking area at the north-west corner between the north
+    // crossing and the west arm's sidewalk.
     auto crossing = [&](const char *name, Edge *edge) {
         auto *crosswalk = new CrossWalk();
         crosswalk->setObjectName(QString::fromLatin1(name));
         crosswalk->setJunction(centre);
         crosswalk->setLane1(edge->lanes().first());
         crosswalk->setLane2(edge->lanes().last());
-        crosswalk->setOffset1(3);
-        crosswalk->setOffset2(3);
+        crosswalk->setOffset1(10);
+        crosswalk->setOffset2(10);
         crosswalk->setWidth(4);
         net.addItem(crosswalk, 0);
         return crosswalk;
@@ -236,6 +239,33 @@ int main(int argc, char **argv)
     addCustom(ped, "LaneList", ids(walks));
     addCustom(ped, "Content", QStringLiteral("0 120 90 0"));
     net.addItem(ped, 0);
+
+    // Crosswalks over the west and east arms, in the pedestrian signal
+    // group, and the walking areas of the other three corners, so that
+    // pedestrians reach every sidewalk from every other (made last, the
+    // objects above keep their ids). Each crosswalk starts at its first
+    // lane's sidewalk; the north-west corner also receives the west
+    // crossing.
+    CrossWalk *westCrossing = crossing("West crossing", westArm);
+    CrossWalk *eastCrossing = crossing("East crossing", eastArm);
+    pedestrians->addCrossWalk(westCrossing);
+    pedestrians->addCrossWalk(eastCrossing);
+    corner->addCrossWalk(westCrossing, westArm->lanes().last(), false);
+    auto addCorner = [&](const char *name) {
+        auto *area = new WalkingArea();
+        area->setObjectName(QString::fromLatin1(name));
+        net.addItem(area, 0);
+        return area;
+    };
+    WalkingArea *northEast = addCorner("North-east corner");
+    northEast->addCrossWalk(northCrossing, northArm->lanes().last(), false);
+    northEast->addCrossWalk(eastCrossing, eastArm->lanes().last(), false);
+    WalkingArea *southEast = addCorner("South-east corner");
+    southEast->addCrossWalk(southCrossing, southArm->lanes().first(), true);
+    southEast->addCrossWalk(eastCrossing, eastArm->lanes().first(), true);
+    WalkingArea *southWest = addCorner("South-west corner");
+    southWest->addCrossWalk(southCrossing, southArm->lanes().last(), false);
+    southWest->addCrossWalk(westCrossing, westArm->lanes().first(), true);
 
     if (!net.save(QString::fromLocal8Bit(argv[1]), true, false)) {
         std::fprintf(stderr, "kavrela-make-legacy-sample: %s\n", qPrintable(net.errorString()));

@@ -3,7 +3,9 @@
 # project into the directory given, and SUMO simulates it. With LEGACY set,
 # the same with --legacy on the legacy sample; with DEMAND (the legacy
 # sample's path), on a copy of it whose demand matrix asks for pairs no
-# route joins, exported with its demand matrix.
+# route joins, exported with its demand matrix; with MATRICES (the legacy
+# sample's path), on the sample exported with its demand matrix and its
+# pedestrian matrix, whose persons SUMO inserts and brings to their ends.
 foreach(var EDITOR WORK)
   if(NOT ${var})
     message(FATAL_ERROR "${var} not given")
@@ -31,11 +33,19 @@ if(DEMAND)
   endif()
   file(WRITE ${WORK}/demand.kvl "${demand}")
   set(args --legacy ${WORK}/demand.kvl --export ${WORK}/out)
+  set(stored "1\\use_od_matrix=1\n1\\od_matrix_name=Morning peak\n")
+elseif(MATRICES)
+  set(args --legacy ${MATRICES} --export ${WORK}/out)
+  string(CONCAT stored "1\\use_od_matrix=1\n1\\od_matrix_name=Morning peak\n"
+         "1\\use_od_ped_matrix=1\n1\\ped_matrix_name=Crossings\n")
+endif()
+if(stored)
+  # A first export leaves the document's settings; the matrices chosen are
+  # stored into them for the export that is judged.
   execute_process(COMMAND ${EDITOR} ${args} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
   file(GLOB_RECURSE conf ${WORK}/config/*.conf)
   file(READ ${conf} settings)
-  string(REPLACE "[SUMOExport2]\n" "[SUMOExport2]\n1\\use_od_matrix=1\n1\\od_matrix_name=Morning peak\n"
-         settings "${settings}")
+  string(REPLACE "[SUMOExport2]\n" "[SUMOExport2]\n${stored}" settings "${settings}")
   file(WRITE ${conf} "${settings}")
   file(REMOVE_RECURSE ${WORK}/out)
   file(MAKE_DIRECTORY ${WORK}/out)
@@ -64,6 +74,27 @@ if(DEMAND)
     message(FATAL_ERROR "expected 7 flows, found ${count}\n${routes}\n${report}")
   endif()
 endif()
+if(MATRICES)
+  if(err MATCHES "left out")
+    message(FATAL_ERROR "the sample's matrices should be exported whole\n${report}")
+  endif()
+  file(GLOB route_files ${WORK}/out/*.rou.xml)
+  file(READ ${route_files} routes)
+  string(REGEX MATCHALL "<flow " flows "${routes}")
+  list(LENGTH flows count)
+  if(NOT count EQUAL 7)
+    message(FATAL_ERROR "expected 7 flows, found ${count}\n${routes}\n${report}")
+  endif()
+  if(NOT EXISTS ${WORK}/out/ped.trips.xml)
+    message(FATAL_ERROR "od2trips wrote no pedestrian trips\n${report}")
+  endif()
+  file(READ ${WORK}/out/ped.trips.xml trips)
+  string(REGEX MATCHALL "<person " persons "${trips}")
+  list(LENGTH persons person_count)
+  if(person_count LESS 1)
+    message(FATAL_ERROR "no persons in the pedestrian trips\n${trips}\n${report}")
+  endif()
+endif()
 file(GLOB projects ${WORK}/out/*.sumocfg)
 list(LENGTH projects count)
 if(NOT count EQUAL 1)
@@ -78,10 +109,26 @@ if(NOT SUMO)
   message("SUMO is not installed: the export is not simulated")
   return()
 endif()
-execute_process(COMMAND ${SUMO} -c ${projects} --end 600 --no-step-log true
+set(end 600)
+if(MATRICES)
+  # The pedestrian matrix spreads its trips over an hour.
+  set(end 3700)
+endif()
+execute_process(COMMAND ${SUMO} -c ${projects} --end ${end} --no-step-log true
+  --duration-log.statistics true
   WORKING_DIRECTORY ${WORK}/out
   RESULT_VARIABLE rc OUTPUT_VARIABLE sumo_out ERROR_VARIABLE sumo_err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "SUMO failed on the export (${rc}):\n${sumo_out}\n${sumo_err}\n${report}")
+endif()
+if(MATRICES)
+  # Every person of the trips is inserted and walks to its end.
+  if(NOT sumo_out MATCHES "Persons: *\n +Inserted: ([0-9]+)\n +Running: ([0-9]+)\n")
+    message(FATAL_ERROR "SUMO reports no persons:\n${sumo_out}\n${sumo_err}\n${report}")
+  endif()
+  if(NOT CMAKE_MATCH_1 EQUAL person_count OR NOT CMAKE_MATCH_2 EQUAL 0)
+    message(FATAL_ERROR "${person_count} persons in the trips, SUMO inserted ${CMAKE_MATCH_1} "
+      "and ${CMAKE_MATCH_2} still walk:\n${sumo_out}\n${sumo_err}\n${report}")
+  endif()
 endif()
 message(STATUS "${report}\nsumo:\n${sumo_out}${sumo_err}")

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSharedPointer>
 
 #include <cmath>
@@ -67,22 +68,25 @@ template <class T> T *objectOfId(Kavrelg *network, const QString &text)
     return ok ? qobject_cast<T *>(network->findObject(id)) : nullptr;
 }
 
-// od2trips' O-format: the header, then one line per ordered pair of zones.
-QByteArray pedestrianMatrixText(const QStringList &zones, const QList<double> &numbers)
+// od2trips' O-format: the header, then one line per ordered pair of zones
+// but the pairs left out (by their index in the numbers).
+QByteArray pedestrianMatrixText(const QStringList &zones, const QList<double> &numbers,
+                                const QSet<int> &leftOut)
 {
     QByteArray text("$OR;D2\n* From-Time  To-Time\n0.00 1.00\n* Factor\n1.00\n"
                     "* some\n* additional\n* comments\n");
     const int n = zones.size();
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j)
-            text += zones.at(i).toUtf8() + '\t' + zones.at(j).toUtf8() + '\t'
-                    + QByteArray::number(numbers.at(i * n + j), 'f', 1) + '\n';
+        for (int j = 0; j < n; ++j) {
+            if (!leftOut.contains(i * n + j))
+                text += zones.at(i).toUtf8() + '\t' + zones.at(j).toUtf8() + '\t'
+                        + QByteArray::number(numbers.at(i * n + j), 'f', 1) + '\n';
+        }
     }
     return text;
 }
 
-// The first 20 pairs of a list, and how many there are when there are
-// more.
+// The first 20 pairs of a list, and how many there are when there are more.
 QString pairList(const QStringList &pairs)
 {
     const int shown = 20;
@@ -92,13 +96,20 @@ QString pairList(const QStringList &pairs)
     return list;
 }
 
-// The warning naming the pairs of a demand matrix whose flows were left
-// out.
+// The warning naming the pairs of a demand matrix whose flows were left out.
 QString unroutedPairsMessage(const QStringList &pairs)
 {
     return SUMOExportDlg::tr("No route joins these pairs of the demand matrix; their flows were "
                              "left out: %1")
         .arg(pairList(pairs));
+}
+
+// A lane of a pedestrian matrix as a message names it.
+QString laneName(Lane *lane)
+{
+    if (Edge *edge = lane->edge())
+        return SUMOExportDlg::tr("lane %1 of %2").arg(lane->printableName(), edge->printableName());
+    return SUMOExportDlg::tr("lane %1").arg(lane->printableName());
 }
 
 // The words of a command-line field.
@@ -292,12 +303,32 @@ bool SUMOExportDlg::runExport()
             }
             zones << zone;
         }
+        // Pairs that no walk joins on the written network are left out: SUMO
+        // refuses the whole simulation at the first such trip. The network
+        // the converter builds from the source files is its own.
+        QSet<int> leftOut;
+        QStringList unwalked;
+        const int n = lanes.size();
+        for (int i = 0; i < n && !source; ++i) {
+            for (int j = 0; j < n; ++j) {
+                if (numbers.at(i * n + j) > 0 && !sumo->walkJoins(lanes.at(i), lanes.at(j))) {
+                    leftOut.insert(i * n + j);
+                    unwalked << laneName(lanes.at(i)) + QStringLiteral(" -> ")
+                                    + laneName(lanes.at(j));
+                }
+            }
+        }
+        if (!unwalked.isEmpty())
+            emit logMessage(tr("No walk joins these pairs of the pedestrian matrix; their trips "
+                               "were left out: %1")
+                                .arg(pairList(unwalked)),
+                            QtWarningMsg);
         const QString matrixFile = exportDir.absoluteFilePath(QStringLiteral("od_ped.txt"));
         const QString od2trips =
             sumoRoot.absoluteFilePath(Platform::programName(QStringLiteral("od2trips")));
         QString error;
-        if (!Platform::replaceFile(matrixFile, pedestrianMatrixText(zones, numbers), false,
-                                   &error)) {
+        if (!Platform::replaceFile(matrixFile, pedestrianMatrixText(zones, numbers, leftOut),
+                                   false, &error)) {
             // Every file of the export that is not written whole ends the
             // run with a message naming it; the file keeps what it held.
             emit logMessage(tr("Error saving file %1: %2")

@@ -115,6 +115,11 @@ public:
     int junctionCount() const;
     // The pedestrian zone made for the lane; empty when none.
     QString lane2tazName(Lane *lane) const;
+    // Whether a person can walk on the exported network from the pedestrian
+    // zone of the lane from to that of the lane to, over the links SUMO's
+    // pedestrian router follows; false when a lane has no zone. Without
+    // such a walk SUMO refuses a trip between the two zones.
+    bool walkJoins(Lane *from, Lane *to);
 
 private:
     friend class Kavrel;

@@ -83,6 +83,14 @@ public:
     // vehicle class leads from the normal edge source to the normal edge
     // sink: without one, SUMO finds no route for a vehicle between them.
     bool joins(SUMOEdge *source, SUMOEdge *sink, int vehicleClass);
+    // Whether a walk leads from the normal edge source to the normal edge
+    // sink, in either direction along each pedestrian lane, as SUMO's
+    // pedestrian router builds its graph: the links of each edge's sidewalk
+    // (its pedestrian-only lane, else its first lane admitting pedestrians)
+    // to the sidewalks of other edges, only those into walking areas where
+    // there are any; or, in a network without walking areas, every sidewalk
+    // at a junction to every other there.
+    bool walkJoins(SUMOEdge *source, SUMOEdge *sink);
 
     // Writers of the additional files, each to the full path given. Each
     // clears errorString first and sets it when its file cannot be written;
@@ -172,6 +180,8 @@ private:
         QHash<CrossWalk *, SUMOJunction *> entries;
         // Crosswalks whose crossing a walking area receives at its far end.
         QSet<CrossWalk *> received;
+        // The pedestrian links made so far, from lane -> to lane.
+        QSet<QPair<SUMOLane *, SUMOLane *>> pedestrianLinks;
         // The first normal edge leaving each junction, by junction id.
         QHash<QString, SUMOEdge *> firstEdgeFrom;
     };
@@ -187,8 +197,13 @@ private:
     // The link from a walking area into a crossing ("s", "M", no via).
     void addPedestrianEntry(SUMOJunction *junction, QSharedPointer<SUMOLane> from,
                             QSharedPointer<SUMOLane> to, int crosswalkId);
-    // A pedestrian link outside the junctions' link lists.
+    // A pedestrian link outside the junctions' link lists; once per pair of
+    // lanes.
     void appendPedestrianLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to);
+    // Links the walking-area lane area with the SUMO lane of the model lane
+    // at node when that lane admits pedestrians: from the lane ending there,
+    // to the lane starting there.
+    void linkSidewalk(QSharedPointer<SUMOLane> area, Lane *lane, Node *node);
     // Connections of the nodes by class, per node in junction-list order.
     using ClassSet = QList<QPair<Node *, QList<Connection *>>>;
 
@@ -222,6 +237,13 @@ private:
     // each normal edge leads to, and the edges reached from each source.
     QHash<int, QHash<SUMOEdge *, QList<SUMOEdge *>>> m_successors;
     QHash<QPair<int, SUMOEdge *>, QSet<SUMOEdge *>> m_reached;
+    // For walkJoins(), made on first use: the places of the walking graph
+    // (each pedestrian edge once per direction, a walking area once, the
+    // junctions where no walking areas exist) and the places reached from
+    // each source edge.
+    QHash<QPair<const void *, int>, QList<QPair<const void *, int>>> m_walkSteps;
+    bool m_walkGraphMade = false;
+    QHash<SUMOEdge *, QSet<QPair<const void *, int>>> m_walked;
 
     Q_DISABLE_COPY(SUMONetPrivate)
 };

@@ -258,9 +258,32 @@ void SUMONetPrivate::addPedestrianEntry(SUMOJunction *junction, QSharedPointer<S
 
 void SUMONetPrivate::appendPedestrianLink(QSharedPointer<SUMOLane> from, QSharedPointer<SUMOLane> to)
 {
+    // A walking area may reach one lane through two of its items (a stop
+    // line and the crosswalk end beside it): one link serves.
+    const QPair<SUMOLane *, SUMOLane *> key(from.data(), to.data());
+    if (m_index.pedestrianLinks.contains(key))
+        return;
+    m_index.pedestrianLinks.insert(key);
     internalConnections.append(new SUMOConnection(from, to, QStringLiteral("s"),
                                                   QStringLiteral("M"), QSharedPointer<SUMOLane>(),
                                                   -1, QString(), 0));
+}
+
+void SUMONetPrivate::linkSidewalk(QSharedPointer<SUMOLane> area, Lane *lane, Node *node)
+{
+    if (!lane || !node)
+        return;
+    const bool ends = lane->endNode() == node;
+    if (!ends && lane->startNode() != node)
+        return;
+    const QSharedPointer<SUMOLane> side =
+        lineLanes.value(ends ? lane->stopline() : lane->startline());
+    if (!side || !(side->allowed() & Split::vcPedestrian))
+        return;
+    if (ends)
+        appendPedestrianLink(side, area);
+    else
+        appendPedestrianLink(area, side);
 }
 
 // ------------------------------------------------------------------- edges
@@ -531,6 +554,9 @@ void SUMONetPrivate::makeWalkingAreas()
                     continue;
                 SUMOJunction *junction = crossing->junction();
                 const QSharedPointer<SUMOLane> areaLane = edgeAt(junction->id());
+                // The sidewalk the item names at the crosswalk's end joins the
+                // area: without it no walk reaches the crossing from there.
+                linkSidewalk(areaLane, item->lane, item->crosswalk->junction());
                 if (item->cwStart) {
                     addPedestrianEntry(junction, areaLane, crossing->firstLane(),
                                        item->crosswalk->id());
@@ -567,20 +593,20 @@ void SUMONetPrivate::makeEntryWalkingAreas()
             continue;
         SUMOEdge *entry = newWalkingAreaEdge(crossing->junction()->id(), crosswalk->skeleton());
         addPedestrianEntry(junction, entry->firstLane(), crossing->firstLane(), crosswalk->id());
-        // SUMO cannot load a crossing that leads nowhere: the entry area
-        // receives a crossing that no walking area receives.
-        if (!m_index.received.contains(crosswalk)) {
-            appendPedestrianLink(crossing->firstLane(), entry->firstLane());
-            m_index.received.insert(crosswalk);
-        }
+        // Pedestrians enter at the crosswalk's first end, from its first
+        // lane when that is a sidewalk.
+        linkSidewalk(entry->firstLane(), crosswalk->lane1(), crosswalk->junction());
     }
-    // A crossing that walking areas enter but none receives gets a walking
-    // area of its own along the crosswalk that receives it.
+    // A crossing that no walking area receives gets a walking area of its
+    // own that receives it (SUMO cannot load a crossing that leads nowhere)
+    // and leads to the sidewalk at its far end. It is not the entry area:
+    // a crossing back into the area it starts from joins nothing.
     for (CrossWalk *crosswalk : qAsConst(m_index.crosswalks)) {
         SUMOEdge *crossing = crossings.value(crosswalk);
         if (!crossing || !crossing->junction() || m_index.received.contains(crosswalk))
             continue;
         SUMOEdge *exit = newWalkingAreaEdge(crossing->junction()->id(), crosswalk->skeleton());
         appendPedestrianLink(crossing->firstLane(), exit->firstLane());
+        linkSidewalk(exit->firstLane(), crosswalk->lane2(), crosswalk->junction());
     }
 }

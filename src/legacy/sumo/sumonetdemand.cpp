@@ -150,6 +150,149 @@ bool SUMONetPrivate::joins(SUMOEdge *source, SUMOEdge *sink, int vehicleClass)
     return m_reached.value(key).contains(sink);
 }
 
+namespace {
+
+// The lane SUMO's pedestrian router walks on along an edge: the first lane
+// for pedestrians only, else the first admitting pedestrians.
+QSharedPointer<SUMOLane> sidewalkOf(const SUMOEdge *edge)
+{
+    if (!edge)
+        return {};
+    const QList<QSharedPointer<SUMOLane>> lanes = edge->lanes();
+    for (const QSharedPointer<SUMOLane> &lane : lanes) {
+        if (lane->allowed() == Split::vcPedestrian)
+            return lane;
+    }
+    for (const QSharedPointer<SUMOLane> &lane : lanes) {
+        if (lane->allowed() & Split::vcPedestrian)
+            return lane;
+    }
+    return {};
+}
+
+} // namespace
+
+bool SUMONetPrivate::walkJoins(SUMOEdge *source, SUMOEdge *sink)
+{
+    using Place = QPair<const void *, int>;
+    // A place of the walking graph: a pedestrian edge walked along (1) or
+    // against (0) its direction; a walking area, walked one way only (1);
+    // a junction without walking areas (2).
+    const auto along = [](const SUMOEdge *edge, bool forward) {
+        return Place(edge, edge->isWalkingArea() || forward ? 1 : 0);
+    };
+    const auto walkable = [](const SUMOEdge *edge) {
+        return edge && edge->function() != QLatin1String("internal") && sidewalkOf(edge);
+    };
+    if (!source || !sink || !walkable(source) || !walkable(sink))
+        return false;
+    if (source == sink)
+        return true;
+    if (!m_walkGraphMade) {
+        m_walkGraphMade = true;
+        bool haveAreas = false;
+        for (const SUMOEdge *edge : qAsConst(internalEdges))
+            haveAreas = haveAreas || (edge->isWalkingArea() && sidewalkOf(edge));
+        const auto step = [this](const Place &from, const Place &to) {
+            QList<Place> &next = m_walkSteps[from];
+            if (!next.contains(to))
+                next.append(to);
+        };
+        if (haveAreas) {
+            // The links of the model, each once, grouped by the lane they
+            // leave, in the order of the lists.
+            QList<SUMOLane *> fromLanes;
+            QHash<SUMOLane *, QList<const SUMOConnection *>> outgoing;
+            QSet<const SUMOConnection *> seen;
+            for (const QList<SUMOConnection *> *list : {&laneConnections, &internalConnections}) {
+                for (const SUMOConnection *link : *list) {
+                    if (!link || !link->from() || !link->to() || seen.contains(link))
+                        continue;
+                    seen.insert(link);
+                    SUMOLane *from = link->from().data();
+                    if (!outgoing.contains(from))
+                        fromLanes.append(from);
+                    outgoing[from].append(link);
+                }
+            }
+            for (SUMOLane *from : qAsConst(fromLanes)) {
+                const SUMOEdge *fromEdge = from->edge();
+                if (!walkable(fromEdge) || sidewalkOf(fromEdge).data() != from)
+                    continue;
+                const QList<const SUMOConnection *> &links = outgoing[from];
+                // A sidewalk leading into a walking area is walked on only
+                // through its walking areas.
+                bool intoArea = false;
+                for (const SUMOConnection *link : links)
+                    intoArea = intoArea || (link->to()->edge() && link->to()->edge()->isWalkingArea());
+                for (const SUMOConnection *link : links) {
+                    const SUMOEdge *toEdge = link->to()->edge();
+                    if (!walkable(toEdge) || sidewalkOf(toEdge) != link->to()
+                        || (intoArea && !toEdge->isWalkingArea()))
+                        continue;
+                    step(along(fromEdge, true), along(toEdge, true));
+                    step(along(toEdge, false), along(fromEdge, false));
+                }
+            }
+        } else {
+            // Every sidewalk meets every other at the junctions at its ends.
+            QHash<QString, const SUMOJunction *> byId;
+            for (const QList<SUMOJunction *> *list : {&junctions, &internalJunctions}) {
+                for (const SUMOJunction *junction : *list)
+                    byId.insert(junction->id(), junction);
+            }
+            for (const QList<SUMOEdge *> *list : {&edges, &internalEdges}) {
+                for (const SUMOEdge *edge : *list) {
+                    if (!walkable(edge))
+                        continue;
+                    const SUMOJunction *to = byId.value(edge->to());
+                    const SUMOJunction *from = byId.value(edge->from());
+                    if (to) {
+                        step(along(edge, true), Place(to, 2));
+                        step(Place(to, 2), along(edge, false));
+                    }
+                    if (from) {
+                        step(along(edge, false), Place(from, 2));
+                        step(Place(from, 2), along(edge, true));
+                    }
+                }
+            }
+        }
+    }
+    if (!m_walked.contains(source)) {
+        QSet<Place> &reached = m_walked[source];
+        QList<Place> queue{along(source, true), along(source, false)};
+        for (const Place &place : qAsConst(queue))
+            reached.insert(place);
+        while (!queue.isEmpty()) {
+            const Place place = queue.takeFirst();
+            for (const Place &onward : m_walkSteps.value(place)) {
+                if (!reached.contains(onward)) {
+                    reached.insert(onward);
+                    queue.append(onward);
+                }
+            }
+        }
+    }
+    const QSet<Place> &reached = m_walked[source];
+    return reached.contains(along(sink, true)) || reached.contains(along(sink, false));
+}
+
+bool SUMONet::walkJoins(Lane *from, Lane *to)
+{
+    const auto zoneEdge = [this](Lane *lane, bool sink) -> SUMOEdge * {
+        const QString id = lane ? d->laneTaz.value(lane) : QString();
+        if (id.isEmpty())
+            return nullptr;
+        for (const SUMONetPrivate::TazRecord *taz : qAsConst(d->tazRecords)) {
+            if (taz->id == id)
+                return sink ? taz->sink : taz->source;
+        }
+        return nullptr;
+    };
+    return d->walkJoins(zoneEdge(from, false), zoneEdge(to, true));
+}
+
 bool SUMONet::addFlow(Edge *from, Edge *to, int begin, int vehsPerHour)
 {
     if (!from || !to)

@@ -536,6 +536,12 @@ inline void makeRequests(SUMOJunction *junction, const RequestInput &input)
                 SUMOEdge *edgeJ = laneJ->edge();
                 if (edgeI == edgeJ)
                     continue;
+                // Pedestrians on two crossings never wait for each other:
+                // SUMO knows no crossing that is the foe of another and
+                // fails in its first step on a junction that names one.
+                if (edgeI && edgeJ && edgeI->function() == QLatin1String("crossing")
+                    && edgeJ->function() == QLatin1String("crossing"))
+                    continue;
                 // Links that leave one lane share their start, not a
                 // conflict; links into one lane always meet at its start.
                 SUMOConnection *linkI = links.at(i);

@@ -136,6 +136,35 @@ public:
         centre->makeConnections();
     }
 
+    // A signalised junction of four arms from dead ends (west 2, east 3,
+    // south 4, north 5), each with a sidewalk on either side of its car
+    // lanes: lane 0 towards the junction, lane 3 away from it. Crosswalks
+    // span the north and south arms between their sidewalks, 10 m from the
+    // centre, unless crosswalks is false; the junction has no vehicle links,
+    // so that pedestrians walk only where walking areas and crossings lead.
+    void buildSidewalkCross(bool crosswalks = true)
+    {
+        centre = node(1, QPointF(0, 0), Node::Controlled);
+        west = node(2, QPointF(-70, 0), Node::DeadEnd);
+        east = node(3, QPointF(70, 0), Node::DeadEnd);
+        south = node(4, QPointF(0, -70), Node::DeadEnd);
+        north = node(5, QPointF(0, 70), Node::DeadEnd);
+        westEdge = edge(west, centre, 2, 2);
+        eastEdge = edge(east, centre, 2, 2);
+        southEdge = edge(south, centre, 2, 2);
+        northEdge = edge(north, centre, 2, 2);
+        for (Edge *arm : {westEdge, eastEdge, southEdge, northEdge}) {
+            for (Lane *lane : {arm->lane(0), arm->lane(3)}) {
+                lane->setWidth(2.0);
+                lane->setAllowed(Split::VehicleClasses(Split::vcPedestrian));
+            }
+        }
+        if (!crosswalks)
+            return;
+        cwNorth = crosswalk(northEdge->lane(0), northEdge->lane(3), 10, centre);
+        cwSouth = crosswalk(southEdge->lane(0), southEdge->lane(3), 10, centre);
+    }
+
     // ---- the dump
 
     static QString number(double v)
@@ -295,5 +324,6 @@ public:
     Edge *northEdge = nullptr;
     CrossWalk *cwWest = nullptr;
     CrossWalk *cwNorth = nullptr;
+    CrossWalk *cwSouth = nullptr;
     WalkingArea *cornerArea = nullptr;
 };

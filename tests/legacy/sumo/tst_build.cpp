@@ -409,9 +409,11 @@ private slots:
                 areas << edge->id() + QLatin1Char('=') + QString::number(edge->firstLane()->width())
                              + QLatin1Char('/') + QString::number(edge->firstLane()->maxSpeed());
         }
-        // The crossing the walking area enters gets one more that receives
-        // it at its far end; the entry areas receive their own crossings.
-        QCOMPARE(areas, (QStringList{":1_w0=6/1.6", ":1_w1=6/1.6", ":2_w2=6/1.6", ":1_w3=6/1.6"}));
+        // The entry areas come first; then every crossing that no walking
+        // area receives gets one more that receives it at its far end, also
+        // a crossing that an entry area enters.
+        QCOMPARE(areas, (QStringList{":1_w0=6/1.6", ":1_w1=6/1.6", ":2_w2=6/1.6", ":1_w3=6/1.6",
+                                     ":1_w4=6/1.6", ":2_w5=6/1.6"}));
         // One link into each crossing, from its feeding or entry area.
         QList<SUMOConnection *> entries;
         const SUMOJunction *ja = m.findJunction(QStringLiteral("1"));
@@ -438,9 +440,54 @@ private slots:
             if (c->to()->edge()->isWalkingArea())
                 intoArea << c->from()->id() + QLatin1Char('>') + c->to()->id();
         }
-        QCOMPARE(intoArea, (QStringList{QStringLiteral("2-1_0>:1_w0_0"), QStringLiteral(":1_c0_0>:1_w1_0"),
-                                        QStringLiteral(":2_c2_0>:2_w2_0"), QStringLiteral(":1_c1_0>:1_w3_0")}));
-        QCOMPARE(m.internalEdges.at(6)->firstLane()->shape().points(), cw2->skeleton().points());
+        QCOMPARE(intoArea, (QStringList{QStringLiteral("2-1_0>:1_w0_0"), QStringLiteral(":1_c0_0>:1_w3_0"),
+                                        QStringLiteral(":1_c1_0>:1_w4_0"), QStringLiteral(":2_c2_0>:2_w5_0")}));
+        QCOMPARE(m.internalEdges.at(7)->firstLane()->shape().points(), cw2->skeleton().points());
+    }
+
+    // Pedestrians reach a crossing from the sidewalks at its ends: a
+    // walking area joins the sidewalk that its crosswalk end names (once,
+    // also when the area lists that sidewalk's stop or start line too); a
+    // crossing without walking areas enters from an area on its first
+    // lane's sidewalk and leads into another on its second lane's.
+    void crosswalkEndsJoinTheirSidewalks_data()
+    {
+        QTest::addColumn<bool>("areas");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("no walking areas")
+            << false
+            << QStringList{"4-1_0>:1_w1_0", "5-1_0>:1_w0_0", ":1_c0_0>:1_w2_0", ":1_c1_0>:1_w3_0",
+                           ":1_w0_0>:1_c0_0", ":1_w1_0>:1_c1_0", ":1_w2_0>1-5_0", ":1_w3_0>1-4_0"};
+        QTest::newRow("walking areas at the north crossing's ends")
+            << true
+            << QStringList{"4-1_0>:1_w2_0", "5-1_0>:1_w0_0", ":1_c0_0>:1_w1_0", ":1_c1_0>:1_w3_0",
+                           ":1_w0_0>:1_c0_0", ":1_w1_0>1-5_0", ":1_w2_0>:1_c1_0", ":1_w3_0>1-4_0"};
+    }
+
+    void crosswalkEndsJoinTheirSidewalks()
+    {
+        QFETCH(bool, areas);
+        QFETCH(QStringList, links);
+        SumoFixture f;
+        f.buildSidewalkCross();
+        if (areas) {
+            WalkingArea *in = f.walkingArea();
+            in->addCrossWalk(f.cwNorth, f.northEdge->lane(0), true);
+            in->addStopline(f.northEdge->lane(0)->stopline());
+            WalkingArea *out = f.walkingArea();
+            out->addStopline(f.northEdge->lane(3)->startline());
+            out->addCrossWalk(f.cwNorth, f.northEdge->lane(3), false);
+        }
+        SUMONetPrivate m(&f.net);
+        QCOMPARE(m.crossings.value(f.cwNorth)->id(), QStringLiteral(":1_c0"));
+        QCOMPARE(m.crossings.value(f.cwSouth)->id(), QStringLiteral(":1_c1"));
+        QStringList pedestrianLinks;
+        for (const SUMOConnection *c : m.internalConnections) {
+            if (c->from()->edge()->isWalkingArea() || c->to()->edge()->isWalkingArea())
+                pedestrianLinks << c->from()->id() + QLatin1Char('>') + c->to()->id();
+        }
+        pedestrianLinks.sort();
+        QCOMPARE(pedestrianLinks, links);
     }
 
     void walkingAreaIds_data()

@@ -451,6 +451,40 @@ private slots:
         QVERIFY(yielding > 0);
     }
 
+    // The crosswalks over the west and north arms cross each other inside
+    // the junction: their crossings are no foes of each other (SUMO fails in
+    // its first step on a junction that makes one crossing the foe of
+    // another), and each stays the foe of vehicle links, which yield to it.
+    void crossingsNoFoesOfEachOther()
+    {
+        SumoFixture f;
+        f.buildFourArms();
+        const QVector<QPointF> west = f.cwWest->skeleton().points();
+        const QVector<QPointF> north = f.cwNorth->skeleton().points();
+        QCOMPARE(west.size(), 2);
+        QCOMPARE(north.size(), 2);
+        QCOMPARE(QLineF(f.metres(west.first()), f.metres(west.last()))
+                     .intersects(QLineF(f.metres(north.first()), f.metres(north.last())), nullptr),
+                 QLineF::BoundedIntersection);
+        SUMONetPrivate m(&f.net);
+        const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+        const int n = junction->internalLanesCount();
+        QList<int> crossings;
+        for (int k = 0; k < n; ++k) {
+            if (junction->internalLane(k)->edge()->isCrossing())
+                crossings << k;
+        }
+        QCOMPARE(crossings.size(), 2);
+        for (int k : qAsConst(crossings)) {
+            const int other = crossings.at(k == crossings.first() ? 1 : 0);
+            const QStringList row = junction->request(k);
+            QCOMPARE(row.at(0).at(n - 1 - other), QLatin1Char('0'));
+            QCOMPARE(row.at(1).at(n - 1 - other), QLatin1Char('0'));
+            QCOMPARE(row.at(0), QString(n, QLatin1Char('0')));
+            QVERIFY(row.at(1).contains(QLatin1Char('1')));
+        }
+    }
+
     // A right turn over a crosswalk is cut half the crosswalk's width before
     // it; its internal junction carries the letter and the junction link is
     // forced on (cont "1" unless "sumo_cont" says otherwise).

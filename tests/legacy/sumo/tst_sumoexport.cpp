@@ -152,6 +152,67 @@ private slots:
         }
     }
 
+    // Walks between the pedestrian zones of sidewalks, as SUMO's pedestrian
+    // router walks: along and against each sidewalk, through walking areas
+    // and over crossings where the network has walking areas, else from
+    // every sidewalk to every other at a junction. The junction of the
+    // fixture has no vehicle links.
+    void walkJoins_data()
+    {
+        QTest::addColumn<QString>("network");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("walks");
+        QTest::newRow("along one sidewalk") << "crossings" << "N0" << "N0" << true;
+        QTest::newRow("over the north crossing") << "crossings" << "N0" << "N3" << true;
+        QTest::newRow("back over it") << "crossings" << "N3" << "N0" << true;
+        QTest::newRow("over the south crossing") << "crossings" << "S3" << "S0" << true;
+        QTest::newRow("to a corner no crossing reaches") << "crossings" << "N0" << "S0" << false;
+        QTest::newRow("from a sidewalk without walking area") << "crossings" << "W0" << "W3" << false;
+        QTest::newRow("from a car lane") << "crossings" << "N1" << "N0" << false;
+        QTest::newRow("over the crossing into the corner")
+            << "north-west corner" << "N3" << "W3" << true;
+        QTest::newRow("past the corner's sidewalks") << "north-west corner" << "W0" << "N0" << false;
+        QTest::newRow("a link beside the walking areas is not walked")
+            << "link to the south" << "N0" << "S3" << false;
+        QTest::newRow("a link where no walking area is")
+            << "link to the south" << "W0" << "N3" << true;
+        QTest::newRow("no walking areas: every sidewalk at the junction")
+            << "no crosswalks" << "N0" << "S0" << true;
+        QTest::newRow("no walking areas: round at a dead end")
+            << "no crosswalks" << "W0" << "W3" << true;
+    }
+
+    void walkJoins()
+    {
+        QFETCH(QString, network);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, walks);
+        SumoFixture f;
+        f.buildSidewalkCross(network != QLatin1String("no crosswalks"));
+        if (network == QLatin1String("north-west corner")) {
+            WalkingArea *corner = f.walkingArea();
+            corner->addCrossWalk(f.cwNorth, f.northEdge->lane(0), true);
+            corner->addStopline(f.westEdge->lane(3)->startline());
+        } else if (network == QLatin1String("link to the south")) {
+            // A link of the north arm's sidewalk, which leads into its
+            // crossing's walking area, and one of the west arm's, which
+            // leads into none.
+            f.connect(f.northEdge->lane(0), f.southEdge->lane(3));
+            f.connect(f.westEdge->lane(0), f.northEdge->lane(3));
+        }
+        const auto lane = [&f](const QString &name) {
+            const QHash<QChar, Edge *> arms{{'W', f.westEdge}, {'E', f.eastEdge},
+                                            {'S', f.southEdge}, {'N', f.northEdge}};
+            return arms.value(name.at(0))->lane(name.mid(1).toInt());
+        };
+        QSharedPointer<SUMONet> exporter = f.net.toSUMO();
+        QVERIFY(exporter);
+        QCOMPARE(exporter->lane2tazName(lane(from)).isEmpty(), from.endsWith(QLatin1Char('1')));
+        QCOMPARE(exporter->walkJoins(lane(from), lane(to)), walks);
+    }
+
     void flowByRouteKey()
     {
         SumoFixture f;

@@ -6,6 +6,8 @@
 #include "readonlydirectory.h"
 
 #include "legacy/control/route.h"
+#include "legacy/road/crosswalk.h"
+#include "legacy/road/walkingarea.h"
 
 #include <QScopeGuard>
 #include <QXmlStreamReader>
@@ -391,6 +393,62 @@ private slots:
             for (int j = 0; j < 3; ++j)
                 expected += zones.at(i) + '\t' + zones.at(j) + '\t' + values.at(i * 3 + j) + '\n';
         }
+        QCOMPARE(QString::fromUtf8(readAll(run.file(QStringLiteral("od_ped.txt")))), expected);
+    }
+
+    // Pairs of the pedestrian matrix that no walk joins on the exported
+    // network are left out of od2trips' matrix with a warning that names
+    // them: a crosswalk over the east arm and a walking area at its start,
+    // which the west arm's sidewalk joins, give the network walking areas,
+    // and the sidewalk of the north arm, added after the junction made its
+    // connections, reaches none of them. A pair with itself walks, a pair
+    // without trips stays as it is.
+    void unwalkedPairsLeftOut()
+    {
+        ExportRun run({{QStringLiteral("od2trips"), QByteArray()}});
+        LegacyNet &net = run.net;
+        Node *north = RoadFixture::addNode(*net.net, 0, 120, Node::DeadEnd);
+        Edge *northEdge = RoadFixture::addEdge(*net.net, north, net.centre, 1, 0);
+        northEdge->lane(0)->setAllowed(Split::VehicleClasses(Split::vcPedestrian));
+        net.westEdge->setObjectName(QStringLiteral("West arm"));
+        net.eastEdge->setObjectName(QStringLiteral("East arm"));
+        northEdge->setObjectName(QStringLiteral("North arm"));
+        auto *crosswalk = new CrossWalk(net.net.get());
+        crosswalk->setJunction(net.centre);
+        crosswalk->setLane1(net.eastEdge->lane(0));
+        crosswalk->setLane2(net.eastEdge->lane(3));
+        crosswalk->setOffset1(10);
+        crosswalk->setOffset2(10);
+        net.net->addItem(crosswalk, 0);
+        auto *area = new WalkingArea(net.net.get());
+        net.net->addItem(area, 0);
+        area->addCrossWalk(crosswalk, net.eastEdge->lane(0), true);
+        area->addStopline(net.westEdge->lane(0)->stopline());
+        RoadFixture::update(*net.net);
+        const QList<Lane *> lanes{net.westEdge->lane(0), northEdge->lane(0), net.eastEdge->lane(3)};
+        run.net.addMatrix("PedestrianMatrix", QStringLiteral("walkers"),
+                          net.ids({lanes.at(0), lanes.at(1), lanes.at(2)}),
+                          QStringLiteral("0 5 7 4 2 0 6 0 0"));
+        run.open();
+        run.check("useODPedMatrix");
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        const QString west = QStringLiteral("lane %1 of West arm").arg(lanes.at(0)->id());
+        const QString northLane = QStringLiteral("lane %1 of North arm").arg(lanes.at(1)->id());
+        QCOMPARE(run.messages.texts.size(), 2);
+        QCOMPARE(run.messages.texts.first(),
+                 QStringLiteral("warning: No walk joins these pairs of the pedestrian matrix; "
+                                "their trips were left out: %1 -> %2, %2 -> %1")
+                     .arg(west, northLane));
+        QStringList zones;
+        for (Lane *lane : lanes)
+            zones << run.zoneOf(lane);
+        QVERIFY(!zones.contains(QString()));
+        const QString expected =
+            QStringLiteral("$OR;D2\n* From-Time  To-Time\n0.00 1.00\n* Factor\n1.00\n* some\n"
+                           "* additional\n* comments\n%1\t%1\t0.0\n%1\t%3\t7.0\n%2\t%2\t2.0\n"
+                           "%2\t%3\t0.0\n%3\t%1\t6.0\n%3\t%2\t0.0\n%3\t%3\t0.0\n")
+                .arg(zones.at(0), zones.at(1), zones.at(2));
         QCOMPARE(QString::fromUtf8(readAll(run.file(QStringLiteral("od_ped.txt")))), expected);
     }
 
