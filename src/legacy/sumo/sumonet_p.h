@@ -191,6 +191,9 @@ private:
     void linkSplitJunction(SUMOJunction *junction, const QList<SUMOEdge *> &incoming);
     void classifyConnections(Node *node);
     void makeInternalLanes();
+    // Sets errorString and returns false when the junction, a node's, has
+    // more links than SUMO takes at one junction.
+    bool refuseJunction(const SUMOJunction *junction, int links);
     void makeRequests();
     void makeRoutes();
     void placeDetectors();
