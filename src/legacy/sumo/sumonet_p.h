@@ -191,9 +191,9 @@ private:
     void linkSplitJunction(SUMOJunction *junction, const QList<SUMOEdge *> &incoming);
     void classifyConnections(Node *node);
     void makeInternalLanes();
-    // Sets errorString and returns false when the junction, a node's, has
-    // more links than SUMO takes at one junction.
-    bool refuseJunction(const SUMOJunction *junction, int links);
+    // Whether SUMO takes the junction with so many links; when a node's
+    // junction has more, sets errorString and returns false.
+    bool junctionFitsSumo(const SUMOJunction *junction, int links);
     void makeRequests();
     void makeRoutes();
     void placeDetectors();

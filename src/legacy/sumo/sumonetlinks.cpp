@@ -211,7 +211,7 @@ void SUMONetPrivate::makeInternalLanes()
             links[entry.first] += entry.second.size();
     }
     for (SUMOJunction *junction : qAsConst(junctions)) {
-        if (!refuseJunction(junction, links.value(junctionNode(junction))))
+        if (!junctionFitsSumo(junction, links.value(junctionNode(junction))))
             return;
     }
     for (const auto &set : sets) {
@@ -432,7 +432,7 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
 
 // ---------------------------------------------------------------- requests
 
-bool SUMONetPrivate::refuseJunction(const SUMOJunction *junction, int links)
+bool SUMONetPrivate::junctionFitsSumo(const SUMOJunction *junction, int links)
 {
     if (!junctionNode(junction) || links <= SUMORightOfWay::maxJunctionLinks)
         return true;
@@ -447,7 +447,7 @@ void SUMONetPrivate::makeRequests()
 {
     // With its crossings, a junction may pass the bound only now.
     for (SUMOJunction *junction : qAsConst(junctions)) {
-        if (!refuseJunction(junction, junction->internalLanesCount()))
+        if (!junctionFitsSumo(junction, junction->internalLanesCount()))
             return;
     }
     for (SUMOJunction *junction : qAsConst(junctions)) {
