@@ -44,6 +44,10 @@ namespace {
 
 const char sampleName[] = "four-arm-junction.xml";
 
+// The demand joins every two zones, so that it grows with the square of
+// their number: a document of more zones is refused.
+const int maxZones = 200;
+
 // Exit codes.
 enum { Success = 0, Failure = 1, UsageError = 2 };
 
@@ -193,18 +197,14 @@ struct Options
     bool simulate = true;
 };
 
-// Whether cars get from a source edge of one zone to a sink edge of another
-// along the network's lane connections.
-bool leadsTo(Taz *from, Taz *to)
+// The edges cars reach from the source edges of the zone along the
+// network's lane connections, the source edges among them.
+QSet<Edge *> reachedEdges(Taz *from)
 {
-    const QList<Edge *> sinkList = to->sinkEdges();
-    const QSet<Edge *> sinks(sinkList.cbegin(), sinkList.cend());
     QList<Edge *> open = from->sourceEdges();
     QSet<Edge *> seen(open.cbegin(), open.cend());
     while (!open.isEmpty()) {
         Edge *edge = open.takeFirst();
-        if (sinks.contains(edge))
-            return true;
         for (Lane *lane : edge->lanes()) {
             if (!(lane->allowed() & Lane::vcPassenger) || !lane->hasStopline(nullptr)
                 || !lane->stopline())
@@ -219,6 +219,17 @@ bool leadsTo(Taz *from, Taz *to)
             }
         }
     }
+    return seen;
+}
+
+// Whether one of the zone's sink edges is among the reached edges.
+bool leadsTo(const QSet<Edge *> &reached, Taz *to)
+{
+    const QList<Edge *> sinks = to->sinkEdges();
+    for (Edge *edge : sinks) {
+        if (reached.contains(edge))
+            return true;
+    }
     return false;
 }
 
@@ -226,6 +237,7 @@ bool leadsTo(Taz *from, Taz *to)
 // to every other zone its roads lead to. A flow from a zone to itself is
 // left out: at a dead end it would have to turn back, and SUMO finds no
 // route for it, nor for one between zones the lane connections do not join.
+// The roads are searched once for each zone the flows leave from.
 void configure(SUMONet *sumo, Network *net, const Options &options)
 {
     sumo->setExperimentTime(options.seconds);
@@ -233,8 +245,9 @@ void configure(SUMONet *sumo, Network *net, const Options &options)
     for (Taz *from : zones) {
         if (!from->hasSourceEdges())
             continue;
+        const QSet<Edge *> reached = reachedEdges(from);
         for (Taz *to : zones) {
-            if (to != from && to->hasSinkEdges() && leadsTo(from, to))
+            if (to != from && to->hasSinkEdges() && leadsTo(reached, to))
                 sumo->addFlow(from, to, 0, options.vehiclesPerHour, Lane::vcPassenger);
         }
     }
@@ -420,18 +433,26 @@ int main(int argc, char **argv)
     }
     print(QStringLiteral("loaded %1 (%2 objects)")
               .arg(options.document, QString::number(net.findChildren<NetObject *>().size())));
+    const int zones = net.findChildren<Taz *>().size();
+    if (zones > maxZones) {
+        error(QStringLiteral("the network document %1 has %2 zones; the demo adds a flow between "
+                             "every two zones and takes at most %3")
+                  .arg(options.document, QString::number(zones), QString::number(maxZones)));
+        return Failure;
+    }
     const QByteArray projection = QByteArray(net.geoUtil()->projectionStr());
     const char *projectionText = projection.isEmpty() ? nullptr : projection.constData();
 
-    // SUMO's own network, written by the library.
-    const QString directory = QDir::cleanPath(QDir(options.directory).absolutePath());
-    if (!makeDirectory(directory))
-        return Failure;
+    // SUMO's own network, written by the library; nothing is written when
+    // the network has none.
     const QSharedPointer<SUMONet> sumo = net.toSUMO();
     if (!sumo) {
         error(QStringLiteral("no SUMO model of %1: %2").arg(options.document, net.errorString()));
         return Failure;
     }
+    const QString directory = QDir::cleanPath(QDir(options.directory).absolutePath());
+    if (!makeDirectory(directory))
+        return Failure;
     configure(sumo.data(), &net, options);
     if (!sumo->saveAsProject(directory, projectionText)) {
         error(QStringLiteral("cannot write the SUMO files to %1: %2")

@@ -55,6 +55,12 @@ public:
 
 namespace {
 
+// The most edges, and lanes of them, that a document joins at one node: the
+// node's automatic connections pair the edges and lanes that reach it with
+// those that leave it.
+const int maxNodeEdges = 64;
+const int maxNodeLanes = 256;
+
 bool isDescendant(const QObject *obj, const QObject *ancestor)
 {
     for (const QObject *o = obj ? obj->parent() : nullptr; o; o = o->parent()) {
@@ -893,6 +899,20 @@ void Edge::load(QXmlStreamReader &reader, Network *network, bool fullData)
         if (!lane->hasStartline(nullptr) && lane->startline()->connectionCount() > 0)
             throw QString(xmlPositionPrefix(reader) +
                           Kavrela::Connection::tr("lane '%1' has no startline").arg(lane->id()));
+    }
+    for (Node *node : {d->start, d->end}) {
+        const QList<Edge *> edges = node->edges();
+        if (edges.size() > maxNodeEdges)
+            throw QString(xmlPositionPrefix(reader) + tr("more than %1 edges meet at node %2")
+                                                          .arg(maxNodeEdges)
+                                                          .arg(node->id()));
+        int lanes = 0;
+        for (Edge *edge : edges)
+            lanes += edge->lanesCount();
+        if (lanes > maxNodeLanes)
+            throw QString(xmlPositionPrefix(reader) + tr("more than %1 lanes meet at node %2")
+                                                          .arg(maxNodeLanes)
+                                                          .arg(node->id()));
     }
     for (Lane *lane : qAsConst(d->lanes))
         lane->edgeIdKnown();

@@ -12,6 +12,7 @@
 #include "sumoitems_p.h"
 #include "sumojunction.h"
 #include "sumolane.h"
+#include "sumonet.h"
 
 #include "control/detector.h"
 #include "control/ptstop.h"
@@ -430,8 +431,20 @@ void SUMONetPrivate::build()
     makeWalkingAreas();
     makeMovements();
     placeDetectors();
-    for (SUMOJunction *junction : qAsConst(junctions))
-        makeRequests(junction);
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        const int links = junction->internalLanesCount();
+        if (links > SUMORightOfWay::maxJunctionLinks) {
+            errorString = SUMONet::tr("Junction %1 has %2 links, more than the %3 SUMO takes at "
+                                      "one junction")
+                              .arg(junction->id(), QString::number(links),
+                                   QString::number(SUMORightOfWay::maxJunctionLinks));
+            break;
+        }
+    }
+    if (errorString.isEmpty()) {
+        for (SUMOJunction *junction : qAsConst(junctions))
+            makeRequests(junction);
+    }
 
     // Links a junction dropped while ordering its links, or listed beyond
     // its internal lanes, stay with the model until it goes.

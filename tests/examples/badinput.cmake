@@ -87,3 +87,63 @@ case(two-documents 2 "one document at most"
   ARGS -o ${WORK}/out-two-documents ${SAMPLE} ${SAMPLE})
 case(unknown-option 2 "Unknown option 'fast'"
   ARGS --fast -o ${WORK}/out-unknown-option ${SAMPLE})
+
+# Two zones on a road that joins them, and a document with one zone more
+# than the demo takes: the demand would join every two of them.
+function(zones_document file count)
+  set(body "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\" name=\"zones\">\n")
+  string(APPEND body "<Node id=\"1\" pos=\"0,0\" type=\"Junction\"/>\n<Node id=\"2\" pos=\"300,0\" type=\"Junction\"/>\n")
+  string(APPEND body "<Edge id=\"3\" from=\"1\" to=\"2\"><Lane id=\"5\" width=\"3.5\"><Stopline id=\"6\"/><Startline id=\"7\"/></Lane></Edge>\n")
+  string(APPEND body "<Edge id=\"4\" from=\"2\" to=\"1\"><Lane id=\"8\" width=\"3.5\"><Stopline id=\"9\"/><Startline id=\"10\"/></Lane></Edge>\n")
+  string(APPEND body "<Connection id=\"11\" from=\"5\" to=\"8\"/>\n<Connection id=\"12\" from=\"8\" to=\"5\"/>\n")
+  foreach(i RANGE 1 ${count})
+    math(EXPR id "100 + ${i}")
+    string(APPEND body "<Taz id=\"${id}\" pos=\"0,0\"><Edge id=\"3\" link_dist=\"10\" source=\"true\"/><Edge id=\"4\" link_dist=\"200\" source=\"false\"/></Taz>\n")
+  endforeach()
+  string(APPEND body "</Network>\n")
+  file(WRITE ${file} "${body}")
+endfunction()
+zones_document(${WORK}/zones-201.xml 201)
+case(too-many-zones 1 "the network document .*zones-201\\.xml has 201 zones; the demo adds a flow between every two zones and takes at most 200"
+  ARGS --no-sumo -o ${WORK}/out-too-many-zones ${WORK}/zones-201.xml)
+
+# The bound itself is taken: 200 zones give a flow between every two.
+zones_document(${WORK}/zones-200.xml 200)
+execute_process(COMMAND ${DEMO} --no-sumo -o ${WORK}/zones-200 ${WORK}/zones-200.xml
+  RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "200 zones: exit ${rc}\n${stdout}\n${stderr}")
+endif()
+file(STRINGS ${WORK}/zones-200/zones.rou.xml flows REGEX "<flow ")
+list(LENGTH flows count)
+if(NOT count EQUAL 39800)
+  message(FATAL_ERROR "200 zones: ${count} flows, not 39800")
+endif()
+
+# A junction of 17 x 17 links between two roads of 17 lanes: more than SUMO
+# takes at one junction, and its requests would grow with their square.
+set(body "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.11\" name=\"crowded\">\n")
+string(APPEND body "<Node id=\"1\" pos=\"0,0\" type=\"DeadEnd\"/>\n<Node id=\"2\" pos=\"300,0\" type=\"Junction\"/>\n<Node id=\"3\" pos=\"600,0\" type=\"DeadEnd\"/>\n")
+foreach(edge 4 5)
+  math(EXPR from "${edge} - 3")
+  math(EXPR to "${edge} - 2")
+  string(APPEND body "<Edge id=\"${edge}\" from=\"${from}\" to=\"${to}\" lanes_offset=\"29.75\">")
+  foreach(i RANGE 0 16)
+    math(EXPR id "${edge} * 100 + ${i}")
+    string(APPEND body "<Lane id=\"${id}\" width=\"3.5\"/>")
+  endforeach()
+  string(APPEND body "</Edge>\n")
+endforeach()
+set(id 1000)
+foreach(i RANGE 0 16)
+  foreach(j RANGE 0 16)
+    math(EXPR id "${id} + 1")
+    math(EXPR from "400 + ${i}")
+    math(EXPR to "500 + ${j}")
+    string(APPEND body "<Connection id=\"${id}\" from=\"${from}\" to=\"${to}\"/>\n")
+  endforeach()
+endforeach()
+string(APPEND body "</Network>\n")
+file(WRITE ${WORK}/crowded.xml "${body}")
+case(crowded-junction 1 "no SUMO model of .*crowded\\.xml: Junction 2 has 289 links, more than the 256 SUMO takes at one junction"
+  ARGS --no-sumo -o ${WORK}/out-crowded-junction ${WORK}/crowded.xml)

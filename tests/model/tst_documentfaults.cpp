@@ -870,6 +870,56 @@ private slots:
         QCOMPARE(qobject_cast<Edge *>(again.findObject(3))->lanesCount(), lanes);
     }
 
+    // The edges and lanes that meet at one node are bounded (the node's
+    // automatic connections pair them): parallel edges of 50 lanes each
+    // way between two nodes, a 400 KB document, took a host 13 s and most
+    // of a gigabyte. The edge that passes a bound is refused; the edges
+    // run each way in turn, the lanes given by their count.
+    void crowdedNodesAreRefused_data()
+    {
+        QTest::addColumn<int>("edges");
+        QTest::addColumn<int>("lanes");     // of each edge but the last
+        QTest::addColumn<int>("lastLanes"); // of the last edge
+        QTest::addColumn<QString>("error"); // empty: the document loads
+        QTest::newRow("256 lanes") << 6 << 50 << 6 << QString();
+        QTest::newRow("257 lanes")
+            << 6 << 50 << 7 << "Edge (row 10, column 46): more than 256 lanes meet at node 2";
+        QTest::newRow("64 edges") << 64 << 0 << 0 << QString();
+        QTest::newRow("65 edges")
+            << 65 << 0 << 0 << "Edge (row 69, column 46): more than 64 edges meet at node 1";
+        QTest::newRow("8000 edges of 50 lanes")
+            << 8000 << 50 << 50 << "Edge (row 10, column 47): more than 256 lanes meet at node 2";
+    }
+    void crowdedNodesAreRefused()
+    {
+        QFETCH(int, edges);
+        QFETCH(int, lanes);
+        QFETCH(int, lastLanes);
+        QFETCH(QString, error);
+        QByteArray body = "<Node id=\"1\" pos=\"0,0\" type=\"Junction\"/>\n"
+                          "<Node id=\"2\" pos=\"2000,0\" type=\"Junction\"/>\n";
+        for (int i = 0; i < edges; ++i) {
+            const bool back = i % 2 == 1;
+            body += "<Edge id=\"" + QByteArray::number(10 + i) + "\" from=\"" +
+                    (back ? "2" : "1") + "\" to=\"" + (back ? "1" : "2") + "\" lanesCount=\"" +
+                    QByteArray::number(i == edges - 1 ? lastLanes : lanes) + "\"/>\n";
+        }
+        Network net;
+        const bool loaded = loadText(net, networkDocument(body));
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QCOMPARE(net.errorString(), error);
+            QVERIFY(net.findChildren<Edge *>().isEmpty());
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        QCOMPARE(net.findChildren<Edge *>().size(), edges);
+        // What loads saves into a document that loads the same.
+        Network again;
+        QVERIFY2(loadText(again, saveWhole(net)), qPrintable(again.errorString()));
+        QCOMPARE(again.findChildren<Lane *>().size(), (edges - 1) * lanes + lastLanes);
+    }
+
     // A name with a control character is refused where it is set, and one
     // that got past the setter fails the save naming the object; the file
     // keeps what it held.

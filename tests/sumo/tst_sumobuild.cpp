@@ -32,6 +32,22 @@ void buildGridWithCrosswalks(Network *net, int size)
     RoadTest::refreshAll(net);
 }
 
+// A junction between two roads of the given lanes, every lane of the one
+// joined to every lane of the other: lanes x lanes links.
+Node *buildCrowdedJunction(Network *net, int lanes)
+{
+    Node *west = addNode(net, QPointF(0, 0), Node::DeadEnd);
+    Node *middle = addNode(net, QPointF(300, 0));
+    Node *east = addNode(net, QPointF(600, 0), Node::DeadEnd);
+    Edge *in = addRoad(net, west, middle, lanes);
+    Edge *out = addRoad(net, middle, east, lanes);
+    for (Lane *from : in->lanes()) {
+        for (Lane *to : out->lanes())
+            addConnection(net, from, to);
+    }
+    return middle;
+}
+
 } // namespace
 
 class TestSUMOModelBuild : public QObject
@@ -534,6 +550,41 @@ private slots:
                  net.findChildren<CrossWalk *>().size());
         QCOMPARE(edgesWithFunction(model, "walkingarea").size(),
                  net.findChildren<CrossWalk *>().size());
+    }
+
+    // SUMO takes at most 256 links at a junction, and the junction's
+    // requests grow with the square of its links: a network with a larger
+    // junction has no SUMO model, and says why.
+    void junctionLinksBound_data()
+    {
+        QTest::addColumn<int>("lanes");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("256 links") << 16 << false;
+        QTest::newRow("289 links") << 17 << true;
+    }
+
+    void junctionLinksBound()
+    {
+        QFETCH(int, lanes);
+        QFETCH(bool, refused);
+        Network net;
+        Node *junction = buildCrowdedJunction(&net, lanes);
+        const QSharedPointer<SUMONet> model = net.toSUMO();
+        if (refused) {
+            QVERIFY(model.isNull());
+            QCOMPARE(net.errorString(),
+                     QStringLiteral("Junction %1 has %2 links, more than the 256 SUMO takes at "
+                                    "one junction")
+                         .arg(junction->id())
+                         .arg(lanes * lanes));
+        } else {
+            QVERIFY(!model.isNull());
+            QVERIFY(net.errorString().isEmpty());
+            SUMONetPrivate built(&net);
+            SUMOJunction *sumoJunction = built.findJunction(QString::number(junction->id()));
+            QVERIFY(sumoJunction);
+            QCOMPARE(sumoJunction->requestCount(), lanes * lanes);
+        }
     }
 };
 

@@ -424,6 +424,12 @@ void Edge::setDirty(DirtyFlags flags)
 
 namespace {
 
+// The most edges, and lanes of them, that a document joins at one node: the
+// node's automatic connections pair the edges and lanes that reach it with
+// those that leave it.
+const int maxNodeEdges = 64;
+const int maxNodeLanes = 256;
+
 bool pedestrianOnly(Lane *lane)
 {
     return lane->splitCount() > 0 && (int(lane->split(0)->allowed()) & Split::vcAll) == Split::vcPedestrian;
@@ -665,6 +671,20 @@ void Edge::load(QXmlStreamReader &reader, Kavrel *network)
     loadUnknownAttributes(reader, attributes, known);
     deleteUnused(reuse);
     placeChildren(groups);
+    for (Node *node : {start(), end()}) {
+        const QList<Edge *> edges = node->edges();
+        if (edges.size() > maxNodeEdges)
+            throw QString(xmlPositionPrefix(reader) + tr("more than %1 edges meet at node %2")
+                                                          .arg(maxNodeEdges)
+                                                          .arg(node->id()));
+        int lanes = 0;
+        for (Edge *edge : edges)
+            lanes += edge->lanesCount();
+        if (lanes > maxNodeLanes)
+            throw QString(xmlPositionPrefix(reader) + tr("more than %1 lanes meet at node %2")
+                                                          .arg(maxNodeLanes)
+                                                          .arg(node->id()));
+    }
     d->dirty = 0;
     setDirty(dfAll);
 }

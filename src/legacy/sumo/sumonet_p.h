@@ -211,6 +211,9 @@ private:
     void linkSplitJunction(SUMOJunction *junction, const QList<SUMOEdge *> &incoming);
     void classifyConnections(Node *node);
     void makeInternalLanes();
+    // Whether SUMO takes the junction with so many links; when a node's
+    // junction has more, sets errorString and returns false.
+    bool junctionFitsSumo(const SUMOJunction *junction, int links);
     void makeRequests();
     void makeRoutes();
     void placeDetectors();

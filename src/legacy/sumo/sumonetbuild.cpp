@@ -180,8 +180,12 @@ SUMONetPrivate::SUMONetPrivate(Kavrel *network) : net(network)
     makeWalkingAreas();
     makeEntryWalkingAreas();
     makeInternalLanes();
+    if (!errorString.isEmpty())
+        return;
     placeDetectors();
     makeRequests();
+    if (!errorString.isEmpty())
+        return;
     makeZones();
 }
 

@@ -202,6 +202,18 @@ void SUMONetPrivate::makeInternalLanes()
 {
     const QList<QPair<const ClassSet *, QString>> sets = {
         {&m_straight, QStringLiteral("s")}, {&m_left, QStringLiteral("l")}, {&m_right, QStringLiteral("r")}};
+    // Each connection is a link of its junction, and every internal lane is
+    // laid against the others of the junction: a junction of more links than
+    // SUMO takes is refused before.
+    QHash<Node *, int> links;
+    for (const auto &set : sets) {
+        for (const auto &entry : *set.first)
+            links[entry.first] += entry.second.size();
+    }
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        if (!junctionFitsSumo(junction, links.value(junctionNode(junction))))
+            return;
+    }
     for (const auto &set : sets) {
         for (const auto &entry : *set.first) {
             for (Connection *connection : entry.second)
@@ -420,8 +432,24 @@ void SUMONetPrivate::createInternalEdges(Node *node, Connection *c, const QStrin
 
 // ---------------------------------------------------------------- requests
 
+bool SUMONetPrivate::junctionFitsSumo(const SUMOJunction *junction, int links)
+{
+    if (!junctionNode(junction) || links <= SUMORightOfWay::maxJunctionLinks)
+        return true;
+    errorString = SUMONet::tr("Junction %1 has %2 links, more than the %3 SUMO takes at one "
+                              "junction")
+                      .arg(junction->id(), QString::number(links),
+                           QString::number(SUMORightOfWay::maxJunctionLinks));
+    return false;
+}
+
 void SUMONetPrivate::makeRequests()
 {
+    // With its crossings, a junction may pass the bound only now.
+    for (SUMOJunction *junction : qAsConst(junctions)) {
+        if (!junctionFitsSumo(junction, junction->internalLanesCount()))
+            return;
+    }
     for (SUMOJunction *junction : qAsConst(junctions)) {
         if (junctionNode(junction))
             makeRequests(junction);

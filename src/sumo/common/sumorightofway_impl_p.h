@@ -29,6 +29,12 @@ namespace SUMORightOfWay {
 
 using Path = QVector<QPointF>;
 
+// The most links SUMO takes at one junction (its junction logic is a table
+// of this many rows). The requests of a junction grow with the square of
+// its links; a model whose junction has more is refused before they are
+// worked out.
+const int maxJunctionLinks = 256;
+
 // Vehicles on two paths closer than this touch each other.
 const double vehicleClearance = 2.5;
 // The least distance from where a turning vehicle waits, and from the way

@@ -377,6 +377,61 @@ private slots:
         QCOMPARE(qobject_cast<Edge *>(again.findObject(3))->backwardLanes(), backward);
     }
 
+    // The edges and lanes that meet at one node are bounded (the node's
+    // automatic connections pair them): parallel edges of 50 lanes each way
+    // between two nodes, a document of 1.15 MB, took the legacy host most of
+    // a gigabyte. The edge that passes a bound is refused.
+    void crowdedNodesAreRefused_data()
+    {
+        QTest::addColumn<int>("edges");
+        QTest::addColumn<int>("lanes");        // each way, of each edge but the last
+        QTest::addColumn<int>("lastBackward"); // of the last edge, with 50 forward
+        QTest::addColumn<QString>("error");    // empty: the document loads
+        QTest::newRow("256 lanes") << 3 << 50 << 6 << QString();
+        QTest::newRow("257 lanes")
+            << 3 << 50 << 7 << "Edge (row 7, column 67): more than 256 lanes meet at node 1";
+        QTest::newRow("64 edges") << 64 << 0 << -1 << QString();
+        QTest::newRow("65 edges")
+            << 65 << 0 << -1 << "Edge (row 69, column 66): more than 64 edges meet at node 1";
+        QTest::newRow("4000 edges of 50 lanes each way")
+            << 4000 << 50 << 50 << "Edge (row 7, column 68): more than 256 lanes meet at node 1";
+    }
+    void crowdedNodesAreRefused()
+    {
+        QFETCH(int, edges);
+        QFETCH(int, lanes);
+        QFETCH(int, lastBackward);
+        QFETCH(QString, error);
+        QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Network version=\"0.9\">\n"
+                          "<Node id=\"1\" pos=\"30.50000000,50.40000000\"/>\n"
+                          "<Node id=\"2\" pos=\"30.53000000,50.40000000\"/>\n";
+        for (int i = 0; i < edges; ++i) {
+            const bool last = i == edges - 1 && lastBackward >= 0;
+            body += "<Edge id=\"" + QByteArray::number(10 + i) + "\" from=\"1\" to=\"2\" "
+                    + "forwardLanes=\"" + QByteArray::number(last ? 50 : lanes)
+                    + "\" backwardLanes=\"" + QByteArray::number(last ? lastBackward : lanes)
+                    + "\"/>\n";
+        }
+        body += "</Network>\n";
+        Kavrel net;
+        const bool loaded = loadText(net, body);
+        if (!error.isEmpty()) {
+            QVERIFY(!loaded);
+            QCOMPARE(net.errorString(), error);
+            QVERIFY(net.findChildren<Edge *>().isEmpty());
+            return;
+        }
+        QVERIFY2(loaded, qPrintable(net.errorString()));
+        QCOMPARE(net.findChildren<Edge *>().size(), edges);
+        // What loads saves into a document that loads the same.
+        Kavrel again;
+        QVERIFY2(loadText(again, saveWhole(net)), qPrintable(again.errorString()));
+        QCOMPARE(again.findChildren<Edge *>().size(), edges);
+        for (Edge *edge : net.findChildren<Edge *>())
+            QCOMPARE(qobject_cast<Edge *>(again.findObject(edge->id()))->lanesCount(),
+                     edge->lanesCount());
+    }
+
     // A name with a control character is refused where it is set, and one
     // that got past the setter fails the save naming the object; the file
     // keeps what it held.

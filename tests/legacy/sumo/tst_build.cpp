@@ -786,6 +786,47 @@ private slots:
         }
         QCOMPARE(texts, QStringList{zone});
     }
+
+    // SUMO takes at most 256 links at a junction, and the junction's
+    // requests grow with the square of its links: a network with a larger
+    // junction has no SUMO model, and says why.
+    void junctionLinksBound_data()
+    {
+        QTest::addColumn<int>("lanes");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("256 links") << 16 << false;
+        QTest::newRow("289 links") << 17 << true;
+    }
+
+    void junctionLinksBound()
+    {
+        QFETCH(int, lanes);
+        QFETCH(bool, refused);
+        SumoFixture f;
+        f.centre = f.node(1, QPointF(0, 0), Node::Junction);
+        f.west = f.node(2, QPointF(-300, 0), Node::DeadEnd);
+        f.east = f.node(3, QPointF(300, 0), Node::DeadEnd);
+        f.westEdge = f.edge(f.west, f.centre, lanes, 0);
+        f.eastEdge = f.edge(f.centre, f.east, lanes, 0);
+        for (Lane *from : f.westEdge->lanes()) {
+            for (Lane *to : f.eastEdge->lanes())
+                f.connect(from, to);
+        }
+        const QSharedPointer<SUMONet> model = f.net.toSUMO();
+        if (refused) {
+            QVERIFY(model.isNull());
+            QCOMPARE(f.net.errorString(),
+                     QStringLiteral("Junction 1 has %1 links, more than the 256 SUMO takes at "
+                                    "one junction")
+                         .arg(lanes * lanes));
+        } else {
+            QVERIFY(!model.isNull());
+            SUMONetPrivate m(&f.net);
+            const SUMOJunction *junction = m.findJunction(QStringLiteral("1"));
+            QVERIFY(junction);
+            QCOMPARE(junction->requestCount(), lanes * lanes);
+        }
+    }
 };
 
 KAV_TEST(TestLegacySumoBuild)
