@@ -193,6 +193,7 @@ public:
     // them, as the model has routes; the pairs of edges no route joins.
     bool countsHeldBack = false;
     QStringList unroutedCounts;
+    QStringList offBorderCounts;
     bool createMultiDetector = false;
     bool multidetectorsForGranules = false;
     // Bounds of the last network file written.

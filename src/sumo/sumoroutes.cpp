@@ -105,6 +105,7 @@ void SUMONetPrivate::saveRoutes(const QString &path)
     file.write(path, network, edgeMap, saveMesDataToRoute, experimentTime, errorString, leftOut);
     countsHeldBack = leftOut.forRoutes;
     unroutedCounts = leftOut.unrouted;
+    offBorderCounts = leftOut.offBorder;
 }
 
 } // namespace Kavrela
