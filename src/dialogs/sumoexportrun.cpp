@@ -203,6 +203,18 @@ void SUMOExportDlga::accept()
                             .arg(list),
                         QtWarningMsg);
     }
+    const QStringList offBorderCounts = sumo->offBorderMeasuredCounts();
+    if (!offBorderCounts.isEmpty()) {
+        const int shown = 20;
+        QString list = QStringList(offBorderCounts.mid(0, shown)).join(QStringLiteral(", "));
+        if (offBorderCounts.size() > shown)
+            list = tr("%1 and %2 more").arg(list).arg(offBorderCounts.size() - shown);
+        emit logMessage(tr("Measured counts are written from an edge that starts at a node of no "
+                           "other edge to one that ends at such a node; the flows of these pairs "
+                           "were left out: %1")
+                            .arg(list),
+                        QtWarningMsg);
+    }
     // Where the export went, once it is over.
     const auto finish = [this, &exportPath] {
         emit logMessage(tr("Exported to SUMO into %1").arg(QDir::toNativeSeparators(exportPath)),

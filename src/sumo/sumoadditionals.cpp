@@ -166,17 +166,35 @@ void SUMONetPrivate::saveTurns(const QString &path)
         return;
     QXmlStreamWriter &writer = file.writer();
     writer.writeStartElement(QStringLiteral("edgeRelations"));
+    // The links of each vehicle class, asked for once.
+    QHash<int, QHash<SUMOEdge *, QList<SUMOEdge *>>> linksOfClass;
     for (TrafficState *state : states) {
         const QTime start = state->startTime();
         const int begin = start.isValid() ? QTime(0, 0).secsTo(start) : 0;
         writer.writeStartElement(QStringLiteral("interval"));
         writer.writeAttribute(QStringLiteral("begin"), QString::number(begin));
         writer.writeAttribute(QStringLiteral("end"), QString::number(qint64(begin) + state->duration()));
+        const int vehicleClass = state->vehicleType() != Lane::vcIgnoring
+                                     ? int(state->vehicleType())
+                                     : int(Lane::vcAll & ~Lane::vcPedestrian);
+        auto found = linksOfClass.find(vehicleClass);
+        if (found == linksOfClass.end())
+            found = linksOfClass.insert(
+                vehicleClass, successors(connections + internalConnections, vehicleClass));
+        const QHash<SUMOEdge *, QList<SUMOEdge *>> &next = found.value();
         for (Edge *edge : networkEdges) {
             SUMOEdge *from = edgeMap.value(edge);
             if (!from)
                 continue;
             QList<Edge::Connection *> turns = edge->connections();
+            // A turn that only lanes closed to the state's vehicles make (a
+            // sidewalk round the corner) takes none of its traffic: the
+            // router would send vehicles along it and SUMO refuse them.
+            for (int i = turns.size() - 1; i >= 0; --i) {
+                SUMOEdge *to = edgeMap.value(turns.at(i)->to());
+                if (!to || !next.value(from).contains(to))
+                    delete turns.takeAt(i);
+            }
             Edge::Connection::makeFlow(turns, state->defaultTurnPercentage());
             QList<QPair<SUMOEdge *, int>> relations;
             int total = 0;

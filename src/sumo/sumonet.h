@@ -59,6 +59,10 @@ public:
     // route for their vehicles and stop).
     bool measuredCountsHeldBack() const;
     QStringList unroutedMeasuredCounts() const;
+    // The counted pairs left out because their from-edge does not start, or
+    // their to-edge does not end, at a node of one edge (counts are taken
+    // at the network's border), named as above.
+    QStringList offBorderMeasuredCounts() const;
     void allowCreateMultiDetector(bool allow);
     void setMultidetectorsForGranules(bool value);
 

@@ -92,6 +92,10 @@ public:
     // signal definitions are always written); one that cannot open its file
     // sets errorString. Each clears errorString first.
     void saveRoutes(const QString &path);
+    // The normal edges that the links lead to from each normal edge, over
+    // lanes (and internal lanes) that admit a vehicle of the class.
+    static QHash<SUMOEdge *, QList<SUMOEdge *>> successors(const QList<SUMOConnection *> &links,
+                                                           int vehicleClass);
     void saveDetectors(const QString &path);
     void saveTaz(const QString &path);
     void saveTurns(const QString &path);
@@ -189,6 +193,7 @@ public:
     // them, as the model has routes; the pairs of edges no route joins.
     bool countsHeldBack = false;
     QStringList unroutedCounts;
+    QStringList offBorderCounts;
     bool createMultiDetector = false;
     bool multidetectorsForGranules = false;
     // Bounds of the last network file written.

@@ -20,12 +20,8 @@
 
 namespace Kavrela {
 
-namespace {
-
-// The normal edges that the links lead to from each normal edge, over lanes
-// (and internal lanes) that admit a vehicle of the class.
-QHash<SUMOEdge *, QList<SUMOEdge *>> successors(const QList<SUMOConnection *> &links,
-                                                int vehicleClass)
+QHash<SUMOEdge *, QList<SUMOEdge *>> SUMONetPrivate::successors(
+    const QList<SUMOConnection *> &links, int vehicleClass)
 {
     const auto admits = [vehicleClass](const QSharedPointer<SUMOLane> &lane) {
         return lane && (lane->allowed() & vehicleClass) != 0;
@@ -43,8 +39,6 @@ QHash<SUMOEdge *, QList<SUMOEdge *>> successors(const QList<SUMOConnection *> &l
     }
     return next;
 }
-
-} // namespace
 
 QString SUMONetPrivate::vClassName(int flag)
 {
@@ -111,6 +105,7 @@ void SUMONetPrivate::saveRoutes(const QString &path)
     file.write(path, network, edgeMap, saveMesDataToRoute, experimentTime, errorString, leftOut);
     countsHeldBack = leftOut.forRoutes;
     unroutedCounts = leftOut.unrouted;
+    offBorderCounts = leftOut.offBorder;
 }
 
 } // namespace Kavrela

@@ -700,21 +700,30 @@ private slots:
 
     // Measured counts the route file leaves out are named: a count onto a
     // road that no link joins (SUMO found no route for its vehicles and
-    // quit), and every count of a network with routes, which is written
-    // only for a network without them. The export goes on.
+    // quit), a count from a road that does not start at the network's
+    // border (a dead end that a road both ways reaches has two edges: such
+    // counts were left out without a word), and every count of a network
+    // with routes, which is written only for a network without them. The
+    // export goes on.
     void measuredCountsLeftOut_data()
     {
         QTest::addColumn<bool>("across");
         QTest::addColumn<bool>("withRoute");
+        QTest::addColumn<bool>("backToStart");
         QTest::addColumn<int>("countedFlows");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("along the road") << false << false << 1 << QStringList();
+        QTest::newRow("along the road") << false << false << false << 1 << QStringList();
         QTest::newRow("onto a road no link joins")
-            << true << false << 0
+            << true << false << false << 0
             << QStringList{"not critical: No route joins these pairs of the measured counts; "
                            "their flows were left out: Main in -> Side out"};
+        QTest::newRow("from a road both ways")
+            << false << false << true << 0
+            << QStringList{"not critical: Measured counts are written from an edge that starts "
+                           "at a node of no other edge to one that ends at such a node; the "
+                           "flows of these pairs were left out: Main in -> Main out"};
         QTest::newRow("network with a route")
-            << false << true << 0
+            << false << true << false << 0
             << QStringList{"not critical: The network has routes: its measured counts were not "
                            "written, they are written only for a network without routes"};
     }
@@ -722,6 +731,7 @@ private slots:
     {
         QFETCH(bool, across);
         QFETCH(bool, withRoute);
+        QFETCH(bool, backToStart);
         QFETCH(int, countedFlows);
         QFETCH(QStringList, expected);
         SettingsSandbox settings;
@@ -737,7 +747,10 @@ private slots:
         Kavrela::Edge *sideOut = DemandTest::addEdge(&net, nodes.at(1), nodes.at(2));
         DemandTest::addConnection(&net, sideIn->lane(0), sideOut->lane(0));
         road.edges.at(0)->setObjectName(QStringLiteral("Main in"));
+        road.edges.at(1)->setObjectName(QStringLiteral("Main out"));
         sideOut->setObjectName(QStringLiteral("Side out"));
+        if (backToStart)
+            DemandTest::addEdge(&net, road.nodes.at(1), road.nodes.at(0));
         Kavrela::Edge *to = across ? sideOut : road.edges.at(1);
         auto *group = new Kavrela::CustomObject(&net);
         group->setObjectName(QStringLiteral("DayGroup"));

@@ -516,6 +516,56 @@ private slots:
                                           idOf(t.out.value("east")) + ' ' + right}));
     }
 
+    // A turn that only lanes closed to the state's vehicles make takes no
+    // share: the east arm is a bus road, so the cars of the west arm have
+    // nowhere to go but south, and those of the south arm turn west; the
+    // rest of the split goes to the turns left. A state of buses keeps
+    // the east arm.
+    void turnsOfTheStatesVehiclesOnly_data()
+    {
+        QTest::addColumn<int>("vehicleClass");
+        QTest::addColumn<QStringList>("fromWest");
+        QTest::addColumn<QStringList>("fromSouth");
+        QTest::newRow("private cars") << int(Lane::vcPrivate) << QStringList{"south"}
+                                      << QStringList{"west"};
+        QTest::newRow("no class given") << int(Lane::vcIgnoring) << QStringList{"east", "south"}
+                                        << QStringList{"east", "west"};
+        QTest::newRow("buses") << int(Lane::vcBus) << QStringList{"east", "south"}
+                               << QStringList{"east", "west"};
+    }
+    void turnsOfTheStatesVehiclesOnly()
+    {
+        QFETCH(int, vehicleClass);
+        QFETCH(QStringList, fromWest);
+        QFETCH(QStringList, fromSouth);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Network net;
+        const TJunction t = buildTJunction(&net);
+        t.out.value("east")->lane(0)->setAllowed(Lane::vcBus);
+        addState(&net)->setVehicleType(Lane::VehicleClass(vehicleClass));
+        SUMONetPrivate model(&net);
+        const QString path = dir.filePath("net.turn.xml");
+        model.saveTurns(path);
+        QCOMPARE(model.errorString, QString());
+
+        QHash<QString, QString> armOf;
+        for (const char *arm : {"west", "east", "south"})
+            armOf.insert(idOf(t.out.value(arm)), QLatin1String(arm));
+        QHash<QString, QStringList> turns;
+        QHash<QString, double> sums;
+        for (const Element &relation : readFile(path).children.value(0).children) {
+            turns[relation.value("from")] << armOf.value(relation.value("to"));
+            sums[relation.value("from")] += relation.value("probability").toDouble();
+        }
+        for (QStringList &list : turns)
+            list.sort();
+        QCOMPARE(turns.value(idOf(t.in.value("west"))), fromWest);
+        QCOMPARE(turns.value(idOf(t.in.value("south"))), fromSouth);
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            QVERIFY2(std::abs(it.value() - 1) < 1e-9, qPrintable(it.key()));
+    }
+
     // Turn percentages of one approach that add up to more than 100 share
     // it in their proportions.
     void turnsAboveHundred()

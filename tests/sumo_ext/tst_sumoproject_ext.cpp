@@ -346,6 +346,59 @@ private slots:
         QVERIFY2(sumo.output.contains(QStringLiteral("Inserted: 25")), qPrintable(sumo.output));
     }
 
+    // The sample's right turns are made by its sidewalks only: the turn
+    // ratios of a traffic state send the state's vehicles along the turns
+    // they can drive, so that the routes jtrrouter makes from them run.
+    void turnRatiosRouteTheStatesVehicles_data()
+    {
+        QTest::addColumn<int>("vehicleClass");
+        QTest::newRow("private") << int(Lane::vcPrivate);
+        QTest::newRow("no class given") << int(Lane::vcIgnoring);
+    }
+    void turnRatiosRouteTheStatesVehicles()
+    {
+        QFETCH(int, vehicleClass);
+        REQUIRE_PROGRAM(m_sumo);
+        REQUIRE_PROGRAM(m_jtrrouter);
+        QTemporaryDir dir;
+        Network net;
+        QVERIFY(net.load(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml")));
+        auto *state = new TrafficState(&net);
+        state->setVehicleType(Lane::VehicleClass(vehicleClass));
+        net.addItem(state, 0);
+        const QSharedPointer<SUMONet> exporter = net.toSUMO();
+        exporter->setExperimentTime(600);
+        QVERIFY2(exporter->saveAsProject(dir.path(), nullptr), qPrintable(exporter->errorString()));
+
+        // Traffic on every edge that leaves a dead end.
+        QVERIFY(writeFile(dir.filePath("jtr.flows.xml"), [&](QXmlStreamWriter &w) {
+            w.writeStartElement("routes");
+            const QList<Edge *> edges = net.findChildren<Edge *>();
+            for (Edge *edge : edges) {
+                if (edge->start()->type() != Node::DeadEnd)
+                    continue;
+                w.writeStartElement("flow");
+                w.writeAttribute("id", QStringLiteral("jtr%1").arg(idOf(edge)));
+                w.writeAttribute("from", idOf(edge));
+                w.writeAttribute("begin", "0");
+                w.writeAttribute("end", "300");
+                w.writeAttribute("number", "30");
+                w.writeEndElement();
+            }
+            w.writeEndElement();
+        }));
+        const Run jtr = run(m_jtrrouter, dir.path(),
+                            {"-n", "fourarm.net.xml", "--turn-ratio-files", "fourarm.turn.xml",
+                             "--route-files", "jtr.flows.xml", "-o", "jtr.rou.xml",
+                             "--accept-all-destinations", "--seed", "7"});
+        VERIFY_RUN(jtr);
+        const Run sumo = run(m_sumo, dir.path(),
+                             {"-n", "fourarm.net.xml", "-r", "jtr.rou.xml", "--end", "900",
+                              "--no-step-log", "--duration-log.statistics"});
+        VERIFY_RUN(sumo);
+        QVERIFY2(sumo.output.contains(QStringLiteral("Inserted: 120")), qPrintable(sumo.output));
+    }
+
     // SUMO's GUI opens the project with its settings file and runs it.
     void guiTakesTheSettings()
     {

@@ -244,6 +244,14 @@ bool SUMOExportDlg::runExport()
                             .arg(pairList(unroutedCounts)),
                         QtWarningMsg);
     }
+    const QStringList offBorderCounts = sumo->offBorderMeasuredCounts();
+    if (!offBorderCounts.isEmpty()) {
+        emit logMessage(tr("Measured counts are written from an edge that starts at a node of no "
+                           "other edge to one that ends at such a node; the flows of these pairs "
+                           "were left out: %1")
+                            .arg(pairList(offBorderCounts)),
+                        QtWarningMsg);
+    }
 
     auto *pedMatrix = ui->useODPedMatrix->isChecked()
                           ? qobject_cast<CustomObject *>(

@@ -125,6 +125,7 @@ public:
     // them, as the model has routes; the pairs of edges no route joins.
     bool countsHeldBack = false;
     QStringList unroutedCounts;
+    QStringList offBorderCounts;
     // The model; the lists own their items.
     QList<SUMOEdge *> internalEdges;
     QList<SUMOEdge *> edges;

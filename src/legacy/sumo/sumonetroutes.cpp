@@ -49,4 +49,5 @@ void SUMONetPrivate::saveRoutes(const QString &path)
     file.write(path, net, edgeMap, saveMesDataToRoute, experimentTime, errorString, leftOut);
     countsHeldBack = leftOut.forRoutes;
     unroutedCounts = leftOut.unrouted;
+    offBorderCounts = leftOut.offBorder;
 }

@@ -90,6 +90,11 @@ QStringList SUMONet::unroutedMeasuredCounts() const
     return d->unroutedCounts;
 }
 
+QStringList SUMONet::offBorderMeasuredCounts() const
+{
+    return d->offBorderCounts;
+}
+
 QString SUMONet::netFileName() const
 {
     return d->netName() + QLatin1String(".net.xml");

@@ -125,6 +125,9 @@ public:
         // the printable names of the network edges, each once, in the order
         // met.
         QStringList unrouted;
+        // The counted pairs whose from-edge does not start, or whose to-edge
+        // does not end, at a node of one edge, named and ordered the same way.
+        QStringList offBorder;
     };
 
     // Writes the file to path; with nothing to write (no routes, no flows,
@@ -135,7 +138,8 @@ public:
     // SUMO edges of a network edge (sumoEdgesOf).
     //
     // leftOut tells what of the counts was not written: all of them when the
-    // model has routes, and the pairs that no route joins.
+    // model has routes, the pairs that no route joins and those that do not
+    // start and end at the network's border.
     template <class Network, class EdgeMap>
     void write(const QString &path, Network *network, const EdgeMap &edgeMap, bool withCounts,
                int &experimentTime, QString &errorString, CountsLeftOut &leftOut) const
@@ -219,7 +223,8 @@ public:
 
         if (withCounts && network)
             writeCountedFlows(writer, n,
-                              countedFlows(dayGroups, network, edgeMap, joins, leftOut.unrouted),
+                              countedFlows(dayGroups, network, edgeMap, joins, leftOut.unrouted,
+                                           leftOut.offBorder),
                               experimentTime);
 
         writer.writeEndElement(); // vehicles
@@ -285,11 +290,13 @@ private:
     // The flows of the counts below the day groups, by the time of their
     // interval; of one time, the one filed last first. A count between edges
     // that joins (when set) does not join is left out and its pair named in
-    // unrouted.
+    // unrouted; one between edges of the network that are not at its border
+    // is left out and named in offBorder.
     template <class Network, class EdgeMap>
     static QMultiMap<QTime, CountedFlow>
     countedFlows(const QList<CustomObject *> &dayGroups, Network *network, const EdgeMap &edgeMap,
-                 const std::function<bool(SUMOEdge *, SUMOEdge *)> &joins, QStringList &unrouted)
+                 const std::function<bool(SUMOEdge *, SUMOEdge *)> &joins, QStringList &unrouted,
+                 QStringList &offBorder)
     {
         QMultiMap<QTime, CountedFlow> counted;
         for (CustomObject *group : dayGroups) {
@@ -318,7 +325,7 @@ private:
                     Edge *fromModel = nullptr;
                     SUMOEdge *from = borderEdge(network, edgeMap, fromEdge->property("edge_id"),
                                                 true, fromModel);
-                    if (!from)
+                    if (!fromModel)
                         continue;
                     const QList<CustomObject *> toEdges =
                         customObjectsNamed(fromEdge, QStringLiteral("ToEdge"));
@@ -326,8 +333,18 @@ private:
                         Edge *toModel = nullptr;
                         SUMOEdge *to = borderEdge(network, edgeMap, toEdge->property("edge_id"),
                                                   false, toModel);
-                        if (!to)
+                        if (!toModel)
                             continue;
+                        if (!from || !to) {
+                            // Edges of the network that are not at its border
+                            // (or have no SUMO edge): the count is named.
+                            const QString pair = fromModel->printableName()
+                                                 + QStringLiteral(" -> ")
+                                                 + toModel->printableName();
+                            if (!offBorder.contains(pair))
+                                offBorder << pair;
+                            continue;
+                        }
                         const int count = toEdge->property("#text").toString().trimmed().toInt();
                         if (joins && !joins(from, to)) {
                             const QString pair = fromModel->printableName()
