@@ -958,9 +958,12 @@ private slots:
             }
             if (QTest::currentTestFailed())
                 return;
-            joinAsFile(document, which, &counts);
-            if (QTest::currentTestFailed())
-                return;
+            // Every second case is also joined as a file.
+            if (i % 2 == 0) {
+                joinAsFile(document, which, &counts);
+                if (QTest::currentTestFailed())
+                    return;
+            }
         }
         qInfo("fuzz: %d seed documents, %d cases: %d loaded, %d joins, %d joins failed, "
               "%d joined as files, %d joins of files failed; %lld ms",

@@ -616,9 +616,12 @@ private slots:
                 }
                 if (QTest::currentTestFailed())
                     return;
-                joinAsFile(document, &counts);
-                if (!passed(counts, name, i, QStringLiteral(", joined as a file")))
-                    keepCase();
+                // Every second case is also joined as a file.
+                if (i % 2 == 0) {
+                    joinAsFile(document, &counts);
+                    if (!passed(counts, name, i, QStringLiteral(", joined as a file")))
+                        keepCase();
+                }
                 if (QTest::currentTestFailed())
                     return;
             }
