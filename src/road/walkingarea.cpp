@@ -423,8 +423,12 @@ void WalkingArea::load(QXmlStreamReader &reader, Network *network, bool fullData
         readStringAttribute(reader, attributes, known, x_shape, false, QString()), converter));
     setAutoShape(readBoolAttribute(reader, attributes, known, x_auto_shape, true));
     if (fullData) {
-        d->pos = convertedPoint(
-            reader, converter, readPointAttribute(reader, attributes, known, x_pos, true), x_pos);
+        // An area without outline has no position: the writer leaves the
+        // text empty, and so may a document.
+        d->pos = convertedPoint(reader, converter,
+                                readPointAttribute(reader, attributes, known, x_pos,
+                                                   !d->shape.isEmpty()),
+                                x_pos);
     } else {
         d->pos = QPointF(qQNaN(), qQNaN());
     }

@@ -6,10 +6,12 @@
 #include "fuzzsupport.h"
 #include "mutator.h"
 
+#include "legacy/control/granule.h"
 #include "legacy/model/kavrel.h"
 #include "legacy/road/edge.h"
 #include "legacy/road/node.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 
@@ -74,11 +77,23 @@ template <class T> QList<T *> byId(Kavrel &net)
     return objects;
 }
 
+// The granule file of all the network's granules with the clipped copies
+// of its routes; empty when it is refused.
+inline QByteArray granuleFile(Kavrel &net)
+{
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
+    writer.setAutoFormatting(true);
+    return net.saveGranules(writer, net.findChildren<Granule *>(), false, true) ? file : QByteArray();
+}
+
 // The documents the mutations start from: the fixtures, the legacy editor's
-// sample, and what the network writes of each fixture with a node inserted
-// into the middle of every edge, with its dead ends joined pairwise, and
-// joined into the four-arm fixture. Those the network cannot make are left
-// out.
+// sample, and what the network writes of each fixture with full data, as a
+// granule file with its routes, with a node inserted into the middle of
+// every edge, with its dead ends joined pairwise, and joined into the
+// four-arm fixture. Those the network cannot make are left out.
 inline QList<SeedDocument> seedDocuments()
 {
     QList<SeedDocument> seeds;
@@ -89,6 +104,15 @@ inline QList<SeedDocument> seedDocuments()
                   FuzzDocuments::fileBytes(QStringLiteral(KAV_SOURCE_DIR "/examples/legacy-junction.kvl"))});
     const QByteArray base = fixture(QStringLiteral("four-arms.kvl"));
     for (const QString &name : names) {
+        {
+            Kavrel net;
+            if (FuzzDocuments::loadText(net, fixture(name))) {
+                settledDocument(net);
+                seeds.append({name + QStringLiteral(" full data"), FuzzDocuments::saveWhole(net, true)});
+                if (!net.findChildren<Granule *>().isEmpty())
+                    seeds.append({name + QStringLiteral(" granule file"), granuleFile(net)});
+            }
+        }
         {
             Kavrel net;
             if (FuzzDocuments::loadText(net, fixture(name))) {

@@ -1,29 +1,50 @@
-// Mutated copies of the test fixtures: each is read into an empty network
-// and joined into networks that hold a document, one without projection and
-// one with; what loads is written, read again and written again, and the two
-// saves must be the same bytes, also after the geometry of the network read
-// back is worked out. A joining load that fails must leave the network's
-// document as it was. The cases follow from a fixed seed, which the run
-// prints and names in a failure, so that a failure repeats; KAV_FUZZ_SEED
-// sets another seed and KAV_FUZZ_CASES how many cases run per fixture. A table of documents
+// Mutated copies of seed documents (the test fixtures, the editor's sample,
+// a network holding every kind of object a document holds, and its
+// full-data save, granule file and cut form, taking turns): each is read
+// into an empty network and joined into networks that hold a document, one
+// without projection and one with; what loads is written, read again and
+// written again, and the two saves must be the same bytes, also after the
+// geometry of the network read back is worked out; its full-data save and
+// its granule file read into an empty network, and its SUMO export keeps
+// stops and detectors on their lanes. A joining load that fails must leave
+// the network's document as it was; so must a join of the document as a
+// file, with fresh ids, into the network of every kind. The cases follow
+// from a fixed seed, which the run prints and names in a failure, so that a
+// failure repeats; KAV_FUZZ_SEED sets another seed and KAV_FUZZ_CASES how
+// many cases run per fixture of the fixture folder. A table of documents
 // found this way holds the classes of fault one by one: each either loads
 // and keeps its document, or is refused with the reader's message and
-// position. The ext class hands exports of the table and of a sample of the
-// mutated cases to sumo and netconvert.
+// position. The ext class hands exports of the table, of the seed documents
+// and of a sample of the mutated cases to sumo and netconvert.
 #include "fuzzsupport.h"
 #include "mutator.h"
 #include "programrun.h"
 #include "sumodrive.h"
 #include "testregistry.h"
 
+#include "control/compositedetector.h"
+#include "control/detector.h"
+#include "control/detectorgroup.h"
+#include "control/emergencydetector.h"
 #include "control/granule.h"
+#include "control/odmatrix.h"
+#include "control/ptstop.h"
+#include "control/route.h"
+#include "control/taz.h"
+#include "control/trafficstate.h"
 #include "geometry/geoindex.h"
 #include "model/customobject.h"
 #include "model/netobject.h"
+#include "model/netobjecttype.h"
 #include "model/network.h"
+#include "road/edge.h"
+#include "road/lane.h"
+#include "road/node.h"
+#include "road/stopline.h"
 #include "sumo/sumonet.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +57,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace Kavrela;
 using namespace FuzzDocuments;
@@ -315,6 +338,205 @@ QByteArray edited(const QByteArray &fixture, const QList<QPair<QByteArray, QByte
     return text;
 }
 
+// What the sample network lacks of the elements a document can hold, as
+// the reader takes them: a point object, a polygon and custom elements with
+// nested elements, text and foreign attributes.
+const QByteArray freeObjects =
+    "    <PointObject id=\"150\" type=\"bus_stop\" pos=\"20.50,-13.25\" shelter=\"yes\" "
+    "name=\"Stop A\"/>\n"
+    "    <PolygonObject id=\"151\" name=\"Square\" shape=\"20,20 60,20 60,60 20,60 20,20\" "
+    "background=\"3064A0FF\" border=\"#FF1020A0\" zone=\"green\"/>\n"
+    "    <Survey id=\"152\" date=\"2023-05-04\" by=\"field team\">\n"
+    "        <Count edge=\"4\" period=\"07:00\" value=\"340\">morning peak</Count>\n"
+    "        <Note id=\"153\"><![CDATA[counted by hand <east side>]]></Note>\n"
+    "    </Survey>\n";
+
+template <class T> T *objectOf(Network &net, int id)
+{
+    T *object = qobject_cast<T *>(net.findObject(id));
+    if (!object)
+        qFatal("the sample holds no object %d of the class", id);
+    return object;
+}
+
+Detector *detectorOn(Network &net, NetObject *carrier, double distance, double length)
+{
+    auto *detector = new Detector(carrier);
+    detector->setDistance(distance);
+    detector->setLength(length);
+    net.addItem(detector, 0);
+    return detector;
+}
+
+// The network of the editor's sample (a signalled four-arm junction with
+// edge groups, crosswalks, walking areas, zones, a route and a stop) with
+// what it lacks of every kind of object a document holds: detector groups
+// and a composite detector over them, detectors on a connection and on a
+// route, an emergency detector, a second stop, a bus route, the zones'
+// flow parts, an origin-destination matrix, a traffic state, a point
+// object, a polygon and custom objects.
+QByteArray everyKindDocument()
+{
+    QByteArray text = fileBytes(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml"));
+    text.replace("</Network>", freeObjects + "</Network>");
+    Network net;
+    if (!loadText(net, text))
+        qFatal("the sample does not load: %s", qPrintable(net.errorString()));
+    Node *centre = objectOf<Node>(net, 1);
+    Edge *westIn = objectOf<Edge>(net, 58);
+    Edge *eastOut = objectOf<Edge>(net, 4);
+    Edge *southIn = objectOf<Edge>(net, 80);
+    Edge *northOut = objectOf<Edge>(net, 26);
+
+    auto *emergency = new EmergencyDetector(centre);
+    emergency->setPos(QPointF(-30, 2));
+    emergency->setRadius(20);
+    emergency->setDirectionAngle(90);
+    emergency->setSweepAngle(30);
+    emergency->setTl(1);
+    emergency->setVorlexWI(3);
+    emergency->setMax_present_time(180);
+    emergency->setMax_unconnected_time(30);
+    net.addItem(emergency, 0);
+
+    auto *start = new DetectorGroup(westIn);
+    net.addItem(start, 0);
+    start->addDetector(objectOf<Detector>(net, 131));
+    start->addDetector(objectOf<Detector>(net, 132));
+    auto *end = new DetectorGroup(eastOut);
+    net.addItem(end, 0);
+    end->setAllowed(Lane::VehicleClasses(Lane::vcBus | Lane::vcPassenger));
+    end->addDetector(detectorOn(net, eastOut->lane(2), 40, 2.5));
+    auto *composite = new CompositeDetector(&net);
+    net.addItem(composite, 0);
+    composite->setObjectName(QStringLiteral("west-east queue"));
+    composite->setStart(start);
+    composite->setEnd(end);
+    composite->setTl(1);
+    composite->setMax_present_time(40);
+    composite->setMax_unconnected_time(10);
+
+    detectorOn(net, objectOf<Connection>(net, 93), 2, 1);
+    detectorOn(net, objectOf<Route>(net, 135), 15, 2);
+
+    auto *stop = new PtStop(southIn->lane(1));
+    stop->setObjectName(QStringLiteral("South Gate"));
+    stop->setDistance(40);
+    stop->setLength(15);
+    stop->setAllowed(Lane::vcBus);
+    net.addItem(stop, 0);
+    auto *bus = new Route(&net);
+    net.addItem(bus, 0);
+    bus->setObjectName(QStringLiteral("line 7"));
+    bus->setAllowedVehicles(Lane::vcBus);
+    bus->addControlEdge(southIn);
+    bus->addControlEdge(northOut);
+    bus->setProperty("line", "7");
+
+    Taz *east = objectOf<Taz>(net, 137);
+    Taz *north = objectOf<Taz>(net, 138);
+    Taz *west = objectOf<Taz>(net, 139);
+    Taz *south = objectOf<Taz>(net, 140);
+    west->setFlowPart(westIn, 100);
+    auto *matrix = new OdMatrix(&net);
+    net.addItem(matrix, 0);
+    matrix->setObjectName(QStringLiteral("peak"));
+    matrix->setVehiclesType(Lane::vcPassenger);
+    matrix->setIntensity(west, east, 120.5);
+    matrix->setIntensity(south, north, 80);
+    auto *state = new TrafficState(&net);
+    net.addItem(state, 0);
+    state->setObjectName(QStringLiteral("morning"));
+    state->setDefaultTurnPercentage(TurnPercentage(0, 20, 60, 20));
+    state->setInputFlow(west, 600);
+    state->setInputFlow(south, 300);
+    state->setTurnPercentage(westIn, eastOut, 55);
+
+    net.buildIndex();
+    const QByteArray document = saveWhole(net);
+    if (document.isEmpty())
+        qFatal("the seed network cannot be saved: %s", qPrintable(net.errorString()));
+    return document;
+}
+
+// A document the mutations start from, by name.
+struct SeedDocument
+{
+    QString name;
+    QByteArray text;
+};
+
+// The granule file of all the network's granules; empty when it is
+// refused.
+QByteArray granuleFile(Network &net)
+{
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
+    writer.setAutoFormatting(true);
+    return net.saveGranules(writer, net.findChildren<Granule *>(), false) ? file : QByteArray();
+}
+
+// The documents the mutations start from: the fixtures, the editor's
+// sample, the network of every kind of object, and what the network writes
+// of it with full data, as a granule file and with a node inserted into the
+// middle of every edge. The cases take turns over them.
+QList<SeedDocument> seedDocuments()
+{
+    QList<SeedDocument> seeds;
+    const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
+    for (const QString &name : fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name))
+        seeds.append({name, fileBytes(fixtures.filePath(name))});
+    seeds.append({QStringLiteral("four-arm-junction.xml"),
+                  fileBytes(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml"))});
+    const QByteArray everyKind = everyKindDocument();
+    seeds.append({QStringLiteral("every kind"), everyKind});
+    {
+        Network net;
+        loadText(net, everyKind);
+        seeds.append({QStringLiteral("every kind, full data"), saveWhole(net, true)});
+        seeds.append({QStringLiteral("every kind, granule file"), granuleFile(net)});
+    }
+    {
+        Network net;
+        loadText(net, everyKind);
+        net.buildIndex();
+        QList<Edge *> edges = net.findChildren<Edge *>();
+        std::sort(edges.begin(), edges.end(), [](Edge *a, Edge *b) { return a->id() < b->id(); });
+        for (Edge *edge : edges) {
+            if (edge->length() > 0)
+                net.insertNode(edge, edge->length() / 2);
+            net.buildIndex();
+        }
+        seeds.append({QStringLiteral("every kind, cut"), saveWhole(net)});
+    }
+    for (const SeedDocument &seed : seeds) {
+        if (seed.text.isEmpty())
+            qFatal("the seed document %s is empty", qPrintable(seed.name));
+    }
+    return seeds;
+}
+
+// How many mutated cases run: KAV_FUZZ_CASES for each fixture of the
+// fixture folder (100 unless set), spread over all seed documents.
+int mutatedCaseCount()
+{
+    const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
+    return FuzzDocuments::casesPerFixture() *
+           fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name).size();
+}
+
+// The mutator of the current documents, with the run's seed.
+Mutator currentMutator(quint32 seed)
+{
+    return Mutator(seed, {"Node", "Edge", "EdgeGroup", "Lane", "Stopline", "Startline",
+                          "Connection", "CrossWalk", "WalkingArea", "Item", "Granule",
+                          "SignalGroup", "PointObject", "PolygonObject", "Detector",
+                          "DetectorGroup", "CompositeDetector", "EmergencyDetector", "PtStop",
+                          "Route", "Taz", "TrafficState", "OdMatrix", "Cell", "Flow", "Foo"});
+}
+
 const QByteArray version010Header =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Network version=\"0.10\" proj_str=\"+proj=tmerc +lat_0=55.7500 +lon_0=37.6200 +k=1 "
@@ -539,11 +761,16 @@ class TestFuzz : public QObject
         int loaded = 0;
         int joined = 0;
         int failedJoins = 0;
+        int filesJoined = 0;
+        int failedFileJoins = 0;
     };
 
     // What a loaded network is put through; a failure names the case.
     void exercise(Network &net, const QString &which, const QByteArray &document)
     {
+        // What the read leaves for the event loop goes first (walking areas
+        // of fewer than two items), as it does in a host.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QString fault = roundTripFault(net);
         if (!fault.isEmpty()) {
             keep(document);
@@ -583,9 +810,100 @@ class TestFuzz : public QObject
         m_dir.setAutoRemove(false);
     }
 
+    // The document joined as a file into the network of every kind, with
+    // fresh ids: a join that fails leaves the network's document as it
+    // was, one that succeeds leaves a document that reads back.
+    void joinAsFile(const QByteArray &document, const QString &which, Counts *counts)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("joined.xml"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(document);
+        }
+        Network net;
+        QVERIFY(loadText(net, m_everyKind));
+        const QByteArray before = saveWhole(net);
+        if (net.join(path)) {
+            ++counts->filesJoined;
+            const QByteArray after = saveWhole(net);
+            Network again;
+            if (after.isEmpty() || !loadText(again, after)) {
+                keep(document);
+                QFAIL(qPrintable(which + QStringLiteral(" joined as a file: the document does "
+                                                        "not read back: ") +
+                                 (after.isEmpty() ? net.errorString() : again.errorString())));
+            }
+            return;
+        }
+        ++counts->failedFileJoins;
+        const QString error = net.errorString();
+        const QByteArray after = saveWhole(net);
+        if (comparedAfterFileJoin(after) != comparedAfterFileJoin(before)) {
+            keep(document);
+            QFAIL(qPrintable(QStringLiteral("%1: a failed join of the file changed the network "
+                                            "(%2), %3")
+                                 .arg(which, error, firstDifference(before, after))));
+        }
+    }
+
     QTemporaryDir m_dir;
+    QByteArray m_everyKind;
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_everyKind = everyKindDocument();
+    }
+
+    // Each seed document loads and passes the checks of the cases; together
+    // they hold an object of every class a document holds.
+    void seeds_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        for (const SeedDocument &seed : seedDocuments())
+            QTest::newRow(qPrintable(seed.name)) << seed.text;
+    }
+    void seeds()
+    {
+        QFETCH(QByteArray, document);
+        const FuzzDocuments::QuietWarnings quiet;
+        Network net;
+        QVERIFY2(loadText(net, document), qPrintable(net.errorString()));
+        const QString fault = roundTripFault(net);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString granuleFault = granuleFileFault(net);
+        QVERIFY2(granuleFault.isEmpty(), qPrintable(granuleFault));
+        QTemporaryDir dir;
+        const QString exported = exportFault(net, dir.path());
+        QVERIFY2(exported.isEmpty(), qPrintable(exported));
+    }
+    void seedsHoldEveryKind()
+    {
+        QStringList classes;
+        for (const NetObjectType &type : netObjectTypes)
+            classes << QString::fromLatin1(type.className);
+        classes << "Kavrela::Lane" << "Kavrela::Stopline" << "Kavrela::SignalGroup"
+                << "Kavrela::Detector" << "Kavrela::DetectorGroup" << "Kavrela::EmergencyDetector"
+                << "Kavrela::PtStop" << "Kavrela::CustomObject";
+        const FuzzDocuments::QuietWarnings quiet;
+        QSet<QString> held;
+        bool startline = false;
+        for (const SeedDocument &seed : seedDocuments()) {
+            Network net;
+            QVERIFY2(loadText(net, seed.text), qPrintable(seed.name));
+            for (NetObject *object : net.findChildren<NetObject *>()) {
+                held.insert(QString::fromLatin1(object->metaObject()->className()));
+                if (auto *line = qobject_cast<Stopline *>(object))
+                    startline = startline || !line->isStopline();
+            }
+        }
+        for (const QString &name : classes)
+            QVERIFY2(held.contains(name), qPrintable(name));
+        QVERIFY(startline);
+    }
+
     void knownCases_data() { addKnownCases(); }
     void knownCases()
     {
@@ -615,59 +933,64 @@ private slots:
     {
         QElapsedTimer timer;
         timer.start();
-        const int perFixture = FuzzDocuments::casesPerFixture();
-        const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
-        const QStringList names = fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name);
-        QVERIFY(!names.isEmpty());
+        const QList<SeedDocument> seeds = seedDocuments();
+        const int total = mutatedCaseCount();
+        QVERIFY(total > 0);
 
         const FuzzDocuments::QuietWarnings quiet;
 
         Counts counts;
         const quint32 seed = FuzzDocuments::runSeed();
         qInfo("fuzz: seed %u", seed);
-        Mutator mutator(seed, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
-                               "Granule", "SignalGroup", "PointObject", "PolygonObject", "Detector",
-                               "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
-        for (const QString &name : names) {
-            const QByteArray original = fileBytes(fixtures.filePath(name));
-            for (int i = 0; i < perFixture; ++i) {
-                const QByteArray document = mutator.mutate(original);
-                const QString which =
-                    QStringLiteral("%1 case %2 (seed %3)").arg(name).arg(i).arg(seed);
-                ++counts.cases;
-                {
-                    Network net;
-                    if (loadText(net, document)) {
-                        ++counts.loaded;
-                        exercise(net, which, document);
-                    }
+        Mutator mutator = currentMutator(seed);
+        // The seed documents take turns, so that every one has its share at
+        // any count.
+        for (int i = 0; i < total; ++i) {
+            const SeedDocument &from = seeds.at(i % seeds.size());
+            const QByteArray document = mutator.mutate(from.text);
+            const QString which = QStringLiteral("%1 case %2 (seed %3)").arg(from.name).arg(i).arg(seed);
+            ++counts.cases;
+            {
+                Network net;
+                if (loadText(net, document)) {
+                    ++counts.loaded;
+                    exercise(net, which, document);
                 }
-                for (const Mode mode : {Join, JoinProjected}) {
-                    if (QTest::currentTestFailed())
-                        return;
-                    Network net;
-                    QVERIFY(loadText(net, baseDocument(mode == JoinProjected)));
-                    const QByteArray before = saveWhole(net);
-                    if (loadText(net, document, true)) {
-                        ++counts.joined;
-                        exercise(net, which + QStringLiteral(" joined"), document);
-                    } else {
-                        ++counts.failedJoins;
-                        const QByteArray after = saveWhole(net);
-                        if (after != before)
-                            keep(document);
-                        QVERIFY2(after == before,
-                                 qPrintable(QStringLiteral("%1: a failed join changed the "
-                                                           "network (%2)")
-                                                .arg(which, net.errorString())));
-                    }
+            }
+            for (const Mode mode : {Join, JoinProjected}) {
+                if (QTest::currentTestFailed())
+                    return;
+                Network net;
+                QVERIFY(loadText(net, baseDocument(mode == JoinProjected)));
+                const QByteArray before = saveWhole(net);
+                if (loadText(net, document, true)) {
+                    ++counts.joined;
+                    exercise(net, which + QStringLiteral(" joined"), document);
+                } else {
+                    ++counts.failedJoins;
+                    const QString error = net.errorString();
+                    const QByteArray after = saveWhole(net);
+                    if (after != before)
+                        keep(document);
+                    QVERIFY2(after == before,
+                             qPrintable(QStringLiteral("%1: a failed join changed the "
+                                                       "network (%2), %3")
+                                            .arg(which, error, firstDifference(before, after))));
                 }
+            }
+            if (QTest::currentTestFailed())
+                return;
+            // Every second case is also joined as a file.
+            if (i % 2 == 0) {
+                joinAsFile(document, which, &counts);
                 if (QTest::currentTestFailed())
                     return;
             }
         }
-        qInfo("fuzz: %d cases: %d loaded, %d joins, %d joins failed; %lld ms", counts.cases,
-              counts.loaded, counts.joined, counts.failedJoins, timer.elapsed());
+        qInfo("fuzz: %d seed documents, %d cases: %d loaded, %d joins, %d joins failed, "
+              "%d joined as files, %d joins of files failed; %lld ms",
+              int(seeds.size()), counts.cases, counts.loaded, counts.joined, counts.failedJoins,
+              counts.filesJoined, counts.failedFileJoins, timer.elapsed());
     }
 };
 
@@ -743,8 +1066,35 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
-    // Every tenth case of each fixture, read and joined into the base with
-    // projection.
+    // The seed documents themselves.
+    void seeds_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        for (const SeedDocument &seed : seedDocuments())
+            QTest::newRow(qPrintable(seed.name)) << seed.text;
+    }
+    void seeds()
+    {
+        QFETCH(QByteArray, document);
+        REQUIRE_PROGRAM(m_sumo);
+        REQUIRE_PROGRAM(m_netconvert);
+        const FuzzDocuments::QuietWarnings quiet;
+        // Each reads into an empty network; a join into the base with
+        // projection that the reader refuses (ids of the base, coordinates
+        // taken as degrees) is not run.
+        for (const Mode mode : {Plain, JoinProjected}) {
+            Network net;
+            const bool loaded = loadCase(net, document, mode);
+            if (mode != Plain && !loaded)
+                continue;
+            QVERIFY2(loaded, qPrintable(net.errorString()));
+            const QString fault = programsFault(net);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+    }
+
+    // Every seed document's cases of every tenth round of the fuzz test,
+    // read and joined into the base with projection.
     void mutatedSample()
     {
         REQUIRE_PROGRAM(m_sumo);
@@ -752,36 +1102,31 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         m_runs = 0;
-        const int perFixture = FuzzDocuments::casesPerFixture();
-        const QDir fixtures(QStringLiteral(KAV_FIXTURES_DIR));
-        const QStringList names = fixtures.entryList({"*.xml"}, QDir::Files, QDir::Name);
+        const QList<SeedDocument> seeds = seedDocuments();
+        const int total = mutatedCaseCount();
         const FuzzDocuments::QuietWarnings quiet;
         const quint32 seed = FuzzDocuments::runSeed();
         qInfo("fuzz ext: seed %u", seed);
-        Mutator mutator(seed, {"Node", "Edge", "Lane", "Stopline", "Startline", "Connection",
-                               "Granule", "SignalGroup", "PointObject", "PolygonObject", "Detector",
-                               "Route", "Taz", "TrafficState", "OdMatrix", "Foo"});
+        Mutator mutator = currentMutator(seed);
         int sampled = 0;
-        for (const QString &name : names) {
-            const QByteArray original = fileBytes(fixtures.filePath(name));
-            for (int i = 0; i < perFixture; ++i) {
-                const QByteArray document = mutator.mutate(original);
-                if (i % 10 != 0)
+        for (int i = 0; i < total; ++i) {
+            const SeedDocument &from = seeds.at(i % seeds.size());
+            const QByteArray document = mutator.mutate(from.text);
+            // Every tenth round over the seed documents.
+            if ((i / seeds.size()) % 10 != 0)
+                continue;
+            ++sampled;
+            for (const Mode mode : {Plain, JoinProjected}) {
+                Network net;
+                if (!loadCase(net, document, mode))
                     continue;
-                ++sampled;
-                for (const Mode mode : {Plain, JoinProjected}) {
-                    Network net;
-                    if (!loadCase(net, document, mode))
-                        continue;
-                    const QString fault = programsFault(net);
-                    QVERIFY2(fault.isEmpty(),
-                             qPrintable(QStringLiteral("%1 case %2%3 (seed %4): %5")
-                                            .arg(name)
-                                            .arg(i)
-                                            .arg(mode == Plain ? "" : " joined")
-                                            .arg(seed)
-                                            .arg(fault)));
-                }
+                const QString fault = programsFault(net);
+                QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1 case %2%3 (seed %4): %5")
+                                                         .arg(from.name)
+                                                         .arg(i)
+                                                         .arg(mode == Plain ? "" : " joined")
+                                                         .arg(seed)
+                                                         .arg(fault)));
             }
         }
         qInfo("fuzz ext: %d cases sampled, %d exports run in SUMO; %lld ms", sampled, m_runs,

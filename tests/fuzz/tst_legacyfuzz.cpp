@@ -1,17 +1,20 @@
 // Mutated copies of the legacy test fixtures (version 0.9 documents): each is
-// read into an empty legacy network and joined into one that holds a
-// document; what loads is written and read again, its dead ends joined,
-// nodes inserted into its edges, an object removed and the network exported.
-// A joining load that fails must leave the network's document as it was, and
-// one that succeeds must leave a document that reads back. After a plain and
-// after a joining load the first save is what the save of the document read
-// back writes, byte for byte, and an export writes finite shapes. The cases
-// are mutations of seed documents (the fixtures, the legacy editor's sample
-// and documents the network writes of the fixtures cut by Insert node, with
-// joined dead ends and merged into another fixture), taking turns; they
-// follow from a fixed seed, so that a failure repeats: KAV_FUZZ_SEED chooses
-// another, KAV_FUZZ_CASES sets how many run per fixture. A table of edited
-// fixtures holds one document of each class of fault found so far.
+// read into an empty legacy network, joined into one that holds a document
+// and joined into it as a file, with fresh ids; what loads is written and
+// read again, with and without full data, its dead ends joined, nodes
+// inserted into its edges, an object removed, the network exported and its
+// granules written as a granule file that reads into an empty network. A
+// join that fails must leave the network's document as it was, and one that
+// succeeds must leave a document that reads back. After a plain and after a
+// joining load the first save is what the save of the document read back
+// writes, byte for byte, and an export writes finite shapes. The cases are
+// mutations of seed documents (the fixtures, the legacy editor's sample and
+// documents the network writes of the fixtures: with full data, as granule
+// files with their routes, cut by Insert node, with joined dead ends and
+// merged into another fixture), taking turns; they follow from a fixed seed,
+// so that a failure repeats: KAV_FUZZ_SEED chooses another, KAV_FUZZ_CASES
+// sets how many run per fixture. A table of edited fixtures holds one
+// document of each class of fault found so far.
 #include "legacyfuzzcases.h"
 #include "testregistry.h"
 
@@ -20,12 +23,14 @@
 #include "legacy/model/netobject.h"
 #include "legacy/road/edge.h"
 #include "legacy/road/node.h"
+#include "legacy/road/stopline.h"
 #include "legacy/sumo/sumonet.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -69,6 +74,10 @@ class TestLegacyFuzz : public QObject
         int nodesInserted = 0;
         int exported = 0;
         int brokenExports = 0;
+        int granuleFiles = 0;
+        int granuleFilesNotRead = 0;
+        int filesJoined = 0;
+        int failedFileJoins = 0;
     };
 
     // The first shape, length or position of the files in dir that is not a
@@ -176,11 +185,49 @@ class TestLegacyFuzz : public QObject
             if (project && sumo->saveAsProject(projectDir.path()))
                 checkExport(projectDir.path(), counts);
         }
+        // The granule file of all granules, with the clipped routes, reads
+        // into an empty network, or its save is refused with a message.
         QByteArray granules;
         QBuffer buffer(&granules);
         buffer.open(QIODevice::WriteOnly);
         QXmlStreamWriter writer(&buffer);
-        net.saveGranules(writer, net.findChildren<Granule *>(), false, true);
+        if (net.saveGranules(writer, net.findChildren<Granule *>(), false, true)) {
+            ++counts->granuleFiles;
+            Kavrel alone;
+            if (!loadText(alone, granules) && ++counts->granuleFilesNotRead <= 3)
+                qInfo("granule file does not read on its own: %s", qPrintable(alone.errorString()));
+        } else {
+            QVERIFY2(!net.errorString().isEmpty(), "the granule file is refused without a message");
+        }
+    }
+
+    // The document joined as a file into the four-arm network, with fresh
+    // ids: a join that fails leaves the network's document as it was, one
+    // that succeeds leaves a document that reads back.
+    void joinAsFile(const QByteArray &document, Counts *counts)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("joined.kvl"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(document);
+        }
+        Kavrel net;
+        QVERIFY(loadText(net, LegacyFuzz::fixture(QStringLiteral("four-arms.kvl"))));
+        settle(net);
+        const QByteArray before = saveWhole(net);
+        if (net.join(path)) {
+            ++counts->filesJoined;
+            settle(net);
+            readsBack(saveWhole(net), counts);
+            return;
+        }
+        ++counts->failedFileJoins;
+        const QString error = net.errorString();
+        const QByteArray after = saveWhole(net);
+        QVERIFY2(comparedAfterFileJoin(after) == comparedAfterFileJoin(before),
+                 qPrintable(QStringLiteral("a failed join of the file changed the network (%1), %2")
+                                .arg(error, LegacyFuzz::firstDifference(before, after))));
     }
 
     // A loaded network is written as the document read back writes it; so
@@ -200,11 +247,100 @@ class TestLegacyFuzz : public QObject
         exercise(net, &counts);
         QCOMPARE(counts.notReadBack, 0);
         QCOMPARE(counts.brokenExports, 0);
+        QCOMPARE(counts.granuleFilesNotRead, 0);
+    }
+
+    // Whether the case so far left every saved document and granule file
+    // readable and every export finite; a failure names the case.
+    bool passed(const Counts &counts, const QString &name, int i, const QString &how)
+    {
+        if (QTest::currentTestFailed())
+            return false;
+        const QString where = QStringLiteral("%1 case %2%3: ").arg(name).arg(i).arg(how);
+        if (counts.notReadBack > 0) {
+            QTest::qFail(qPrintable(where + QStringLiteral("a saved document does not read back")),
+                         __FILE__, __LINE__);
+            return false;
+        }
+        // Granule files written after the editing steps that do not read
+        // are counted (the first few named) and fail the run only with
+        // KAV_FUZZ_GRANULE_FILES=1: the writer still leaves out objects that
+        // crosswalks and composite detectors of the file need.
+        if (counts.granuleFilesNotRead > m_granuleFilesNotRead) {
+            m_granuleFilesNotRead = counts.granuleFilesNotRead;
+            if (m_granuleFilesNotRead <= 3)
+                qInfo("%sa granule file does not read on its own", qPrintable(where));
+            if (qEnvironmentVariableIntValue("KAV_FUZZ_GRANULE_FILES") == 1) {
+                QTest::qFail(qPrintable(where + QStringLiteral("a granule file does not read on its own")),
+                             __FILE__, __LINE__);
+                return false;
+            }
+        }
+        if (counts.brokenExports > 0) {
+            QTest::qFail(qPrintable(where + QStringLiteral("an export writes a broken shape")), __FILE__,
+                         __LINE__);
+            return false;
+        }
+        return true;
     }
 
     QTemporaryDir m_dir;
+    int m_granuleFilesNotRead = 0;
 
 private slots:
+    // Each seed document loads, is written as the document read back
+    // writes it and takes the exercise; together they hold an object of
+    // every class a document holds.
+    void seeds_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        for (const LegacyFuzz::SeedDocument &seed : LegacyFuzz::seedDocuments())
+            QTest::newRow(qPrintable(seed.name)) << seed.text;
+    }
+    void seeds()
+    {
+        QFETCH(QByteArray, document);
+        const FuzzDocuments::QuietWarnings quiet;
+        QVERIFY(m_dir.isValid());
+        Kavrel net;
+        QVERIFY2(loadText(net, document), qPrintable(net.errorString()));
+        QCOMPARE(roundTripChange(net), QString());
+        Counts counts;
+        exercise(net, &counts);
+        QCOMPARE(counts.notReadBack, 0);
+        QCOMPARE(counts.brokenExports, 0);
+        QCOMPARE(counts.granuleFilesNotRead, 0);
+        joinAsFile(document, &counts);
+        QCOMPARE(counts.notReadBack, 0);
+    }
+    void seedsHoldEveryKind()
+    {
+        const QStringList classes = {"Node", "Edge", "Connection", "CrossWalk", "Granule", "Route",
+                                     "CompositeDetector", "PolygonObject", "WalkingArea", "Lane",
+                                     "Split", "Stopline", "SignalGroup", "Detector", "DetectorGroup",
+                                     "EmergencyDetector", "PriorityDetector", "PtStop", "CustomObject"};
+        const FuzzDocuments::QuietWarnings quiet;
+        QSet<QString> held;
+        bool startline = false;
+        bool partialRoute = false;
+        for (const LegacyFuzz::SeedDocument &seed : LegacyFuzz::seedDocuments()) {
+            Kavrel net;
+            QVERIFY2(loadText(net, seed.text), qPrintable(seed.name));
+            for (NetObject *object : net.findChildren<NetObject *>()) {
+                held.insert(QString::fromLatin1(object->metaObject()->className()));
+                if (auto *line = qobject_cast<Stopline *>(object))
+                    startline = startline || !line->isStopline();
+            }
+            // The forms of a route only the full-data save and the granule
+            // file write.
+            partialRoute = partialRoute || (seed.text.contains("<Route ") && seed.text.contains("partial=\"true\""));
+        }
+        for (const QString &name : classes)
+            QVERIFY2(held.contains(name), qPrintable(name));
+        QVERIFY(startline);
+        QVERIFY(partialRoute);
+    }
+
     // One document of each class of fault found: the edited fixture, the
     // reader's message that refuses it (empty: it loads) and the fixture it
     // is joined into.
@@ -383,6 +519,7 @@ private slots:
                 exercise(read, &counts);
                 QCOMPARE(counts.notReadBack, 0);
                 QCOMPARE(counts.brokenExports, 0);
+                QCOMPARE(counts.granuleFilesNotRead, 0);
             }
         }
         Kavrel net;
@@ -425,6 +562,7 @@ private slots:
                     if (out.open(QIODevice::WriteOnly))
                         out.write(document);
                     qInfo("%s case %d kept in %s", qPrintable(name), i, qPrintable(out.fileName()));
+                    m_dir.setAutoRemove(false);
                 };
                 {
                     Kavrel net;
@@ -436,8 +574,12 @@ private slots:
                         QVERIFY2(change.isEmpty(),
                                  qPrintable(QStringLiteral("%1 case %2: %3").arg(name).arg(i).arg(change)));
                         exercise(net, &counts, i % 4 == 0);
+                        if (!passed(counts, name, i, QString()))
+                            keepCase();
                     }
                 }
+                if (QTest::currentTestFailed())
+                    return;
                 {
                     Kavrel net;
                     QVERIFY(loadText(net, base));
@@ -456,8 +598,11 @@ private slots:
                                                 .arg(i)
                                                 .arg(change)));
                         exercise(net, &counts, i % 4 == 0);
+                        if (!passed(counts, name, i, QStringLiteral(", joined")))
+                            keepCase();
                     } else {
                         ++counts.failedJoins;
+                        const QString error = net.errorString();
                         const QByteArray after = saveWhole(net);
                         if (after != before)
                             keepCase();
@@ -466,8 +611,16 @@ private slots:
                                                            "network (%3)")
                                                 .arg(name)
                                                 .arg(i)
-                                                .arg(net.errorString())));
+                                                .arg(error)));
                     }
+                }
+                if (QTest::currentTestFailed())
+                    return;
+                // Every second case is also joined as a file.
+                if (i % 2 == 0) {
+                    joinAsFile(document, &counts);
+                    if (!passed(counts, name, i, QStringLiteral(", joined as a file")))
+                        keepCase();
                 }
                 if (QTest::currentTestFailed())
                     return;
@@ -475,9 +628,11 @@ private slots:
         }
         qInfo("legacy fuzz: %d seed documents, %d cases: %d loaded, %d joined, %d joins failed, %d saved documents "
               "did not read back; %d dead ends joined, %d nodes inserted, %d networks exported, "
-              "%d exports with a broken shape",
+              "%d exports with a broken shape; %d granule files, %d did not read; %d joined as files, "
+              "%d joins of files failed",
               int(seeds.size()), counts.cases, counts.loaded, counts.joined, counts.failedJoins, counts.notReadBack,
-              counts.nodesJoined, counts.nodesInserted, counts.exported, counts.brokenExports);
+              counts.nodesJoined, counts.nodesInserted, counts.exported, counts.brokenExports,
+              counts.granuleFiles, counts.granuleFilesNotRead, counts.filesJoined, counts.failedFileJoins);
         QCOMPARE(counts.brokenExports, 0);
     }
 };

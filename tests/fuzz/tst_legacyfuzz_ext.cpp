@@ -1,6 +1,7 @@
-// The legacy export of fuzzed documents judged by SUMO: a sample of the
-// mutated fixtures and the edited fixtures of the export's classes of fault,
-// each read into an empty network and joined into the four-arm network. What
+// The legacy export of fuzzed documents judged by SUMO: the seed documents of
+// the fuzz test, a sample of its mutated cases and the edited fixtures of the
+// export's classes of fault, each read into an empty network (the fixtures,
+// the edited fixtures and the sample also joined into the four-arm network). What
 // loads is exported as a SUMO project, which sumo runs, and as converter
 // input, which netconvert builds; an export that is refused names the
 // object it cannot write.
@@ -21,7 +22,7 @@ using LegacySumoRun::sumoProgram;
 
 namespace {
 
-// How many mutated cases per fixture are exported.
+// How many of every hundred mutated cases are exported.
 constexpr int sampledCases = 6;
 
 } // namespace
@@ -105,12 +106,18 @@ private slots:
 
         for (const QString &name : LegacyFuzz::fixtureNames())
             both(name, LegacyFuzz::fixture(name));
-        // The cases of the fuzz test, as many as before per fixture: the
-        // first ones, where the seed documents take turns.
-        FuzzDocuments::Mutator mutator = LegacyFuzz::mutator();
+        // The other seed documents of the fuzz test (the sample and what the
+        // network writes of the fixtures), read into an empty network.
         const QList<LegacyFuzz::SeedDocument> seeds = LegacyFuzz::seedDocuments();
-        const int sampled = sampledCases * LegacyFuzz::fixtureNames().size();
-        for (int i = 0; i < sampled && i < LegacyFuzz::mutatedCaseCount(); ++i) {
+        for (const LegacyFuzz::SeedDocument &seed : seeds) {
+            if (!LegacyFuzz::fixtureNames().contains(seed.name))
+                QTest::newRow(qPrintable(QStringLiteral("seed ") + seed.name)) << seed.text << false << QString();
+        }
+        // The cases of the fuzz test: the first ones, where the seed
+        // documents take turns, six of every hundred that the fuzz test runs.
+        FuzzDocuments::Mutator mutator = LegacyFuzz::mutator();
+        const int sampled = LegacyFuzz::mutatedCaseCount() * sampledCases / 100;
+        for (int i = 0; i < sampled; ++i) {
             const LegacyFuzz::SeedDocument &seed = seeds.at(i % seeds.size());
             both(QStringLiteral("%1 case %2").arg(seed.name).arg(i), mutator.mutate(seed.text));
         }

@@ -200,6 +200,28 @@ private slots:
         QCOMPARE(c.area->shape(), hullOf(c.area));
     }
 
+    // An outline set empty leaves the area without a position: a full-data
+    // document writes it so and reads back.
+    void emptyCustomOutlineInFullData()
+    {
+        Corner c;
+        c.area->addStopline(c.west->lane(0)->stopline());
+        c.area->addStopline(c.south->lane(0)->stopline());
+        QVERIFY(!c.area->shape().isEmpty());
+        c.area->setShape(GeoShape());
+        QVERIFY(!c.area->autoShape());
+        QVERIFY(qIsNaN(c.area->pos().x()));
+        const QByteArray document = saveNetwork(&c.net, true);
+        QVERIFY(!document.isEmpty());
+        Network copy;
+        QCOMPARE(loadNetwork(&copy, document), QString());
+        auto *area = qobject_cast<WalkingArea *>(copy.findObject(c.area->id()));
+        QVERIFY(area);
+        QVERIFY(area->shape().isEmpty());
+        QVERIFY(qIsNaN(area->pos().x()));
+        QCOMPARE(QString(saveNetwork(&copy, true)), QString(document));
+    }
+
     void goneLinesTakeTheirItems()
     {
         Corner c;
