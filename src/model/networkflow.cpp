@@ -51,10 +51,16 @@ QHash<Edge *, int> Network::makeFlow(TrafficState *state)
                     cached = turnCache.insert(c.edge, records);
                 }
                 const QList<Edge::Connection *> &turns = cached.value();
+                // The turns of an approach that the state gives more than 100
+                // percent in all share its flow in their proportions.
+                qint64 total = 0;
+                for (Edge::Connection *turn : turns)
+                    total += qMax(0, state->turnPercentage(turn));
+                const qint64 whole = qMax<qint64>(100, total);
                 for (int i = turns.size() - 1; i >= 0; --i) {
                     Edge::Connection *turn = turns.at(i);
                     const int percent = state->turnPercentage(turn);
-                    const int passedOn = int(qint64(percent) * c.flow / 100);
+                    const int passedOn = int(qint64(percent) * c.flow / whole);
                     if (passedOn != 0)
                         work.append({turn->to(), passedOn, c.passed + 1});
                 }

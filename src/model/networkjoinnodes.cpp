@@ -11,6 +11,7 @@
 #include "road/lane.h"
 #include "road/node.h"
 #include "road/stopline.h"
+#include "road/walkingarea.h"
 
 #include <QVector>
 
@@ -38,6 +39,26 @@ void moveCrosswalks(Lane *from, Lane *to)
         else
             crosswalk->setLane2(to);
     }
+}
+
+// The walking-area items of an old lane's line at a junction now name the
+// new lane's line there, each in its place: the line of the same role when
+// the new lane has one at that junction, else its other line there (a lane
+// of a stub that ran the other way).
+void moveWalkingAreaItems(Stopline *from, bool stopline, Lane *to, Node *junction)
+{
+    if (!from || !junction)
+        return;
+    Stopline *by = nullptr;
+    if (to->hasStopline(junction) && (stopline || !to->hasStartline(junction)))
+        by = to->stopline();
+    else if (to->hasStartline(junction))
+        by = to->startline();
+    if (!by)
+        return;
+    const QList<WalkingArea *> areas = from->walkingAreas();
+    for (WalkingArea *area : areas)
+        area->replaceStopline(from, by);
 }
 
 void moveDetectors(Lane *from, Lane *to)
@@ -175,6 +196,11 @@ Edge *Network::joinNodes(Node *n1, Node *n2)
                 b->startline()->addConnection(connection);
             }
         }
+
+        if (l->hasStopline(nullptr))
+            moveWalkingAreaItems(l->stopline(), true, b, l->endNode());
+        if (m && m->hasStartline(nullptr))
+            moveWalkingAreaItems(m->startline(), false, b, m->startNode());
 
         moveCrosswalks(l, b);
         if (m) {

@@ -207,11 +207,18 @@ inline void refreshBeforeWrite(NetObject *obj)
     obj->pos();
 }
 
-// Undo snapshots: the objects that refer to obj beyond its linked objects
-// (the current model links every referrer).
-inline QList<NetObject *> snapshotReferrers(NetObject *)
+// Undo snapshots: the objects that refer to obj beyond its linked objects.
+// The current model links every referrer, but a stop line lists only its
+// connections: the walking areas that join it are added here.
+inline QList<NetObject *> snapshotReferrers(NetObject *obj)
 {
-    return {};
+    QList<NetObject *> referrers;
+    if (auto *line = qobject_cast<Stopline *>(obj)) {
+        const QList<WalkingArea *> areas = line->walkingAreas();
+        for (WalkingArea *area : areas)
+            referrers.append(area);
+    }
+    return referrers;
 }
 
 // A property edit is recorded as a step also when its snapshots before and

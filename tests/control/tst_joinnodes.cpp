@@ -5,6 +5,8 @@
 #include "demandfixtures.h"
 #include "signalfixtures.h"
 
+#include "road/walkingarea.h"
+
 #include <QPointer>
 #include <QtTest>
 
@@ -357,6 +359,83 @@ private slots:
         QCOMPARE(edge->end(), j);
         QCOMPARE(j->edgesCount(), 2);
         QVERIFY(connectionsSound(&net));
+    }
+
+    // Walking areas at the far junctions that joined a stub's line there
+    // join the new edge's line at that junction, in the item's place; the
+    // line of a stub lane that the new edge runs the other way is the new
+    // lane's other line there.
+    void walkingAreasFollowTheStubLines_data()
+    {
+        QTest::addColumn<bool>("e1TowardN1");
+        QTest::addColumn<bool>("e2AwayFromN2");
+        QTest::newRow("stubs toward each other") << true << true;
+        QTest::newRow("road running back") << false << false;
+        QTest::newRow("both away from their dead ends") << false << true;
+    }
+
+    void walkingAreasFollowTheStubLines()
+    {
+        QFETCH(bool, e1TowardN1);
+        QFETCH(bool, e2AwayFromN2);
+        Network net;
+        Stubs s = buildStubs(&net, e1TowardN1, e2AwayFromN2);
+        // The stub's lines at the junction, first and last, around a line
+        // of the road there.
+        auto area = [&](Edge *stub, Node *far, Edge *road) {
+            auto *wa = new WalkingArea(&net);
+            auto lineAt = [far](Lane *lane) {
+                return lane->endNode() == far ? lane->stopline() : lane->startline();
+            };
+            wa->addStopline(lineAt(stub->lane(0)));
+            wa->addStopline(lineAt(road->lane(0)));
+            wa->addStopline(lineAt(stub->lane(1)));
+            net.addItem(wa, 0);
+            return wa;
+        };
+        WalkingArea *atF1 = area(s.e1, s.f1, s.inF1);
+        WalkingArea *atF2 = area(s.e2, s.f2, s.outF2);
+        const Stopline *roadLines[] = {atF1->items().at(1)->stopline(), atF2->items().at(1)->stopline()};
+
+        Edge *edge = net.joinNodes(s.n1, s.n2);
+        QVERIFY(edge);
+        const WalkingArea *areas[] = {atF1, atF2};
+        const Node *junctions[] = {s.f1, s.f2};
+        for (int a = 0; a < 2; ++a) {
+            const QList<WalkingArea::Item *> &items = areas[a]->items();
+            QCOMPARE(items.size(), 3);
+            QCOMPARE(items.at(1)->stopline(), roadLines[a]);
+            for (int i : {0, 2}) {
+                Stopline *line = items.at(i)->stopline();
+                QVERIFY(line);
+                QCOMPARE(line->lane()->edge(), edge);
+                QCOMPARE(line->isStopline() ? line->lane()->endNode() : line->lane()->startNode(),
+                         junctions[a]);
+                QVERIFY(line->walkingAreas().contains(const_cast<WalkingArea *>(areas[a])));
+            }
+            QVERIFY(items.at(0)->stopline() != items.at(2)->stopline());
+        }
+    }
+
+    void walkingAreaAtOneJunction()
+    {
+        // Both stubs hang at J: the start line and the stop line of the new
+        // lane there each take the place of the stub's line of their role.
+        Network net;
+        Node *j = RoadTest::addNode(&net, QPointF(0, 0));
+        Node *n1 = RoadTest::addNode(&net, QPointF(50, 10), Node::DeadEnd);
+        Node *n2 = RoadTest::addNode(&net, QPointF(50, -10), Node::DeadEnd);
+        Edge *e1 = RoadTest::addEdge(&net, j, n1, 1);
+        Edge *e2 = RoadTest::addEdge(&net, n2, j, 1);
+        auto *wa = new WalkingArea(&net);
+        wa->addStopline(e2->lane(0)->stopline());
+        wa->addStopline(e1->lane(0)->startline());
+        net.addItem(wa, 0);
+        Edge *edge = net.joinNodes(n1, n2);
+        QVERIFY(edge);
+        QCOMPARE(wa->items().size(), 2);
+        QCOMPARE(wa->items().at(0)->stopline(), edge->lane(0)->stopline());
+        QCOMPARE(wa->items().at(1)->stopline(), edge->lane(0)->startline());
     }
 
     void resultReadsBack()

@@ -64,6 +64,11 @@ private slots:
         QTest::newRow("truncated toward zero") << 999 << 33 << 67 << QList<int>{999, 329, 669};
         QTest::newRow("a turn at 0 %") << 500 << 0 << 100 << QList<int>{500, -1, 500};
         QTest::newRow("negative input") << -10 << 70 << 30 << QList<int>{-10, -7, -3};
+        // Percentages of one approach that add up to more than 100 share
+        // its flow in their proportions.
+        QTest::newRow("140 % in all") << 1000 << 80 << 60 << QList<int>{1000, 571, 428};
+        QTest::newRow("200 % in all") << 10 << 100 << 100 << QList<int>{10, 5, 5};
+        QTest::newRow("101 % in all") << 1010 << 100 << 1 << QList<int>{1010, 1000, 10};
     }
 
     void split()

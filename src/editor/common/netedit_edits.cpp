@@ -28,6 +28,16 @@ void NetEditPrivate::dropPendingEdits()
     deletePendingCommands();
 }
 
+void NetEditPrivate::dropStalePropertyEdit()
+{
+    if (!pendingPropertyCommand)
+        return;
+    propertyTimer.stop();
+    pendingPropertyApplied = false;
+    delete pendingPropertyCommand;
+    pendingPropertyCommand = nullptr;
+}
+
 void NetEditPrivate::deletePendingCommands()
 {
     propertyTimer.stop();
@@ -106,6 +116,7 @@ QUndoStack *NetEdit::createUndoStack()
         d->undoStack = new QUndoStack(this);
         connect(d->undoStack, SIGNAL(cleanChanged(bool)), this, SLOT(undoCleanChanged(bool)));
         connect(d->undoStack, SIGNAL(indexChanged(int)), this, SLOT(undoIndexChanged(int)));
+        connect(d->undoStack, &QUndoStack::indexChanged, this, [this] { d->dropStalePropertyEdit(); });
         // Made in the property view's name: the view goes before the stack
         // when the editor is destroyed, and the stack's last signal then
         // reaches nothing.

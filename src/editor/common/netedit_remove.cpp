@@ -77,6 +77,9 @@ void NetEdit::removeSelectedItems()
     // A menu entry may limit the removal to one class (its data).
     auto *action = qobject_cast<QAction *>(sender());
     const QByteArray filter = action ? action->data().toByteArray() : QByteArray();
+    // An open run of property edits is recorded first: its objects may be
+    // among those that go.
+    d->closePropertyBurst();
     QList<NetObject *> removal;
     QSet<NetObject *> listed;
     auto list = [&](NetObject *obj) {

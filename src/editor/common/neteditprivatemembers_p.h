@@ -89,8 +89,13 @@
     // stack back to its clean state (the document would look saved with the
     // change unsaved).
     void changedWithoutUndo();
-    // Finishes the open run of property edits and records it.
+    // Finishes the open run of property edits and records it; a run whose
+    // edits changed nothing (values the setters refused) records no step.
     void closePropertyBurst();
+    // Another step went onto the undo stack, or came off it, while a run of
+    // property edits was open: the run's before state is no longer the state
+    // that step leaves, and the run is given up (the edits stay).
+    void dropStalePropertyEdit();
     // After every step: the objects of the property view that the step took
     // away and made again under their ids (an undo reads them back) are
     // shown again, and every shown row is read again.

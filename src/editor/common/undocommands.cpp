@@ -810,6 +810,11 @@ void ChangePropertyCommand::finish()
     }
 }
 
+bool ChangePropertyCommand::changesNothing() const
+{
+    return !m_before->isEmpty() && m_goneIds.isEmpty() && m_before->data() == m_after->data();
+}
+
 void ChangePropertyCommand::undo()
 {
     if (!m_before->isEmpty() && !m_before->restore(networkOf(m_edit)))

@@ -130,6 +130,9 @@ public:
     void saveBefore();
     void saveState(bool before);
     void finish();
+    // After finish: the step's document before and after are the same, and
+    // nothing went with it.
+    bool changesNothing() const;
 
     void undo() override;
     void redo() override;

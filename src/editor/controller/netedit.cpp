@@ -1049,6 +1049,10 @@ void NetEditPrivate::closePropertyBurst()
     if (ChangePropertyCommand *cmd = pendingPropertyCommand) {
         pendingPropertyCommand = nullptr;
         cmd->finish();
+        if (cmd->changesNothing()) {
+            delete cmd;
+            return;
+        }
         if (undoStack)
             undoStack->push(cmd);
         else

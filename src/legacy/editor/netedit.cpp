@@ -172,6 +172,10 @@ void NetEditPrivate::closePropertyBurst()
         return;
     pendingPropertyCommand = nullptr;
     cmd->finish();
+    if (cmd->changesNothing()) {
+        delete cmd;
+        return;
+    }
     // The network's changed mark follows the undo stack's clean state.
     if (undoStack)
         undoStack->push(cmd);

@@ -696,6 +696,11 @@ bool KavrelPrivate::readObjectElement(QXmlStreamReader &reader)
     // any other the id counts as taken, and the element makes a new object.
     if (obj && !obj->inherits(type ? type->className : CustomObject::staticMetaObject.className()))
         obj = nullptr;
+    // A custom object that a load (not a join) finds under the id was read
+    // from an earlier element of the same document: this element is another
+    // one, which makes an object of its own under a new id.
+    if (obj && !type && loading)
+        obj = nullptr;
     if (obj) {
         obj->load(reader, q);
     } else if (type) {

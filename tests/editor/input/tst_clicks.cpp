@@ -299,6 +299,51 @@ void ClickTableTest::clicks_data()
         QCOMPARE(edges.first()->end(), j2);
         QVERIFY(!f.d->chainStartNode);
     });
+    QTest::newRow("11 join nodes, walking areas at both junctions")
+        << Scenario([](Fixture &f, UndoExactness::Check &c) {
+               // W -> J1 -> A and B -> J2 -> X; an area at each junction joins
+               // the stub's line there (first) and the other road's line.
+               Node *w = f.node(QPointF(-120, 0), Node::DeadEnd);
+               Node *j1 = f.node(QPointF(-60, 0));
+               Node *a = f.node(QPointF(-20, 0), Node::DeadEnd);
+               Node *b = f.node(QPointF(20, 0), Node::DeadEnd);
+               Node *j2 = f.node(QPointF(60, 0));
+               Node *x = f.node(QPointF(120, 0), Node::DeadEnd);
+               Edge *toJ1 = f.edge(w, j1);
+               Edge *stub1 = f.edge(j1, a);
+               Edge *stub2 = f.edge(b, j2);
+               Edge *fromJ2 = f.edge(j2, x);
+               auto area = [&](Stopline *first, Stopline *second) {
+                   auto *wa = new WalkingArea(f.net);
+                   wa->addStopline(first);
+                   wa->addStopline(second);
+                   f.net->addItem(wa, 0);
+                   return wa;
+               };
+               WalkingArea *atJ1 = area(stub1->lane(0)->startline(), toJ1->lane(0)->stopline());
+               WalkingArea *atJ2 = area(stub2->lane(0)->stopline(), fromJ2->lane(0)->startline());
+               f.settle();
+               f.d->joinNodesAction->trigger();
+               f.moveClick(a->pos());
+               c.step([&] { f.moveClick(b->pos()); });
+               const QList<Edge *> edges = all<Edge>(f.net);
+               QCOMPARE(edges.size(), 3);
+               Lane *joined = edges.last()->lane(0);
+               QCOMPARE(joined->startNode(), j1);
+               QCOMPARE(joined->endNode(), j2);
+               const QList<Stopline *> expected[] = {
+                   {joined->startline(), toJ1->lane(0)->stopline()},
+                   {joined->stopline(), fromJ2->lane(0)->startline()}};
+               WalkingArea *areas[] = {atJ1, atJ2};
+               for (int i = 0; i < 2; ++i) {
+                   QList<Stopline *> named;
+                   for (const WalkingArea::Item *item : areas[i]->items())
+                       named.append(item->stopline());
+                   QCOMPARE(named, expected[i]);
+                   QVERIFY(expected[i].first()->walkingAreas().contains(areas[i]));
+                   QVERIFY(QLineF(areas[i]->pos(), i == 0 ? j1->pos() : j2->pos()).length() < 15);
+               }
+           });
     QTest::newRow("12 route") << Scenario([](Fixture &f, UndoExactness::Check &c) {
         Straight s = straight(f);
         s.in->lane(0)->setAllowed(Lane::vcBus);

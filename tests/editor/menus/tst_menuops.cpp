@@ -96,6 +96,9 @@ private slots:
     void propertyViewFollowsSteps();
     void insertedJunctionKeepsCornerAreas_data();
     void insertedJunctionKeepsCornerAreas();
+    void pendingEditEndsBeforeRemoval();
+    void refusedEditRecordsNothing_data();
+    void refusedEditRecordsNothing();
     // selection commands
     void deadEndSelectsNothing();
     void loopLaneStopline();
@@ -890,6 +893,100 @@ void MenuOperationsTest::insertedJunctionKeepsCornerAreas()
     QVERIFY2(opened.load(reader, false), qPrintable(opened.errorString()));
     QCOMPARE(UndoExactness::document(&opened), check.documentAt(1));
     check.verify();
+}
+
+// A name typed into the property view and, before the edit's run of
+// 100 ms is over, the edge deleted from the object tree's menu: the edit is
+// recorded before the removal, and no later step names the edge that went.
+void MenuOperationsTest::pendingEditEndsBeforeRemoval()
+{
+    Fixture f;
+    Edge *e = f.edge(f.node(QPointF(0, 0)), f.node(QPointF(100, 0)));
+    Edge *other = f.edge(f.node(QPointF(0, 50)), f.node(QPointF(100, 50)));
+    const int id = e->id();
+    f.net->updateGeometry();
+    QList<QByteArray> docs{UndoExactness::document(f.net)};
+    QStringList steps;
+
+    f.selectInTree({e});
+    QTreeWidgetItem *row = propertyViewRow(f.edit->objectEditor(), "name");
+    QVERIFY(row);
+    row->setData(1, Qt::DisplayRole, QStringLiteral("typed"));
+    QCOMPARE(e->objectName(), QStringLiteral("typed"));
+    docs.append(UndoExactness::document(f.net));
+    steps << QStringLiteral("Change property 'name' of typed");
+
+    f.selectInTree({e});
+    QMenu *m = f.treeMenu();
+    QAction *del = entry(m, QStringLiteral("Delete"));
+    QVERIFY2(del, qPrintable(texts(m).join(QLatin1Char('|'))));
+    del->trigger();
+    f.dropMenus();
+    UndoExactness::flushDeferred();
+    QVERIFY(!f.find<Edge>(id));
+    docs.append(UndoExactness::document(f.net));
+    steps << f.stack->text(f.stack->count() - 1);
+
+    // The next run of edits, on another edge.
+    ObjectEditorTree *editor = f.edit->objectEditor();
+    emit editor->beforePropertyChanged(other, QByteArray("name"));
+    other->setObjectName(QStringLiteral("next"));
+    emit editor->propertyChanged(other, QByteArray("name"));
+    f.d->closePropertyBurst();
+    docs.append(UndoExactness::document(f.net));
+    steps << QStringLiteral("Change property 'name' of next");
+
+    QStringList texts;
+    for (int i = 0; i < f.stack->count(); ++i)
+        texts << f.stack->text(i);
+    QCOMPARE(texts, steps);
+    for (int i = docs.size() - 1; i > 0; --i) {
+        f.stack->undo();
+        UndoExactness::flushDeferred();
+        UndoExactness::compareDocument(f.net, docs.at(i - 1), QStringLiteral("undo of step %1").arg(i));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (int i = 1; i < docs.size(); ++i) {
+        f.stack->redo();
+        UndoExactness::flushDeferred();
+        UndoExactness::compareDocument(f.net, docs.at(i), QStringLiteral("redo of step %1").arg(i));
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+// A value that the setter refuses leaves the object as it was, and the run
+// of edits records no step; a value taken records one.
+void MenuOperationsTest::refusedEditRecordsNothing_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("recorded");
+    QTest::newRow("zero, refused") << QVariant(0.0) << 13.89 << 0;
+    QTest::newRow("negative, refused") << QVariant(-5.0) << 13.89 << 0;
+    QTest::newRow("taken") << QVariant(20.0) << 20.0 << 1;
+}
+
+void MenuOperationsTest::refusedEditRecordsNothing()
+{
+    QFETCH(QVariant, value);
+    QFETCH(double, speed);
+    QFETCH(int, recorded);
+    Fixture f;
+    Edge *e = f.edge(f.node(QPointF(0, 0)), f.node(QPointF(100, 0)));
+    Lane *lane = e->lane(0);
+    lane->setMaxSpeed(13.89);
+    f.select({lane});
+    const QByteArray before = UndoExactness::document(f.net);
+    QTreeWidgetItem *row = propertyViewRow(f.edit->objectEditor(), "maxSpeed");
+    QVERIFY(row);
+    row->setData(1, Qt::DisplayRole, value);
+    f.d->closePropertyBurst();
+    QCOMPARE(lane->maxSpeed(), speed);
+    QCOMPARE(f.stack->count(), recorded);
+    if (recorded == 0)
+        QCOMPARE(UndoExactness::document(f.net), before);
 }
 
 void MenuOperationsTest::withoutUndoStack()

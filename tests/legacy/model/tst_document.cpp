@@ -815,6 +815,64 @@ private slots:
         QCOMPARE(low->id(), -1);
     }
 
+    // A custom element repeating the id of a custom object: a load makes an
+    // object of it under a new id, and the earlier object keeps what it read;
+    // a joining load reads the object of that id again in place.
+    void repeatedCustomId_data()
+    {
+        QTest::addColumn<bool>("join");
+        QTest::newRow("plain load") << false;
+        QTest::newRow("join") << true;
+    }
+
+    void repeatedCustomId()
+    {
+        QFETCH(bool, join);
+        const QByteArray element = "<Note id=\"991\" author=\"survey\">Counts of 2021</Note>\n";
+        const QByteArray fixture = fileBytes(fixturePath(QStringLiteral("four-arms.kvl")));
+        Kavrel net;
+        QSignalSpy warnings(&net, &Kavrel::warning);
+        if (join) {
+            QVERIFY(loadText(net, fixture));
+            QVERIFY2(loadText(net, document(element), true), qPrintable(net.errorString()));
+        } else {
+            QByteArray text = fixture;
+            text.replace("</Network>", element + "</Network>");
+            QVERIFY2(loadText(net, text), qPrintable(net.errorString()));
+        }
+        QList<CustomObject *> notes;
+        for (CustomObject *obj : net.findChildren<CustomObject *>()) {
+            if (obj->objectName() == QLatin1String("Note"))
+                notes.append(obj);
+        }
+        auto *first = qobject_cast<CustomObject *>(net.findObject(991));
+        QVERIFY(first);
+        if (join) {
+            QCOMPARE(notes, QList<CustomObject *>{first});
+            QCOMPARE(first->property("author").toString(), QStringLiteral("survey"));
+            QCOMPARE(first->extended(), QStringLiteral("Counts of 2021"));
+            return;
+        }
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes.first(), first);
+        QCOMPARE(first->property("author").toString(), QStringLiteral("traffic office"));
+        QCOMPARE(first->extended(), QStringLiteral("Signal plan from 2019"));
+        QCOMPARE(net.findObject(992)->parent(), first);
+        CustomObject *second = notes.last();
+        QVERIFY(second->id() != 991);
+        QCOMPARE(net.findObject(second->id()), second);
+        QCOMPARE(second->property("author").toString(), QStringLiteral("survey"));
+        QCOMPARE(second->extended(), QStringLiteral("Counts of 2021"));
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.at(0).at(0).toString(),
+                 QStringLiteral("item with id 991 already exist in network"));
+        // Both read back as they were written.
+        const QByteArray saved = saveWhole(net);
+        Kavrel again;
+        QVERIFY2(loadText(again, saved), qPrintable(again.errorString()));
+        QCOMPARE(saveWhole(again), saved);
+    }
+
     // An element whose id names an object of another class makes an object
     // of its own class under a new id; the other object is not read again.
     void elementOfAnotherClass_data()

@@ -1081,6 +1081,50 @@ private slots:
         QCOMPARE(emptyGroups(), 0);
     }
 
+    // A name given in the property view and, before the run of edits is
+    // over, the edge deleted from the object tree: the edit is recorded
+    // before the removal, and the next run of edits names no edge that went.
+    void pendingEditEndsBeforeRemoval()
+    {
+        EditorNet f;
+        f.settle();
+        Edge *edge = f.e3;
+        const int id = edge->id();
+        Kavrel *net = f.net.get();
+        QList<QByteArray> docs{UndoExactness::document(net)};
+        ObjectEditorTree *editor = f.edit->objectEditor();
+        emit editor->beforePropertyChanged(edge, QByteArray("name"));
+        QVERIFY(edge->setProperty("name", QStringLiteral("typed")));
+        emit editor->propertyChanged(edge, QByteArray("name"));
+        docs.append(UndoExactness::document(net));
+        f.selectInTree({edge});
+        f.call("removeSelectedItems");
+        QVERIFY(!net->findObject(id));
+        docs.append(UndoExactness::document(net));
+        editProperty(f, f.e1, "name", QStringLiteral("next"));
+        docs.append(UndoExactness::document(net));
+
+        QCOMPARE(f.undo->count(), 3);
+        QVERIFY2(f.undo->text(0).startsWith(QStringLiteral("Change property 'name'")),
+                 qPrintable(f.undo->text(0)));
+        for (int i = docs.size() - 1; i > 0; --i) {
+            f.undo->undo();
+            f.settle();
+            UndoExactness::compareDocument(net, docs.at(i - 1),
+                                           QStringLiteral("undo of step %1").arg(i));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (int i = 1; i < docs.size(); ++i) {
+            f.undo->redo();
+            f.settle();
+            UndoExactness::compareDocument(net, docs.at(i),
+                                           QStringLiteral("redo of step %1").arg(i));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
     // The property view shows the selected lane as it is after every step:
     // Insert junction shortens it, undo gives its length back, redo takes it
     // again; an edit made in the view and undone shows the value before it.
