@@ -419,8 +419,8 @@ private slots:
 
     void walkingAreaAtOneJunction()
     {
-        // Both stubs hang at J: the start line and the stop line of the new
-        // lane there each take the place of the stub's line of their role.
+        // Both stubs hang at J: the join is refused, and the walking area
+        // there keeps the stub lines it joins.
         Network net;
         Node *j = RoadTest::addNode(&net, QPointF(0, 0));
         Node *n1 = RoadTest::addNode(&net, QPointF(50, 10), Node::DeadEnd);
@@ -431,11 +431,10 @@ private slots:
         wa->addStopline(e2->lane(0)->stopline());
         wa->addStopline(e1->lane(0)->startline());
         net.addItem(wa, 0);
-        Edge *edge = net.joinNodes(n1, n2);
-        QVERIFY(edge);
+        QVERIFY(!net.joinNodes(n1, n2));
         QCOMPARE(wa->items().size(), 2);
-        QCOMPARE(wa->items().at(0)->stopline(), edge->lane(0)->stopline());
-        QCOMPARE(wa->items().at(1)->stopline(), edge->lane(0)->startline());
+        QCOMPARE(wa->items().at(0)->stopline(), e2->lane(0)->stopline());
+        QCOMPARE(wa->items().at(1)->stopline(), e1->lane(0)->startline());
     }
 
     void resultReadsBack()

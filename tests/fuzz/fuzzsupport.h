@@ -62,18 +62,6 @@ inline quint32 runSeed()
     return seed(3519095992u);
 }
 
-// A network's document as the checks of a failed join of a file compare
-// it: a join that fails still moves the network's next new id, so the
-// root's "new_item_id" is left out of the comparison unless KAV_FUZZ_NEXT_ID
-// is set to 1.
-inline QByteArray comparedAfterFileJoin(const QByteArray &document)
-{
-    if (qEnvironmentVariableIntValue("KAV_FUZZ_NEXT_ID") == 1)
-        return document;
-    static const QRegularExpression nextId(QStringLiteral("(<Network [^>]*new_item_id=\")[^\"]*\""));
-    return QString::fromUtf8(document).replace(nextId, QStringLiteral("\\1*\"")).toUtf8();
-}
-
 // Broken geometry, projections and the like are reported as warnings; a
 // run would print thousands of them. While this lives, warnings and debug
 // messages are dropped.

@@ -839,7 +839,7 @@ class TestFuzz : public QObject
         ++counts->failedFileJoins;
         const QString error = net.errorString();
         const QByteArray after = saveWhole(net);
-        if (comparedAfterFileJoin(after) != comparedAfterFileJoin(before)) {
+        if (after != before) {
             keep(document);
             QFAIL(qPrintable(QStringLiteral("%1: a failed join of the file changed the network "
                                             "(%2), %3")

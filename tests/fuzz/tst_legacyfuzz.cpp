@@ -225,7 +225,7 @@ class TestLegacyFuzz : public QObject
         ++counts->failedFileJoins;
         const QString error = net.errorString();
         const QByteArray after = saveWhole(net);
-        QVERIFY2(comparedAfterFileJoin(after) == comparedAfterFileJoin(before),
+        QVERIFY2(after == before,
                  qPrintable(QStringLiteral("a failed join of the file changed the network (%1), %2")
                                 .arg(error, LegacyFuzz::firstDifference(before, after))));
     }
