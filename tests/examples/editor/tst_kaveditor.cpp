@@ -3,6 +3,7 @@
 // file set and bad input; what a user of a map editor expects of it: the
 // document opens fitted, true to its aspect, with its reading's progress in
 // the status bar, and the tool bars stay still.
+#include "altkeys.h"
 #include "boxwatcher.h"
 #include "editorwindow.h"
 #include "hostileprologs.h"
@@ -168,6 +169,7 @@ private slots:
     void startWithBrokenDocument();
     void outsideTextShownPlain();
     void undoButtonsStayStill();
+    void altKeysStartTheirModes();
 
 private:
     QTemporaryDir m_dir;
@@ -791,6 +793,29 @@ void KavEditorHostTest::outsideTextShownPlain()
         QCOMPARE(watcher.seen.size(), 1);
         QVERIFY(shownPlain(watcher.seen.first(), QStringLiteral("Save network"), window.errorString()));
     }
+}
+
+// Each mode that Alt and a letter start is started by its key in the
+// window: no menu of the menu bar takes the key with its mnemonic.
+void KavEditorHostTest::altKeysStartTheirModes()
+{
+    EditorWindow window;
+    window.setUnattended(true);
+    QVERIFY(window.openDocument(samplePath()));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QList<QAction *> actions = HostTest::altKeyActions(&window);
+    QCOMPARE(HostTest::objectNames(actions),
+             QStringList({"addCompositeDetector", "addCrosswalk", "addDetector", "addEdge",
+                          "addEdgeGroup", "addEmergencyDetector", "addJunction",
+                          "addLanesConnection", "addNode", "addPolygon", "addPtStop", "addRoute",
+                          "addTaz", "addWalkingArea"}));
+    window.view()->setFocus();
+    const QStringList failed = HostTest::notStartedByTheirKeys(window.view(), actions);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(", "))));
+    const QStringList clashes = HostTest::mnemonicClashes(window.menuBar(), actions);
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
 }
 
 KAV_TEST(KavEditorHostTest)

@@ -3,6 +3,7 @@
 // bars and an empty undo stack; a document the legacy reader refuses leaves
 // an error and the document shown as it was; the title marks unsaved
 // changes; "Export to SUMO" writes a SUMO project.
+#include "altkeys.h"
 #include "boxwatcher.h"
 #include "dialoganswer.h"
 #include "hostileprologs.h"
@@ -698,6 +699,28 @@ private slots:
                                     + window.errorString()));
             }
         }
+    }
+
+    // Each mode that Alt and a letter start is started by its key in the
+    // window: no menu of the menu bar takes the key with its mnemonic.
+    void altKeysStartTheirModes()
+    {
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(samplePath()));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QList<QAction *> actions = HostTest::altKeyActions(&window);
+        QCOMPARE(HostTest::objectNames(actions),
+                 QStringList({"addCrosswalk", "addDetector", "addEdge", "addJunction",
+                              "addLanesConnection", "addNode", "addPolygon", "addPtStop",
+                              "addRoute", "addWalkingArea"}));
+        window.view()->setFocus();
+        const QStringList failed = HostTest::notStartedByTheirKeys(window.view(), actions);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(", "))));
+        const QStringList clashes = HostTest::mnemonicClashes(window.menuBar(), actions);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
     }
 };
 
