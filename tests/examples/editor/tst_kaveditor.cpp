@@ -8,6 +8,7 @@
 #include "editorwindow.h"
 #include "hostileprologs.h"
 #include "mapview.h"
+#include "propertytyping.h"
 
 #include "geometry/geoutil.h"
 #include "model/network.h"
@@ -170,6 +171,8 @@ private slots:
     void outsideTextShownPlain();
     void undoButtonsStayStill();
     void altKeysStartTheirModes();
+    void refusedValueShownInStatusBar_data();
+    void refusedValueShownInStatusBar();
 
 private:
     QTemporaryDir m_dir;
@@ -816,6 +819,43 @@ void KavEditorHostTest::altKeysStartTheirModes()
     QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(", "))));
     const QStringList clashes = HostTest::mnemonicClashes(window.menuBar(), actions);
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+}
+
+// A value typed into the property editor that is refused, by the field or
+// by the lane's setter, says why in the status bar, and the lane keeps its
+// speed. Before, the reason went only to the error output and the cell
+// snapped back without a word.
+void KavEditorHostTest::refusedValueShownInStatusBar_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused by the lane")
+        << "0" << "Lane::setMaxSpeed: 0 refused, no vehicle moves at a speed limit of 0 or below";
+    QTest::newRow("refused by the field")
+        << "1e20" << "ObjectEditorTree: property 'maxSpeed': 1e20 is refused, the field takes numbers from ";
+}
+
+void KavEditorHostTest::refusedValueShownInStatusBar()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    EditorWindow window;
+    window.setUnattended(true);
+    QVERIFY(window.openDocument(samplePath()));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QList<Lane *> lanes = window.network()->findChildren<Lane *>();
+    QVERIFY(!lanes.isEmpty());
+    Lane *lane = lanes.first();
+    const double speed = lane->maxSpeed();
+    window.editor()->selectObjectInTree(lane);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
+    QVERIFY(HostTest::typeNumber(window.editor()->objectEditor(), QStringLiteral("maxSpeed"),
+                                 typed));
+    QVERIFY2(window.statusBar()->currentMessage().startsWith(message),
+             qPrintable(window.statusBar()->currentMessage()));
+    QCOMPARE(lane->maxSpeed(), speed);
 }
 
 KAV_TEST(KavEditorHostTest)

@@ -9,11 +9,13 @@
 #include "hostileprologs.h"
 #include "legacyeditorwindow.h"
 #include "modalanswerer.h"
+#include "propertytyping.h"
 #include "mapview.h"
 
 #include "legacy/editor/netedit.h"
 #include "legacy/model/kavrel.h"
 #include "legacy/road/edge.h"
+#include "legacy/road/lane.h"
 #include "legacy/road/node.h"
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
@@ -28,6 +30,7 @@
 #include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -721,6 +724,46 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(", "))));
         const QStringList clashes = HostTest::mnemonicClashes(window.menuBar(), actions);
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+    }
+
+    // A value typed into the property editor that is refused, by the field
+    // or by the lane's setter, says why in the status bar, and the lane
+    // keeps its speed. Before, the reason went only to the error output and
+    // the cell snapped back without a word.
+    void refusedValueShownInStatusBar_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused by the lane")
+            << "0"
+            << "Lane::setMaxSpeed: 0 refused, no vehicle moves at a speed limit of 0 or below";
+        QTest::newRow("refused by the field")
+            << "1e20"
+            << "ObjectEditorTree: property 'maxSpeed': 1e20 is refused, the field takes numbers "
+               "from ";
+    }
+    void refusedValueShownInStatusBar()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(samplePath()));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QList<Lane *> lanes = window.network()->findChildren<Lane *>();
+        QVERIFY(!lanes.isEmpty());
+        Lane *lane = lanes.first();
+        const double speed = lane->maxSpeed();
+        window.editor()->selectObjectInTree(lane);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QRegularExpression::escape(message)));
+        QVERIFY(HostTest::typeNumber(window.editor()->objectEditor(),
+                                     QStringLiteral("maxSpeed"), typed));
+        QVERIFY2(window.statusBar()->currentMessage().startsWith(message),
+                 qPrintable(window.statusBar()->currentMessage()));
+        QCOMPARE(lane->maxSpeed(), speed);
     }
 };
 
