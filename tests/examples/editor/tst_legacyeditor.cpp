@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -582,6 +583,92 @@ private slots:
         QVERIFY(writeFile(dir.filePath(QStringLiteral("a-file")), "x"));
         QVERIFY(!window.exportToSumo(dir.filePath(QStringLiteral("a-file/export"))));
         QVERIFY(!window.errorString().isEmpty());
+    }
+
+    // An edge deleted in the editor that the sample's demand matrix names,
+    // or whose lane its pedestrian matrix names, leaves the export with
+    // "Use demand matrix" and "Use pedestrian matrix" working: the pairs of
+    // the edge or lane are left out and named in a warning, the rest is
+    // exported and the dialog closes. Undo brings the edge back and its
+    // pairs with it. Before, the export failed with "Selected matrix has
+    // invalid edge names" and the dialog stayed open.
+    void exportAfterMatrixEdgeDeleted_data()
+    {
+        QTest::addColumn<QString>("edge");
+        QTest::addColumn<QStringList>("warnings");
+        const QString demand = QStringLiteral(
+            "These pairs of the demand matrix name an edge that is no longer in the network; "
+            "their flows were left out: ");
+        QTest::newRow("East arm")
+            << "East arm"
+            << QStringList{demand + "West arm -> missing edge -27, missing edge -27 -> West arm, "
+                                    "missing edge -27 -> South arm"};
+        QTest::newRow("North arm")
+            << "North arm"
+            << QStringList{demand + "West arm -> missing edge -48, missing edge -48 -> South arm, "
+                                    "South arm -> missing edge -48",
+                           "These pairs of the pedestrian matrix name a lane that is no longer in "
+                           "the network; their trips were left out: missing lane -49 -> lane -66 "
+                           "of South arm, lane -66 of South arm -> missing lane -49"};
+    }
+    void exportAfterMatrixEdgeDeleted()
+    {
+        QFETCH(QString, edge);
+        QFETCH(QStringList, warnings);
+        ModalTest::SettingsSandbox settings;
+        QTemporaryDir dir;
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(samplePath()));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // A first export leaves the document's settings; both matrices are
+        // chosen in them, as the user ticks them in the dialog.
+        QVERIFY2(window.exportToSumo(dir.filePath(QStringLiteral("first"))),
+                 qPrintable(window.errorString()));
+        {
+            QSettings store;
+            QCOMPARE(store.beginReadArray(QStringLiteral("SUMOExport2")), 1);
+            store.endArray();
+            store.beginWriteArray(QStringLiteral("SUMOExport2"), 1);
+            store.setArrayIndex(0);
+            store.setValue(QStringLiteral("use_od_matrix"), 1);
+            store.setValue(QStringLiteral("od_matrix_name"), QStringLiteral("Morning peak"));
+            store.setValue(QStringLiteral("use_od_ped_matrix"), 1);
+            store.setValue(QStringLiteral("ped_matrix_name"), QStringLiteral("Crossings"));
+            store.endArray();
+        }
+        const auto leftOutWarnings = [&window, &dir](const QString &name) {
+            QStringList found;
+            QSignalSpy spy(window.editor(), &NetEdit::logMessage);
+            if (!window.exportToSumo(dir.filePath(name)))
+                return QStringList{QStringLiteral("failed: ") + window.errorString()};
+            for (const QList<QVariant> &message : qAsConst(spy)) {
+                const QString text = message.at(0).toString();
+                if (text.contains(QStringLiteral("left out")))
+                    found << text;
+            }
+            return found;
+        };
+        QCOMPARE(leftOutWarnings(QStringLiteral("whole")), QStringList());
+
+        NetObject *arm = nullptr;
+        for (Edge *candidate : window.network()->findChildren<Edge *>()) {
+            if (candidate->objectName() == edge)
+                arm = candidate;
+        }
+        QVERIFY(arm);
+        const int id = arm->id();
+        window.editor()->selectObjectInTree(arm);
+        window.view()->setFocus();
+        QTest::keyClick(window.view()->viewport(), Qt::Key_Delete);
+        QTRY_VERIFY(!window.network()->findObject(id));
+        QCOMPARE(leftOutWarnings(QStringLiteral("deleted")), warnings);
+
+        window.undoStack()->undo();
+        QVERIFY(window.network()->findObject(id));
+        QCOMPARE(leftOutWarnings(QStringLiteral("undone")), QStringList());
     }
 
     // Closing asks before unsaved edits go; a save writes a document that
