@@ -358,12 +358,13 @@ inline QMenu *addFileMenu(QMainWindow *window, const std::function<void()> &open
     return file;
 }
 
-// The Edit menu of a host window with the Undo and Redo of undo.
+// The Edit menu of a host window with the Undo and Redo of undo. Its title's
+// mnemonic is Alt+I: Alt+E starts the editors' add edges mode.
 inline QMenu *addEditMenu(QMainWindow *window, QUndoStack *undo, QAction **undoAction,
                           QAction **redoAction)
 {
     const auto tr = [](const char *text) { return QCoreApplication::translate("EditorHost", text); };
-    QMenu *edit = window->menuBar()->addMenu(tr("&Edit"));
+    QMenu *edit = window->menuBar()->addMenu(tr("Ed&it"));
     *undoAction = undo->createUndoAction(window, tr("&Undo"));
     (*undoAction)->setObjectName(QStringLiteral("actionUndo"));
     (*undoAction)->setShortcut(QKeySequence::Undo);

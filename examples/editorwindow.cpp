@@ -92,7 +92,9 @@ void EditorWindow::createMenus()
     edit->addSeparator();
     edit->addActions(m_edit->editActions());
 
-    QMenu *tools = menuBar()->addMenu(tr("&Tools"));
+    // Alt and a letter start the editor's input modes (Alt+T the traffic
+    // assignment zones): the menu titles' mnemonics keep off those letters.
+    QMenu *tools = menuBar()->addMenu(tr("Too&ls"));
     tools->addActions(m_edit->inputActions());
     QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
     viewMenu->addActions(m_edit->viewActions());

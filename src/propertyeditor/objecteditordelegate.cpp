@@ -425,12 +425,15 @@ void ObjectEditorTreePrivate::setModelData(QWidget *editor, QAbstractItemModel *
         // A number the field cannot take is refused, not cut to one it can:
         // nothing is written.
         if (!spin->refusedText.isEmpty()) {
-            qWarning("ObjectEditorTree: property '%s': %s is refused, the field takes numbers "
-                     "from %s to %s",
-                     qPrintable(rowName(index)), qPrintable(spin->refusedText),
-                     qPrintable(spin->textFromValue(spin->minimum())),
-                     qPrintable(spin->textFromValue(spin->maximum())));
+            const QString text =
+                QStringLiteral("ObjectEditorTree: property '%1': %2 is refused, the field takes "
+                               "numbers from %3 to %4")
+                    .arg(rowName(index), spin->refusedText,
+                         spin->textFromValue(spin->minimum()),
+                         spin->textFromValue(spin->maximum()));
+            qWarning("%s", qPrintable(text));
             spin->refusedText.clear();
+            showRefusal(text);
             return;
         }
         // A number the user left as it was writes nothing.

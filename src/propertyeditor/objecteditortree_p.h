@@ -333,6 +333,9 @@ public:
     void disconnectObject(QObject *obj);
     void clear();
     void refreshRow(QTreeWidgetItem *row, const QVariant &value);
+    // Shows why a value typed into the tree was refused where the user sees
+    // it: in the status bar of the tree's window (a status tip).
+    void showRefusal(const QString &text) const;
     void removeDynamicPropertyRow(QTreeWidgetItem *row);
 
     // Display and editors.

@@ -3,15 +3,19 @@
 #include "objecteditortree_p.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <vector>
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 #include <QMetaMethod>
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
+#include <QStatusTipEvent>
+#include <QStringList>
 #include <QtDebug>
 
 namespace {
@@ -22,6 +26,49 @@ QObject *rowObject(const QTreeWidgetItem *row)
 {
     return qvariant_cast<QObject *>(row->data(0, ObjectRole));
 }
+
+// The warnings logged in this thread while an object of this class lives
+// (a setter refusing a value says why that way), in their order. They still
+// go to the message handler installed before; a nested one collects
+// nothing, its texts go to the outer one.
+class SetterWarnings
+{
+public:
+    SetterWarnings()
+    {
+        if (t_active)
+            return;
+        t_active = this;
+        s_previous.store(qInstallMessageHandler(&SetterWarnings::handle));
+    }
+    ~SetterWarnings()
+    {
+        if (t_active != this)
+            return;
+        qInstallMessageHandler(s_previous.load());
+        t_active = nullptr;
+    }
+    SetterWarnings(const SetterWarnings &) = delete;
+    SetterWarnings &operator=(const SetterWarnings &) = delete;
+
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (t_active && type == QtWarningMsg)
+            t_active->m_texts.append(text);
+        if (const QtMessageHandler previous = s_previous.load())
+            previous(type, context, text);
+    }
+
+    static thread_local SetterWarnings *t_active;
+    static std::atomic<QtMessageHandler> s_previous;
+    QStringList m_texts;
+};
+
+thread_local SetterWarnings *SetterWarnings::t_active = nullptr;
+std::atomic<QtMessageHandler> SetterWarnings::s_previous{nullptr};
 
 bool isContainerType(int type)
 {
@@ -214,8 +261,12 @@ void ObjectEditorTreePrivate::_q_itemChanged(QTreeWidgetItem *item, int column)
     // can hold: it is refused here, and the row shows what the object holds.
     const QSharedPointer<RowInfo> rowInfo = rowInfos.value(row);
     if (rowInfo && rowInfo->dynamic && !isDocumentValue(value)) {
-        qWarning("ObjectEditorTree: property '%s': a value with a control character is refused",
-                 name.constData());
+        const QString text =
+            QStringLiteral("ObjectEditorTree: property '%1': a value with a control character "
+                           "is refused")
+                .arg(QString::fromLatin1(name));
+        qWarning("%s", qPrintable(text));
+        showRefusal(text);
         if (QObject *shown = rowObject(owner))
             refreshRow(row, shown->property(name.constData()));
         return;
@@ -240,12 +291,24 @@ void ObjectEditorTreePrivate::_q_itemChanged(QTreeWidgetItem *item, int column)
         if (target)
             emit tree->beforePropertyChanged(target, name);
     }
+    // A setter that refuses the value says why in a warning: the user is
+    // shown that too.
+    QStringList refusals;
     for (const QPointer<QObject> &target : qAsConst(guarded)) {
         if (!target)
             continue;
-        target->setProperty(name.constData(), value);
+        {
+            const SetterWarnings warnings;
+            target->setProperty(name.constData(), value);
+            for (const QString &text : warnings.texts()) {
+                if (!refusals.contains(text))
+                    refusals.append(text);
+            }
+        }
         emit tree->propertyChanged(target, name);
     }
+    if (!refusals.isEmpty())
+        showRefusal(refusals.join(QStringLiteral("; ")));
     // A handler of the signals may have removed the objects or their rows.
     const QSharedPointer<ObjectLevel> after = levels.value(levelKeyOf(owner));
     if (after) {
@@ -262,6 +325,14 @@ void ObjectEditorTreePrivate::_q_itemChanged(QTreeWidgetItem *item, int column)
     QObject *shown = rowObject(owner);
     if (shown && objectLevels.contains(shown))
         refreshRow(row, shown->property(name.constData()));
+}
+
+void ObjectEditorTreePrivate::showRefusal(const QString &text) const
+{
+    // The event goes up the tree's parents to its window; a main window
+    // shows it in its status bar.
+    QStatusTipEvent tip(text);
+    QCoreApplication::sendEvent(tree, &tip);
 }
 
 void ObjectEditorTreePrivate::_q_currentItemChanged(QTreeWidgetItem *current,

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -72,6 +74,27 @@ public:
     int m_level = 1;
 signals:
     void levelChanged(int);
+};
+
+// A setter that refuses a limit of 0 or below, saying why in a warning.
+class SpeedLimit : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double limit READ limit WRITE setLimit)
+public:
+    using QObject::QObject;
+    double limit() const { return m_limit; }
+    void setLimit(double v)
+    {
+        if (v <= 0) {
+            qWarning("SpeedLimit::setLimit: %g refused, no vehicle moves at a speed limit of 0 "
+                     "or below",
+                     v);
+            return;
+        }
+        m_limit = v;
+    }
+    double m_limit = 13.5;
 };
 
 // The first in-place editor of kind T open in the tree, or null.
@@ -613,6 +636,75 @@ private slots:
         QCOMPARE(sample.ratio(), written);
         QCOMPARE(before.size(), message.isEmpty() ? 1 : 0);
         QCOMPARE(row->data(1, Qt::DisplayRole).toDouble(), written);
+    }
+
+    // A value typed into a cell that the field or the object's setter
+    // refuses says why in the status bar of the tree's window, not only in
+    // a warning on the error output; a value taken says nothing there.
+    void refusalShownInStatusBar_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused by the field")
+            << "ratio" << "1e20"
+            << "ObjectEditorTree: property 'ratio': 1e20 is refused, the field takes numbers from "
+               "-2147483647 to 2147483647";
+        QTest::newRow("refused by the setter")
+            << "limit" << "0"
+            << "SpeedLimit::setLimit: 0 refused, no vehicle moves at a speed limit of 0 or below";
+        QTest::newRow("taken") << "limit" << "20" << "";
+        QTest::newRow("dynamic value with a control character")
+            << "note" << ""
+            << "ObjectEditorTree: property 'note': a value with a control character is refused";
+    }
+    void refusalShownInStatusBar()
+    {
+        QFETCH(QString, property);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QMainWindow window;
+        auto *tree = new ObjectEditorTree;
+        tree->setEditorProperties(QMetaType::Double, QStringLiteral("decimals"), 2);
+        window.setCentralWidget(tree);
+        Sample sample;
+        SpeedLimit speed;
+        QObject noted;
+        noted.setProperty("note", QStringLiteral("kept"));
+        QObject *object = property == QStringLiteral("ratio")   ? static_cast<QObject *>(&sample)
+                          : property == QStringLiteral("limit") ? static_cast<QObject *>(&speed)
+                                                                : &noted;
+        tree->addObject(object);
+        window.resize(400, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.statusBar()->showMessage(QStringLiteral("before"));
+        QTreeWidgetItem *row = childRow(tree->topLevelItem(0), property);
+        QVERIFY(row);
+        const QVariant before = object->property(property.toLatin1());
+        if (!message.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+        if (property == QStringLiteral("note")) {
+            // A text cell's value comes from its windowed editor as a whole.
+            row->setData(1, Qt::DisplayRole, QStringLiteral("a\x01" "b"));
+        } else {
+            tree->setCurrentItem(row, 1);
+            QTest::keyClick(tree, Qt::Key_F2);
+            QAbstractSpinBox *spin = cellEditor<QAbstractSpinBox>(*tree);
+            QVERIFY(spin);
+            spin->selectAll();
+            QTest::keyClicks(spin, typed);
+            const QPointer<QWidget> open(spin);
+            QTest::keyClick(spin, Qt::Key_Enter);
+            QTRY_VERIFY(!open);
+        }
+        if (message.isEmpty()) {
+            QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("before"));
+            QCOMPARE(object->property(property.toLatin1()).toString(), typed);
+        } else {
+            QCOMPARE(window.statusBar()->currentMessage(), message);
+            QCOMPARE(object->property(property.toLatin1()), before);
+        }
     }
 
     // Handlers of the change signals may delete objects or clear the tree.

@@ -60,7 +60,8 @@ private:
     void saveOptions();
     bool runExport();
     // The edges and the row-major flows of a demand matrix; both empty after
-    // a failure, which has been reported.
+    // a failure, which has been reported. An edge removed from the network
+    // since the matrix was made (an id that names no object) is null.
     QPair<QList<Edge *>, QList<double>> readDemandMatrix(CustomObject *matrix);
 
     Ui::SUMOExportDlg *ui;

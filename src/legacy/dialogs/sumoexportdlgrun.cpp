@@ -61,11 +61,17 @@ bool readNumber(const QString &text, double *value)
     return ok && std::isfinite(*value) && std::fabs(*value) < std::numeric_limits<int>::max();
 }
 
-template <class T> T *objectOfId(Kavrelg *network, const QString &text)
+// The object of type T a matrix list part names, in *object; null there for
+// an id that names no object (one removed from the network since the matrix
+// was made). False for a part that is no id or that names an object of
+// another type.
+template <class T> bool listedObject(Kavrelg *network, const QString &text, T **object)
 {
     bool ok = false;
     const int id = text.toInt(&ok, 10);
-    return ok ? qobject_cast<T *>(network->findObject(id)) : nullptr;
+    NetObject *found = ok ? network->findObject(id) : nullptr;
+    *object = qobject_cast<T *>(found);
+    return ok && (*object || !found);
 }
 
 // od2trips' O-format: the header, then one line per ordered pair of zones
@@ -101,6 +107,18 @@ QString unroutedPairsMessage(const QStringList &pairs)
 {
     return SUMOExportDlg::tr("No route joins these pairs of the demand matrix; their flows were "
                              "left out: %1")
+        .arg(pairList(pairs));
+}
+
+// The warning naming the pairs of the demand matrix (demand) or of the
+// pedestrian matrix that name an edge or lane no longer in the network.
+QString missingPairsMessage(bool demand, const QStringList &pairs)
+{
+    return (demand ? SUMOExportDlg::tr("These pairs of the demand matrix name an edge that is "
+                                       "no longer in the network; their flows were left out: %1")
+                   : SUMOExportDlg::tr("These pairs of the pedestrian matrix name a lane that "
+                                       "is no longer in the network; their trips were left out: "
+                                       "%1"))
         .arg(pairList(pairs));
 }
 
@@ -140,10 +158,12 @@ QPair<QList<Edge *>, QList<double>> SUMOExportDlg::readDemandMatrix(CustomObject
         emit logMessage(tr("Selected matrix has no edges"), QtCriticalMsg);
         return {};
     }
+    // An edge removed since the matrix was made stays in the list as null:
+    // the run leaves its pairs out and names them.
     QList<Edge *> edges;
     for (const QString &name : names) {
-        Edge *edge = objectOfId<Edge>(network, name);
-        if (!edge) {
+        Edge *edge = nullptr;
+        if (!listedObject(network, name, &edge)) {
             emit logMessage(tr("Selected matrix has invalid edge names"), QtCriticalMsg);
             return {};
         }
@@ -205,18 +225,31 @@ bool SUMOExportDlg::runExport()
             if (demand.first.isEmpty())
                 return false;
             const int n = demand.first.size();
+            // An edge no longer in the network is named by its id.
+            const QStringList ids = listParts(childMatrixPart(matrix, "EdgeList"));
+            const auto edgeName = [&](int i) {
+                Edge *edge = demand.first.at(i);
+                return edge ? edge->printableName() : tr("missing edge %1").arg(ids.at(i));
+            };
+            QStringList missing;
             QStringList unrouted;
             for (int i = 0; i < n; ++i) {
                 Edge *from = demand.first.at(i);
-                for (int j = 0; j < n && from; ++j) {
+                for (int j = 0; j < n; ++j) {
                     const double value = demand.second.at(i * n + j);
+                    if (value < 0.001)
+                        continue;
                     Edge *to = demand.first.at(j);
-                    if (value >= 0.001 && to && !sumo->addFlow(from, to, 0, int(value)))
-                        unrouted << from->printableName() + QStringLiteral(" -> ")
-                                        + to->printableName();
+                    const QString pair = edgeName(i) + QStringLiteral(" -> ") + edgeName(j);
+                    if (!from || !to)
+                        missing << pair;
+                    else if (!sumo->addFlow(from, to, 0, int(value)))
+                        unrouted << pair;
                 }
             }
             sumo->setExperimentTime(3600);
+            if (!missing.isEmpty())
+                emit logMessage(missingPairsMessage(true, missing), QtWarningMsg);
             if (!unrouted.isEmpty())
                 emit logMessage(unroutedPairsMessage(unrouted), QtWarningMsg);
         }
@@ -273,10 +306,12 @@ bool SUMOExportDlg::runExport()
             emit logMessage(tr("Selected matrix has no lanes"), QtCriticalMsg);
             return false;
         }
+        // A lane removed since the matrix was made stays in the list as
+        // null: its pairs are left out and named below.
         QList<Lane *> lanes;
         for (const QString &name : names) {
-            Lane *lane = objectOfId<Lane>(network, name);
-            if (!lane) {
+            Lane *lane = nullptr;
+            if (!listedObject(network, name, &lane)) {
                 emit logMessage(tr("Selected matrix has invalid lane names"), QtCriticalMsg);
                 return false;
             }
@@ -304,6 +339,10 @@ bool SUMOExportDlg::runExport()
         }
         QStringList zones;
         for (Lane *lane : qAsConst(lanes)) {
+            if (!lane) {
+                zones << QString();
+                continue;
+            }
             const QString zone = sumo->lane2tazName(lane);
             if (zone.isEmpty()) {
                 emit logMessage(tr("Lane %1 not have TAZ").arg(lane->id()), QtCriticalMsg);
@@ -315,10 +354,30 @@ bool SUMOExportDlg::runExport()
         // refuses the whole simulation at the first such trip. The network
         // the converter builds from the source files is its own.
         QSet<int> leftOut;
+        QStringList missing;
         QStringList unwalked;
         const int n = lanes.size();
+        // The pairs of a lane no longer in the network have no zone: left
+        // out, those with trips named.
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                if (lanes.at(i) && lanes.at(j))
+                    continue;
+                leftOut.insert(i * n + j);
+                if (numbers.at(i * n + j) > 0)
+                    missing << (lanes.at(i) ? laneName(lanes.at(i))
+                                            : tr("missing lane %1").arg(names.at(i)))
+                                   + QStringLiteral(" -> ")
+                                   + (lanes.at(j) ? laneName(lanes.at(j))
+                                                  : tr("missing lane %1").arg(names.at(j)));
+            }
+        }
+        if (!missing.isEmpty())
+            emit logMessage(missingPairsMessage(false, missing), QtWarningMsg);
         for (int i = 0; i < n && !source; ++i) {
             for (int j = 0; j < n; ++j) {
+                if (leftOut.contains(i * n + j))
+                    continue;
                 if (numbers.at(i * n + j) > 0 && !sumo->walkJoins(lanes.at(i), lanes.at(j))) {
                     leftOut.insert(i * n + j);
                     unwalked << laneName(lanes.at(i)) + QStringLiteral(" -> ")

@@ -3,10 +3,12 @@
 // file set and bad input; what a user of a map editor expects of it: the
 // document opens fitted, true to its aspect, with its reading's progress in
 // the status bar, and the tool bars stay still.
+#include "altkeys.h"
 #include "boxwatcher.h"
 #include "editorwindow.h"
 #include "hostileprologs.h"
 #include "mapview.h"
+#include "propertytyping.h"
 
 #include "geometry/geoutil.h"
 #include "model/network.h"
@@ -168,6 +170,9 @@ private slots:
     void startWithBrokenDocument();
     void outsideTextShownPlain();
     void undoButtonsStayStill();
+    void altKeysStartTheirModes();
+    void refusedValueShownInStatusBar_data();
+    void refusedValueShownInStatusBar();
 
 private:
     QTemporaryDir m_dir;
@@ -791,6 +796,66 @@ void KavEditorHostTest::outsideTextShownPlain()
         QCOMPARE(watcher.seen.size(), 1);
         QVERIFY(shownPlain(watcher.seen.first(), QStringLiteral("Save network"), window.errorString()));
     }
+}
+
+// Each mode that Alt and a letter start is started by its key in the
+// window: no menu of the menu bar takes the key with its mnemonic.
+void KavEditorHostTest::altKeysStartTheirModes()
+{
+    EditorWindow window;
+    window.setUnattended(true);
+    QVERIFY(window.openDocument(samplePath()));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QList<QAction *> actions = HostTest::altKeyActions(&window);
+    QCOMPARE(HostTest::objectNames(actions),
+             QStringList({"addCompositeDetector", "addCrosswalk", "addDetector", "addEdge",
+                          "addEdgeGroup", "addEmergencyDetector", "addJunction",
+                          "addLanesConnection", "addNode", "addPolygon", "addPtStop", "addRoute",
+                          "addTaz", "addWalkingArea"}));
+    window.view()->setFocus();
+    const QStringList failed = HostTest::notStartedByTheirKeys(window.view(), actions);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(", "))));
+    const QStringList clashes = HostTest::mnemonicClashes(window.menuBar(), actions);
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+}
+
+// A value typed into the property editor that is refused, by the field or
+// by the lane's setter, says why in the status bar, and the lane keeps its
+// speed. Before, the reason went only to the error output and the cell
+// snapped back without a word.
+void KavEditorHostTest::refusedValueShownInStatusBar_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused by the lane")
+        << "0" << "Lane::setMaxSpeed: 0 refused, no vehicle moves at a speed limit of 0 or below";
+    QTest::newRow("refused by the field")
+        << "1e20" << "ObjectEditorTree: property 'maxSpeed': 1e20 is refused, the field takes numbers from ";
+}
+
+void KavEditorHostTest::refusedValueShownInStatusBar()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    EditorWindow window;
+    window.setUnattended(true);
+    QVERIFY(window.openDocument(samplePath()));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QList<Lane *> lanes = window.network()->findChildren<Lane *>();
+    QVERIFY(!lanes.isEmpty());
+    Lane *lane = lanes.first();
+    const double speed = lane->maxSpeed();
+    window.editor()->selectObjectInTree(lane);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
+    QVERIFY(HostTest::typeNumber(window.editor()->objectEditor(), QStringLiteral("maxSpeed"),
+                                 typed));
+    QVERIFY2(window.statusBar()->currentMessage().startsWith(message),
+             qPrintable(window.statusBar()->currentMessage()));
+    QCOMPARE(lane->maxSpeed(), speed);
 }
 
 KAV_TEST(KavEditorHostTest)

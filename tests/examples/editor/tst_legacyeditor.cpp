@@ -3,16 +3,19 @@
 // bars and an empty undo stack; a document the legacy reader refuses leaves
 // an error and the document shown as it was; the title marks unsaved
 // changes; "Export to SUMO" writes a SUMO project.
+#include "altkeys.h"
 #include "boxwatcher.h"
 #include "dialoganswer.h"
 #include "hostileprologs.h"
 #include "legacyeditorwindow.h"
 #include "modalanswerer.h"
+#include "propertytyping.h"
 #include "mapview.h"
 
 #include "legacy/editor/netedit.h"
 #include "legacy/model/kavrel.h"
 #include "legacy/road/edge.h"
+#include "legacy/road/lane.h"
 #include "legacy/road/node.h"
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
@@ -27,7 +30,9 @@
 #include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -580,6 +585,92 @@ private slots:
         QVERIFY(!window.errorString().isEmpty());
     }
 
+    // An edge deleted in the editor that the sample's demand matrix names,
+    // or whose lane its pedestrian matrix names, leaves the export with
+    // "Use demand matrix" and "Use pedestrian matrix" working: the pairs of
+    // the edge or lane are left out and named in a warning, the rest is
+    // exported and the dialog closes. Undo brings the edge back and its
+    // pairs with it. Before, the export failed with "Selected matrix has
+    // invalid edge names" and the dialog stayed open.
+    void exportAfterMatrixEdgeDeleted_data()
+    {
+        QTest::addColumn<QString>("edge");
+        QTest::addColumn<QStringList>("warnings");
+        const QString demand = QStringLiteral(
+            "These pairs of the demand matrix name an edge that is no longer in the network; "
+            "their flows were left out: ");
+        QTest::newRow("East arm")
+            << "East arm"
+            << QStringList{demand + "West arm -> missing edge -27, missing edge -27 -> West arm, "
+                                    "missing edge -27 -> South arm"};
+        QTest::newRow("North arm")
+            << "North arm"
+            << QStringList{demand + "West arm -> missing edge -48, missing edge -48 -> South arm, "
+                                    "South arm -> missing edge -48",
+                           "These pairs of the pedestrian matrix name a lane that is no longer in "
+                           "the network; their trips were left out: missing lane -49 -> lane -66 "
+                           "of South arm, lane -66 of South arm -> missing lane -49"};
+    }
+    void exportAfterMatrixEdgeDeleted()
+    {
+        QFETCH(QString, edge);
+        QFETCH(QStringList, warnings);
+        ModalTest::SettingsSandbox settings;
+        QTemporaryDir dir;
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(samplePath()));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // A first export leaves the document's settings; both matrices are
+        // chosen in them, as the user ticks them in the dialog.
+        QVERIFY2(window.exportToSumo(dir.filePath(QStringLiteral("first"))),
+                 qPrintable(window.errorString()));
+        {
+            QSettings store;
+            QCOMPARE(store.beginReadArray(QStringLiteral("SUMOExport2")), 1);
+            store.endArray();
+            store.beginWriteArray(QStringLiteral("SUMOExport2"), 1);
+            store.setArrayIndex(0);
+            store.setValue(QStringLiteral("use_od_matrix"), 1);
+            store.setValue(QStringLiteral("od_matrix_name"), QStringLiteral("Morning peak"));
+            store.setValue(QStringLiteral("use_od_ped_matrix"), 1);
+            store.setValue(QStringLiteral("ped_matrix_name"), QStringLiteral("Crossings"));
+            store.endArray();
+        }
+        const auto leftOutWarnings = [&window, &dir](const QString &name) {
+            QStringList found;
+            QSignalSpy spy(window.editor(), &NetEdit::logMessage);
+            if (!window.exportToSumo(dir.filePath(name)))
+                return QStringList{QStringLiteral("failed: ") + window.errorString()};
+            for (const QList<QVariant> &message : qAsConst(spy)) {
+                const QString text = message.at(0).toString();
+                if (text.contains(QStringLiteral("left out")))
+                    found << text;
+            }
+            return found;
+        };
+        QCOMPARE(leftOutWarnings(QStringLiteral("whole")), QStringList());
+
+        NetObject *arm = nullptr;
+        for (Edge *candidate : window.network()->findChildren<Edge *>()) {
+            if (candidate->objectName() == edge)
+                arm = candidate;
+        }
+        QVERIFY(arm);
+        const int id = arm->id();
+        window.editor()->selectObjectInTree(arm);
+        window.view()->setFocus();
+        QTest::keyClick(window.view()->viewport(), Qt::Key_Delete);
+        QTRY_VERIFY(!window.network()->findObject(id));
+        QCOMPARE(leftOutWarnings(QStringLiteral("deleted")), warnings);
+
+        window.undoStack()->undo();
+        QVERIFY(window.network()->findObject(id));
+        QCOMPARE(leftOutWarnings(QStringLiteral("undone")), QStringList());
+    }
+
     // Closing asks before unsaved edits go; a save writes a document that
     // opens again, and a failed one says why.
     void savesAndAsksBeforeLosingEdits()
@@ -698,6 +789,68 @@ private slots:
                                     + window.errorString()));
             }
         }
+    }
+
+    // Each mode that Alt and a letter start is started by its key in the
+    // window: no menu of the menu bar takes the key with its mnemonic.
+    void altKeysStartTheirModes()
+    {
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(samplePath()));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QList<QAction *> actions = HostTest::altKeyActions(&window);
+        QCOMPARE(HostTest::objectNames(actions),
+                 QStringList({"addCrosswalk", "addDetector", "addEdge", "addJunction",
+                              "addLanesConnection", "addNode", "addPolygon", "addPtStop",
+                              "addRoute", "addWalkingArea"}));
+        window.view()->setFocus();
+        const QStringList failed = HostTest::notStartedByTheirKeys(window.view(), actions);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(", "))));
+        const QStringList clashes = HostTest::mnemonicClashes(window.menuBar(), actions);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+    }
+
+    // A value typed into the property editor that is refused, by the field
+    // or by the lane's setter, says why in the status bar, and the lane
+    // keeps its speed. Before, the reason went only to the error output and
+    // the cell snapped back without a word.
+    void refusedValueShownInStatusBar_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused by the lane")
+            << "0"
+            << "Lane::setMaxSpeed: 0 refused, no vehicle moves at a speed limit of 0 or below";
+        QTest::newRow("refused by the field")
+            << "1e20"
+            << "ObjectEditorTree: property 'maxSpeed': 1e20 is refused, the field takes numbers "
+               "from ";
+    }
+    void refusedValueShownInStatusBar()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        LegacyEditorWindow window;
+        window.setUnattended(true);
+        QVERIFY(window.openDocument(samplePath()));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QList<Lane *> lanes = window.network()->findChildren<Lane *>();
+        QVERIFY(!lanes.isEmpty());
+        Lane *lane = lanes.first();
+        const double speed = lane->maxSpeed();
+        window.editor()->selectObjectInTree(lane);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QRegularExpression::escape(message)));
+        QVERIFY(HostTest::typeNumber(window.editor()->objectEditor(),
+                                     QStringLiteral("maxSpeed"), typed));
+        QVERIFY2(window.statusBar()->currentMessage().startsWith(message),
+                 qPrintable(window.statusBar()->currentMessage()));
+        QCOMPARE(lane->maxSpeed(), speed);
     }
 };
 

@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 
+#include <memory>
+
 using namespace LegacyExportTest;
 
 namespace {
@@ -130,6 +132,99 @@ private slots:
         QCOMPARE(flows(run.fileEnding(QStringLiteral(".rou.xml"))), expected);
     }
 
+    // A matrix that names an edge or a lane no longer in the network (an id
+    // that names no object, as after the edge was deleted) is exported
+    // without the pairs of that edge or lane, with a warning that names the
+    // pairs that asked for flows or trips; the dialog closes. Before, the
+    // export failed with "Selected matrix has invalid edge names" (or lane
+    // names) and the dialog stayed open.
+    void missingEdgesLeftOut_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("edge in the middle")
+            << "ODMatrix" << "W 999 E" << "0 4 5 6 0 7 0 0 0"
+            << QStringList{"warning: These pairs of the demand matrix name an edge that is no "
+                           "longer in the network; their flows were left out: West arm -> "
+                           "missing edge 999, missing edge 999 -> West arm, missing edge 999 -> "
+                           "East arm"}
+            << QStringList{"T1>T2:5"};
+        QTest::newRow("edge without flows")
+            << "ODMatrix" << "999 W E" << "0 0 0 0 0 5 0 0 0" << QStringList()
+            << QStringList{"T1>T2:5"};
+        QTest::newRow("every edge")
+            << "ODMatrix" << "999 998" << "0 3 0.0005 0"
+            << QStringList{"warning: These pairs of the demand matrix name an edge that is no "
+                           "longer in the network; their flows were left out: missing edge 999 "
+                           "-> missing edge 998"}
+            << QStringList();
+        QTest::newRow("lane")
+            << "PedestrianMatrix" << "L1 999 L2" << "0 12 3 1 0 4 5 0 0"
+            << QStringList{"warning: These pairs of the pedestrian matrix name a lane that is "
+                           "no longer in the network; their trips were left out: lane L1 of W "
+                           "-> missing lane 999, missing lane 999 -> lane L1 of W, missing lane "
+                           "999 -> lane L2 of E",
+                           "od2trips"}
+            << QStringList{"L1\tL1\t0.0", "L1\tL2\t3.0", "L2\tL1\t5.0", "L2\tL2\t0.0"};
+    }
+    void missingEdgesLeftOut()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, list);
+        QFETCH(QString, content);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, written);
+        const bool demand = kind == QLatin1String("ODMatrix");
+        // The demand rows on the arms without sidewalks, whose zones are
+        // those of demandFlows.
+        auto made = std::make_unique<ExportRun>(
+            QMap<QString, QByteArray>{{QStringLiteral("od2trips"), QByteArray()}}, !demand);
+        ExportRun &run = *made;
+        run.net.westEdge->setObjectName(QStringLiteral("West arm"));
+        run.net.eastEdge->setObjectName(QStringLiteral("East arm"));
+        Lane *l1 = run.net.westEdge->lane(0);
+        Lane *l2 = run.net.eastEdge->lane(0);
+        const auto names = [&](QString text) {
+            text.replace(QStringLiteral("L1"), QString::number(l1->id()));
+            text.replace(QStringLiteral("L2"), QString::number(l2->id()));
+            text.replace(QStringLiteral("W"), QString::number(run.net.westEdge->id()));
+            text.replace(QStringLiteral("E"), QString::number(run.net.eastEdge->id()));
+            return text;
+        };
+        QVERIFY(!run.net.net->findObject(999) && !run.net.net->findObject(998));
+        run.net.addMatrix(kind.toLatin1().constData(), QStringLiteral("m"), names(list), content);
+        run.open();
+        run.check(demand ? "useODMatrix" : "useODPedMatrix");
+        run.dialog->accept();
+        QVERIFY(run.accepted());
+        if (!demand) {
+            // The second message says that od2trips was not found.
+            QCOMPARE(run.messages.texts.size(), 2);
+            QVERIFY(run.messages.texts.at(1).contains(QStringLiteral("od2trips")));
+            QCOMPARE(run.messages.texts.first(),
+                     QString(messages.first())
+                         .replace(QStringLiteral("lane L1 of W"),
+                                  QStringLiteral("lane %1 of West arm").arg(l1->id()))
+                         .replace(QStringLiteral("lane L2 of E"),
+                                  QStringLiteral("lane %1 of East arm").arg(l2->id())));
+            QStringList lines = QString::fromUtf8(readAll(run.file(QStringLiteral("od_ped.txt"))))
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                    .mid(8);
+            QStringList expected;
+            for (QString line : qAsConst(written))
+                expected << line.replace(QStringLiteral("L1"), run.zoneOf(l1))
+                                .replace(QStringLiteral("L2"), run.zoneOf(l2));
+            QCOMPARE(lines, expected);
+            return;
+        }
+        QCOMPARE(run.messages.texts, messages);
+        const QString routes = run.fileEnding(QStringLiteral(".rou.xml"));
+        QCOMPARE(routes.isEmpty() ? QStringList() : flows(routes), written);
+    }
+
     // Measured counts: a count that turns round on the west arm, which the
     // junction has no link for, is left out with a warning that names it
     // (SUMO found no route for its vehicles and quit); a network with routes
@@ -192,8 +287,6 @@ private slots:
         const QString lanes = QStringLiteral("L1 L2");
         QTest::newRow("no edge list") << "ODMatrix" << QString() << "0" << "Selected matrix has no edges";
         QTest::newRow("empty edge list") << "ODMatrix" << "" << "0" << "Selected matrix has no edges";
-        QTest::newRow("edge not known") << "ODMatrix" << "E1 999" << "0 0 0 0"
-                                        << "Selected matrix has invalid edge names";
         QTest::newRow("two blanks") << "ODMatrix" << "E1  E2" << "0 0 0 0 0 0 0 0 0"
                                     << "Selected matrix has invalid edge names";
         QTest::newRow("lane as edge") << "ODMatrix" << "L1" << "0"
