@@ -1,5 +1,6 @@
 #include "legacyeditorwindow.h"
 
+#include "documenttypecheck.h"
 #include "editorhost.h"
 #include "mapview.h"
 
@@ -10,7 +11,6 @@
 #include "legacy/scene/genericgraphicsitem.h"
 #include "legacy/scene/kavrelg.h"
 
-#include "model/xmlreaders.h"
 #include "propertyeditor/objecteditortree.h"
 
 #include <QApplication>
@@ -91,7 +91,7 @@ bool LegacyEditorWindow::openDocument(const QString &fileName)
     if (problem.isEmpty())
         problem = EditorHost::rootProblem(
             path, QStringLiteral("Network"),
-            [](QIODevice *device) { return Kavrela::documentTypeError(device); }, false);
+            EditorHost::documentTypeError, false);
     if (!problem.isEmpty())
         return fail(tr("cannot open %1: %2").arg(fileName, problem));
     bool replaced = false;
