@@ -139,6 +139,25 @@ void Granule::removeEdge(Edge *edge)
     edge->unlinkObject(this);
 }
 
+void Granule::takeEdge(Edge *edge)
+{
+    if (!edge || d->edges.contains(edge))
+        return;
+    edge->linkObject(this);
+    d->edges.append(edge);
+}
+
+void Granule::releaseEdge(Edge *edge)
+{
+    if (!edge || !d->edges.contains(edge))
+        return;
+    for (Node *node : qAsConst(d->nodes)) {
+        if (node->edges().contains(edge))
+            return;
+    }
+    removeEdge(edge);
+}
+
 // The members as a fresh read of the listed nodes gives them: nodes and
 // edges that stay keep their links, the others are linked or unlinked.
 void Granule::setNodes(const QList<Node *> &listed)

@@ -63,6 +63,11 @@ public:
     // Drops every edge of the node too.
     void removeNode(Node *node);
     void removeEdge(Edge *edge);
+    // Keep the edge list to the edges of the covered nodes as an edge is
+    // linked to a covered node (it is listed) or unlinked from one (it goes
+    // when no other covered node has it); the covered node calls these.
+    void takeEdge(Edge *edge);
+    void releaseEdge(Edge *edge);
     QList<Node *> nodes() const;
     QList<Edge *> edges() const;
     QList<Connection *> connections() const;

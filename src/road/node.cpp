@@ -563,9 +563,16 @@ QObject *Node::granuleObject() const
     return granule();
 }
 
+// The granule lists every edge of its nodes: an edge linked to the node or
+// unlinked from it (an edge cut by an inserted node, a joined edge, an edge
+// read with a new end) comes to the granule's list or leaves it too.
 void Node::linkObject(NetObject *obj)
 {
     NetObject::linkObject(obj);
+    if (auto *edge = qobject_cast<Edge *>(obj)) {
+        if (Granule *owner = granule())
+            owner->takeEdge(edge);
+    }
     auto *granule = qobject_cast<Granule *>(obj);
     if (granule && granule->id() != 0 && propertyIsWaitingForSnapshot(x_granule))
         updateWaitingPropertySnapshot(x_granule, granule->id());
@@ -581,6 +588,10 @@ void Node::unlinkObject(NetObject *obj)
     NetObject::unlinkObject(obj);
     if (obj && obj == d->attachedGroup)
         d->attachedGroup = nullptr;
+    if (auto *edge = qobject_cast<Edge *>(obj)) {
+        if (Granule *owner = granule())
+            owner->releaseEdge(edge);
+    }
 }
 
 void Node::setChanged(NetObject *sender, ChangesFlags flags)

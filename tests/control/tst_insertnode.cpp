@@ -424,6 +424,55 @@ private slots:
         QCOMPARE(r.atStart->lane2(), r.sf->lane(1));
     }
 
+    // The granule of the junction lists the junction's edges after the cut
+    // (each edge linking the granule back), so that its granule file holds
+    // the lanes its crosswalks stand on and reads on its own.
+    void granuleKeepsTheJunctionsEdges_data()
+    {
+        QTest::addColumn<QStringList>("cut");
+        QTest::newRow("arm into the junction") << QStringList{"in west"};
+        QTest::newRow("arm out of the junction") << QStringList{"out west"};
+        QTest::newRow("every arm") << QStringList{"in west", "out west", "in south", "out north"};
+    }
+
+    void granuleKeepsTheJunctionsEdges()
+    {
+        QFETCH(QStringList, cut);
+        Network net;
+        ControlTest::SignalledJunction j = ControlTest::buildSignalledJunction(&net);
+        CrossWalk *crosswalk = RoadTest::addCrossWalk(&net, j.centre, j.in.value("west")->lane(0), 3,
+                                            j.out.value("west")->lane(0), 3);
+        j.westEast->addCrossWalk(crosswalk);
+        for (const QString &arm : qAsConst(cut)) {
+            const QStringList words = arm.split(QLatin1Char(' '));
+            Edge *edge = (words.at(0) == QLatin1String("in") ? j.in : j.out).value(words.at(1));
+            QVERIFY2(net.insertNode(edge, 40), qPrintable(net.errorString()));
+        }
+        QList<Edge *> listed = j.granule->edges();
+        QList<Edge *> atCentre = j.centre->edges();
+        const auto byId = [](Edge *a, Edge *b) { return a->id() < b->id(); };
+        std::sort(listed.begin(), listed.end(), byId);
+        std::sort(atCentre.begin(), atCentre.end(), byId);
+        QCOMPARE(listed, atCentre);
+        for (Edge *edge : RoadTest::topLevel<Edge>(&net))
+            QCOMPARE(edge->linkedObjects().contains(j.granule), atCentre.contains(edge));
+        QCOMPARE(j.granule->crosswalks(), QList<CrossWalk *>{crosswalk});
+
+        QByteArray file;
+        {
+            QBuffer buffer(&file);
+            buffer.open(QIODevice::WriteOnly);
+            QXmlStreamWriter writer(&buffer);
+            QVERIFY2(net.saveGranules(writer, QList<Granule *>{j.granule}, false), qPrintable(net.errorString()));
+        }
+        Network alone;
+        QVERIFY2(DemandTest::loadNetwork(alone, file), qPrintable(alone.errorString()));
+        auto *read = qobject_cast<Granule *>(alone.findObject(j.granule->id()));
+        QVERIFY(read);
+        QCOMPARE(read->edges().size(), atCentre.size());
+        QCOMPARE(read->crosswalks().size(), 1);
+    }
+
     void resultReadsBack()
     {
         // The network after the split is a sound document: it reads back

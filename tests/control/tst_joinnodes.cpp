@@ -437,6 +437,29 @@ private slots:
         QCOMPARE(wa->items().at(1)->stopline(), e1->lane(0)->startline());
     }
 
+    // The granules of the far junctions list the new edge in place of the
+    // stubs, and the edge links them back.
+    void granulesListTheNewEdge()
+    {
+        Network net;
+        Stubs s = buildStubs(&net, true, true);
+        auto *g1 = new Granule(QList<Node *>{s.f1}, &net);
+        net.addItem(g1, 0);
+        auto *g2 = new Granule(QList<Node *>{s.f2}, &net);
+        net.addItem(g2, 0);
+        Edge *edge = net.joinNodes(s.n1, s.n2);
+        QVERIFY(edge);
+        for (Granule *granule : {g1, g2}) {
+            const QList<Edge *> listed = granule->edges();
+            const QList<Edge *> atFar = (granule == g1 ? s.f1 : s.f2)->edges();
+            QCOMPARE(listed.size(), atFar.size());
+            QCOMPARE(QSet<Edge *>(listed.cbegin(), listed.cend()),
+                     QSet<Edge *>(atFar.cbegin(), atFar.cend()));
+            QVERIFY(granule->edges().contains(edge));
+            QVERIFY(edge->linkedObjects().contains(granule));
+        }
+    }
+
     void resultReadsBack()
     {
         Network net;

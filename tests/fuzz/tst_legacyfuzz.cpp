@@ -263,14 +263,14 @@ class TestLegacyFuzz : public QObject
             return false;
         }
         // Granule files written after the editing steps that do not read
-        // are counted (the first few named) and fail the run only with
-        // KAV_FUZZ_GRANULE_FILES=1: the writer still leaves out objects that
-        // crosswalks and composite detectors of the file need.
+        // are counted (the first few named) and fail the run, unless
+        // KAV_FUZZ_GRANULE_FILES=0 asks to count them only.
         if (counts.granuleFilesNotRead > m_granuleFilesNotRead) {
             m_granuleFilesNotRead = counts.granuleFilesNotRead;
             if (m_granuleFilesNotRead <= 3)
                 qInfo("%sa granule file does not read on its own", qPrintable(where));
-            if (qEnvironmentVariableIntValue("KAV_FUZZ_GRANULE_FILES") == 1) {
+            if (!qEnvironmentVariableIsSet("KAV_FUZZ_GRANULE_FILES")
+                || qEnvironmentVariableIntValue("KAV_FUZZ_GRANULE_FILES") != 0) {
                 QTest::qFail(qPrintable(where + QStringLiteral("a granule file does not read on its own")),
                              __FILE__, __LINE__);
                 return false;

@@ -127,6 +127,25 @@ void Granule::removeEdge(Edge *edge)
     edge->removeGranule(this);
 }
 
+void Granule::takeEdge(Edge *edge)
+{
+    if (!edge || d->edges.contains(edge))
+        return;
+    edge->addGranule(this);
+    d->edges.append(edge);
+}
+
+void Granule::releaseEdge(Edge *edge)
+{
+    if (!edge || !d->edges.contains(edge))
+        return;
+    for (Node *node : qAsConst(d->nodes)) {
+        if (node->edges().contains(edge))
+            return;
+    }
+    removeEdge(edge);
+}
+
 QList<Node *> Granule::nodes() const
 {
     return d->nodes;

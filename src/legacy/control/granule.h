@@ -31,6 +31,11 @@ public:
     void addNode(Node *node);
     void removeNode(Node *node);
     void removeEdge(Edge *edge);
+    // Keep the edge list to the edges of the member nodes as an edge comes
+    // to a member node (it is listed) or leaves one (it goes when no other
+    // member has it); the member node calls these.
+    void takeEdge(Edge *edge);
+    void releaseEdge(Edge *edge);
     QList<Node *> nodes() const;
     QList<Edge *> edges() const;
     int tlId() const;

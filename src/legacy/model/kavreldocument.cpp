@@ -843,14 +843,14 @@ public:
             if (edge && !contains(edge))
                 addEdgeWithNodes(edge);
         }
+        // The detector names every edge of its section: an edge between
+        // nodes of no granule (a section edge cut by an inserted node, or
+        // joined from two dead ends) comes with its nodes, so that the file
+        // reads back.
         const QList<Edge *> edges = composite->edges();
         for (Edge *edge : edges) {
-            if (!edge || contains(edge))
-                continue;
-            if (contains(edge->start()) && contains(edge->end())) {
-                append(edge);
-                addDetectorGroups(edge);
-            }
+            if (edge && !contains(edge))
+                addEdgeWithNodes(edge);
         }
         append(composite);
     }
@@ -883,6 +883,21 @@ public:
         for (Edge *edge : edges) {
             if (edge && !contains(edge))
                 addEdgeWithNodes(edge);
+        }
+        // A crosswalk at a member junction stands on the granule's edges,
+        // unless a joining load moved its edge away from the junction: that
+        // edge comes too, so that the file reads back.
+        QList<CrossWalk *> written = crosswalks;
+        for (SignalGroup *group : groups)
+            written += group->crossWalks();
+        for (CrossWalk *crosswalk : qAsConst(written)) {
+            if (!crosswalk || !nodes.contains(crosswalk->junction()))
+                continue;
+            for (Lane *lane : {crosswalk->lane1(), crosswalk->lane2()}) {
+                Edge *edge = lane ? lane->edge() : nullptr;
+                if (edge && !contains(edge))
+                    addEdgeWithNodes(edge);
+            }
         }
         // The composite detectors of this controller that start or end at a
         // collected detector group, with their sections.

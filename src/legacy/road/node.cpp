@@ -210,15 +210,23 @@ Edge *Node::edge(int index) const
     return d->edges.value(index);
 }
 
+// The granule lists every edge of its nodes: an edge that comes to the node
+// or leaves it (an edge cut by an inserted node, a joined edge, an edge
+// read with a new end) comes to the granule's list or leaves it too.
 void Node::addEdge(Edge *edge)
 {
-    if (edge && !d->edges.contains(edge))
-        d->edges.append(edge);
+    if (!edge || d->edges.contains(edge))
+        return;
+    d->edges.append(edge);
+    if (d->granule)
+        d->granule->takeEdge(edge);
 }
 
 void Node::removeEdge(Edge *edge)
 {
     d->edges.removeAll(edge);
+    if (d->granule)
+        d->granule->releaseEdge(edge);
 }
 
 Granule *Node::granule() const

@@ -24,6 +24,8 @@
 #include <QtNumeric>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace LegacyDocs;
 using KavTest::ReadOnlyDirectory;
 
@@ -250,6 +252,119 @@ private slots:
         auto *copy = qobject_cast<Route *>(back.findObject(2901));
         QVERIFY(copy && copy->isPartial());
         QCOMPARE(copy->edgeCount(), 2);
+    }
+
+    // An edit that replaces an edge at a member junction keeps the
+    // granule's edge list to the junction's edges (each edge listing the
+    // granule back), so that the granule file holds the lanes its crosswalks
+    // and connections stand on and reads into an empty network.
+    void granuleFileAfterAnEdgeIsReplaced_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("edges");
+        QTest::addColumn<int>("crosswalks");
+        QTest::newRow("node inserted into an arm that ends at the junction") << "insert 11" << 4 << 3;
+        QTest::newRow("node inserted into an arm that leaves the junction") << "insert 14" << 4 << 3;
+        QTest::newRow("node inserted into every arm") << "insert 11 12 13 14" << 4 << 3;
+        // The north arm's detector, and its group, go to the new edge at the
+        // junction: the composite detector's section still names the cut
+        // piece, which lies between nodes of no granule.
+        QTest::newRow("node inserted into an arm before its detector") << "insert 11:10" << 4 << 3;
+        QTest::newRow("dead ends joined") << "join" << 4 << 3;
+        // The north crossing is no longer on an edge of the centre; its
+        // signal group names it, and the file holds its edge.
+        QTest::newRow("arm read again with a new end by a joining load") << "rejoin" << 4 << 2;
+    }
+
+    void granuleFileAfterAnEdgeIsReplaced()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, edges);
+        QFETCH(int, crosswalks);
+        Kavrel net;
+        QVERIFY(net.load(fixturePath(QStringLiteral("four-arms.kvl"))));
+        auto *centre = qobject_cast<Node *>(net.findObject(1));
+        Granule *granule = granuleOf(net, 701);
+        QVERIFY(centre && granule);
+        const QStringList words = edit.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("insert")) {
+            // "id" cuts the edge in the middle, "id:d" at d metres.
+            for (const QString &cut : words.mid(1)) {
+                const QStringList parts = cut.split(QLatin1Char(':'));
+                auto *edge = qobject_cast<Edge *>(net.findObject(parts.at(0).toInt()));
+                QVERIFY(edge);
+                const double distance =
+                    parts.size() > 1 ? parts.at(1).toDouble() : edge->length() / 2;
+                QVERIFY2(net.insertNode(edge, distance), qPrintable(net.errorString()));
+            }
+        } else if (edit == QLatin1String("rejoin")) {
+            // The north arm now ends at a junction of its own, from which a
+            // new edge leads to the centre with the connections across it:
+            // the north crossing at the centre stays on the arm's lanes.
+            const QByteArray body =
+                "<Node id=\"20\" pos=\"30.50000000,50.40026970\" type=\"Junction\"/>\n"
+                "<Edge name=\"North arm\" id=\"11\" from=\"2\" to=\"20\">\n"
+                "<Lane id=\"101\" width=\"3.500\" forward=\"true\"><Split id=\"201\" dist=\"0.000\"/>"
+                "<Stopline id=\"301\"/><Startline id=\"401\"/></Lane>\n"
+                "<Lane id=\"102\" width=\"3.500\" forward=\"false\"><Split id=\"202\" dist=\"0.000\"/>"
+                "<Stopline id=\"302\"/><Startline id=\"402\"/></Lane>\n"
+                "</Edge>\n"
+                "<Edge id=\"21\" from=\"20\" to=\"1\">\n"
+                "<Lane id=\"2101\" width=\"3.500\" forward=\"true\"><Split id=\"2201\" dist=\"0.000\"/>"
+                "<Stopline id=\"2301\"/><Startline id=\"2401\"/></Lane>\n"
+                "<Lane id=\"2102\" width=\"3.500\" forward=\"false\"><Split id=\"2202\" dist=\"0.000\"/>"
+                "<Stopline id=\"2302\"/><Startline id=\"2402\"/></Lane>\n"
+                "</Edge>\n"
+                "<Connection id=\"501\" from=\"2101\" to=\"106\"/>\n"
+                "<Connection id=\"502\" from=\"105\" to=\"2102\"/>\n"
+                "<Connection id=\"505\" from=\"2101\" to=\"107\"/>\n";
+            QVERIFY2(loadText(net, document(body), true), qPrintable(net.errorString()));
+        } else {
+            // The west arm's dead end joined with the dead end of a stub
+            // that leaves another junction further west.
+            auto *far = new Node(&net);
+            far->setPos(QPointF(30.4980, 50.4000));
+            far->setType(Node::Junction);
+            net.addItem(far);
+            auto *stubEnd = new Node(&net);
+            stubEnd->setPos(QPointF(30.4988, 50.4000));
+            stubEnd->setType(Node::DeadEnd);
+            net.addItem(stubEnd);
+            auto *stub = new Edge(&net);
+            stub->setStart(far);
+            stub->setEnd(stubEnd);
+            net.addItem(stub);
+            stub->setforwardLanes(1);
+            stub->setBackwardLanes(1);
+            QVERIFY2(net.joinNodes(qobject_cast<Node *>(net.findObject(5)), stubEnd),
+                     qPrintable(net.errorString()));
+        }
+        QCOMPARE(centre->edgesCount(), edges);
+        QList<Edge *> listed = granule->edges();
+        QList<Edge *> atCentre = centre->edges();
+        const auto byId = [](Edge *a, Edge *b) { return a->id() < b->id(); };
+        std::sort(listed.begin(), listed.end(), byId);
+        std::sort(atCentre.begin(), atCentre.end(), byId);
+        QCOMPARE(listed, atCentre);
+        for (Edge *edge : net.findChildren<Edge *>())
+            QCOMPARE(edge->granules().contains(granule), atCentre.contains(edge));
+        QCOMPARE(granule->crosswalks().size(), crosswalks);
+
+        const QByteArray text = writeGranuleFile(net, 701, false);
+        QVERIFY2(!text.isEmpty(), qPrintable(net.errorString()));
+        Kavrel back;
+        QVERIFY2(loadText(back, text), qPrintable(back.errorString()));
+        Granule *read = granuleOf(back, 701);
+        QVERIFY(read);
+        QCOMPARE(read->edges().size(), edges);
+        QCOMPARE(read->crosswalks().size(), crosswalks);
+        QCOMPARE(back.findChildren<CrossWalk *>().size(), 3);
+        QCOMPARE(read->connections().size(), granule->connections().size());
+        // The composite detector comes with its whole section when one of
+        // its detector groups lies on a written edge.
+        if (auto *composite = qobject_cast<CompositeDetector *>(back.findObject(871)))
+            QCOMPARE(composite->edges().size(),
+                     qobject_cast<CompositeDetector *>(net.findObject(871))->edges().size());
     }
 
     // A granule whose nodes leave out the junction of its signal groups'

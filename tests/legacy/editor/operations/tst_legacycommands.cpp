@@ -3,11 +3,13 @@
 #include "operationsfixture.h"
 #include "testregistry.h"
 
+#include "legacy/control/granule.h"
 #include "legacy/editor/objectcommands.h"
 #include "legacy/editor/topologycommands.h"
 #include "legacy/editor/undocommands.h"
 #include "legacy/road/walkingarea.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -346,6 +348,39 @@ private slots:
         f.settle();
         UndoExactness::compareDocument(static_cast<Kavrel *>(f.net.get()), after,
                                        QStringLiteral("redo"));
+    }
+
+    // The granule of the junction lists the junction's edges after the
+    // insertion, its undo and its redo.
+    void insertNodeKeepsTheGranulesEdges()
+    {
+        Net f;
+        auto *granule = new Granule(QList<Node *>{f.c}, f.net.get());
+        f.net->addItem(granule, 0);
+        const auto matches = [&] {
+            const QList<Edge *> listed = granule->edges();
+            const QList<Edge *> atJunction = f.c->edges();
+            return QSet<Edge *>(listed.cbegin(), listed.cend()) ==
+                       QSet<Edge *>(atJunction.cbegin(), atJunction.cend()) &&
+                   listed.size() == atJunction.size();
+        };
+        const int edgeId = f.e1->id();
+        auto *command = new InsertNondeCommand(f.net.get(), f.e1);
+        Node *node = f.net->insertNode(f.e1, 40.0);
+        QVERIFY(node);
+        command->setInsertedNode(node);
+        f.stack.push(command);
+        f.settle();
+        QVERIFY(matches());
+        QVERIFY(!granule->edges().contains(f.e1));
+        f.stack.undo();
+        f.settle();
+        QVERIFY(matches());
+        QVERIFY(granule->edges().contains(f.find<Edge>(edgeId)));
+        f.stack.redo();
+        f.settle();
+        QVERIFY(matches());
+        QCOMPARE(granule->edges().size(), 3);
     }
 
     void failedSnapshotIsNeverReadBack()
