@@ -81,7 +81,7 @@ void Marking::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
         return;
     painter->setOpacity(1.0);
     for (int i = m_paths.size() - 1; i >= 0; --i)
-        painter->fillPath(m_paths.at(i), QBrush(Qt::white));
+        Kavrelga::fillKeptPath(painter, m_paths.at(i), QBrush(Qt::white));
 }
 
 namespace Kavrelga {
@@ -365,7 +365,7 @@ void EdgeGroupg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     }
     painter->setPen(pen);
     painter->setOpacity(1.0);
-    painter->strokePath(m_skeleton, pen);
+    strokeKeptPath(painter, m_skeleton, pen);
     pen.setStyle(Qt::DashLine);
     painter->setPen(pen);
     if (!m_startConnector.isNull())

@@ -142,10 +142,10 @@ void Laneg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
         fill = Qt::yellow;
     else
         fill = laneColor(m_lane);
-    painter->fillPath(m_outline, QBrush(fill));
+    fillKeptPath(painter, m_outline, QBrush(fill));
     if (m_lane->allowed() && isSelected() && !arrows().isEmpty()) {
         painter->setBrush(m_colour.isValid() ? m_colour : QColor(Qt::darkGreen));
-        painter->drawPath(m_arrows);
+        drawKeptPath(painter, m_arrows);
     }
 }
 

@@ -106,7 +106,7 @@ void Stoplineg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(isSelected() ? QColor(Qt::yellow) : QColor(Qt::white));
-    painter->drawPath(m_path);
+    drawKeptPath(painter, m_path);
 }
 
 void Stoplineg::setWireframe(bool on)

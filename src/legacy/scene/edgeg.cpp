@@ -133,7 +133,7 @@ void Marking::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     painter->setPen(pen);
     painter->setOpacity(1.0);
     for (const QPainterPath *path : paths())
-        painter->fillPath(*path, QBrush(Qt::white));
+        fillKeptPath(painter, *path, QBrush(Qt::white));
 }
 
 // ---------------------------------------------------------------------------
