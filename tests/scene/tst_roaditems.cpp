@@ -371,6 +371,35 @@ private slots:
         QVERIFY(!pathCovers(path, QPointF(length / 2, 0.15)));
     }
 
+    // A lane's dashed line holds the room its elements take, not room left
+    // over from growing dash by dash: a network keeps one for each lane.
+    void dashedLineHoldsWhatItNeeds_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<bool>("solidEnd");
+        QTest::newRow("100 m") << 100.0 << false;
+        QTest::newRow("100 m, solid end") << 100.0 << true;
+        QTest::newRow("1 km") << 1000.0 << false;
+    }
+
+    void dashedLineHoldsWhatItNeeds()
+    {
+        QFETCH(double, length);
+        QFETCH(bool, solidEnd);
+        const Kavrela::GeoPolyline line(QLineF(0, 0, length, 0));
+        const long long before = KavTest::heapBytes();
+        const QPainterPath path =
+            Edgeg::markingPath(line, Marking::DashedLine, solidEnd, nullptr);
+        const long long held = KavTest::heapBytes() - before;
+        const long long needed =
+            path.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+        QVERIFY(path.elementCount() > 50);
+        QVERIFY2(held <= needed + needed / 8 + 256,
+                 qPrintable(QStringLiteral("%1 bytes held for %2 bytes of elements")
+                                .arg(held)
+                                .arg(needed)));
+    }
+
     void centreLines_data()
     {
         QTest::addColumn<int>("lanes");

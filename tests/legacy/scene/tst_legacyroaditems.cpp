@@ -597,6 +597,34 @@ private slots:
                                 .arg(items.size())));
     }
 
+    // A lane's dashed line holds the room its elements take, not a guess at
+    // it: a network keeps one for each pair of lanes.
+    void dashedLineHoldsWhatItNeeds_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<bool>("stopFlag");
+        QTest::newRow("100 m") << 100.0 << false;
+        QTest::newRow("100 m, solid end") << 100.0 << true;
+        QTest::newRow("1 km") << 1000.0 << false;
+    }
+
+    void dashedLineHoldsWhatItNeeds()
+    {
+        QFETCH(double, length);
+        QFETCH(bool, stopFlag);
+        const GeoPolyline line(QVector<QPointF>{QPointF(0, 0), QPointF(length, 0)}, true);
+        const long long before = KavTest::heapBytes();
+        const QPainterPath path = Edgeg::markingPath(line, Edgeg::DashedLine, stopFlag);
+        const long long held = KavTest::heapBytes() - before;
+        const long long needed =
+            path.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+        QVERIFY(path.elementCount() > 50);
+        QVERIFY2(held <= needed + needed / 8 + 256,
+                 qPrintable(QStringLiteral("%1 bytes held for %2 bytes of elements")
+                                .arg(held)
+                                .arg(needed)));
+    }
+
     void everyItemRendersQuietly()
     {
         SceneNet s;
