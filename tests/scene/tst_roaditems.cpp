@@ -650,6 +650,37 @@ private slots:
         QVERIFY(track.contains(QPointF(1.1, -0.35 * g)));
     }
 
+    // A lane's outline (kept twice by its item, drawn and picked) holds the
+    // room of its few points, not the room a path begun empty takes.
+    void outlineHoldsWhatItNeeds_data()
+    {
+        QTest::addColumn<bool>("ownSkeleton");
+        QTest::newRow("lane's shape") << false;
+        QTest::newRow("given skeleton") << true;
+    }
+
+    void outlineHoldsWhatItNeeds()
+    {
+        QFETCH(bool, ownSkeleton);
+        Network net;
+        Crossing c = buildCrossing(&net, 1);
+        Lane *lane = c.in->lane(0);
+        const Kavrela::GeoPolyline line =
+            ownSkeleton ? Kavrela::GeoPolyline(QLineF(0, 0, 50, 0)) : Kavrela::GeoPolyline();
+        (void)lane->shape();
+        const long long before = KavTest::heapBytes();
+        const QPainterPath outline = Laneg::laneShape(lane, nullptr, line);
+        const long long held = KavTest::heapBytes() - before;
+        const long long needed =
+            outline.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+        QVERIFY(outline.elementCount() >= 4);
+        QCOMPARE(outline.fillRule(), Qt::WindingFill);
+        QVERIFY2(held <= needed + 192,
+                 qPrintable(QStringLiteral("%1 bytes held for %2 bytes of elements")
+                                .arg(held)
+                                .arg(needed)));
+    }
+
     void arrowsAfterSelectionAndColours()
     {
         QGraphicsScene scene;

@@ -43,6 +43,16 @@ void strokeKeptPath(QPainter *painter, const QPainterPath &path, const QPen &pen
     painter->strokePath(ownCopy(path), pen);
 }
 
+QPainterPath polygonPath(const QPolygonF &polygon)
+{
+    if (polygon.isEmpty())
+        return QPainterPath();
+    QPainterPath path(polygon.constFirst());
+    path.reserve(polygon.size());
+    path.addPolygon(polygon);
+    return path;
+}
+
 QPainterPath crosswalkStripes(const QPolygonF &s, const QLineF &k)
 {
     const double stripeWidth = 0.4;

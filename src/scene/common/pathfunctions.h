@@ -28,6 +28,11 @@ KAV_EDITOR_EXPORT void fillKeptPath(QPainter *painter, const QPainterPath &path,
 KAV_EDITOR_EXPORT void strokeKeptPath(QPainter *painter, const QPainterPath &path,
                                       const QPen &pen);
 
+// A path of the polygon (a move to its first point, lines to the others)
+// that holds the room of its points and no more: a path begun empty takes
+// room for 16 elements, three times what a lane's outline needs.
+KAV_EDITOR_EXPORT QPainterPath polygonPath(const QPolygonF &polygon);
+
 // The zebra stripes of a crosswalk, all in plane metres: shape is the
 // crosswalk's outline (side A from its point 0 to 1, the sides from point 0
 // to 3 and from 1 to 2 along the walk) and axis the line the walk follows.
