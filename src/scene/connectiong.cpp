@@ -142,14 +142,14 @@ void Connectiong::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     painter->setPen(pen);
     painter->setBrush(c);
     if (m_simple) {
-        painter->strokePath(m_skeleton, pen);
+        strokeKeptPath(painter, m_skeleton, pen);
         painter->drawPolygon(m_arrowHead, Qt::OddEvenFill);
     } else {
-        painter->fillPath(m_body, QBrush(c));
+        fillKeptPath(painter, m_body, QBrush(c));
         if ((m_colour.isValid() || isSelected()) && !m_arrows.isEmpty()) {
             QPen arrowPen(Qt::black, 2);
             arrowPen.setCosmetic(true);
-            painter->strokePath(m_arrows, arrowPen);
+            strokeKeptPath(painter, m_arrows, arrowPen);
         }
     }
 }

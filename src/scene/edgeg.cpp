@@ -81,7 +81,7 @@ void Marking::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
         return;
     painter->setOpacity(1.0);
     for (int i = m_paths.size() - 1; i >= 0; --i)
-        painter->fillPath(m_paths.at(i), QBrush(Qt::white));
+        Kavrelga::fillKeptPath(painter, m_paths.at(i), QBrush(Qt::white));
 }
 
 namespace Kavrelga {
@@ -208,13 +208,20 @@ void Edgeg::rebuildMarkings()
 QPainterPath Edgeg::markingPath(const Kavrela::GeoPolyline &line, Marking::LineKind kind,
                                 bool solidEnd, Kavrela::GeoUtil *geo)
 {
-    QPainterPath path;
+    // The pieces are laid out first and the path is given room for all of
+    // them at once: grown piece by piece, a line of many dashes (a marking
+    // for each lane) kept up to twice the room it needs.
+    QVector<QPolygonF> pieces;
+    bool closed = false;
+    const auto add = [&pieces](const Kavrela::GeoPolyline &piece) {
+        pieces.append(QPolygonF(piece.stroke(markingWidth)));
+    };
     switch (kind) {
     case Marking::SolidLine:
-        addStroke(&path, line, markingWidth);
+        add(line);
         break;
     case Marking::DoubleLine:
-        addStroke(&path, line.parallel(-markingWidth, true), markingWidth);
+        add(line.parallel(-markingWidth, true));
         break;
     case Marking::DashedLine: {
         const double len = line.length();
@@ -223,24 +230,34 @@ QPainterPath Edgeg::markingPath(const Kavrela::GeoPolyline &line, Marking::LineK
         if (solidEnd) {
             tail = solidEndLength;
             if (period + solidEndLength > len) {
-                addStroke(&path, line, markingWidth);
+                add(line);
                 break;
             }
-            addStroke(&path, line.part(len - solidEndLength, len, true), markingWidth);
-            path.closeSubpath();
         }
+        closed = true;
+        if (solidEnd)
+            add(line.part(len - solidEndLength, len, true));
         const int k = int(len / period);
         double offset = gapLength + tail;
         for (int j = 0; j < k; ++j) {
             const double end = len - offset;
             if (end < 0)
                 break;
-            addStroke(&path, line.part(end - dashLength, end, true), markingWidth);
-            path.closeSubpath();
+            add(line.part(end - dashLength, end, true));
             offset += period;
         }
         break;
     }
+    }
+    QPainterPath path;
+    int elements = 0;
+    for (const QPolygonF &piece : qAsConst(pieces))
+        elements += piece.size() + (closed && !piece.isClosed() ? 1 : 0);
+    path.reserve(elements);
+    for (const QPolygonF &piece : qAsConst(pieces)) {
+        path.addPolygon(piece);
+        if (closed)
+            path.closeSubpath();
     }
     xyPathToGeo(path, geo);
     return path;
@@ -365,7 +382,7 @@ void EdgeGroupg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     }
     painter->setPen(pen);
     painter->setOpacity(1.0);
-    painter->strokePath(m_skeleton, pen);
+    strokeKeptPath(painter, m_skeleton, pen);
     pen.setStyle(Qt::DashLine);
     painter->setPen(pen);
     if (!m_startConnector.isNull())

@@ -57,9 +57,8 @@ bool Laneg::isChanged()
 void Laneg::objectChanged(int)
 {
     prepareGeometryChange();
-    m_shape = QPainterPath();
     m_outline = laneShape(m_lane, geoUtil(), Kavrela::GeoPolyline());
-    m_shape.addPolygon(QPolygonF(m_lane->shape()));
+    m_shape = polygonPath(QPolygonF(m_lane->shape()));
     xyPathToGeo(m_shape, geoUtil());
     m_rect = m_outline.boundingRect() | m_shape.boundingRect();
     m_noClasses = !m_lane->allowed();
@@ -82,7 +81,8 @@ QPainterPath Laneg::laneShape(Kavrela::Lane *lane, Kavrela::GeoUtil *geo,
                               const Kavrela::GeoPolyline &skeleton)
 {
     QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
+    if (!lane || (lane->allowed() & Kavrela::Lane::vcTram))
+        path.setFillRule(Qt::WindingFill);
     if (!lane)
         return path;
     const Kavrela::GeoPolyline line = skeleton.isEmpty() ? lane->skeleton() : skeleton;
@@ -104,10 +104,10 @@ QPainterPath Laneg::laneShape(Kavrela::Lane *lane, Kavrela::GeoUtil *geo,
         path.closeSubpath();
         path.addPolygon(QPolygonF(line.parallel(-r, true).stroke(0.2)));
         path.closeSubpath();
-    } else if (skeleton.isEmpty()) {
-        path.addPolygon(QPolygonF(lane->shape()));
     } else {
-        path.addPolygon(QPolygonF(skeleton.stroke(lane->width())));
+        path = polygonPath(QPolygonF(skeleton.isEmpty() ? lane->shape()
+                                                        : skeleton.stroke(lane->width())));
+        path.setFillRule(Qt::WindingFill);
     }
     xyPathToGeo(path, geo);
     return path;
@@ -142,10 +142,10 @@ void Laneg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
         fill = Qt::yellow;
     else
         fill = laneColor(m_lane);
-    painter->fillPath(m_outline, QBrush(fill));
+    fillKeptPath(painter, m_outline, QBrush(fill));
     if (m_lane->allowed() && isSelected() && !arrows().isEmpty()) {
         painter->setBrush(m_colour.isValid() ? m_colour : QColor(Qt::darkGreen));
-        painter->drawPath(m_arrows);
+        drawKeptPath(painter, m_arrows);
     }
 }
 

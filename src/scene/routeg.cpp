@@ -112,12 +112,12 @@ void Routeg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget 
     else
         fill = Qt::red;
     painter->setBrush(fill);
-    painter->drawPath(m_path);
+    drawKeptPath(painter, m_path);
     if (isSelected() && !m_highlight.isEmpty()) {
         pen.setColor(Qt::black);
         painter->setPen(pen);
         painter->setBrush(m_colour.isValid() ? m_colour : QColor(Qt::darkGreen));
-        painter->drawPath(m_highlight);
+        drawKeptPath(painter, m_highlight);
     }
 }
 

@@ -72,7 +72,7 @@ void Stoplineg::objectChanged(int)
     m_suppress = true;
     setPos(m);
     m_suppress = false;
-    m_path.addPolygon(QPolygonF(Kavrela::GeoPolyline(l).stroke(0.5)));
+    m_path = polygonPath(QPolygonF(Kavrela::GeoPolyline(l).stroke(0.5)));
     xyPathToGeo(m_path, geoUtil());
     m_path.translate(-m);
     m_rect = m_path.boundingRect();
@@ -106,7 +106,7 @@ void Stoplineg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(isSelected() ? QColor(Qt::yellow) : QColor(Qt::white));
-    painter->drawPath(m_path);
+    drawKeptPath(painter, m_path);
 }
 
 void Stoplineg::setWireframe(bool on)

@@ -7,6 +7,7 @@
 #include "control/taz.h"
 #include "geometry/geopolyline.h"
 #include "road/edge.h"
+#include "pathfunctions.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -243,7 +244,7 @@ void Tazg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *w
     gradient.setColorAt(1, outer);
     painter->setPen(pen);
     painter->setBrush(gradient);
-    painter->drawPath(m_path);
+    drawKeptPath(painter, m_path);
     painter->setBrush(Qt::NoBrush);
     painter->drawEllipse(QRectF(-12, -12, 24, 24));
 }

@@ -2,6 +2,7 @@
 // their markings, lanes, stop lines, crosswalks, connections, and the sample
 // document rendered through the host view.
 #include "../road/roadfixtures.h"
+#include "heapbytes.h"
 #include "testhostview.h"
 #include "testregistry.h"
 
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
 #include <QtTest>
 
 using namespace Kavrelga;
@@ -369,6 +371,35 @@ private slots:
         QVERIFY(!pathCovers(path, QPointF(length / 2, 0.15)));
     }
 
+    // A lane's dashed line holds the room its elements take, not room left
+    // over from growing dash by dash: a network keeps one for each lane.
+    void dashedLineHoldsWhatItNeeds_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<bool>("solidEnd");
+        QTest::newRow("100 m") << 100.0 << false;
+        QTest::newRow("100 m, solid end") << 100.0 << true;
+        QTest::newRow("1 km") << 1000.0 << false;
+    }
+
+    void dashedLineHoldsWhatItNeeds()
+    {
+        QFETCH(double, length);
+        QFETCH(bool, solidEnd);
+        const Kavrela::GeoPolyline line(QLineF(0, 0, length, 0));
+        const long long before = KavTest::heapBytes();
+        const QPainterPath path =
+            Edgeg::markingPath(line, Marking::DashedLine, solidEnd, nullptr);
+        const long long held = KavTest::heapBytes() - before;
+        const long long needed =
+            path.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+        QVERIFY(path.elementCount() > 50);
+        QVERIFY2(held <= needed + needed / 8 + 256,
+                 qPrintable(QStringLiteral("%1 bytes held for %2 bytes of elements")
+                                .arg(held)
+                                .arg(needed)));
+    }
+
     void centreLines_data()
     {
         QTest::addColumn<int>("lanes");
@@ -617,6 +648,37 @@ private slots:
         QVERIFY(!track.contains(QPointF(1.1, 0)));
         QVERIFY(track.contains(QPointF(1.1, 0.35 * g)));
         QVERIFY(track.contains(QPointF(1.1, -0.35 * g)));
+    }
+
+    // A lane's outline (kept twice by its item, drawn and picked) holds the
+    // room of its few points, not the room a path begun empty takes.
+    void outlineHoldsWhatItNeeds_data()
+    {
+        QTest::addColumn<bool>("ownSkeleton");
+        QTest::newRow("lane's shape") << false;
+        QTest::newRow("given skeleton") << true;
+    }
+
+    void outlineHoldsWhatItNeeds()
+    {
+        QFETCH(bool, ownSkeleton);
+        Network net;
+        Crossing c = buildCrossing(&net, 1);
+        Lane *lane = c.in->lane(0);
+        const Kavrela::GeoPolyline line =
+            ownSkeleton ? Kavrela::GeoPolyline(QLineF(0, 0, 50, 0)) : Kavrela::GeoPolyline();
+        (void)lane->shape();
+        const long long before = KavTest::heapBytes();
+        const QPainterPath outline = Laneg::laneShape(lane, nullptr, line);
+        const long long held = KavTest::heapBytes() - before;
+        const long long needed =
+            outline.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+        QVERIFY(outline.elementCount() >= 4);
+        QCOMPARE(outline.fillRule(), Qt::WindingFill);
+        QVERIFY2(held <= needed + 192,
+                 qPrintable(QStringLiteral("%1 bytes held for %2 bytes of elements")
+                                .arg(held)
+                                .arg(needed)));
     }
 
     void arrowsAfterSelectionAndColours()
@@ -964,6 +1026,64 @@ private slots:
         QVERIFY(net.object2item(east)->isVisible());
         QVERIFY(net.object2item(east)->flags() & QGraphicsItem::ItemIsSelectable);
         QVERIFY(static_cast<Edgeg *>(net.object2item(east))->marking()->isHidden());
+    }
+
+    // The raster engine hangs its vector form of a drawn path (some 3 KB,
+    // however short the path) on the path's data: an item that draws the
+    // paths it keeps must leave nothing of the sort behind, or a network of
+    // many lanes grows by kilobytes per item the first time it is shown.
+    void paintingKeepsNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("stop and start lines") << int(Stoplineg::Type);
+        QTest::newRow("lanes") << int(Laneg::Type);
+        QTest::newRow("markings") << int(Marking::Type);
+        QTest::newRow("edges") << int(Edgeg::Type);
+        QTest::newRow("connections") << int(Connectiong::Type);
+        QTest::newRow("nodes") << int(Nodeg::Type);
+        QTest::newRow("crosswalks") << int(CrossWalkg::Type);
+        QTest::newRow("detectors") << int(DetectorType);
+    }
+
+    void paintingKeepsNothing()
+    {
+        QFETCH(int, type);
+        QGraphicsScene scene;
+        Networkg net(&scene);
+        QVERIFY(net.load(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml")));
+        QList<QGraphicsItem *> items;
+        for (QGraphicsItem *item : scene.items(Qt::AscendingOrder))
+            if (item->type() == type)
+                items.append(item);
+        QVERIFY(!items.isEmpty());
+        auto paintAll = [](const QList<QGraphicsItem *> &list) {
+            QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QStyleOptionGraphicsItem option;
+            for (QGraphicsItem *item : list) {
+                option.exposedRect = item->boundingRect();
+                item->paint(&painter, &option, nullptr);
+            }
+        };
+        // The painter's own first-use allocations, out of the count.
+        {
+            QPainterPath path;
+            path.addRect(0, 0, 10, 10);
+            paintAll({});
+            QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            painter.drawPath(QPainterPath(path));
+            painter.fillPath(QPainterPath(path), Qt::white);
+            painter.strokePath(QPainterPath(path), QPen(Qt::black, 0));
+        }
+        const long long before = KavTest::heapBytes();
+        paintAll(items);
+        const long long kept = KavTest::heapBytes() - before;
+        QVERIFY2(kept < 256LL * items.size(),
+                 qPrintable(QStringLiteral("%1 bytes kept by %2 items")
+                                .arg(kept)
+                                .arg(items.size())));
     }
 
     void sceneDeletedFirstWithEverythingShown()

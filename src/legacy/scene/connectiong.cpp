@@ -5,6 +5,7 @@
 #include "legacy/scene/itemgeometry_p.h"
 #include "legacy/scene/laneg.h"
 #include "legacy/scene/layer.h"
+#include "legacy/scene/pathfunctions.h"
 
 #include "legacy/geometry/geofunctions.h"
 #include "legacy/road/connection.h"
@@ -94,9 +95,7 @@ void Connectiong::objectChanged()
             m_toMarker->setPos(skeleton.constLast());
         }
     }
-    m_line = QPainterPath();
     m_linePoints.clear();
-    m_lineOutdated = false;
     m_shape = QPainterPath();
     m_shapeOutdated = false;
     m_strokeLine = GeoPolyline();
@@ -105,7 +104,6 @@ void Connectiong::objectChanged()
     QRectF arrowRect;
     if (m_simpleView) {
         m_linePoints = QPolygonF(skeleton.points());
-        m_lineOutdated = true;
         // Outline and arrow built in one plane about the connection when it
         // is short enough (it usually is). The outline serves picking only:
         // in that plane it is built when first asked for, and a box that
@@ -189,20 +187,20 @@ void Connectiong::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     painter->setPen(pen);
     painter->setBrush(c);
     if (m_simpleView) {
-        if (m_lineOutdated) {
-            m_line.addPolygon(m_linePoints);
-            m_lineOutdated = false;
-        }
-        painter->strokePath(m_line, pen);
+        // A path of the moment: one kept would keep the painter's vector
+        // form of it too.
+        QPainterPath line;
+        line.addPolygon(m_linePoints);
+        painter->strokePath(line, pen);
         painter->drawPolygon(m_arrow, m_arrowPoints);
         return;
     }
-    painter->fillPath(m_shape, QBrush(c));
+    fillKeptPath(painter, m_shape, QBrush(c));
     if ((m_color.isValid() || isSelected()) && !chevrons().isEmpty()) {
         QPen black(Qt::black);
         black.setWidth(2);
         black.setCosmetic(true);
-        painter->strokePath(chevrons(), black);
+        strokeKeptPath(painter, chevrons(), black);
     }
 }
 

@@ -66,16 +66,13 @@ private:
     // m_shapeOutdated.
     mutable QPainterPath m_shape;
     mutable GeoPolyline m_strokeLine;
-    // The simple view's line: its points, and the path stroked in paint
-    // (built when first painted after a change, while m_lineOutdated).
+    // The simple view's line, stroked in paint as a path of these points.
     QPolygonF m_linePoints;
-    mutable QPainterPath m_line;
     mutable QPainterPath m_chevrons;
     // The arrow head (m_arrowPoints of them: none or three).
     QPointF m_arrow[3];
     int m_arrowPoints = 0;
     mutable bool m_shapeOutdated = false;
-    mutable bool m_lineOutdated = false;
     mutable bool m_chevronsOutdated = true;
     bool m_editing = false;
     bool m_simpleView = true;

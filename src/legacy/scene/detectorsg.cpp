@@ -281,5 +281,5 @@ void PriorityDetectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem 
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(isSelected() ? selectedColor : color);
-    painter->drawPath(m_path);
+    drawKeptPath(painter, m_path);
 }

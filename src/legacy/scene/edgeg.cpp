@@ -58,14 +58,13 @@ QRectF markingBounds(const GeoPolyline &polyline)
 }
 
 // A piece of a plane polyline from d1 to d2 metres, stroked as one marking
-// polygon.
-void addPiece(QPainterPath *path, const GeoPolyline &polyline, double d1, double d2)
+// polygon (none for a piece of less than two points).
+void addPiece(QVector<QPolygonF> *pieces, const GeoPolyline &polyline, double d1, double d2)
 {
     const GeoPolyline piece = polyline.part(d1, d2, true);
     if (piece.count() < 2)
         return;
-    path->addPolygon(QPolygonF(strokeRing(piece.points(), markingWidth)));
-    path->closeSubpath();
+    pieces->append(QPolygonF(strokeRing(piece.points(), markingWidth)));
 }
 
 } // namespace
@@ -133,7 +132,7 @@ void Marking::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     painter->setPen(pen);
     painter->setOpacity(1.0);
     for (const QPainterPath *path : paths())
-        painter->fillPath(*path, QBrush(Qt::white));
+        fillKeptPath(painter, *path, QBrush(Qt::white));
 }
 
 // ---------------------------------------------------------------------------
@@ -391,15 +390,23 @@ QPainterPath Edgeg::markingPath(const GeoPolyline &polyline, int style, bool sto
                 nearPathToGeo(&path, polyline, plane, markingWidth);
                 return path;
             }
-            addPiece(&path, plane, length - solidEndLength, length);
         }
-        // Room for every dash at once: growing the path dash by dash
-        // copies it each time.
-        const double dashes = std::ceil((length - gapLength - offset) / (dashLength + gapLength));
-        if (dashes > 0 && dashes < 1e6)
-            path.reserve(int(dashes + 1) * (4 * plane.count() + 2));
+        // The dashes are laid out first and the path is given the room they
+        // take at once: grown dash by dash, it is copied each time and keeps
+        // up to twice the room it needs.
+        QVector<QPolygonF> pieces;
+        if (stopFlag)
+            addPiece(&pieces, plane, length - solidEndLength, length);
         for (double p = gapLength + offset; length > p; p += dashLength + gapLength)
-            addPiece(&path, plane, std::max(0.0, length - p - dashLength), length - p);
+            addPiece(&pieces, plane, std::max(0.0, length - p - dashLength), length - p);
+        int elements = 0;
+        for (const QPolygonF &piece : qAsConst(pieces))
+            elements += piece.size() + (piece.isClosed() ? 0 : 1);
+        path.reserve(elements);
+        for (const QPolygonF &piece : qAsConst(pieces)) {
+            path.addPolygon(piece);
+            path.closeSubpath();
+        }
     }
     if (!polyline.isFlat())
         nearPathToGeo(&path, polyline, plane, markingWidth);

@@ -155,7 +155,7 @@ void Laneg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
         else
             fill = splitColor(split);
         painter->setBrush(QBrush(fill));
-        painter->drawPath(*m_splitPaths.at(i));
+        drawKeptPath(painter, *m_splitPaths.at(i));
     }
     if (edited()) {
         painter->setOpacity(1);
@@ -176,7 +176,7 @@ void Laneg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
         black.setCosmetic(true);
         painter->setPen(black);
         painter->setBrush(QBrush(m_color.isValid() ? m_color : QColor(Qt::darkGreen)));
-        painter->drawPath(m_chevrons);
+        drawKeptPath(painter, m_chevrons);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "legacy/scene/itemcursors.h"
 #include "legacy/scene/itemgeometry_p.h"
 #include "legacy/scene/layer.h"
+#include "legacy/scene/pathfunctions.h"
 
 #include "legacy/control/route.h"
 #include "legacy/geometry/geofunctions.h"
@@ -81,7 +82,7 @@ void Routeg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget 
         painter->setBrush(m_color);
     else
         painter->setBrush(isSelected() ? selectedRouteColor : routeColor);
-    painter->drawPath(m_shape);
+    drawKeptPath(painter, m_shape);
     painter->drawPolygon(m_arrow);
 }
 

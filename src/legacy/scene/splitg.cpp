@@ -105,7 +105,7 @@ void Splitg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget 
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(isSelected() ? QColor(Qt::yellow) : QColor(Qt::lightGray));
-    painter->drawPath(m_shape);
+    drawKeptPath(painter, m_shape);
     if (isSelected()) {
         QPen red(Qt::red);
         red.setCosmetic(true);

@@ -6,6 +6,7 @@
 #include "geometryeditor.h"
 #include "itemcursors.h"
 #include "layer.h"
+#include "pathfunctions.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -68,8 +69,8 @@ void CrossWalkg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(fill);
-    painter->drawPath(m_polygon);
-    painter->fillPath(m_stripes, QBrush(Qt::white));
+    drawKeptPath(painter, m_polygon);
+    fillKeptPath(painter, m_stripes, QBrush(Qt::white));
     if (handlesShown() && isSelected()) {
         painter->setBrush(QColor(Qt::red));
         painter->drawRect(m_handle1);

@@ -4,6 +4,7 @@
 
 #include "dragdropmarker.h"
 #include "itemcursors.h"
+#include "pathfunctions.h"
 
 #include <QPainter>
 
@@ -81,7 +82,7 @@ void Detectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     pen.setCosmetic(true);
     painter->setPen(pen);
     const QColor fill = m_colour.isValid() ? m_colour : (isSelected() ? selectedColor : color);
-    painter->fillPath(m_path, QBrush(fill));
+    fillKeptPath(painter, m_path, QBrush(fill));
     // The signal controller's number of the detector, close up.
     const int id = detectorLabel(m_detector);
     if (id > 0 && painter->transform().m11() > 280000) {
@@ -160,7 +161,7 @@ NetObject *DetectorGroupg::networkObject()
 void DetectorGroupg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     paintOutline(painter, isSelected() ? selectedColor : color);
-    painter->drawPath(m_path);
+    drawKeptPath(painter, m_path);
 }
 
 void DetectorGroupg::setEdit(bool on)
@@ -221,9 +222,9 @@ void CompositeDetectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem
     if (compositeDetectorInvalid(m_detector))
         fill = Qt::red;
     paintOutline(painter, fill);
-    painter->drawPath(m_body);
-    painter->drawPath(m_head);
-    painter->drawPath(m_start);
+    drawKeptPath(painter, m_body);
+    drawKeptPath(painter, m_head);
+    drawKeptPath(painter, m_start);
 }
 
 // --- emergency detector ------------------------------------------------------
@@ -268,7 +269,7 @@ NetObject *EmergencyDetectorg::networkObject()
 void EmergencyDetectorg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     paintOutline(painter, isSelected() ? selectedColor : color);
-    painter->drawPath(m_path);
+    drawKeptPath(painter, m_path);
 }
 
 KAV_EDITOR_END

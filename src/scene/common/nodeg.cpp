@@ -4,6 +4,7 @@
 
 #include "itemcursors.h"
 #include "layer.h"
+#include "pathfunctions.h"
 
 #include <QPainter>
 
@@ -100,7 +101,7 @@ void Nodeg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *
     pen.setCosmetic(true);
     painter->setPen(pen);
     if (!m_wireframe && !m_outline.isEmpty())
-        painter->drawPath(m_outline);
+        drawKeptPath(painter, m_outline);
     if (m_markerVisible) {
         // 10 x 10 device pixels around the node.
         QRectF r(0, 0, 10, 10);

@@ -142,7 +142,7 @@ void PanoramaGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsIt
     painter->setPen(pen);
     painter->setBrush(QColor(Qt::lightGray));
     painter->setOpacity(0.6);
-    painter->drawPath(m_path);
+    drawKeptPath(painter, m_path);
 }
 
 void PanoramaGraphicsItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)

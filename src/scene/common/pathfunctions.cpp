@@ -1,13 +1,57 @@
 #include KAV_EDITOR_GENERATION_HEADER
 #include "pathfunctions.h"
 
+#include <QBrush>
 #include <QLineF>
+#include <QPainter>
+#include <QPen>
 #include <QTransform>
 #include <QtMath>
 
 #include <algorithm>
 
 KAV_EDITOR_BEGIN
+
+namespace {
+
+// A path of its own data, equal to path: any change detaches a shared path,
+// and one that sets the first point where it is changes nothing else.
+QPainterPath ownCopy(const QPainterPath &path)
+{
+    QPainterPath copy(path);
+    if (copy.elementCount() > 0) {
+        const QPainterPath::Element first = copy.elementAt(0);
+        copy.setElementPositionAt(0, first.x, first.y);
+    }
+    return copy;
+}
+
+} // namespace
+
+void drawKeptPath(QPainter *painter, const QPainterPath &path)
+{
+    painter->drawPath(ownCopy(path));
+}
+
+void fillKeptPath(QPainter *painter, const QPainterPath &path, const QBrush &brush)
+{
+    painter->fillPath(ownCopy(path), brush);
+}
+
+void strokeKeptPath(QPainter *painter, const QPainterPath &path, const QPen &pen)
+{
+    painter->strokePath(ownCopy(path), pen);
+}
+
+QPainterPath polygonPath(const QPolygonF &polygon)
+{
+    if (polygon.isEmpty())
+        return QPainterPath();
+    QPainterPath path(polygon.constFirst());
+    path.reserve(polygon.size());
+    path.addPolygon(polygon);
+    return path;
+}
 
 QPainterPath crosswalkStripes(const QPolygonF &s, const QLineF &k)
 {

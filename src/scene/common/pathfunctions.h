@@ -10,7 +10,28 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+class QBrush;
+class QPainter;
+class QPen;
+
 KAV_EDITOR_BEGIN
+
+// QPainter's drawPath(), fillPath() and strokePath() for a path that an item
+// keeps. The raster engine hangs its vector form of a drawn path on the
+// path's shared data, some 3 KB however short the path, until that data
+// changes or goes: a path kept as a member and drawn as it is keeps the form
+// as long as the item lives. These draw a copy of the path's data, whose
+// form goes with the copy; what is drawn is the same.
+KAV_EDITOR_EXPORT void drawKeptPath(QPainter *painter, const QPainterPath &path);
+KAV_EDITOR_EXPORT void fillKeptPath(QPainter *painter, const QPainterPath &path,
+                                    const QBrush &brush);
+KAV_EDITOR_EXPORT void strokeKeptPath(QPainter *painter, const QPainterPath &path,
+                                      const QPen &pen);
+
+// A path of the polygon (a move to its first point, lines to the others)
+// that holds the room of its points and no more: a path begun empty takes
+// room for 16 elements, three times what a lane's outline needs.
+KAV_EDITOR_EXPORT QPainterPath polygonPath(const QPolygonF &polygon);
 
 // The zebra stripes of a crosswalk, all in plane metres: shape is the
 // crosswalk's outline (side A from its point 0 to 1, the sides from point 0

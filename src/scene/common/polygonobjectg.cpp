@@ -3,6 +3,7 @@
 #include "polygonobjectg.h"
 
 #include "itemcursors.h"
+#include "pathfunctions.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -58,7 +59,7 @@ void PolygonObjectg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     if (isSelected())
         fill = fill.lighter(200);
     painter->setBrush(fill);
-    painter->drawPath(m_path);
+    drawKeptPath(painter, m_path);
 }
 
 QVariant PolygonObjectg::itemChange(GraphicsItemChange change, const QVariant &value)
@@ -149,8 +150,8 @@ void PtStopg::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(isSelected() ? selectedColor : color);
-    painter->drawPath(m_body);
-    painter->drawPath(m_dot);
+    drawKeptPath(painter, m_body);
+    drawKeptPath(painter, m_dot);
 }
 
 KAV_EDITOR_END

@@ -4,6 +4,7 @@
 
 #include "dragdropmarker.h"
 #include "itemcursors.h"
+#include "pathfunctions.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -138,7 +139,7 @@ void WalkingAreag::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     painter->setPen(pen);
     painter->setBrush(isSelected() ? selectedColor : color);
     if (!m_path.isEmpty())
-        painter->drawPath(m_path);
+        drawKeptPath(painter, m_path);
     if (isSelected() || !m_itemMarkers.isEmpty()) {
         for (const QPointF &c : qAsConst(m_connectors))
             painter->drawLine(QPointF(0, 0), c);

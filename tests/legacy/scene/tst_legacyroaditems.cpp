@@ -3,6 +3,7 @@
 #include "legacyscenefixture.h"
 #include "testregistry.h"
 
+#include "heapbytes.h"
 #include "markerpixels.h"
 #include "testhostview.h"
 
@@ -534,6 +535,94 @@ private slots:
         item->setSimpleView(false);
         item->setSimpleView(true);
         QCOMPARE(paintInto(item, frame), changed);
+    }
+
+    // The raster engine hangs its vector form of a drawn path (some 3 KB,
+    // however short the path) on the path's data: an item that draws the
+    // paths it keeps must leave nothing of the sort behind, or a network of
+    // many lanes grows by kilobytes per item the first time it is shown.
+    void paintingKeepsNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("stop and start lines") << int(Stoplineg::Type);
+        QTest::newRow("lanes") << int(Laneg::Type);
+        QTest::newRow("splits") << int(Splitg::Type);
+        QTest::newRow("markings") << int(Marking::Type);
+        QTest::newRow("edges") << int(Edgeg::Type);
+        QTest::newRow("connections") << int(Connectiong::Type);
+        QTest::newRow("nodes") << int(Nodeg::Type);
+        QTest::newRow("crosswalks") << int(CrossWalkg::Type);
+    }
+
+    void paintingKeepsNothing()
+    {
+        QFETCH(int, type);
+        SceneNet s;
+        QVERIFY(s.net->load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
+        for (Node *node : s.net->findChildren<Node *>())
+            node->makeConnections();
+        s.net->forceUpdateGeometry();
+        QList<QGraphicsItem *> items;
+        for (QGraphicsItem *item : s.scene.items(Qt::AscendingOrder))
+            if (item->type() == type)
+                items.append(item);
+        QVERIFY(!items.isEmpty());
+        auto paintAll = [](const QList<QGraphicsItem *> &list) {
+            QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QStyleOptionGraphicsItem option;
+            for (QGraphicsItem *item : list) {
+                option.exposedRect = item->boundingRect();
+                item->paint(&painter, &option, nullptr);
+            }
+        };
+        // The painter's own first-use allocations, out of the count.
+        {
+            QPainterPath path;
+            path.addRect(0, 0, 10, 10);
+            paintAll({});
+            QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            painter.drawPath(QPainterPath(path));
+            painter.fillPath(QPainterPath(path), Qt::white);
+            painter.strokePath(QPainterPath(path), QPen(Qt::black, 0));
+        }
+        const long long before = KavTest::heapBytes();
+        paintAll(items);
+        const long long kept = KavTest::heapBytes() - before;
+        QVERIFY2(kept < 256LL * items.size(),
+                 qPrintable(QStringLiteral("%1 bytes kept by %2 items")
+                                .arg(kept)
+                                .arg(items.size())));
+    }
+
+    // A lane's dashed line holds the room its elements take, not a guess at
+    // it: a network keeps one for each pair of lanes.
+    void dashedLineHoldsWhatItNeeds_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<bool>("stopFlag");
+        QTest::newRow("100 m") << 100.0 << false;
+        QTest::newRow("100 m, solid end") << 100.0 << true;
+        QTest::newRow("1 km") << 1000.0 << false;
+    }
+
+    void dashedLineHoldsWhatItNeeds()
+    {
+        QFETCH(double, length);
+        QFETCH(bool, stopFlag);
+        const GeoPolyline line(QVector<QPointF>{QPointF(0, 0), QPointF(length, 0)}, true);
+        const long long before = KavTest::heapBytes();
+        const QPainterPath path = Edgeg::markingPath(line, Edgeg::DashedLine, stopFlag);
+        const long long held = KavTest::heapBytes() - before;
+        const long long needed =
+            path.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+        QVERIFY(path.elementCount() > 50);
+        QVERIFY2(held <= needed + needed / 8 + 256,
+                 qPrintable(QStringLiteral("%1 bytes held for %2 bytes of elements")
+                                .arg(held)
+                                .arg(needed)));
     }
 
     void everyItemRendersQuietly()
