@@ -4,6 +4,15 @@
 // a piece of work in one thread, not for absolute figures.
 #pragma once
 
+#include <QGraphicsItem>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QStyleOptionGraphicsItem>
+#include <QtGlobal>
+
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,6 +33,19 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace KavTest {
 
+// Whether heapBytes() counts exactly what is held: always under the address
+// sanitizer; with the C library's heap only when its per-thread cache is
+// off (GLIBC_TUNABLES=glibc.malloc.tcache_count=0, as the suite runs the
+// GUI areas), since the blocks that cache holds count as in use.
+inline bool heapBytesExact()
+{
+#ifdef KAV_HEAPBYTES_ASAN
+    return true;
+#else
+    return qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("glibc.malloc.tcache_count=0"));
+#endif
+}
+
 inline long long heapBytes()
 {
 #ifdef KAV_HEAPBYTES_ASAN
@@ -35,6 +57,37 @@ inline long long heapBytes()
     const struct mallinfo info = mallinfo();
     return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);
 #endif
+}
+
+// The heap bytes that painting items once more leaves held (Qt's raster
+// engine keeps a converted copy with a painter path it draws, for as long
+// as that path lives). The painter's own first-use allocations are made
+// before the count starts.
+inline long long bytesKeptByPainting(const QList<QGraphicsItem *> &items)
+{
+    auto paintAll = [](const QList<QGraphicsItem *> &list) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem option;
+        for (QGraphicsItem *item : list) {
+            option.exposedRect = item->boundingRect();
+            item->paint(&painter, &option, nullptr);
+        }
+    };
+    {
+        QPainterPath path;
+        path.addRect(0, 0, 10, 10);
+        paintAll({});
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.drawPath(QPainterPath(path));
+        painter.fillPath(QPainterPath(path), Qt::white);
+        painter.strokePath(QPainterPath(path), QPen(Qt::black, 0));
+    }
+    const long long before = heapBytes();
+    paintAll(items);
+    return heapBytes() - before;
 }
 
 } // namespace KavTest

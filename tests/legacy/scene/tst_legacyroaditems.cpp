@@ -557,6 +557,9 @@ private slots:
     void paintingKeepsNothing()
     {
         QFETCH(int, type);
+        if (!KavTest::heapBytesExact())
+            QSKIP("the heap count is exact under the address sanitizer or with "
+                  "GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
         SceneNet s;
         QVERIFY(s.net->load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
         for (Node *node : s.net->findChildren<Node *>())
@@ -567,30 +570,7 @@ private slots:
             if (item->type() == type)
                 items.append(item);
         QVERIFY(!items.isEmpty());
-        auto paintAll = [](const QList<QGraphicsItem *> &list) {
-            QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            QStyleOptionGraphicsItem option;
-            for (QGraphicsItem *item : list) {
-                option.exposedRect = item->boundingRect();
-                item->paint(&painter, &option, nullptr);
-            }
-        };
-        // The painter's own first-use allocations, out of the count.
-        {
-            QPainterPath path;
-            path.addRect(0, 0, 10, 10);
-            paintAll({});
-            QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&image);
-            painter.drawPath(QPainterPath(path));
-            painter.fillPath(QPainterPath(path), Qt::white);
-            painter.strokePath(QPainterPath(path), QPen(Qt::black, 0));
-        }
-        const long long before = KavTest::heapBytes();
-        paintAll(items);
-        const long long kept = KavTest::heapBytes() - before;
+        const long long kept = KavTest::bytesKeptByPainting(items);
         QVERIFY2(kept < 256LL * items.size(),
                  qPrintable(QStringLiteral("%1 bytes kept by %2 items")
                                 .arg(kept)
@@ -610,6 +590,9 @@ private slots:
 
     void dashedLineHoldsWhatItNeeds()
     {
+        if (!KavTest::heapBytesExact())
+            QSKIP("the heap count is exact under the address sanitizer or with "
+                  "GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
         QFETCH(double, length);
         QFETCH(bool, stopFlag);
         const GeoPolyline line(QVector<QPointF>{QPointF(0, 0), QPointF(length, 0)}, true);
