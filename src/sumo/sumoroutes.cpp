@@ -29,13 +29,22 @@ QHash<SUMOEdge *, QList<SUMOEdge *>> SUMONetPrivate::successors(
     const auto normal = [](const SUMOEdge *edge) { return edge && edge->function().isEmpty(); };
     QHash<SUMOEdge *, QList<SUMOEdge *>> next;
     for (const SUMOConnection *link : links) {
-        if (!link || !admits(link->from()) || !admits(link->to())
-            || (link->via() && !admits(link->via())))
+        if (!link)
             continue;
-        SUMOEdge *from = link->from()->edge();
-        SUMOEdge *to = link->to()->edge();
-        if (normal(from) && normal(to) && !next.value(from).contains(to))
-            next[from].append(to);
+        const QSharedPointer<SUMOLane> fromLane = link->from();
+        const QSharedPointer<SUMOLane> toLane = link->to();
+        if (!admits(fromLane) || !admits(toLane))
+            continue;
+        const QSharedPointer<SUMOLane> via = link->via();
+        if (via && !admits(via))
+            continue;
+        SUMOEdge *from = fromLane->edge();
+        SUMOEdge *to = toLane->edge();
+        if (!normal(from) || !normal(to))
+            continue;
+        QList<SUMOEdge *> &onward = next[from];
+        if (!onward.contains(to))
+            onward.append(to);
     }
     return next;
 }
@@ -79,11 +88,17 @@ void SUMONetPrivate::saveRoutes(const QString &path)
         }
     }
     // Counted vehicles are private cars: a count is written only where links
-    // that admit them lead from its from-edge to its to-edge.
-    const QHash<SUMOEdge *, QList<SUMOEdge *>> next =
-        successors(connections + internalConnections, Lane::vcPrivate);
+    // that admit them lead from its from-edge to its to-edge. The links are
+    // gone through at the first count asked about, not for a network
+    // without counts.
+    QHash<SUMOEdge *, QList<SUMOEdge *>> next;
+    bool nextMade = false;
     QHash<SUMOEdge *, QSet<SUMOEdge *>> reached;
-    file.joins = [&next, &reached](SUMOEdge *from, SUMOEdge *to) {
+    file.joins = [this, &next, &nextMade, &reached](SUMOEdge *from, SUMOEdge *to) {
+        if (!nextMade) {
+            next = successors(connections + internalConnections, Lane::vcPrivate);
+            nextMade = true;
+        }
         auto found = reached.find(from);
         if (found == reached.end()) {
             QSet<SUMOEdge *> seen{from};
