@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QStyleOptionGraphicsItem>
 #include <QtGlobal>
+#include <QtTest>
 
 #include <cstddef>
 
@@ -90,4 +91,32 @@ inline long long bytesKeptByPainting(const QList<QGraphicsItem *> &items)
     return heapBytes() - before;
 }
 
+// A painter path made by make, with the heap bytes making it left held and
+// the room its elements take.
+struct HeldPath
+{
+    QPainterPath path;
+    long long held = 0;
+    long long needed = 0;
+};
+
+template <class Make>
+HeldPath heldPath(Make make)
+{
+    const long long before = heapBytes();
+    HeldPath result{make()};
+    result.held = heapBytes() - before;
+    result.needed =
+        result.path.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+    return result;
+}
+
 } // namespace KavTest
+
+// Skips the test function where heapBytes() is not exact.
+#define KAV_SKIP_UNLESS_HEAP_COUNT_EXACT()                                                     \
+    do {                                                                                       \
+        if (!KavTest::heapBytesExact())                                                        \
+            QSKIP("the heap count is exact under the address sanitizer or with "               \
+                  "GLIBC_TUNABLES=glibc.malloc.tcache_count=0");                               \
+    } while (false)

@@ -384,18 +384,15 @@ private slots:
 
     void dashedLineHoldsWhatItNeeds()
     {
-        if (!KavTest::heapBytesExact())
-            QSKIP("the heap count is exact under the address sanitizer or with "
-                  "GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
+        KAV_SKIP_UNLESS_HEAP_COUNT_EXACT();
         QFETCH(double, length);
         QFETCH(bool, solidEnd);
         const Kavrela::GeoPolyline line(QLineF(0, 0, length, 0));
-        const long long before = KavTest::heapBytes();
-        const QPainterPath path =
-            Edgeg::markingPath(line, Marking::DashedLine, solidEnd, nullptr);
-        const long long held = KavTest::heapBytes() - before;
-        const long long needed =
-            path.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+        const KavTest::HeldPath made = KavTest::heldPath(
+            [&] { return Edgeg::markingPath(line, Marking::DashedLine, solidEnd, nullptr); });
+        const QPainterPath &path = made.path;
+        const long long held = made.held;
+        const long long needed = made.needed;
         QVERIFY(path.elementCount() > 50);
         QVERIFY2(held <= needed + needed / 8 + 256,
                  qPrintable(QStringLiteral("%1 bytes held for %2 bytes of elements")
@@ -664,9 +661,7 @@ private slots:
 
     void outlineHoldsWhatItNeeds()
     {
-        if (!KavTest::heapBytesExact())
-            QSKIP("the heap count is exact under the address sanitizer or with "
-                  "GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
+        KAV_SKIP_UNLESS_HEAP_COUNT_EXACT();
         QFETCH(bool, ownSkeleton);
         Network net;
         Crossing c = buildCrossing(&net, 1);
@@ -674,11 +669,11 @@ private slots:
         const Kavrela::GeoPolyline line =
             ownSkeleton ? Kavrela::GeoPolyline(QLineF(0, 0, 50, 0)) : Kavrela::GeoPolyline();
         (void)lane->shape();
-        const long long before = KavTest::heapBytes();
-        const QPainterPath outline = Laneg::laneShape(lane, nullptr, line);
-        const long long held = KavTest::heapBytes() - before;
-        const long long needed =
-            outline.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+        const KavTest::HeldPath made =
+            KavTest::heldPath([&] { return Laneg::laneShape(lane, nullptr, line); });
+        const QPainterPath &outline = made.path;
+        const long long held = made.held;
+        const long long needed = made.needed;
         QVERIFY(outline.elementCount() >= 4);
         QCOMPARE(outline.fillRule(), Qt::WindingFill);
         QVERIFY2(held <= needed + 192,
@@ -1054,9 +1049,7 @@ private slots:
     void paintingKeepsNothing()
     {
         QFETCH(int, type);
-        if (!KavTest::heapBytesExact())
-            QSKIP("the heap count is exact under the address sanitizer or with "
-                  "GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
+        KAV_SKIP_UNLESS_HEAP_COUNT_EXACT();
         QGraphicsScene scene;
         Networkg net(&scene);
         QVERIFY(net.load(QStringLiteral(KAV_SOURCE_DIR "/examples/four-arm-junction.xml")));

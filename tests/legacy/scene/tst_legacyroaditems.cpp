@@ -557,9 +557,7 @@ private slots:
     void paintingKeepsNothing()
     {
         QFETCH(int, type);
-        if (!KavTest::heapBytesExact())
-            QSKIP("the heap count is exact under the address sanitizer or with "
-                  "GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
+        KAV_SKIP_UNLESS_HEAP_COUNT_EXACT();
         SceneNet s;
         QVERIFY(s.net->load(QStringLiteral(KAV_FIXTURES_DIR "/legacy/four-arms.kvl")));
         for (Node *node : s.net->findChildren<Node *>())
@@ -590,17 +588,15 @@ private slots:
 
     void dashedLineHoldsWhatItNeeds()
     {
-        if (!KavTest::heapBytesExact())
-            QSKIP("the heap count is exact under the address sanitizer or with "
-                  "GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
+        KAV_SKIP_UNLESS_HEAP_COUNT_EXACT();
         QFETCH(double, length);
         QFETCH(bool, stopFlag);
         const GeoPolyline line(QVector<QPointF>{QPointF(0, 0), QPointF(length, 0)}, true);
-        const long long before = KavTest::heapBytes();
-        const QPainterPath path = Edgeg::markingPath(line, Edgeg::DashedLine, stopFlag);
-        const long long held = KavTest::heapBytes() - before;
-        const long long needed =
-            path.elementCount() * static_cast<long long>(sizeof(QPainterPath::Element));
+        const KavTest::HeldPath made = KavTest::heldPath(
+            [&] { return Edgeg::markingPath(line, Edgeg::DashedLine, stopFlag); });
+        const QPainterPath &path = made.path;
+        const long long held = made.held;
+        const long long needed = made.needed;
         QVERIFY(path.elementCount() > 50);
         QVERIFY2(held <= needed + needed / 8 + 256,
                  qPrintable(QStringLiteral("%1 bytes held for %2 bytes of elements")
